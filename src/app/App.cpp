@@ -1,0 +1,179 @@
+#include "app/App.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QStyleFactory>
+#include <exception>
+
+#include "app/DebugLog.h"
+#include "app/MenuBar.h"
+#include "app/Pictures.h"
+#include "app/Strings.h"
+#include "mainwindow/W_Main.h"
+#include "platform/Dialogs.h"
+#include "platform/Folders.h"
+#include "platform/SystemInformation.h"
+
+namespace {
+App* s_app = nullptr;
+}
+
+App::App(int& argc, char** argv) : QApplication(argc, argv) {
+  s_app = this;
+  setApplicationName(QStringLiteral("Tessivo"));
+  setApplicationVersion(ShortVersion());
+  setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  setQuitOnLastWindowClosed(false);  // until the start-up is done
+}
+
+App::~App() {
+  if (s_app == this) s_app = nullptr;
+}
+
+App& App::instance() { return *s_app; }
+App* App::existing() { return s_app; }
+
+void App::debuglog(const QString& text) { appendDebugLog(text); }
+
+QString App::ShortVersion() {
+  return QStringLiteral("%1.%2.%3").arg(TESSIVO_VERSION_MAJOR).arg(TESSIVO_VERSION_MINOR).arg(TESSIVO_VERSION_BUG);
+}
+
+QString App::LongVersion() { return QStringLiteral("Tessivo %1 by the Tessivo team").arg(ShortVersion()); }
+
+QString App::mutexPath() {
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (dir.isEmpty()) dir = QDir::tempPath();
+  return dir + QStringLiteral("/PVXMutex.lock");
+}
+
+bool App::Event_UnhandledException(const QString& message) {
+  debuglog(QStringLiteral("Unhandled exception caught:") + message);
+  return true;
+}
+
+bool App::notify(QObject* receiver, QEvent* event) {
+  // No exception may cross the event loop: log it and go on.
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const QuitRequested& q) {
+    m_quitCode = q.exitCode;
+    if (!m_quitting) {
+      m_quitting = true;
+      exit(q.exitCode);
+    }
+  } catch (const std::exception& e) {
+    Event_UnhandledException(QString::fromUtf8(e.what()));
+  } catch (...) {
+    Event_UnhandledException(QString());
+  }
+  return false;
+}
+
+void App::runStep(const char* what, const std::function<void()>& step) {
+  // A failing step is logged and the start-up goes on, so the program never
+  // stays alive without a window or with the start-up flags still set.
+  try {
+    step();
+  } catch (const QuitRequested&) {
+    throw;
+  } catch (const std::exception& e) {
+    Event_UnhandledException(QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+  } catch (...) {
+    Event_UnhandledException(QString::fromUtf8(what));
+  }
+}
+
+bool App::Event_Open() {
+  try {
+    // 1. The splash, centred on the main screen.
+    runStep("splash", [this] {
+      const QImage& image = Pictures::Popup_image();
+      const QImage& mask = Pictures::Popup_mask();
+      const int w = image.width();
+      const int h = image.height();
+      QScreen* screen = QGuiApplication::primaryScreen();
+      const QSize screenSize = screen ? screen->geometry().size() : QSize(w, h);
+      const int left = int((screenSize.width() - w) * 0.5);
+      const int top = int((screenSize.height() - h) * 0.5);
+      o = new OverlayMBS(left, top, w, h, false, true);
+      QImage pict(w, h, QImage::Format_ARGB32_Premultiplied);
+      pict.fill(Qt::transparent);
+      {
+        QPainter g(&pict);
+        g.drawImage(QRect(0, 0, w, h), image);
+      }
+      o->SetPict(pict);
+      QImage maskPict(w, h, QImage::Format_ARGB32_Premultiplied);
+      maskPict.fill(Qt::black);
+      {
+        QPainter g(&maskPict);
+        g.drawImage(QRect(0, 0, w, h), mask);
+      }
+      o->SetMask(maskPict);
+      o->SetAlpha(0.9);
+      o->UpdateShow();
+      // 2. and 3. The data folder and, when missing, the starter rooms.
+      const QString data = Folders::PVXapp();
+      QDir().mkpath(data);
+      const QString rooms = data + QStringLiteral("/Rooms");
+      if (!QFileInfo::exists(rooms)) {
+        QDir().mkpath(rooms);
+        const QDir shipped(Folders::resources() + QStringLiteral("/Rooms"));
+        for (const QFileInfo& item : shipped.entryInfoList(QDir::Files, QDir::Name))
+          QFile::copy(item.absoluteFilePath(), rooms + QLatin1Char('/') + item.fileName());
+      }
+      // 4.
+      debuglog(QStringLiteral("Showing splash @%1,%2   %3x%4").arg(left).arg(top).arg(w).arg(h));
+    });
+
+    // 5. The main window, hidden; its opening loads the preferences.
+    W_Main* window = nullptr;
+    runStep("main window", [&window] { window = &W_Main::instance(); });
+    if (window) {
+      runStep("scanRooms", [window] { window->scanRooms(); });
+      // 6.
+      runStep("PVXinit", [window] { window->PVXinit(); });
+      // 7.
+      window->show();
+    }
+    // 8.
+    if (o) o->Close();
+    // 9. and 10.
+    BootFlag = false;
+    splashFlag = false;
+    setQuitOnLastWindowClosed(true);
+
+    // 11. One copy at a time.
+    mMutex = std::make_unique<QLockFile>(mutexPath());
+    mMutex->setStaleLockTime(0);
+    if (!mMutex->tryLock(0)) {
+      Dialogs::current().message(Strings::text(QStringLiteral("Strings.OneAtTheTime")));
+      mMutex.reset();
+      if (window) window->close();
+      Dialogs::current().quit(0);
+    }
+
+    // 12. A fresh log, 13. beginning with the start-up block.
+    QFile::remove(debugLogPath());
+    debuglog(QStringLiteral("PVX launched"));
+    debuglog(QStringLiteral("PVX version ") + LongVersion());
+    debuglog(QStringLiteral("Computername: ") + SystemInformation::ComputerName());
+    debuglog(QStringLiteral("OS :") + SystemInformation::OSName());
+    debuglog(QStringLiteral("OS version: ") + SystemInformation::OSVersionString());
+    debuglog(QStringLiteral("User: ") + SystemInformation::UserName());
+    debuglog(QStringLiteral("RAM: ") + QString::number(SystemInformation::PhysicalRAM(), 'g', 15));
+    debuglog(QStringLiteral("Processors: ") + QString::number(SystemInformation::ProcessorCount(0)));
+
+    // 14.
+    if (window && window->TabPanel1) window->TabPanel1->setEnabled(true);
+    return true;
+  } catch (const QuitRequested& q) {
+    m_quitCode = q.exitCode;
+    if (o) o->Close();
+    return false;
+  }
+}

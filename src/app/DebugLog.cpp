@@ -1,0 +1,38 @@
+#include "app/DebugLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QtDebug>
+
+#include "platform/Folders.h"
+
+QString shortDate(const QDate& date) { return QLocale::system().toString(date, QLocale::ShortFormat); }
+
+QString DebugLogLine(const QDateTime& when, const QString& text) {
+  const QTime t = when.time();
+  return shortDate(when.date()) + QLatin1Char(' ') + QString::number(t.hour()) + QLatin1Char(':') +
+         QString::number(t.minute()) + QLatin1Char(':') + QString::number(t.second()) +
+         QStringLiteral(" : ") + text + QStringLiteral("\r\n");
+}
+
+QString debugLogPath() {
+  const QString folder = Folders::PVXapp();
+  return folder.isEmpty() ? QString() : folder + QStringLiteral("/PVXDebugLog.txt");
+}
+
+void appendDebugLog(const QString& text) {
+  const QString path = debugLogPath();
+  if (path.isEmpty()) return;
+  // The folder is the start-up's to make; while it is missing lines are lost.
+  bool written = false;
+  if (QFileInfo(path).dir().exists()) {
+    QFile f(path);
+    if (f.open(QIODevice::Append | QIODevice::WriteOnly)) {
+      const QByteArray line = DebugLogLine(QDateTime::currentDateTime(), text).toUtf8();
+      written = f.write(line) == line.size();
+      f.close();
+    }
+  }
+  if (!written) qDebug("Igoring log error");
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+// One line of the debug log: the short date, the time without leading zeros,
+// " : " and the text, ended by CR LF.
+QString DebugLogLine(const QDateTime& when, const QString& text);
+// The short date of the user's locale.
+QString shortDate(const QDate& date);
+// Appends one line to PVXapp/PVXDebugLog.txt; never throws, never creates the
+// folder.
+void appendDebugLog(const QString& text);
+QString debugLogPath();

@@ -1,0 +1,36 @@
+#include "app/Strings.h"
+
+#include <QHash>
+#include <utility>
+#include <vector>
+
+namespace {
+const std::vector<std::pair<const char*, const char*>>& table() {
+  static const std::vector<std::pair<const char*, const char*>> t = {
+      {"Strings.OneAtTheTime", "You cannot have more than one copy of PVX running on one computer!"},
+      {"Strings.Selection", "Selection"},
+      {"Strings.WallArt", "Wall Art"},
+      {"Strings.Preferences", "Preferences"},
+      {"Strings.Default", "Default"},
+  };
+  return t;
+}
+}  // namespace
+
+namespace Strings {
+QString text(const QString& key) {
+  for (const auto& [k, v] : table())
+    if (key == QLatin1String(k)) return QString::fromUtf8(v);
+  return QString();
+}
+bool contains(const QString& key) {
+  for (const auto& entry : table())
+    if (key == QLatin1String(entry.first)) return true;
+  return false;
+}
+QStringList keys() {
+  QStringList out;
+  for (const auto& entry : table()) out << QString::fromLatin1(entry.first);
+  return out;
+}
+}  // namespace Strings

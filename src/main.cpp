@@ -1,0 +1,8 @@
+#include "app/App.h"
+
+int main(int argc, char** argv) {
+  QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+  App app(argc, argv);
+  if (!app.Event_Open()) return app.quitCode();
+  return app.exec();
+}

@@ -1,0 +1,59 @@
+// Methods and handlers whose subsystems are not built yet. Each does nothing
+// until its own subsystem replaces it.
+#include "mainwindow/W_Main.h"
+
+void W_Main::Event_Open() {}
+void W_Main::Event_Close() {}
+bool W_Main::Event_KeyDown(const QString&, int) { return false; }
+void W_Main::Event_Resizing() {}
+void W_Main::Event_Resized() {}
+bool W_Main::_FileAbout_Action() { return true; }
+void W_Main::TabPanel1_Change() {}
+void W_Main::TabPanel1_Open() {}
+void W_Main::Timer_FixPVX_Action() {}
+void W_Main::Timer_Pricing_Action() {}
+
+void W_Main::PVXartistInit() {}
+void W_Main::PVXcategoryInit() {}
+void W_Main::PVXcertificate() {}
+void W_Main::PVXcheckHeight() {}
+void W_Main::PVXcheckSize() {}
+void W_Main::PVXcheckWidth() {}
+void W_Main::PVXinit() {}
+void W_Main::PVXlogin() {}
+void W_Main::PVXmediaInit() {}
+void W_Main::PVXsearch() {}
+bool W_Main::PVXsubmit() { return false; }
+QImage W_Main::CreateRoom() { return {}; }
+void W_Main::deleteRoom() {}
+void W_Main::importRoom() {}
+void W_Main::setScale() {}
+void W_Main::scanRooms() {}
+void W_Main::SaveRoomAs() {}
+bool W_Main::IsConnected() { return false; }
+void W_Main::PrepWallArt() {}
+void W_Main::SavePrefs() {}
+void W_Main::LoadPrefs() {}
+void W_Main::PVXrequestUpload() {}
+QString W_Main::cleanup(const QString& text) { return text; }
+void W_Main::AddFav() {}
+void W_Main::updateShowButton() {}
+void W_Main::PVXshowFavorites() {}
+void W_Main::getItemDetails(const QString&) {}
+void W_Main::PVXdelete(const QString&) {}
+void W_Main::PVXupdatePrice() {}
+QString W_Main::ColorDetection(const QImage&) { return {}; }
+void W_Main::PVXupdateFactors() {}
+void W_Main::PVXpublisherMedia() {}
+void W_Main::PVXupdateMedia() {}
+void W_Main::PVXremoveMedia() {}
+void W_Main::PVXaddMedia() {}
+void W_Main::PVXgetPublisherDefaults() {}
+void W_Main::updateExchangeRates() {}
+void W_Main::checkVersion() {}
+void W_Main::SetFilters() {}
+void W_Main::CheckCanvasEdge() {}
+void W_Main::setInterface() {}
+void W_Main::checkCostUnit() {}
+void W_Main::PrevPage() {}
+void W_Main::nextPage() {}

@@ -1,0 +1,113 @@
+#include "mainwindow/W_Main.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QResizeEvent>
+
+#include "app/App.h"
+#include "app/MenuBar.h"
+#include "app/Strings.h"
+#include "mainwindow/layout/Steps.h"
+
+W_Main* W_Main::s_instance = nullptr;
+
+W_Main& W_Main::instance() {
+  if (!s_instance) {
+    // The window is complete (built, opened) before anyone gets it; a failure
+    // on the way leaves no half-made window behind.
+    auto* w = new W_Main();
+    s_instance = w;
+    try {
+      w->Layout();
+      w->CreateControls();
+      w->AddMenuHandlers();
+      w->runOpenPass();
+      w->Event_Open();
+    } catch (...) {
+      s_instance = nullptr;
+      delete w;
+      throw;
+    }
+  }
+  return *s_instance;
+}
+
+W_Main* W_Main::existing() { return s_instance; }
+
+W_Main::W_Main(QWidget* parent) : QMainWindow(parent) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+W_Main::~W_Main() {
+  if (s_instance == this) s_instance = nullptr;
+}
+
+void W_Main::Layout() {
+  setMenuBar(new MainMenuBar(this));
+  m_central = new QWidget(this);
+  m_central->setObjectName(QStringLiteral("W_Main_content"));
+  setCentralWidget(m_central);
+  setWindowTitle(QStringLiteral("Tessivo"));
+  const int menuHeight = menuBar()->sizeHint().height();
+  setMinimumSize(1024, 768 + menuHeight);
+  setMaximumSize(32000, 32000);
+  resize(1024, 768 + menuHeight);
+  m_central->resize(1024, 768);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, QColor(0x29, 0x29, 0x29));
+  setPalette(pal);
+  setAutoFillBackground(true);
+}
+
+void W_Main::CreateControls() {
+  _CreateControls0();
+  _CreateControls1();
+  _CreateControls2();
+  _CreateControls3();
+  _CreateControls4();
+  _CreateControls5();
+  _CreateControls6();
+  _CreateControls7();
+}
+
+void W_Main::_CreateControls0() { buildStep(designStep1()); }
+void W_Main::_CreateControls1() { buildStep(designStep2()); }
+void W_Main::_CreateControls2() { buildStep(designStep3()); }
+void W_Main::_CreateControls3() { buildStep(designStep4()); }
+void W_Main::_CreateControls4() { buildStep(designStep5()); }
+void W_Main::_CreateControls5() { buildStep(designStep6()); }
+void W_Main::_CreateControls6() { buildStep(designStep7()); }
+void W_Main::_CreateControls7() { buildStep(designStep8()); }
+
+void W_Main::AddMenuHandlers() {
+  auto* bar = qobject_cast<MainMenuBar*>(menuBar());
+  if (!bar) return;
+  connect(bar->FileAbout, &QAction::triggered, this, [this] { _FileAbout_Action(); });
+  connect(bar->FileQuit, &QAction::triggered, this, [this] { close(); });
+}
+
+void W_Main::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  Event_Resizing();
+  applyLocks();
+  Event_Resized();
+}
+
+void W_Main::closeEvent(QCloseEvent* e) {
+  Event_Close();
+  e->accept();
+}
+
+void W_Main::keyPressEvent(QKeyEvent* e) {
+  // Only keys that no control consumed arrive here.
+  QString key = e->text();
+  switch (e->key()) {
+    case Qt::Key_Up: key = QString(QChar(30)); break;
+    case Qt::Key_Down: key = QString(QChar(31)); break;
+    case Qt::Key_Left: key = QString(QChar(28)); break;
+    case Qt::Key_Right: key = QString(QChar(29)); break;
+    default: break;
+  }
+  if (!key.isEmpty() && Event_KeyDown(key, e->key())) return;
+  QMainWindow::keyPressEvent(e);
+}

@@ -1,0 +1,254 @@
+#pragma once
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QMainWindow>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+
+#include "catalogue/ListView.h"
+#include "mainwindow/ControlList.h"
+#include "mainwindow/layout/Design.h"
+#include "platform/Controls.h"
+#include "platform/PopupMenu.h"
+#include "platform/StringTable.h"
+#include "platform/URLConnection.h"
+
+class AWSTranslator;
+class QPainter;
+
+// The main window and the program's shared working state. One instance,
+// created hidden on first use by instance(); its controls are built from the
+// design tables of the layout folder.
+class W_Main : public QMainWindow {
+  Q_OBJECT
+public:
+  // The one main window; creates it (hidden, opened) on first use.
+  static W_Main& instance();
+  // The open main window, or nullptr when none is open.
+  static W_Main* existing();
+  ~W_Main() override;
+
+  // ---- Controls, named as the design names them --------------------------------
+#define TESSIVO_DECLARE_CONTROL(n, Name, Cls, Group) Cls* Name = nullptr;
+  TESSIVO_MAIN_CONTROLS(TESSIVO_DECLARE_CONTROL)
+#undef TESSIVO_DECLARE_CONTROL
+
+  void _AddControl(const QString& name, QObject* control);
+  QObject* _ControlByName(const QString& name) const { return m_controls.value(name); }
+  int ControlCount() const { return int(m_controls.size()); }
+  // Controls in building order.
+  const QList<QObject*>& Controls() const { return m_controlOrder; }
+  const ControlDesign* DesignOf(const QString& name) const;
+
+  // ---- Build hooks -------------------------------------------------------------
+  void Layout();
+  void CreateControls();
+  void _CreateControls0();
+  void _CreateControls1();
+  void _CreateControls2();
+  void _CreateControls3();
+  void _CreateControls4();
+  void _CreateControls5();
+  void _CreateControls6();
+  void _CreateControls7();
+  void AddMenuHandlers();
+  // Runs a building step's table through the one builder.
+  void buildStep(const DesignTable& table);
+  // Places every control for the current window size, honouring its locks.
+  void applyLocks();
+
+  // ---- Window events -----------------------------------------------------------
+  void Event_Open();
+  void Event_Close();
+  bool Event_KeyDown(const QString& key, int keyCode);
+  void Event_Resizing();
+  void Event_Resized();
+  bool _FileAbout_Action();
+
+  // ---- Page changes ------------------------------------------------------------
+  void TabPanel1_Change();
+  void TabPanel1_Open();
+  void Timer_FixPVX_Action();
+  void Timer_Pricing_Action();
+
+  // ---- Methods of the subsystems -----------------------------------------------
+  void PVXartistInit();
+  void PVXcategoryInit();
+  void PVXcertificate();
+  void PVXcheckHeight();
+  void PVXcheckSize();
+  void PVXcheckWidth();
+  void PVXinit();
+  void PVXlogin();
+  void PVXmediaInit();
+  void PVXsearch();
+  bool PVXsubmit();
+  QImage CreateRoom();
+  void deleteRoom();
+  void importRoom();
+  void setScale();
+  void scanRooms();
+  void SaveRoomAs();
+  bool IsConnected();
+  void PrepWallArt();
+  void SavePrefs();
+  void LoadPrefs();
+  void PVXrequestUpload();
+  QString cleanup(const QString& text);
+  void AddFav();
+  void updateShowButton();
+  void PVXshowFavorites();
+  void getItemDetails(const QString& key);
+  void PVXdelete(const QString& key);
+  void PVXupdatePrice();
+  QString ColorDetection(const QImage& picture);
+  void PVXupdateFactors();
+  void PVXpublisherMedia();
+  void PVXupdateMedia();
+  void PVXremoveMedia();
+  void PVXaddMedia();
+  void PVXgetPublisherDefaults();
+  void updateExchangeRates();
+  void checkVersion();
+  void SetFilters();
+  void CheckCanvasEdge();
+  void setInterface();
+  void checkCostUnit();
+  void PrevPage();
+  void nextPage();
+
+  // ---- Handlers of the Selection page --------------------------------------------
+
+  // ---- Handlers of the Wall Art page ---------------------------------------------
+
+  // ---- Handlers of the Preferences page ------------------------------------------
+
+  // ---- Handlers of the window-level controls -------------------------------------
+
+  // ---- Properties --------------------------------------------------------------
+  qint64 PVXfirstPage = 1;
+  qint64 PVXitemsPerPage = 25;
+  StringTable PVXmedias{25, 6};
+  qint64 PVXtotalPages = 0;
+  QImage CertLogoImage;
+  QString CertLogoPath;
+  QString pvx_Artist;
+  QString pvx_Edition;
+  QString pvx_EditionLimit;
+  QString pvx_PrintedBy;
+  QString pvx_Title;
+  QImage WallArtPic;
+  qint64 actualpreviewHeight = 0;
+  qint64 actualPreviewWidth = 0;
+  qint64 RoomMode = 0;
+  qint64 Scale1X = 0;
+  qint64 Scale1Y = 0;
+  qint64 Scale2X = 0;
+  qint64 Scale2Y = 0;
+  qint64 oXbeforeMove = 0;
+  qint64 oYbeforeMove = 0;
+  double pixelDistance = 2.5;
+  qint64 RoomXoff = 0;
+  qint64 RoomYoff = 0;
+  qint64 ArtPixelHeight = 0;
+  qint64 ArtPixelWidth = 0;
+  qint64 RoomActualWidth = 814;
+  QImage RoomPic;
+  bool skip = false;
+  QImage PreviewImage;
+  QColor EdgeColorValue{Qt::black};
+  qint64 timeout = 5;
+  double WallArtWidth = 0.0;
+  QString MaxPrintSize;
+  qint64 HRpixelHeight = 0;
+  double HRpixelRes = 0.0;
+  qint64 HRpixelWidth = 0;
+  QImage BackDropImage;
+  QString APIkey;
+  QStringList Results;
+  QString pvx_ID;
+  qint64 lastRoom = 0;
+  qint64 previousTab = 0;
+  qint64 pvxpixW = 0;
+  QString latestJob;
+  QString uploadFile;                      // empty: none
+  QVector<QString> uploadFiles = QVector<QString>(101);  // empty entries: none
+  qint64 uploadCount = 0;
+  QString InputReturned;
+  StringTable Favorites{100, 2};
+  qint64 ArrayIndex = 0;
+  QString pvx_Category;
+  double pvx_CostValue = 0.0;
+  qint64 pvx_CostUnit = 5;
+  qint64 pvx_index = 0;
+  QString pvx_Reference;
+  qint64 pvx_PrintLimit = 0;
+  qint64 pvx_LimitedEdition = 0;
+  QString pvx_tags;
+  QString pvx_Tags_NL;
+  QString pvx_Tags_EN;
+  bool pvx_ImageAvailable = true;
+  QString upload_Tags;
+  AWSTranslator* Translator = nullptr;
+  QString AWSAccessKeyId;
+  QString AWSRegion = QStringLiteral("us-east-1");
+  QString AWSSecretAccessKey;
+  QString pvx_Tags_DE;
+  QString pvx_Tags_FR;
+  QString pvx_Tags_IT;
+  QString pvx_Tags_ES;
+  bool isPublisher = false;
+  QString Legend;
+  QStringList LegendMemory;
+  bool FavMode = false;
+  QVector<QImage> upThumbs;
+  QString picFolder;
+  bool inBatchMode = false;
+  bool noteMode = false;
+  QString orderReftext = QStringLiteral("-");
+  bool Metric = true;
+  StringTable PVXpublisherMedias{25, 7};
+  QString whyNot;
+  bool isCanvas = false;
+  double RemainderX = 0.0;
+  double RemainderY = 0.0;
+  QString FilterPublisher;
+  QString FilterArtist;
+  qint64 pvxpixH = 0;
+  qint64 RoomIndex = 24;
+  double WallArtHeight = 0.0;
+  bool isCS = false;
+  bool isArt = false;
+  bool isPSP = false;
+  bool isPub = false;
+  QString subCompanyName;
+  qint64 scrollBefore = 0;
+  qint64 pageBefore = 0;
+  qint64 pageMemory = 0;
+
+  // Test hook: called before each control is built with its number in the
+  // building order; a throw there stops the building like any failure.
+  static std::function<void(int number, const QString& name)> beforeBuildingControl;
+
+protected:
+  explicit W_Main(QWidget* parent = nullptr);
+  void resizeEvent(QResizeEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+
+private:
+  void runOpenPass();
+  QObject* createControl(const QString& name, QWidget* parent);
+  QWidget* parentWidgetFor(const ControlDesign& d) const;
+  QRect windowRectOf(const ControlDesign& d, const QSize& windowSize) const;
+  QPoint originOf(const QString& parent, int page, const QSize& windowSize) const;
+
+  QHash<QString, QObject*> m_controls;
+  QList<QObject*> m_controlOrder;
+  QHash<QString, int> m_designIndex;
+  std::vector<ControlDesign> m_designs;
+  QWidget* m_central = nullptr;
+  static W_Main* s_instance;
+};

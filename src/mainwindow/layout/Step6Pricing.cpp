@@ -1,0 +1,4 @@
+#include "mainwindow/W_Main.h"
+#include "mainwindow/layout/Steps.h"
+
+DesignTable designStep6() { return {}; }

@@ -1,0 +1,247 @@
+#include "platform/Controls.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabBar>
+
+namespace {
+QString keyText(QKeyEvent* e) {
+  if (!e->text().isEmpty()) return e->text();
+  switch (e->key()) {
+    case Qt::Key_Up: return QString(QChar(30));
+    case Qt::Key_Down: return QString(QChar(31));
+    case Qt::Key_Left: return QString(QChar(28));
+    case Qt::Key_Right: return QString(QChar(29));
+    default: return {};
+  }
+}
+}  // namespace
+
+Label::Label(QWidget* parent) : QLabel(parent) {
+  // Text from the service or from files is never read as markup.
+  setTextFormat(Qt::PlainText);
+}
+
+TextField::TextField(QWidget* parent) : QLineEdit(parent) {}
+
+void TextField::keyPressEvent(QKeyEvent* e) {
+  if (KeyDown && KeyDown(keyText(e), e->key())) {
+    e->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(e);
+}
+
+void TextField::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  emit LostFocus();
+}
+
+void TextField::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  emit GotFocus();
+}
+
+TextArea::TextArea(QWidget* parent) : QPlainTextEdit(parent) {}
+
+void TextArea::keyPressEvent(QKeyEvent* e) {
+  if (KeyDown && KeyDown(keyText(e), e->key())) {
+    e->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(e);
+}
+
+void TextArea::focusOutEvent(QFocusEvent* e) {
+  QPlainTextEdit::focusOutEvent(e);
+  emit LostFocus();
+}
+
+PushButton::PushButton(QWidget* parent) : QPushButton(parent) {
+  // No button of a window answers Return by default; dialogs opt in.
+  setAutoDefault(false);
+  setDefault(false);
+}
+
+CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent) {
+  connect(this, &QCheckBox::toggled, this, [this](bool) { emit Action(); });
+}
+
+Rectangle::Rectangle(QWidget* parent) : QWidget(parent) {}
+
+void Rectangle::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, CornerWidth > 0);
+  const qreal half = BorderThickness / 2.0;
+  QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
+  p.setBrush(FillColor);
+  if (BorderThickness > 0)
+    p.setPen(QPen(BorderColor, BorderThickness));
+  else
+    p.setPen(Qt::NoPen);
+  if (CornerWidth > 0)
+    p.drawRoundedRect(r, CornerWidth / 2.0, CornerWidth / 2.0);
+  else
+    p.drawRect(r);
+}
+
+RoundRectangle::RoundRectangle(QWidget* parent) : Rectangle(parent) { CornerWidth = 10; }
+
+Canvas::Canvas(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+
+void Canvas::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (!Backdrop.isNull()) p.drawImage(QPoint(0, 0), Backdrop);
+  emit Paint(p);
+}
+
+void Canvas::mousePressEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  m_dragging = MouseDown ? MouseDown(pt.x(), pt.y()) : false;
+}
+
+void Canvas::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  if (m_dragging && (e->buttons() & Qt::LeftButton))
+    emit MouseDrag(pt.x(), pt.y());
+  else
+    emit MouseMove(pt.x(), pt.y());
+}
+
+void Canvas::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  if (m_dragging) emit MouseUp(pt.x(), pt.y());
+  m_dragging = false;
+}
+
+void Canvas::mouseDoubleClickEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  emit DoubleClick(pt.x(), pt.y());
+}
+
+void Canvas::leaveEvent(QEvent* e) {
+  QWidget::leaveEvent(e);
+  emit MouseExit();
+}
+
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) { setTextVisible(false); }
+
+ProgressWheel::ProgressWheel(QWidget* parent) : QWidget(parent) {
+  m_spin.setInterval(80);
+  connect(&m_spin, &QTimer::timeout, this, [this] {
+    m_step = (m_step + 1) % 12;
+    update();
+  });
+}
+
+void ProgressWheel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QPointF c = QRectF(rect()).center();
+  const qreal r = qMin(width(), height()) / 2.0 - 1;
+  p.translate(c);
+  for (int i = 0; i < 12; ++i) {
+    QColor col = palette().color(QPalette::WindowText);
+    col.setAlphaF(0.15 + 0.85 * ((i + 12 - m_step) % 12) / 11.0);
+    p.setPen(QPen(col, qMax(1.5, r / 5), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(0, -r * 0.45), QPointF(0, -r));
+    p.rotate(30);
+  }
+}
+
+void ProgressWheel::showEvent(QShowEvent*) { m_spin.start(); }
+void ProgressWheel::hideEvent(QHideEvent*) { m_spin.stop(); }
+
+Listbox::Listbox(QWidget* parent) : QTreeWidget(parent) {
+  setRootIsDecorated(false);
+  setUniformRowHeights(true);
+  setHeaderHidden(true);
+}
+
+void Listbox::AddRow(const QStringList& cells) {
+  auto* item = new QTreeWidgetItem(this, cells);
+  Q_UNUSED(item);
+}
+
+QString Listbox::Cell(int row, int column) const {
+  const QTreeWidgetItem* item = topLevelItem(row);
+  return item ? item->text(column) : QString();
+}
+
+void Listbox::SetCell(int row, int column, const QString& text) {
+  if (QTreeWidgetItem* item = topLevelItem(row)) item->setText(column, text);
+}
+
+Slider::Slider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+UpDownArrows::UpDownArrows(QWidget* parent)
+    : QWidget(parent), m_up(new QPushButton(QStringLiteral("▲"), this)),
+      m_down(new QPushButton(QStringLiteral("▼"), this)) {
+  for (QPushButton* b : {m_up, m_down}) {
+    b->setAutoDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet(QStringLiteral("font-size: 7px; padding: 0px;"));
+  }
+  connect(m_up, &QPushButton::clicked, this, &UpDownArrows::Up);
+  connect(m_down, &QPushButton::clicked, this, &UpDownArrows::Down);
+}
+
+void UpDownArrows::resizeEvent(QResizeEvent*) {
+  const int h = height() / 2;
+  m_up->setGeometry(0, 0, width(), h);
+  m_down->setGeometry(0, h, width(), height() - h);
+}
+
+Timer::Timer(QObject* window) : QTimer(window) {
+  setSingleShot(true);
+  connect(this, &QTimer::timeout, this, &Timer::Action);
+}
+
+void Timer::SetRunMode(int mode) {
+  stop();
+  if (mode == Off) return;
+  setSingleShot(mode == Single);
+  start();
+}
+
+TabPanel::TabPanel(QWidget* parent) : QWidget(parent), m_bar(new QTabBar(this)) {
+  m_bar->setDrawBase(false);
+  m_bar->setExpanding(false);
+  connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {
+    if (!m_building && index != m_current) SetValue(index);
+  });
+}
+
+void TabPanel::AddPage(const QString& caption) {
+  m_building = true;
+  m_bar->addTab(caption);
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("%1_page%2").arg(objectName()).arg(m_pages.size()));
+  page->setGeometry(0, TabBarHeight, width(), qMax(0, height() - TabBarHeight));
+  m_pages.append(page);
+  if (m_current < 0) m_current = 0;
+  for (int i = 0; i < m_pages.size(); ++i) m_pages[i]->setVisible(i == m_current);
+  m_bar->setCurrentIndex(m_current);
+  m_building = false;
+}
+
+QWidget* TabPanel::Page(int index) const {
+  return index >= 0 && index < m_pages.size() ? m_pages[index] : nullptr;
+}
+
+void TabPanel::SetValue(int index) {
+  if (index < 0 || index >= m_pages.size()) return;
+  m_current = index;
+  for (int i = 0; i < m_pages.size(); ++i) m_pages[i]->setVisible(i == index);
+  m_building = true;
+  m_bar->setCurrentIndex(index);
+  m_building = false;
+  emit Change();
+}
+
+void TabPanel::resizeEvent(QResizeEvent*) {
+  m_bar->setGeometry(0, 0, width(), TabBarHeight);
+  for (QWidget* page : m_pages)
+    page->setGeometry(0, TabBarHeight, width(), qMax(0, height() - TabBarHeight));
+}

@@ -1,0 +1,213 @@
+#pragma once
+// The control classes of the program's windows. Most are thin: they give the
+// Qt widget the name the design uses and the behaviour the design expects
+// where Qt's default differs (no default buttons, plain-text labels, a
+// check box whose Action also runs for changes made from code).
+#include <QCheckBox>
+#include <QColor>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWidget>
+#include <functional>
+
+class QTabBar;
+
+class Label : public QLabel {
+  Q_OBJECT
+public:
+  explicit Label(QWidget* parent = nullptr);
+};
+
+class TextField : public QLineEdit {
+  Q_OBJECT
+public:
+  explicit TextField(QWidget* parent = nullptr);
+  // KeyDown: return true to swallow the key. Given the key as text.
+  std::function<bool(const QString& key, int keyCode)> KeyDown;
+signals:
+  void LostFocus();
+  void GotFocus();
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+};
+
+class TextArea : public QPlainTextEdit {
+  Q_OBJECT
+public:
+  explicit TextArea(QWidget* parent = nullptr);
+  QString Text() const { return toPlainText(); }
+  void SetText(const QString& t) { setPlainText(t); }
+  std::function<bool(const QString& key, int keyCode)> KeyDown;
+signals:
+  void LostFocus();
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+};
+
+class PushButton : public QPushButton {
+  Q_OBJECT
+public:
+  explicit PushButton(QWidget* parent = nullptr);
+};
+
+class CheckBox : public QCheckBox {
+  Q_OBJECT
+public:
+  explicit CheckBox(QWidget* parent = nullptr);
+  bool Value() const { return isChecked(); }
+  void SetValue(bool v) { setChecked(v); }
+signals:
+  // Runs for clicks and for changes of the value made from code.
+  void Action();
+};
+
+// Draws a filled shape with a border; groups other controls.
+class Rectangle : public QWidget {
+  Q_OBJECT
+public:
+  explicit Rectangle(QWidget* parent = nullptr);
+  QColor FillColor{Qt::white};
+  QColor BorderColor{Qt::black};
+  int BorderThickness = 1;
+  int CornerWidth = 0;  // 0: square corners
+  void setFill(const QColor& c) { FillColor = c; update(); }
+protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
+class RoundRectangle : public Rectangle {
+  Q_OBJECT
+public:
+  explicit RoundRectangle(QWidget* parent = nullptr);
+};
+
+// A drawing surface. Paint and mouse events are signals; the backdrop, when
+// set, is drawn before Paint.
+class Canvas : public QWidget {
+  Q_OBJECT
+public:
+  explicit Canvas(QWidget* parent = nullptr);
+  QImage Backdrop;
+  // MouseDown returns true to receive the drag and MouseUp.
+  std::function<bool(int x, int y)> MouseDown;
+signals:
+  void Paint(QPainter& g);
+  void MouseDrag(int x, int y);
+  void MouseUp(int x, int y);
+  void MouseMove(int x, int y);
+  void MouseExit();
+  void DoubleClick(int x, int y);
+protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+private:
+  bool m_dragging = false;
+};
+
+class ProgressBar : public QProgressBar {
+  Q_OBJECT
+public:
+  explicit ProgressBar(QWidget* parent = nullptr);
+};
+
+// A busy wheel: spins while visible.
+class ProgressWheel : public QWidget {
+  Q_OBJECT
+public:
+  explicit ProgressWheel(QWidget* parent = nullptr);
+protected:
+  void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void hideEvent(QHideEvent*) override;
+private:
+  QTimer m_spin;
+  int m_step = 0;
+};
+
+// A multi-column list.
+class Listbox : public QTreeWidget {
+  Q_OBJECT
+public:
+  explicit Listbox(QWidget* parent = nullptr);
+  void AddRow(const QStringList& cells);
+  void RemoveAllRows() { clear(); }
+  int RowCount() const { return topLevelItemCount(); }
+  QString Cell(int row, int column) const;
+  void SetCell(int row, int column, const QString& text);
+};
+
+class Slider : public QSlider {
+  Q_OBJECT
+public:
+  explicit Slider(QWidget* parent = nullptr);
+};
+
+class UpDownArrows : public QWidget {
+  Q_OBJECT
+public:
+  explicit UpDownArrows(QWidget* parent = nullptr);
+signals:
+  void Up();
+  void Down();
+protected:
+  void resizeEvent(QResizeEvent*) override;
+private:
+  QPushButton* m_up;
+  QPushButton* m_down;
+};
+
+// A timer that knows its window. Mode: 0 off, 1 single shot, 2 repeating.
+class Timer : public QTimer {
+  Q_OBJECT
+public:
+  enum RunModes { Off = 0, Single = 1, Multiple = 2 };
+  explicit Timer(QObject* window = nullptr);
+  int RunMode() const { return isActive() ? (isSingleShot() ? Single : Multiple) : Off; }
+  void SetRunMode(int mode);
+  int Period() const { return interval(); }
+  void SetPeriod(int ms) { setInterval(ms); }
+  // Arms a single shot from now, restarting one already pending.
+  void Reset() { SetRunMode(Single); }
+signals:
+  void Action();
+};
+
+// The tab control: a tab bar on top and one page widget per tab beneath.
+// Pages lie at a fixed offset so that controls given in window coordinates
+// can be placed on them without waiting for a layout pass.
+class TabPanel : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr int TabBarHeight = 20;
+  explicit TabPanel(QWidget* parent = nullptr);
+  void AddPage(const QString& caption);
+  int PageCount() const { return int(m_pages.size()); }
+  QWidget* Page(int index) const;
+  int Value() const { return m_current; }
+  // Shows the page and raises Change at once, as a click would.
+  void SetValue(int index);
+  QTabBar* tabBar() const { return m_bar; }
+signals:
+  void Change();
+protected:
+  void resizeEvent(QResizeEvent*) override;
+private:
+  QTabBar* m_bar;
+  QList<QWidget*> m_pages;
+  int m_current = -1;
+  bool m_building = false;
+};

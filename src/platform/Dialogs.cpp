@@ -1,0 +1,73 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+std::unique_ptr<Dialogs>& slot() {
+  static std::unique_ptr<Dialogs> d = std::make_unique<DesktopDialogs>();
+  return d;
+}
+QWidget* activeParent() { return QApplication::activeWindow(); }
+}  // namespace
+
+Dialogs& Dialogs::current() { return *slot(); }
+
+std::unique_ptr<Dialogs> Dialogs::install(std::unique_ptr<Dialogs> d) {
+  std::swap(slot(), d);
+  return d;
+}
+
+void Dialogs::quit(int exitCode) { throw QuitRequested{exitCode}; }
+
+void DesktopDialogs::message(const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
+                  activeParent());
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+int DesktopDialogs::confirm(const QString& text, const QString& detail, const QStringList& buttons) {
+  QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::NoButton,
+                  activeParent());
+  box.setTextFormat(Qt::PlainText);
+  box.setInformativeText(detail);
+  QList<QAbstractButton*> made;
+  for (const QString& b : buttons) made.append(box.addButton(b, QMessageBox::AcceptRole));
+  box.exec();
+  return int(made.indexOf(box.clickedButton()));
+}
+
+QString DesktopDialogs::openFile(const QString& title, const QString& filter) {
+  return QFileDialog::getOpenFileName(activeParent(), title, QString(), filter);
+}
+
+QStringList DesktopDialogs::openFiles(const QString& title, const QString& filter) {
+  return QFileDialog::getOpenFileNames(activeParent(), title, QString(), filter);
+}
+
+QString DesktopDialogs::saveFile(const QString& title, const QString& suggestedName) {
+  return QFileDialog::getSaveFileName(activeParent(), title, suggestedName);
+}
+
+QString DesktopDialogs::selectFolder(const QString& title) {
+  return QFileDialog::getExistingDirectory(activeParent(), title);
+}
+
+bool DesktopDialogs::chooseColor(QColor& colour, const QString& title) {
+  const QColor chosen = QColorDialog::getColor(colour, activeParent(), title);
+  if (!chosen.isValid()) return false;
+  colour = chosen;
+  return true;
+}
+
+void DesktopDialogs::openWithDesktop(const QString& pathOrUrl) {
+  const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
+  QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QWidget;
+
+// Thrown by Dialogs::quit(): quitting ends the program at once, so no
+// statement after it runs in the caller or above. The application object
+// turns it into the end of the run.
+struct QuitRequested {
+  int exitCode = 0;
+};
+
+// Everything that waits for the user outside our own windows, or leaves the
+// program: message boxes, confirmations, file and colour dialogs, the
+// desktop's opening of files and addresses, quitting. Tests install their own.
+class Dialogs {
+public:
+  virtual ~Dialogs() = default;
+
+  virtual void message(const QString& text) = 0;
+  // Returns the index of the chosen button, counted from 0.
+  virtual int confirm(const QString& text, const QString& detail, const QStringList& buttons) = 0;
+  // An empty result: cancelled.
+  virtual QString openFile(const QString& title, const QString& filter) = 0;
+  virtual QStringList openFiles(const QString& title, const QString& filter) = 0;
+  virtual QString saveFile(const QString& title, const QString& suggestedName) = 0;
+  virtual QString selectFolder(const QString& title) = 0;
+  // Returns false when cancelled.
+  virtual bool chooseColor(QColor& colour, const QString& title) = 0;
+  virtual void openWithDesktop(const QString& pathOrUrl) = 0;
+  // Ends the program at once; never returns.
+  [[noreturn]] virtual void quit(int exitCode = 0);
+
+  static Dialogs& current();
+  // Replaces the current implementation; returns the previous one.
+  static std::unique_ptr<Dialogs> install(std::unique_ptr<Dialogs> d);
+};
+
+// The real thing: Qt's dialogs and the desktop services.
+class DesktopDialogs : public Dialogs {
+public:
+  void message(const QString& text) override;
+  int confirm(const QString& text, const QString& detail, const QStringList& buttons) override;
+  QString openFile(const QString& title, const QString& filter) override;
+  QStringList openFiles(const QString& title, const QString& filter) override;
+  QString saveFile(const QString& title, const QString& suggestedName) override;
+  QString selectFolder(const QString& title) override;
+  bool chooseColor(QColor& colour, const QString& title) override;
+  void openWithDesktop(const QString& pathOrUrl) override;
+};

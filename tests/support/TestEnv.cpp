@@ -1,0 +1,89 @@
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include "app/DebugLog.h"
+
+namespace testenv {
+
+namespace {
+QTemporaryDir* g_home = nullptr;
+}
+
+void isolate() {
+  g_home = new QTemporaryDir();  // lives for the whole program
+  const QString h = g_home->path();
+  for (const char* sub : {"data", "config", "cache", "runtime", "Documents"}) QDir(h).mkpath(sub);
+  QFile::setPermissions(h + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("HOME", h.toUtf8());
+  qputenv("XDG_DATA_HOME", (h + "/data").toUtf8());
+  qputenv("XDG_CONFIG_HOME", (h + "/config").toUtf8());
+  qputenv("XDG_CACHE_HOME", (h + "/cache").toUtf8());
+  qputenv("XDG_RUNTIME_DIR", (h + "/runtime").toUtf8());
+  qputenv("XDG_DOCUMENTS_DIR", (h + "/Documents").toUtf8());
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QByteArray resources = qgetenv("TESSIVO_TEST_RESOURCES");
+  if (!resources.isEmpty()) qputenv("TESSIVO_RESOURCES", resources);
+  if (qEnvironmentVariableIsEmpty("TESSIVO_SETTINGS"))
+    qputenv("TESSIVO_SETTINGS", (h + "/config/tessivo-test.ini").toUtf8());
+}
+
+QString home() { return g_home ? g_home->path() : QString(); }
+
+QStringList logLines() {
+  QFile f(debugLogPath());
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  QString all = QString::fromUtf8(f.readAll());
+  QStringList lines = all.split(QStringLiteral("\r\n"));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+void clearLog() { QFile::remove(debugLogPath()); }
+
+int ScriptedDialogs::confirm(const QString& text, const QString&, const QStringList&) {
+  messages << text;
+  if (confirmAnswers.empty()) return 0;
+  const int a = confirmAnswers.front();
+  confirmAnswers.pop_front();
+  return a;
+}
+
+QString ScriptedDialogs::openFile(const QString&, const QString&) {
+  if (fileAnswers.empty()) return {};
+  const QString a = fileAnswers.front();
+  fileAnswers.pop_front();
+  return a;
+}
+
+QStringList ScriptedDialogs::openFiles(const QString& t, const QString& f) {
+  const QString one = openFile(t, f);
+  return one.isEmpty() ? QStringList() : QStringList{one};
+}
+
+QString ScriptedDialogs::saveFile(const QString& t, const QString&) { return openFile(t, {}); }
+QString ScriptedDialogs::selectFolder(const QString& t) { return openFile(t, {}); }
+
+bool ScriptedDialogs::chooseColor(QColor& colour, const QString&) {
+  if (colourAnswers.empty()) return false;
+  colour = colourAnswers.front();
+  colourAnswers.pop_front();
+  return true;
+}
+
+void ScriptedDialogs::quit(int exitCode) {
+  ++quits;
+  throw QuitRequested{exitCode};
+}
+
+DialogScope::DialogScope() {
+  auto d = std::make_unique<ScriptedDialogs>();
+  m_dialogs = d.get();
+  m_previous = Dialogs::install(std::move(d));
+}
+
+DialogScope::~DialogScope() { Dialogs::install(std::move(m_previous)); }
+
+}  // namespace testenv

@@ -1,0 +1,66 @@
+#pragma once
+// Shared fixtures of the test programs: a private HOME and XDG folders per
+// program, scripted dialogs, and the log file's contents.
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+
+#include "platform/Dialogs.h"
+
+namespace testenv {
+
+// Points HOME, XDG_* and the runtime folder at a fresh temporary folder and
+// the resources at the build's copy. Call first in main() (TESSIVO_TEST_MAIN does).
+void isolate();
+QString home();
+
+// The debug log's lines as written (CR LF removed), empty when missing.
+QStringList logLines();
+void clearLog();
+
+// Answers dialogs from code and records what was asked.
+class ScriptedDialogs : public Dialogs {
+public:
+  QStringList messages;
+  QStringList opened;
+  int quits = 0;
+  std::deque<int> confirmAnswers;
+  std::deque<QString> fileAnswers;
+  std::deque<QColor> colourAnswers;
+
+  void message(const QString& text) override { messages << text; }
+  int confirm(const QString& text, const QString&, const QStringList&) override;
+  QString openFile(const QString&, const QString&) override;
+  QStringList openFiles(const QString&, const QString&) override;
+  QString saveFile(const QString&, const QString&) override;
+  QString selectFolder(const QString&) override;
+  bool chooseColor(QColor& colour, const QString&) override;
+  void openWithDesktop(const QString& pathOrUrl) override { opened << pathOrUrl; }
+  [[noreturn]] void quit(int exitCode) override;
+};
+
+// Installs ScriptedDialogs for the scope and gives access to it.
+class DialogScope {
+public:
+  DialogScope();
+  ~DialogScope();
+  ScriptedDialogs& operator*() { return *m_dialogs; }
+  ScriptedDialogs* operator->() { return m_dialogs; }
+private:
+  ScriptedDialogs* m_dialogs;
+  std::unique_ptr<Dialogs> m_previous;
+};
+
+}  // namespace testenv
+
+// QTEST_MAIN with the isolation done before the application object exists.
+#define TESSIVO_TEST_MAIN(TestObject, AppClass)      \
+  int main(int argc, char** argv) {                  \
+    testenv::isolate();                              \
+    AppClass app(argc, argv);                        \
+    app.setAttribute(Qt::AA_Use96Dpi, true);         \
+    TestObject tc;                                   \
+    QTEST_SET_MAIN_SOURCE_PATH                       \
+    return QTest::qExec(&tc, argc, argv);            \
+  }
