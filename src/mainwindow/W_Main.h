@@ -119,13 +119,32 @@ public:
   void PrevPage();
   void nextPage();
 
-  // ---- Handlers of the Selection page --------------------------------------------
+  // ---- Handlers bound by building step 1: window-level fields, tab panel, Selection page
+  // (end of step 1)
 
-  // ---- Handlers of the Wall Art page ---------------------------------------------
+  // ---- Handlers bound by building step 2: end of Selection, Wall Art room and size controls
+  // (end of step 2)
 
-  // ---- Handlers of the Preferences page ------------------------------------------
+  // ---- Handlers bound by building step 3: Wall Art print controls, publisher pop-up, login group
+  // (end of step 3)
 
-  // ---- Handlers of the window-level controls -------------------------------------
+  // ---- Handlers bound by building step 4: business details, PIN, upload group
+  // (end of step 4)
+
+  // ---- Handlers bound by building step 5: upload form, publisher pricing
+  // (end of step 5)
+
+  // ---- Handlers bound by building step 6: media pricing, rates, system group
+  // (end of step 6)
+
+  // ---- Handlers bound by building step 7: system group, off-page controls
+  // (end of step 7)
+
+  // ---- Shell: dialogs, menus, styling
+  // (end of shell)
+
+  // ---- Service client
+  // (end of service client)
 
   // ---- Properties --------------------------------------------------------------
   qint64 PVXfirstPage = 1;
