@@ -141,6 +141,11 @@ public:
   // (end of step 7)
 
   // ---- Shell: dialogs, menus, styling
+  // The three shared styles, run as the Open handler of many controls: the
+  // dark field style, and label font sizes 9 and 10.
+  void TextField_Keyword_Open(QWidget* field);
+  void Label_pricedebug_Open(QWidget* label);
+  void Label_PVXqueue_Open(QWidget* label);
   // (end of shell)
 
   // ---- Service client
