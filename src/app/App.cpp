@@ -142,6 +142,13 @@ bool App::Event_Open() {
     }
     // 8.
     if (o) o->Close();
+    if (!window) {
+      // Without a main window there is nothing to keep running for.
+      BootFlag = false;
+      splashFlag = false;
+      debuglog(QStringLiteral("Start-up failed: no main window"));
+      Dialogs::current().quit(1);
+    }
     // 9. and 10.
     BootFlag = false;
     splashFlag = false;
