@@ -12,6 +12,20 @@ const std::vector<std::pair<const char*, const char*>>& table() {
       {"Strings.WallArt", "Wall Art"},
       {"Strings.Preferences", "Preferences"},
       {"Strings.Default", "Default"},
+      {"Strings.Search", "Search"},
+      {"Strings.Category", "Category"},
+      {"Strings.Artist", "Artist"},
+      {"Strings.Orientation", "Orientation"},
+      {"Strings.Publishers", "Publishers"},
+      {"Strings.All", "All"},
+      {"Strings.Square", "Square"},
+      {"Strings.Horizontal", "Horizontal"},
+      {"Strings.Vertical", "Vertical"},
+      {"Strings.itemsPerPage", "Items per page"},
+      {"Strings.Submit", "Submit"},
+      {"Strings.Favorites", "Favorites"},
+      {"Strings.Show_", "Show"},
+      {"Strings.AddNew", "Add New"},
   };
   return t;
 }

@@ -2,7 +2,11 @@
 
 namespace piDogSimpleListView {
 
-ListView::ListView(QWidget* parent) : piDogScrollingCanvas(parent) {}
+ListView::ListView(QWidget* parent) : piDogScrollingCanvas(parent) {
+  Interpolation = true;
+  SetUseNativeScrollers(true);
+  connect(this, &piDogScrollingCanvas::Resized, this, &ListView::fitLayerWidth);
+}
 
 ListView::~ListView() { qDeleteAll(m_items); }
 
@@ -20,6 +24,22 @@ void ListView::RemoveAll() {
   qDeleteAll(m_items);
   m_items.clear();
   Invalidate();
+}
+
+void ListView::SelectItem(ListItem* item) {
+  if (!item || item == m_selected || !m_items.contains(item)) return;
+  if (m_selected) m_selected->Selected = false;
+  m_selected = item;
+  item->Selected = true;
+  Invalidate();
+  emit SelectionChanged(this, item);
+}
+
+void ListView::fitLayerWidth() {
+  // Only a layer that has been given a size follows the list's width.
+  const QSize layer = ScrollingLayerSize();
+  if (layer.isEmpty()) return;
+  SetScrollingLayerSize(QSize(qMax(width(), MinWidth), layer.height()));
 }
 
 }  // namespace piDogSimpleListView

@@ -120,6 +120,31 @@ public:
   void nextPage();
 
   // ---- Handlers bound by building step 1: window-level fields, tab panel, Selection page
+  void Text_dpi_LostFocus();
+  bool Text_dpi_KeyDown(const QString& key);
+  void Text_dpi_TextChange();
+  void Text_Height_LostFocus();
+  void Text_Width_LostFocus();
+  void PushButton_Search_Action();
+  bool TextField_Keyword_KeyDown(const QString& key);
+  void TextField_Keyword_TextChange();
+  void PopupMenu_Category_Open();
+  void PopupMenu_ArtistSearch_Open();
+  void PopupMenu_Orientation_Open();
+  void Canvas_LargePreview_Paint(QPainter& g);
+  void piDogSimpleList_SelectionChanged(piDogSimpleListView::ListItem* item);
+  void TextField_PVXitemsPerPage_LostFocus();
+  void TextField_PVXitemsPerPage_Open();
+  void TextField_PVXitemsPerPage_TextChange();
+  void UpDownArrows1_Down();
+  void UpDownArrows1_Up();
+  void PushButton_confirmPVXselection_Action();
+  void PopupMenu_Fav_Change();
+  void PopupMenu_Fav_Open();
+  void TrashButton_Paint(QPainter& g);
+  bool TrashButton_MouseDown(int x, int y);
+  void TrashButton_Open();
+  void PushButton_ShowFavs_Action();
   // (end of step 1)
 
   // ---- Handlers bound by building step 2: end of Selection, Wall Art room and size controls
