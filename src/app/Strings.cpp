@@ -26,6 +26,22 @@ const std::vector<std::pair<const char*, const char*>>& table() {
       {"Strings.Favorites", "Favorites"},
       {"Strings.Show_", "Show"},
       {"Strings.AddNew", "Add New"},
+      {"Strings.PrinterName", "Printer"},
+      {"Strings.PaperName", "Paper"},
+      {"Strings.Edge", "Edge"},
+      {"Strings.Mirror", "Mirror"},
+      {"Strings.SaveAs", "Save As"},
+      {"Strings.EdgeNone", "None"},
+      {"Strings.CustomColor", "Color"},
+      {"Strings.PlacePVXorder", "Place PVX order"},
+      {"Strings.Profile", "Profile"},
+      {"Strings.White", "White"},
+      {"Strings.userName", "User name"},
+      {"Strings.passWord", "Password"},
+      {"Strings.login", "Log in"},
+      {"Strings.Price", "Price"},
+      {"Strings.Quality", "Quality"},
+      {"Strings.Proof", "Proof"},
   };
   return t;
 }

@@ -151,6 +151,15 @@ public:
   // (end of step 2)
 
   // ---- Handlers bound by building step 3: Wall Art print controls, publisher pop-up, login group
+  void PushButton_SaveRoom_Action();
+  void Canvas_bordercolor_Paint(QPainter& g);
+  bool Canvas_bordercolor_MouseDown(int x, int y);
+  void PopupMenu_PVXmedia_Change();
+  void PushButton_PVXorder_Action();
+  void PopupMenu_PVXedge_Change();
+  void TextField_PVXedge_TextChange();
+  void PopupMenu_Publishers_Change();
+  void PushButton_PVXlogin_Action();
   // (end of step 3)
 
   // ---- Handlers bound by building step 4: business details, PIN, upload group

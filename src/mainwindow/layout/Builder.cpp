@@ -171,20 +171,31 @@ QWidget* W_Main::parentWidgetFor(const ControlDesign& d) const {
 }
 
 QRect W_Main::windowRectOf(const ControlDesign& d, const QSize& size) const {
-  const int dw = size.width() - kDesignSize.width();
-  const int dh = size.height() - kDesignSize.height();
-  QRect r = d.rect;
-  if (d.locks & LockRight) {
-    if (d.locks & LockLeft)
-      r.setWidth(r.width() + dw);
-    else
-      r.translate(dw, 0);
+  // Locked edges follow the parent's edges, not the window's: a group that
+  // moves takes its children along.
+  QRect parentDesign(QPoint(0, 0), kDesignSize);
+  QRect parentNow(QPoint(0, 0), size);
+  if (const ControlDesign* pd = d.parent.isEmpty() ? nullptr : DesignOf(d.parent);
+      pd && !pd->rect.isNull()) {
+    parentDesign = pd->rect;
+    parentNow = windowRectOf(*pd, size);
   }
-  if (d.locks & LockBottom) {
-    if (d.locks & LockTop)
-      r.setHeight(r.height() + dh);
-    else
-      r.translate(0, dh);
+  const int dl = parentNow.left() - parentDesign.left();
+  const int dr = parentNow.right() - parentDesign.right();
+  const int dt = parentNow.top() - parentDesign.top();
+  const int db = parentNow.bottom() - parentDesign.bottom();
+  QRect r = d.rect;
+  if ((d.locks & LockLeft) && (d.locks & LockRight)) {
+    r.setLeft(r.left() + dl);
+    r.setRight(r.right() + dr);
+  } else {
+    r.translate((d.locks & LockRight) ? dr : dl, 0);
+  }
+  if ((d.locks & LockTop) && (d.locks & LockBottom)) {
+    r.setTop(r.top() + dt);
+    r.setBottom(r.bottom() + db);
+  } else {
+    r.translate(0, (d.locks & LockBottom) ? db : dt);
   }
   return r;
 }

@@ -1,0 +1,474 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QtTest>
+
+#include "mainwindow/W_Main.h"
+#include "support/TestEnv.h"
+
+// The third building step: the rest of the Wall Art art group, the print
+// group, the publisher pop-up of the Selection page and the Preferences
+// page's backdrop with its login group.
+
+namespace {
+
+const QStringList kStep3Names = {"Label_Q",
+                                 "PushButton_SaveRoom",
+                                 "Label_pricedebug",
+                                 "Label_Pricing",
+                                 "RoundRectanglePVXMedia",
+                                 "Canvas_bordercolor",
+                                 "Label_OutputMedia",
+                                 "PopupMenu_PVXmedia",
+                                 "Label_PrintQueue",
+                                 "Label_IccProfile",
+                                 "Label_PVXqueue",
+                                 "LabelPVXprofile",
+                                 "PushButton_PVXorder",
+                                 "Label_edge",
+                                 "PopupMenu_PVXedge",
+                                 "TextField_PVXedge",
+                                 "Label_edgeUnit",
+                                 "Label_borderColor",
+                                 "CheckBox_Proof",
+                                 "Label_PROOF",
+                                 "Label_WhyNot",
+                                 "PopupMenu_Publishers",
+                                 "Rectangle_P",
+                                 "RoundRectangle_TessivoPrefs",
+                                 "TextField_username",
+                                 "TextField_password",
+                                 "Label_UserName",
+                                 "Label_Password",
+                                 "PushButton_PVXlogin",
+                                 "ProgressWheel_login"};
+
+QWidget* widget(const QString& name) {
+  return qobject_cast<QWidget*>(W_Main::instance()._ControlByName(name));
+}
+
+// The page of TabPanel1 a widget lies on, -1 for none.
+int pageOf(QWidget* w) {
+  TabPanel* tabs = W_Main::instance().TabPanel1;
+  for (int i = 0; i < tabs->PageCount(); ++i)
+    if (tabs->Page(i)->isAncestorOf(w)) return i;
+  return -1;
+}
+
+QRect windowRect(QWidget* w) {
+  return QRect(w->mapTo(W_Main::instance().centralWidget(), QPoint(0, 0)), w->size());
+}
+
+// What the control shows: text, or a pop-up's rows joined by "|".
+QString shownText(QWidget* w) {
+  if (auto* p = qobject_cast<PopupMenu*>(w)) {
+    QStringList rows;
+    for (int i = 0; i < p->RowCount(); ++i) rows << p->RowText(i);
+    return rows.join('|');
+  }
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* f = qobject_cast<QLineEdit*>(w)) return f->text();
+  return QString();
+}
+
+// A pop-up's selected row or a check box's value; invalid for other kinds.
+QVariant valueOf(QWidget* w) {
+  if (auto* p = qobject_cast<PopupMenu*>(w)) return p->SelectedRowIndex();
+  if (auto* c = qobject_cast<CheckBox*>(w)) return int(c->Value());
+  return {};
+}
+
+// Records which keys reached a control.
+class KeyRecorder : public QObject {
+ public:
+  QList<int> keys;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) keys << static_cast<QKeyEvent*>(e)->key();
+    return false;
+  }
+};
+
+}  // namespace
+
+class TestLayoutStep3 : public QObject {
+  Q_OBJECT
+
+  testenv::DialogScope m_dialogs;
+
+  void setCentralSize(const QSize& size) {
+    W_Main& w = W_Main::instance();
+    w.resize(w.size() + (size - w.centralWidget()->size()));
+    QTRY_COMPARE(w.centralWidget()->size(), size);
+  }
+
+ private slots:
+  void initTestCase() {
+    // The art group is made by the step before this one; where that step is
+    // not in place yet, stand in for it with its design so this step's
+    // children have their parent.
+    W_Main::beforeBuildingControl = [](int, const QString& name) {
+      W_Main* w = W_Main::existing();
+      if (name == QLatin1String("Label_Q") && w && !w->_ControlByName("RoundRectangle_Art"))
+        w->buildStep({D("RoundRectangle_Art")
+                          .in("Rectangle_W", 1)
+                          .at(305, 637, 362, 130)
+                          .locks(LockLeft | LockRight | LockBottom)
+                          .noTabStop()
+                          .backColor(rgb(0x424242))
+                          .border(rgb(0x000000), 0)
+                          .corner(4)});
+    };
+    W_Main& w = W_Main::instance();
+    W_Main::beforeBuildingControl = nullptr;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.centralWidget()->size(), QSize(1024, 768));
+  }
+
+  void controlsAsDesigned_data() {
+    QTest::addColumn<QString>("cls");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("takesFocus");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("value");
+
+    const QString art = "RoundRectangle_Art", media = "RoundRectanglePVXMedia",
+                  login = "RoundRectangle_TessivoPrefs";
+    const QVariant none;
+    auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
+    row("Label_Q") << "Label" << art << 1 << QRect(313, 675, 54, 20) << true << true << false << "Quality"
+                   << none;
+    row("PushButton_SaveRoom") << "PushButton" << art << 1 << QRect(310, 743, 131, 20) << true << true << true
+                               << "Save As" << none;
+    row("Label_pricedebug") << "Label" << art << 1 << QRect(447, 743, 213, 20) << true << true << false << "-"
+                            << none;
+    row("Label_Pricing") << "Label" << art << 1 << QRect(305, 708, 62, 20) << true << true << false << "Price"
+                         << none;
+    row("RoundRectanglePVXMedia") << "RoundRectangle"
+                                  << "Rectangle_W" << 1 << QRect(676, 637, 348, 130) << false << true << false
+                                  << "" << none;
+    row("Canvas_bordercolor") << "Canvas" << media << 1 << QRect(977, 672, 27, 20) << false << true << false
+                              << "" << none;
+    row("Label_OutputMedia") << "Label" << media << 1 << QRect(683, 645, 63, 20) << true << true << false
+                             << "Paper" << none;
+    row("PopupMenu_PVXmedia") << "PopupMenu" << media << 1 << QRect(753, 644, 205, 20) << true << true << true
+                              << "" << QVariant(-1);
+    row("Label_PrintQueue") << "Label" << media << 1 << QRect(681, 728, 64, 20) << true << true << false
+                            << "Printer" << none;
+    row("Label_IccProfile") << "Label" << media << 1 << QRect(681, 744, 63, 20) << true << true << false
+                            << "Profile" << none;
+    row("Label_PVXqueue") << "Label" << media << 1 << QRect(752, 728, 261, 20) << true << true << false << "-"
+                          << none;
+    row("LabelPVXprofile") << "Label" << media << 1 << QRect(752, 744, 259, 20) << true << true << false
+                           << "-" << none;
+    row("PushButton_PVXorder") << "PushButton" << media << 1 << QRect(752, 695, 205, 20) << true << false
+                               << true << "Place PVX order" << none;
+    row("Label_edge") << "Label" << media << 1 << QRect(681, 669, 65, 20) << true << true << false << "Edge"
+                      << none;
+    row("PopupMenu_PVXedge") << "PopupMenu" << media << 1 << QRect(753, 670, 80, 20) << true << true << true
+                             << "None|Mirror|White|Color" << QVariant(0);
+    row("TextField_PVXedge") << "TextField" << media << 1 << QRect(838, 670, 42, 22) << true << false << true
+                             << "" << none;
+    row("Label_edgeUnit") << "Label" << media << 1 << QRect(884, 670, 31, 20) << true << true << false << "cm"
+                          << none;
+    row("Label_borderColor") << "Label" << media << 1 << QRect(905, 671, 64, 20) << false << true << false
+                             << "Color" << none;
+    row("CheckBox_Proof") << "CheckBox" << media << 1 << QRect(677, 695, 17, 19) << true << true << true << ""
+                          << QVariant(0);
+    row("Label_PROOF") << "Label" << media << 1 << QRect(695, 694, 58, 20) << true << true << false << "Proof"
+                       << none;
+    row("Label_WhyNot") << "Label" << media << 1 << QRect(752, 713, 204, 20) << true << true << false << ""
+                        << none;
+    row("PopupMenu_Publishers") << "PopupMenu"
+                                << "TabPanel1" << 0 << QRect(119, 73, 164, 20) << true << true << true << ""
+                                << QVariant(-1);
+    row("Rectangle_P") << "Rectangle"
+                       << "TabPanel1" << 2 << QRect(0, 30, 1023, 738) << true << true << false << "" << none;
+    row("RoundRectangle_TessivoPrefs")
+        << "RoundRectangle"
+        << "Rectangle_P" << 2 << QRect(8, 72, 345, 153) << true << true << false << "" << none;
+    row("TextField_username") << "TextField" << login << 2 << QRect(89, 79, 239, 22) << true << true << true
+                              << "" << none;
+    row("TextField_password") << "TextField" << login << 2 << QRect(89, 104, 131, 22) << true << true << true
+                              << "" << none;
+    row("Label_UserName") << "Label" << login << 2 << QRect(10, 79, 75, 20) << true << true << false
+                          << "User name" << none;
+    row("Label_Password") << "Label" << login << 2 << QRect(10, 104, 77, 20) << true << true << false
+                          << "Password" << none;
+    row("PushButton_PVXlogin") << "PushButton" << login << 2 << QRect(221, 104, 109, 20) << true << true
+                               << true << "Log in" << none;
+    row("ProgressWheel_login") << "ProgressWheel" << login << 2 << QRect(265, 128, 22, 25) << false << true
+                               << false << "" << none;
+  }
+
+  void controlsAsDesigned() {
+    QFETCH(QString, cls);
+    QFETCH(QString, parent);
+    QFETCH(int, page);
+    QFETCH(QRect, rect);
+    QFETCH(bool, visible);
+    QFETCH(bool, enabled);
+    QFETCH(bool, takesFocus);
+    QFETCH(QString, text);
+    QFETCH(QVariant, value);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    W_Main& w = W_Main::instance();
+
+    QWidget* c = widget(name);
+    QVERIFY2(c, qPrintable(name + " is not registered"));
+    QCOMPARE(QString::fromLatin1(c->metaObject()->className()), cls);
+    QCOMPARE(c->objectName(), name);
+    if (parent == QLatin1String("TabPanel1"))
+      QCOMPARE(c->parentWidget(), w.TabPanel1->Page(page));
+    else
+      QCOMPARE(c->parentWidget()->objectName(), parent);
+    QCOMPARE(pageOf(c), page);
+    QCOMPARE(windowRect(c), rect);
+    QCOMPARE(!c->isHidden(), visible);
+    QCOMPARE(c->isEnabled(), enabled);
+    QCOMPARE(bool(c->focusPolicy() & Qt::TabFocus), takesFocus);
+    QCOMPARE(shownText(c), text);
+    QCOMPARE(valueOf(c), value);
+  }
+
+  void buildingOrder() {
+    // The thirty follow one another in the registry's building order.
+    const QList<QObject*>& order = W_Main::instance().Controls();
+    const int first = int(order.indexOf(W_Main::instance()._ControlByName(kStep3Names.first())));
+    QVERIFY(first >= 0);
+    QVERIFY(first + kStep3Names.size() <= order.size());
+    for (int i = 0; i < kStep3Names.size(); ++i) QCOMPARE(order[first + i]->objectName(), kStep3Names[i]);
+  }
+
+  void handlersBound_data() {
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("PushButton_SaveRoom") << QByteArray("clicked(bool)") << true;
+    QTest::newRow("PushButton_PVXorder") << QByteArray("clicked(bool)") << true;
+    QTest::newRow("PushButton_PVXlogin") << QByteArray("clicked(bool)") << true;
+    QTest::newRow("PopupMenu_PVXmedia") << QByteArray("Change()") << true;
+    QTest::newRow("PopupMenu_PVXedge") << QByteArray("Change()") << true;
+    QTest::newRow("PopupMenu_Publishers") << QByteArray("Change()") << true;
+    QTest::newRow("TextField_PVXedge") << QByteArray("textChanged(QString)") << true;
+    QTest::newRow("Canvas_bordercolor") << QByteArray("Paint(QPainter&)") << true;
+    // The proof switch and the credential fields bind nothing.
+    QTest::newRow("CheckBox_Proof") << QByteArray("Action()") << false;
+    QTest::newRow("TextField_username") << QByteArray("textChanged(QString)") << false;
+    QTest::newRow("TextField_password") << QByteArray("textChanged(QString)") << false;
+  }
+
+  void handlersBound() {
+    QFETCH(QByteArray, signal);
+    QFETCH(bool, connected);
+    W_Main& w = W_Main::instance();
+    QWidget* c = widget(QString::fromLatin1(QTest::currentDataTag()));
+    const int index = c->metaObject()->indexOfSignal(signal.constData());
+    QVERIFY2(index >= 0, signal.constData());
+    // A binding to the window shows by being removable; the design binds it again.
+    QCOMPARE(QObject::disconnect(c, c->metaObject()->method(index), &w, QMetaMethod()), connected);
+    if (connected) w.DesignOf(c->objectName())->bind(w);
+    if (c == w.Canvas_bordercolor) QVERIFY(bool(w.Canvas_bordercolor->MouseDown));
+  }
+
+  void fontsColoursAlignment_data() {
+    QTest::addColumn<double>("pointSize");  // 0: the default size, left unset
+    QTest::addColumn<QVariant>("textColor");
+    QTest::addColumn<QVariant>("alignment");
+    const QVariant white = QColor(0xFFFFFF), light = QColor(0xF1EDED), red = QColor(0xFF3518), none;
+    const QVariant left = int(Qt::AlignLeft), centre = int(Qt::AlignHCenter), right = int(Qt::AlignRight);
+    QTest::newRow("Label_Q") << 0.0 << white << right;
+    QTest::newRow("Label_pricedebug") << 9.0 << light << left;
+    QTest::newRow("Label_Pricing") << 0.0 << light << right;
+    QTest::newRow("Label_OutputMedia") << 0.0 << white << right;
+    QTest::newRow("PopupMenu_PVXmedia") << 10.0 << none << none;
+    QTest::newRow("Label_PrintQueue") << 0.0 << white << right;
+    QTest::newRow("Label_IccProfile") << 0.0 << white << right;
+    QTest::newRow("Label_PVXqueue") << 10.0 << white << left;
+    QTest::newRow("LabelPVXprofile") << 9.0 << white << left;
+    QTest::newRow("Label_edge") << 0.0 << white << right;
+    QTest::newRow("Label_edgeUnit") << 0.0 << white << left;
+    QTest::newRow("Label_borderColor") << 0.0 << white << right;
+    QTest::newRow("Label_PROOF") << 0.0 << white << left;
+    QTest::newRow("Label_WhyNot") << 10.0 << red << centre;
+    QTest::newRow("PopupMenu_Publishers") << 0.0 << none << none;
+    QTest::newRow("Label_UserName") << 0.0 << white << right;
+    QTest::newRow("Label_Password") << 0.0 << white << right;
+  }
+
+  void fontsColoursAlignment() {
+    QFETCH(double, pointSize);
+    QFETCH(QVariant, textColor);
+    QFETCH(QVariant, alignment);
+    QWidget* c = widget(QString::fromLatin1(QTest::currentDataTag()));
+    if (pointSize > 0) {
+      QCOMPARE(c->font().pointSizeF(), pointSize);
+    } else {
+      QVERIFY(!c->testAttribute(Qt::WA_SetFont));
+      QCOMPARE(c->font().pointSizeF(), QApplication::font(c).pointSizeF());
+    }
+    if (textColor.isValid()) QCOMPARE(c->palette().color(QPalette::WindowText), textColor.value<QColor>());
+    if (alignment.isValid()) {
+      auto* l = qobject_cast<QLabel*>(c);
+      QVERIFY(l);
+      QCOMPARE(int(l->alignment() & Qt::AlignHorizontal_Mask), alignment.toInt());
+      QVERIFY(!l->wordWrap());
+      QCOMPARE(l->textInteractionFlags() & Qt::TextSelectableByMouse, Qt::TextInteractionFlags());
+    }
+  }
+
+  void fieldsAfterOpen_data() {
+    QTest::addColumn<bool>("masked");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("TextField_PVXedge") << false << "size" << false;
+    QTest::newRow("TextField_username") << false << "" << true;
+    QTest::newRow("TextField_password") << true << "" << true;
+  }
+
+  void fieldsAfterOpen() {
+    QFETCH(bool, masked);
+    QFETCH(QString, hint);
+    QFETCH(bool, enabled);
+    auto* f = qobject_cast<TextField*>(widget(QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY(f);
+    // The dark style replaces the white design colours, in every state.
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      QCOMPARE(f->palette().color(group, QPalette::Base), QColor(0x333333));
+      QCOMPARE(f->palette().color(group, QPalette::Text), QColor(0xFFFFFF));
+    }
+    QCOMPARE(f->isEnabled(), enabled);
+    QCOMPARE(f->placeholderText(), hint);
+    QCOMPARE(f->maxLength(), 32767);  // no limit of its own
+    QVERIFY(!f->isReadOnly());
+    QCOMPARE(f->echoMode() == QLineEdit::Password, masked);
+
+    // The text is what was typed; only the display is masked.
+    const QString secret = QStringLiteral("s3cr3t;\"'<b>");
+    f->setText(secret);
+    QCOMPARE(f->text(), secret);
+    QCOMPARE(f->displayText() == secret, !masked);
+    QCOMPARE(f->displayText().contains(QLatin1String("s3cr3t")), !masked);
+    f->clear();
+  }
+
+  void resizeMovesAnchoredControls_data() {
+    QTest::addColumn<QRect>("grown");  // window rect once the window is 100 wider and 50 taller
+    // The art group grows wider and moves down; its children go down with it.
+    QTest::newRow("Label_Q") << QRect(313, 725, 54, 20);
+    QTest::newRow("PushButton_SaveRoom") << QRect(310, 793, 131, 20);
+    QTest::newRow("Label_pricedebug") << QRect(447, 793, 213, 20);
+    QTest::newRow("Label_Pricing") << QRect(305, 758, 62, 20);
+    // The print group moves right and down as one block.
+    QTest::newRow("RoundRectanglePVXMedia") << QRect(776, 687, 348, 130);
+    QTest::newRow("Canvas_bordercolor") << QRect(1077, 722, 27, 20);
+    QTest::newRow("Label_OutputMedia") << QRect(783, 695, 63, 20);
+    QTest::newRow("PopupMenu_PVXmedia") << QRect(853, 694, 205, 20);
+    QTest::newRow("Label_PrintQueue") << QRect(781, 778, 64, 20);
+    QTest::newRow("Label_IccProfile") << QRect(781, 794, 63, 20);
+    QTest::newRow("Label_PVXqueue") << QRect(852, 778, 261, 20);
+    QTest::newRow("LabelPVXprofile") << QRect(852, 794, 259, 20);
+    QTest::newRow("PushButton_PVXorder") << QRect(852, 745, 205, 20);
+    QTest::newRow("Label_edge") << QRect(781, 719, 65, 20);
+    QTest::newRow("PopupMenu_PVXedge") << QRect(853, 720, 80, 20);
+    QTest::newRow("TextField_PVXedge") << QRect(938, 720, 42, 22);
+    QTest::newRow("Label_edgeUnit") << QRect(984, 720, 31, 20);
+    QTest::newRow("Label_borderColor") << QRect(1005, 721, 64, 20);
+    QTest::newRow("CheckBox_Proof") << QRect(777, 745, 17, 19);
+    QTest::newRow("Label_PROOF") << QRect(795, 744, 58, 20);
+    QTest::newRow("Label_WhyNot") << QRect(852, 763, 204, 20);
+    // The publisher filter and the login group keep their place.
+    QTest::newRow("PopupMenu_Publishers") << QRect(119, 73, 164, 20);
+    QTest::newRow("Rectangle_P") << QRect(0, 30, 1123, 788);
+    QTest::newRow("RoundRectangle_TessivoPrefs") << QRect(8, 72, 345, 153);
+    QTest::newRow("TextField_username") << QRect(89, 79, 239, 22);
+    QTest::newRow("TextField_password") << QRect(89, 104, 131, 22);
+    QTest::newRow("Label_UserName") << QRect(10, 79, 75, 20);
+    QTest::newRow("Label_Password") << QRect(10, 104, 77, 20);
+    QTest::newRow("PushButton_PVXlogin") << QRect(221, 104, 109, 20);
+    QTest::newRow("ProgressWheel_login") << QRect(265, 128, 22, 25);
+  }
+
+  void resizeMovesAnchoredControls() {
+    QFETCH(QRect, grown);
+    QWidget* c = widget(QString::fromLatin1(QTest::currentDataTag()));
+    const QRect design = W_Main::instance().DesignOf(c->objectName())->rect;
+    setCentralSize(QSize(1124, 818));
+    QCOMPARE(windowRect(c), grown);
+    setCentralSize(QSize(1024, 768));
+    QCOMPARE(windowRect(c), design);
+  }
+
+  void tabMovesFromUserNameToPassword() {
+    W_Main& w = W_Main::instance();
+    {
+      const QSignalBlocker quiet(w.TabPanel1);
+      w.TabPanel1->SetValue(2);
+    }
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.TextField_username->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), w.TextField_username);
+    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.TextField_password);
+    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.PushButton_PVXlogin);
+    QVERIFY(!w.TextField_username->text().contains(QLatin1Char('\t')));
+    QVERIFY(!w.TextField_password->text().contains(QLatin1Char('\t')));
+  }
+
+  void escapeAndReturnPressNoButton_data() {
+    QTest::addColumn<int>("page");
+    QTest::newRow("PushButton_PVXorder") << 1;
+    QTest::newRow("CheckBox_Proof") << 1;
+    QTest::newRow("TextField_PVXedge") << 1;
+    QTest::newRow("PopupMenu_PVXedge") << 1;
+    QTest::newRow("PushButton_SaveRoom") << 1;
+    QTest::newRow("PopupMenu_Publishers") << 0;
+    QTest::newRow("TextField_username") << 2;
+    QTest::newRow("TextField_password") << 2;
+    QTest::newRow("PushButton_PVXlogin") << 2;
+  }
+
+  void escapeAndReturnPressNoButton() {
+    QFETCH(int, page);
+    W_Main& w = W_Main::instance();
+    QWidget* target = widget(QString::fromLatin1(QTest::currentDataTag()));
+    {
+      // Only the page is wanted here, not what a page change does.
+      const QSignalBlocker quiet(w.TabPanel1);
+      w.TabPanel1->SetValue(page);
+    }
+    // The order button as it is once a print is valid.
+    w.RoundRectanglePVXMedia->show();
+    w.PushButton_PVXorder->setEnabled(true);
+    w.TextField_PVXedge->setEnabled(true);
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+
+    QObject guard;
+    int clicks = 0;
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+      connect(b, &QAbstractButton::clicked, &guard, [&clicks] { ++clicks; });
+    KeyRecorder seen;
+    target->installEventFilter(&seen);
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+      QTest::keyClick(w.windowHandle(), key);
+    target->removeEventFilter(&seen);
+
+    // The keys reached the focused control, and no button took them.
+    QCOMPARE(clicks, 0);
+    QCOMPARE(seen.keys, (QList<int>{Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}));
+    QCOMPARE(w.CheckBox_Proof->Value(), false);
+  }
+};
+
+TESSIVO_TEST_MAIN(TestLayoutStep3, QApplication)
+#include "tst_layout_step3.moc"
