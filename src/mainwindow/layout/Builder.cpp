@@ -171,9 +171,22 @@ QWidget* W_Main::parentWidgetFor(const ControlDesign& d) const {
 }
 
 QRect W_Main::windowRectOf(const ControlDesign& d, const QSize& size) const {
-  const int dw = size.width() - kDesignSize.width();
-  const int dh = size.height() - kDesignSize.height();
-  QRect r = d.rect;
+  // Locks hold against the control's container (the window, a page of the
+  // tab panel or a group), which may itself have moved or stretched: a group
+  // kept at the bottom carries its top-locked members down with it.
+  QRect box(QPoint(0, 0), size);
+  QRect designBox(QPoint(0, 0), kDesignSize);
+  if (const ControlDesign* pd = d.parent.isEmpty() ? nullptr : DesignOf(d.parent)) {
+    box = windowRectOf(*pd, size);
+    designBox = pd->rect;
+    if (d.page >= 0 && qobject_cast<TabPanel*>(_ControlByName(d.parent))) {
+      box.setTop(box.top() + TabPanel::TabBarHeight);
+      designBox.setTop(designBox.top() + TabPanel::TabBarHeight);
+    }
+  }
+  const int dw = box.width() - designBox.width();
+  const int dh = box.height() - designBox.height();
+  QRect r = d.rect.translated(box.topLeft() - designBox.topLeft());
   if (d.locks & LockRight) {
     if (d.locks & LockLeft)
       r.setWidth(r.width() + dw);
