@@ -12,6 +12,15 @@ const std::vector<std::pair<const char*, const char*>>& table() {
       {"Strings.WallArt", "Wall Art"},
       {"Strings.Preferences", "Preferences"},
       {"Strings.Default", "Default"},
+      {"Strings.Import", "Import"},
+      {"Strings.Delete", "Delete"},
+      {"Strings.Output", "Output"},
+      {"Strings.Rooms", "Rooms"},
+      {"Strings.AdjustScale", "Adjust"},
+      {"Strings.Art", "Art"},
+      {"Strings.SelectRoom", "Select:"},
+      {"Strings.Scale", "Scale"},
+      {"Strings.Edit_", "Edit"},
   };
   return t;
 }
