@@ -42,6 +42,15 @@ const std::vector<std::pair<const char*, const char*>>& table() {
       {"Strings.Price", "Price"},
       {"Strings.Quality", "Quality"},
       {"Strings.Proof", "Proof"},
+      {"Strings.Import", "Import"},
+      {"Strings.Delete", "Delete"},
+      {"Strings.Output", "Output"},
+      {"Strings.Rooms", "Rooms"},
+      {"Strings.AdjustScale", "Adjust"},
+      {"Strings.Art", "Art"},
+      {"Strings.SelectRoom", "Select:"},
+      {"Strings.Scale", "Scale"},
+      {"Strings.Edit_", "Edit"},
   };
   return t;
 }

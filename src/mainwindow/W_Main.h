@@ -148,6 +148,29 @@ public:
   // (end of step 1)
 
   // ---- Handlers bound by building step 2: end of Selection, Wall Art room and size controls
+  void PushButton_DelFav_Action();
+  void PushButton_AddFav_Action();
+  void PushButton_Edit_Action();
+  void CanvasRoom_Paint(QPainter& g);
+  bool CanvasRoom_MouseDown(int x, int y);
+  void CanvasRoom_MouseEnter();
+  void CanvasRoom_MouseMove(int x, int y);
+  void CanvasRoom_DropObject(const QMimeData* data, Qt::DropAction action);
+  void CanvasRoom_MouseDrag(int x, int y);
+  void CanvasRoom_Open();
+  void PushButton_deleteRoom_Action();
+  void PushButton_ImportRoom_Action();
+  void TextField_SizeRef_LostFocus();
+  bool TextField_SizeRef_KeyDown(const QString& key);
+  void TextField_SizeRef_TextChange();
+  void PushButton_ScaleRoom_Action();
+  void Popup_Rooms_Change();
+  void Slider_FrameSize_ValueChanged();
+  void TextField_RLheight_LostFocus();
+  bool TextField_RLheight_KeyDown(const QString& key);
+  void TextField_RLwidth_LostFocus();
+  bool TextField_RLwidth_KeyDown(const QString& key);
+  void Canvas_Q_Paint(QPainter& g);
   // (end of step 2)
 
   // ---- Handlers bound by building step 3: Wall Art print controls, publisher pop-up, login group

@@ -1,6 +1,7 @@
 #include "platform/Controls.h"
 
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabBar>
@@ -123,6 +124,22 @@ void Canvas::mouseDoubleClickEvent(QMouseEvent* e) {
 void Canvas::leaveEvent(QEvent* e) {
   QWidget::leaveEvent(e);
   emit MouseExit();
+}
+
+void Canvas::enterEvent(QEnterEvent* e) {
+  QWidget::enterEvent(e);
+  emit MouseEnter();
+}
+
+// Pictures, files and text are what a canvas takes once it accepts drops.
+void Canvas::dragEnterEvent(QDragEnterEvent* e) {
+  const QMimeData* m = e->mimeData();
+  if (m && (m->hasImage() || m->hasUrls() || m->hasText())) e->acceptProposedAction();
+}
+
+void Canvas::dropEvent(QDropEvent* e) {
+  e->acceptProposedAction();
+  emit DropObject(e->mimeData(), e->dropAction());
 }
 
 ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) { setTextVisible(false); }

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <functional>
 
+class QMimeData;
 class QTabBar;
 
 class Label : public QLabel {
@@ -107,8 +108,14 @@ signals:
   void MouseMove(int x, int y);
   void MouseExit();
   void DoubleClick(int x, int y);
+  void MouseEnter();
+  // Something dropped on a canvas that accepts drops (setAcceptDrops).
+  void DropObject(const QMimeData* data, Qt::DropAction action);
 protected:
   void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;

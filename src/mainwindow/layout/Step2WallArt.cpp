@@ -1,10 +1,257 @@
+// Building step 2: the last four controls of the Selection page, then the
+// Wall Art page's container, headings, room view, room group and the first
+// part of the print group.
+#include <QMimeData>
+#include <QPainter>
+
 #include "mainwindow/W_Main.h"
 #include "mainwindow/layout/Steps.h"
 
+namespace {
+constexpr unsigned kAllEdges = LockLeft | LockTop | LockRight | LockBottom;
+constexpr unsigned kLeftTop = LockLeft | LockTop;
+constexpr unsigned kLeftBottom = LockLeft | LockBottom;
+const QColor kWhite = rgb(0xFFFFFF);
+const QColor kBlack = rgb(0x000000);
+const QColor kGroupGrey = rgb(0x424242);
+
+bool isReturn(const QString& key) { return key == QString(QChar(13)); }
+}  // namespace
+
 DesignTable designStep2() {
   return {
-      D("Rectangle_W").in("TabPanel1", 1).at(0, 32, 1024, 739)
-          .locks(LockLeft | LockTop | LockRight | LockBottom).noTabStop()
-          .backColor(rgb(0x2A2A2A)).border(rgb(0x000000), 0),
+      // ---- Selection page: favourites, edit and publisher wheel
+      D("PushButton_DelFav").in("Rectangle_S", 0).at(401, 117, 68, 20).locks(kLeftTop).tab(25)
+          .disabled().text("-")
+          .bind([](W_Main& w) {
+            QObject::connect(w.PushButton_DelFav, &PushButton::clicked, &w,
+                             &W_Main::PushButton_DelFav_Action);
+          }),
+      D("PushButton_AddFav").in("Rectangle_S", 0).at(473, 117, 68, 20).locks(kLeftTop).tab(26)
+          .disabled().text("+")
+          .bind([](W_Main& w) {
+            QObject::connect(w.PushButton_AddFav, &PushButton::clicked, &w,
+                             &W_Main::PushButton_AddFav_Action);
+          }),
+      D("PushButton_Edit").in("Rectangle_S", 0).at(7, 744, 105, 20).locks(kLeftBottom).tab(27)
+          .hidden().textKey("Strings.Edit_")
+          .bind([](W_Main& w) {
+            QObject::connect(w.PushButton_Edit, &PushButton::clicked, &w, &W_Main::PushButton_Edit_Action);
+          }),
+      D("ProgressWheel_Pub").in("Rectangle_S", 0).at(285, 53, 16, 16).locks(kLeftTop).tab(28).hidden(),
+
+      // ---- Wall Art page frame and headings
+      D("Rectangle_W").in("TabPanel1", 1).at(0, 32, 1024, 738).locks(kAllEdges).tab(8, false)
+          .backColor(rgb(0x2A2A2A)).border(kBlack, 1),
+      D("Label_PVXtab").in("Rectangle_W", 1).at(682, 617, 150, 20).locks(LockRight | LockBottom).tab(0)
+          .textKey("Strings.Output").textColor(kWhite),
+      D("Label_ArtSection").in("Rectangle_W", 1).at(310, 617, 100, 20).locks(kLeftBottom).tab(1)
+          .textKey("Strings.Art").textColor(kWhite),
+
+      // ---- Room view
+      D("CanvasRoom").in("Rectangle_W", 1).at(20, 39, 984, 577).locks(kAllEdges).tab(2, false)
+          .bind([](W_Main& w) {
+            Canvas* c = w.CanvasRoom;
+            QObject::connect(c, &Canvas::Paint, &w, &W_Main::CanvasRoom_Paint);
+            c->MouseDown = [&w](int x, int y) { return w.CanvasRoom_MouseDown(x, y); };
+            QObject::connect(c, &Canvas::MouseEnter, &w, &W_Main::CanvasRoom_MouseEnter);
+            QObject::connect(c, &Canvas::MouseMove, &w, &W_Main::CanvasRoom_MouseMove);
+            QObject::connect(c, &Canvas::DropObject, &w, &W_Main::CanvasRoom_DropObject);
+            QObject::connect(c, &Canvas::MouseDrag, &w, &W_Main::CanvasRoom_MouseDrag);
+          })
+          .open([](W_Main& w) { w.CanvasRoom_Open(); }),
+      D("Label_Rooms").in("Rectangle_W", 1).at(9, 617, 100, 20).locks(kLeftBottom).tab(3)
+          .textKey("Strings.Rooms").textColor(kWhite),
+
+      // ---- Room group: import, delete, calibration, chooser
+      D("RoundRectangle_Rooms").in("Rectangle_W", 1).at(0, 637, 296, 130).locks(kLeftBottom).tab(4, false)
+          .backColor(kGroupGrey).border(kBlack, 0).corner(4),
+      D("PushButton_deleteRoom").in("RoundRectangle_Rooms", 1).at(175, 691, 95, 20).locks(kLeftTop).tab(0)
+          .disabled().textKey("Strings.Delete")
+          .bind([](W_Main& w) {
+            QObject::connect(w.PushButton_deleteRoom, &PushButton::clicked, &w,
+                             &W_Main::PushButton_deleteRoom_Action);
+          }),
+      D("PushButton_ImportRoom").in("RoundRectangle_Rooms", 1).at(81, 691, 91, 20).locks(kLeftTop).tab(1)
+          .textKey("Strings.Import")
+          .bind([](W_Main& w) {
+            QObject::connect(w.PushButton_ImportRoom, &PushButton::clicked, &w,
+                             &W_Main::PushButton_ImportRoom_Action);
+          }),
+      D("Label_CM").in("RoundRectangle_Rooms", 1).at(218, 667, 26, 20).locks(kLeftTop).tab(2)
+          .text("cm").textColor(kWhite),
+      D("TextField_SizeRef").in("RoundRectangle_Rooms", 1).at(176, 666, 41, 22).locks(kLeftTop).tab(3)
+          .backColor(kWhite).textColor(kBlack)
+          .bind([](W_Main& w) {
+            TextField* f = w.TextField_SizeRef;
+            QObject::connect(f, &TextField::LostFocus, &w, &W_Main::TextField_SizeRef_LostFocus);
+            f->KeyDown = [&w](const QString& key, int) { return w.TextField_SizeRef_KeyDown(key); };
+            QObject::connect(f, &TextField::textChanged, &w, &W_Main::TextField_SizeRef_TextChange);
+          })
+          .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_SizeRef); }),
+      D("PushButton_ScaleRoom").in("RoundRectangle_Rooms", 1).at(81, 667, 91, 20).locks(kLeftTop).tab(4)
+          .textKey("Strings.AdjustScale")
+          .bind([](W_Main& w) {
+            QObject::connect(w.PushButton_ScaleRoom, &PushButton::clicked, &w,
+                             &W_Main::PushButton_ScaleRoom_Action);
+          }),
+      D("Label_RoomScale").in("RoundRectangle_Rooms", 1).at(10, 667, 66, 20).locks(kLeftTop).tab(5)
+          .textKey("Strings.Scale").align(3).textColor(kWhite),
+      D("Popup_Rooms").in("RoundRectangle_Rooms", 1).at(81, 643, 136, 20).locks(kLeftTop).tab(6)
+          .selected(0)
+          .bind([](W_Main& w) {
+            QObject::connect(w.Popup_Rooms, &PopupMenu::Change, &w, &W_Main::Popup_Rooms_Change);
+          }),
+      D("Label_RoomSelect").in("RoundRectangle_Rooms", 1).at(10, 644, 66, 20).locks(kLeftTop).tab(7)
+          .textKey("Strings.SelectRoom").align(3).textColor(kWhite),
+      D("Label_ScaleHelp").in("RoundRectangle_Rooms", 1).at(7, 715, 286, 45).locks(kLeftBottom).tab(8)
+          .multiline().align(2).textColor(kWhite),
+
+      // ---- Print group: size row
+      D("RoundRectangle_Art").in("Rectangle_W", 1).at(305, 637, 362, 130)
+          .locks(LockLeft | LockRight | LockBottom).tab(5, false)
+          .backColor(kGroupGrey).border(kBlack, 0).corner(4),
+      D("Slider_FrameSize").in("RoundRectangle_Art", 1).at(547, 647, 106, 23).locks(kLeftTop).tab(1)
+          .range(5, 400).value(50)
+          .apply([](QObject* o, W_Main&) {
+            auto* s = static_cast<Slider*>(o);
+            s->setSingleStep(1);
+            s->setPageStep(20);
+            s->setTracking(true);  // the handler follows the thumb while it is dragged
+            s->setTickPosition(QSlider::NoTicks);
+          })
+          .bind([](W_Main& w) {
+            QObject::connect(w.Slider_FrameSize, &Slider::valueChanged, &w,
+                             &W_Main::Slider_FrameSize_ValueChanged);
+          }),
+      D("Label_CMwa").in("RoundRectangle_Art", 1).at(509, 645, 34, 20).locks(kLeftTop).tab(2)
+          .text("cm").textColor(kWhite),
+      D("Label_size").in("RoundRectangle_Art", 1).at(305, 645, 61, 20).locks(kLeftTop).tab(3)
+          .text("Formaat").align(3).textColor(kWhite),
+      D("TextField_RLheight").in("RoundRectangle_Art", 1).at(445, 644, 57, 22).locks(kLeftTop).tab(4)
+          .backColor(kWhite).textColor(kBlack)
+          .bind([](W_Main& w) {
+            TextField* f = w.TextField_RLheight;
+            QObject::connect(f, &TextField::LostFocus, &w, &W_Main::TextField_RLheight_LostFocus);
+            f->KeyDown = [&w](const QString& key, int) { return w.TextField_RLheight_KeyDown(key); };
+          })
+          .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_RLheight); }),
+      D("Label_X").in("RoundRectangle_Art", 1).at(433, 643, 12, 20).locks(kLeftTop).tab(5)
+          .text("x").textColor(kWhite),
+      D("TextField_RLwidth").in("RoundRectangle_Art", 1).at(372, 644, 57, 22).locks(kLeftTop).tab(6)
+          .backColor(kWhite).textColor(kBlack)
+          .bind([](W_Main& w) {
+            TextField* f = w.TextField_RLwidth;
+            QObject::connect(f, &TextField::LostFocus, &w, &W_Main::TextField_RLwidth_LostFocus);
+            f->KeyDown = [&w](const QString& key, int) { return w.TextField_RLwidth_KeyDown(key); };
+          })
+          .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_RLwidth); }),
+
+      // ---- Print group: price and quality
+      D("Label_calculatedPrice").in("RoundRectangle_Art", 1).at(374, 709, 200, 20).locks(kLeftTop).tab(8)
+          .text("-").textColor(kWhite),
+      D("Canvas_Q").in("RoundRectangle_Art", 1).at(373, 676, 100, 20).locks(kLeftTop).tab(9, false)
+          .bind([](W_Main& w) {
+            QObject::connect(w.Canvas_Q, &Canvas::Paint, &w, &W_Main::Canvas_Q_Paint);
+          }),
+      D("Label_outdpi").in("RoundRectangle_Art", 1).at(478, 675, 35, 20).locks(kLeftTop).tab(10)
+          .text("-").align(3).textColor(rgb(0xF1EDED)),
+      D("Label_PVXdpi").in("RoundRectangle_Art", 1).at(526, 674, 24, 20).locks(kLeftTop).tab(11)
+          .text("dpi").textColor(kWhite),
   };
+}
+
+// ---- Handlers bound by this step ------------------------------------------------
+
+void W_Main::PushButton_DelFav_Action() {
+  // Filled by the favourites: remove the chosen artwork from the current list.
+}
+
+void W_Main::PushButton_AddFav_Action() {
+  // Filled by the favourites: add the chosen artwork to the current list.
+}
+
+void W_Main::PushButton_Edit_Action() {
+  // Filled by catalogue browsing: show or hide the artwork edit dialog.
+}
+
+void W_Main::CanvasRoom_Paint(QPainter&) {
+  // Filled by room rendering: draw WallArtPic fitted and centred, and the calibration marks.
+}
+
+bool W_Main::CanvasRoom_MouseDown(int, int) {
+  // Filled by the room library: start a drag or take a calibration point.
+  return false;
+}
+
+void W_Main::CanvasRoom_MouseEnter() {
+  // Filled by the room library: the cursor for the current room mode.
+}
+
+void W_Main::CanvasRoom_MouseMove(int, int) {
+  // Filled by the room library: follow the pointer while calibrating.
+}
+
+void W_Main::CanvasRoom_DropObject(const QMimeData*, Qt::DropAction) {
+  // Filled by the room library: walk the dropped items; a drop changes no state.
+}
+
+void W_Main::CanvasRoom_MouseDrag(int, int) {
+  // Filled by the room library: move the artwork across the wall.
+}
+
+void W_Main::CanvasRoom_Open() {
+  // Filled by the room library: accept dropped pictures, files and text; reset the drag origin.
+}
+
+void W_Main::PushButton_deleteRoom_Action() { deleteRoom(); }
+
+void W_Main::PushButton_ImportRoom_Action() { importRoom(); }
+
+void W_Main::TextField_SizeRef_LostFocus() {
+  // Filled by the room library: commit the calibrated width into the room's file name.
+}
+
+bool W_Main::TextField_SizeRef_KeyDown(const QString& key) {
+  // Return commits like leaving the field; every key still reaches the field.
+  if (isReturn(key)) TextField_SizeRef_LostFocus();
+  return false;
+}
+
+void W_Main::TextField_SizeRef_TextChange() {
+  // Filled by the room library: the room's real width from the typed width.
+}
+
+void W_Main::PushButton_ScaleRoom_Action() { setScale(); }
+
+void W_Main::Popup_Rooms_Change() {
+  // Filled by the room library: open the chosen room photo.
+}
+
+void W_Main::Slider_FrameSize_ValueChanged() {
+  // Filled by print configuration: the slider's width into the size fields, then re-price.
+}
+
+void W_Main::TextField_RLheight_LostFocus() {
+  // Filled by print configuration: the width from the typed height by the artwork's aspect.
+}
+
+bool W_Main::TextField_RLheight_KeyDown(const QString& key) {
+  // Return commits like leaving the field; every key still reaches the field.
+  if (isReturn(key)) TextField_RLheight_LostFocus();
+  return false;
+}
+
+void W_Main::TextField_RLwidth_LostFocus() {
+  // Filled by print configuration: the slider and height from the typed width.
+}
+
+bool W_Main::TextField_RLwidth_KeyDown(const QString& key) {
+  // Return commits like leaving the field; every key still reaches the field.
+  if (isReturn(key)) TextField_RLwidth_LostFocus();
+  return false;
+}
+
+void W_Main::Canvas_Q_Paint(QPainter&) {
+  // Filled by print configuration: the quality stars and the output resolution.
 }
