@@ -17,7 +17,8 @@ struct Entry {
 // The whole table as written down independently of the code: one
 // "key<TAB>text" line per entry, in the table's order.
 QList<Entry> fixture() {
-  QString path = qEnvironmentVariable("TESSIVO_SOURCE_DIR") + QStringLiteral("/tests/app/fixtures/strings.tsv");
+  QString path =
+      qEnvironmentVariable("TESSIVO_SOURCE_DIR") + QStringLiteral("/tests/app/fixtures/strings.tsv");
   if (!QFile::exists(path)) path = QFINDTESTDATA("fixtures/strings.tsv");
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) qFatal("fixture strings.tsv is missing");
@@ -98,20 +99,24 @@ private slots:
   void textsThatCallersRelyOn_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
-    QTest::newRow("closing blank") << "Strings.AreYouSure" << "Are you sure you want to delete ";
-    QTest::newRow("leading blank")
-        << "Strings.Thousand" << " files selected. Only the first 1000 files will be uploaded";
+    QTest::newRow("closing blank") << "Strings.AreYouSure"
+                                   << "Are you sure you want to delete ";
+    QTest::newRow("leading blank") << "Strings.Thousand"
+                                   << " files selected. Only the first 1000 files will be uploaded";
     QTest::newRow("certificate maker") << "Strings.CertPayOff3" << QString::fromUtf8(" \xC2\xA9 Tessivo");
     QTest::newRow("doubled blank")
         << "Strings.PVXorderPlaced"
         << "The job has been ordered  in the cloud and will arrive at the printshop within 3 minutes";
     QTest::newRow("closing quote") << "Strings.onlyUnordered"
                                    << "Only Artwork that has not been ordered can be deleted.\"";
-    QTest::newRow("language code") << "Strings.LangIso" << "en";
-    QTest::newRow("language name") << "Strings.Lingo" << "English";
-    QTest::newRow("second copy")
-        << "Strings.OneAtTheTime" << "You cannot have more than one copy of PVX running on one computer!";
-    QTest::newRow("tab caption") << "Strings.WallArt" << "Wall Art";
+    QTest::newRow("language code") << "Strings.LangIso"
+                                   << "en";
+    QTest::newRow("language name") << "Strings.Lingo"
+                                   << "English";
+    QTest::newRow("second copy") << "Strings.OneAtTheTime"
+                                 << "You cannot have more than one copy of PVX running on one computer!";
+    QTest::newRow("tab caption") << "Strings.WallArt"
+                                 << "Wall Art";
   }
   void textsThatCallersRelyOn() {
     QFETCH(QString, key);
