@@ -2,12 +2,6 @@
 // until its own subsystem replaces it.
 #include "mainwindow/W_Main.h"
 
-void W_Main::Event_Open() {}
-void W_Main::Event_Close() {}
-bool W_Main::Event_KeyDown(const QString&, int) { return false; }
-void W_Main::Event_Resizing() {}
-void W_Main::Event_Resized() {}
-bool W_Main::_FileAbout_Action() { return true; }
 void W_Main::TabPanel1_Change() {}
 void W_Main::TabPanel1_Open() {}
 void W_Main::Timer_FixPVX_Action() {}

@@ -1,5 +1,6 @@
 #include "mainwindow/W_Main.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QResizeEvent>
@@ -7,6 +8,7 @@
 #include "app/App.h"
 #include "app/MenuBar.h"
 #include "app/Strings.h"
+#include "mainwindow/WindowEvents.h"
 #include "mainwindow/layout/Steps.h"
 
 W_Main* W_Main::s_instance = nullptr;
@@ -43,10 +45,14 @@ W_Main::~W_Main() {
 }
 
 void W_Main::Layout() {
-  setMenuBar(new MainMenuBar(this));
+  setMenuBar(&MainMenuBar::instance());
   m_central = new QWidget(this);
   m_central->setObjectName(QStringLiteral("W_Main_content"));
   setCentralWidget(m_central);
+  // The window opens with the focus on its background rather than in its
+  // first text field, so the arrow keys are the window's until the user
+  // clicks into a field.
+  m_central->setFocus();
   setWindowTitle(QStringLiteral("Tessivo"));
   const int menuHeight = menuBar()->sizeHint().height();
   setMinimumSize(1024, 768 + menuHeight);
@@ -80,10 +86,15 @@ void W_Main::_CreateControls6() { buildStep(designStep7()); }
 void W_Main::_CreateControls7() { buildStep(designStep8()); }
 
 void W_Main::AddMenuHandlers() {
+  // About is the one entry the window answers; Exit and Edit are the bar's own.
   auto* bar = qobject_cast<MainMenuBar*>(menuBar());
   if (!bar) return;
   connect(bar->FileAbout, &QAction::triggered, this, [this] { _FileAbout_Action(); });
-  connect(bar->FileQuit, &QAction::triggered, this, [this] { close(); });
+}
+
+QAction* W_Main::MenuItem(const QString& name) const {
+  auto* bar = qobject_cast<MainMenuBar*>(menuBar());
+  return bar ? bar->Item(name) : nullptr;
 }
 
 void W_Main::resizeEvent(QResizeEvent* e) {
@@ -94,12 +105,24 @@ void W_Main::resizeEvent(QResizeEvent* e) {
 }
 
 void W_Main::closeEvent(QCloseEvent* e) {
-  Event_Close();
+  // A closed main window is gone, even when its close handling fails: the
+  // next instance() makes a new one.
+  struct Forget {
+    W_Main* window;
+    ~Forget() {
+      if (s_instance == window) s_instance = nullptr;
+      window->deleteLater();
+    }
+  } forget{this};
   e->accept();
+  Event_Close();
 }
 
 void W_Main::keyPressEvent(QKeyEvent* e) {
-  // Only keys that no control consumed arrive here.
+  // Only keys that no control consumed arrive here. A text field passes on
+  // some keys it has no use for (Up, Down, Return): they are still typing,
+  // so they are neither handled nor logged.
+  if (windowevents::isTextEntry(QApplication::focusWidget())) return;
   QString key = e->text();
   switch (e->key()) {
     case Qt::Key_Up: key = QString(QChar(30)); break;

@@ -198,6 +198,8 @@ public:
   // (end of step 7)
 
   // ---- Shell: dialogs, menus, styling
+  // The menu bar's entry of this name (FileMenu, FileQuit, EditCut, ...).
+  QAction* MenuItem(const QString& name) const;
   // The three shared styles, run as the Open handler of many controls: the
   // dark field style, and label font sizes 9 and 10.
   void TextField_Keyword_Open(QWidget* field);

@@ -1,0 +1,129 @@
+// The main window's own events: opening, closing, keys, resizing and the
+// About command.
+#include "mainwindow/WindowEvents.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextEdit>
+
+#include "app/AboutBox.h"
+#include "app/App.h"
+#include "app/Strings.h"
+#include "mainwindow/W_Main.h"
+
+namespace windowevents {
+
+std::function<void(int)> pageTurnObserver;
+
+namespace {
+bool s_scrolling = false;
+}
+
+bool isTextEntry(const QWidget* widget) {
+  if (!widget) return false;
+  if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+      qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
+    return true;
+  if (auto* combo = qobject_cast<const QComboBox*>(widget)) return combo->isEditable();
+  // The viewport of a text area has the focus in some cases.
+  if (const QWidget* parent = widget->parentWidget()) {
+    if (qobject_cast<const QPlainTextEdit*>(parent) || qobject_cast<const QTextEdit*>(parent)) return true;
+  }
+  return false;
+}
+
+void selectRememberedRoom(W_Main& w) {
+  // No room pop-up counts as an empty one.
+  const int rows = w.Popup_Rooms ? w.Popup_Rooms->RowCount() : 0;
+  if (w.lastRoom >= rows) return;
+  // Below -1 means no row just as -1 does.
+  if (w.Popup_Rooms) w.Popup_Rooms->SetSelectedRowIndex(int(qMax<qint64>(w.lastRoom, -1)));
+  App::debuglog(QStringLiteral("Room set to ") + QString::number(w.lastRoom));
+  App::debuglog(App::ShortVersion());
+}
+
+bool smoothScrollRunning() {
+  return s_scrolling;
+}
+
+bool smoothScroll(W_Main& w, int step) {
+  // Pending events run between the steps, and with them the auto-repeat of
+  // a held arrow key: a scroll inside a scroll would run its 125 steps
+  // before the outer one could go on.
+  if (s_scrolling) return false;
+  QPointer<piDogSimpleListView::ListView> list = w.piDogSimpleList;
+  if (!list) return false;
+  struct Running {
+    Running() { s_scrolling = true; }
+    ~Running() { s_scrolling = false; }
+  } running;
+  for (int i = 0; i < SmoothScrollSteps && list; ++i) {
+    list->SetScrollPositionY(list->ScrollPositionY() + step);
+    list->Invalidate();
+    QCoreApplication::processEvents();
+  }
+  return true;
+}
+
+}  // namespace windowevents
+
+void W_Main::Event_Open() {
+  LoadPrefs();
+  windowevents::selectRememberedRoom(*this);
+  setWindowTitle(QStringLiteral("Tessivo ") + App::ShortVersion());
+  Favorites(0, 0) = Strings::text(QStringLiteral("Strings.Default"));
+  // The translation client Translator is made here once its class exists.
+}
+
+void W_Main::Event_Close() {
+  SavePrefs();
+  // The artwork edit dialog is closed here once it exists, so that no dialog
+  // outlives the main window.
+}
+
+bool W_Main::Event_KeyDown(const QString& key, int) {
+  const int code = key.isEmpty() ? 0 : key.at(0).unicode();
+  if (code == 30) {
+    App::debuglog(QStringLiteral("Up"));
+    if (PVXtotalPages >= 1 && piDogSimpleList && piDogSimpleList->ScrollPositionY() > 0)
+      windowevents::smoothScroll(*this, -windowevents::SmoothScrollPixels);
+  }
+  if (code == 31) {
+    App::debuglog(QStringLiteral("Down"));
+    // No test of the end: at the bottom the list stays where it is.
+    if (PVXtotalPages >= 1) windowevents::smoothScroll(*this, windowevents::SmoothScrollPixels);
+  }
+  if (code == 28) {
+    if (windowevents::pageTurnObserver) windowevents::pageTurnObserver(-1);
+    PrevPage();
+  }
+  if (code == 29) {
+    if (windowevents::pageTurnObserver) windowevents::pageTurnObserver(+1);
+    nextPage();
+  }
+  App::debuglog(QStringLiteral("Key:") + QString::number(code));
+  return false;
+}
+
+void W_Main::Event_Resizing() {
+  // Only a request: the room is drawn at the next paint.
+  if (CanvasRoom) CanvasRoom->update();
+}
+
+void W_Main::Event_Resized() {
+  if (CanvasRoom) CanvasRoom->update();
+  if (Canvas_LargePreview) Canvas_LargePreview->repaint();
+  if (PushButton_confirmPVXselection) PushButton_confirmPVXselection->repaint();
+}
+
+bool W_Main::_FileAbout_Action() {
+  Window_About& about = Window_About::instance();
+  about.show();
+  about.raise();
+  about.activateWindow();
+  return true;
+}

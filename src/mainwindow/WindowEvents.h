@@ -1,0 +1,33 @@
+#pragma once
+#include <functional>
+
+class QWidget;
+class W_Main;
+
+// Pieces of the main window's own event handling that tests reach directly.
+namespace windowevents {
+
+// Steps and pixels of one smooth scroll of the card list.
+constexpr int SmoothScrollSteps = 125;
+constexpr int SmoothScrollPixels = 2;
+
+// True for a widget that takes typed text (line edits, text areas, spin
+// boxes, editable pop-ups): its keys are never the window's.
+bool isTextEntry(const QWidget* widget);
+
+// Selects the remembered room row (lastRoom) of Popup_Rooms when the pop-up
+// has that row, and logs it with the version; otherwise does nothing.
+void selectRememberedRoom(W_Main& window);
+
+// Moves the card list by step pixels, SmoothScrollSteps times, repainting and
+// letting pending events run after each step. A scroll asked for while one
+// runs (a held arrow key) is dropped. Returns false when dropped or when
+// there is no list.
+bool smoothScroll(W_Main& window, int step);
+bool smoothScrollRunning();
+
+// Told just before the keyboard turns the result page: -1 before PrevPage,
+// +1 before nextPage. Empty unless a test watches.
+extern std::function<void(int direction)> pageTurnObserver;
+
+}  // namespace windowevents

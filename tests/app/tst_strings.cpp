@@ -1,0 +1,170 @@
+#include "support/TestEnv.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTranslator>
+#include <QtTest>
+
+#include "app/Strings.h"
+
+namespace {
+struct Entry {
+  QString key;
+  QString text;
+};
+
+// The whole table as written down independently of the code: one
+// "key<TAB>text" line per entry, in the table's order.
+QList<Entry> fixture() {
+  QString path =
+      qEnvironmentVariable("TESSIVO_SOURCE_DIR") + QStringLiteral("/tests/app/fixtures/strings.tsv");
+  if (!QFile::exists(path)) path = QFINDTESTDATA("fixtures/strings.tsv");
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) qFatal("fixture strings.tsv is missing");
+  QList<Entry> out;
+  const QList<QByteArray> lines = f.readAll().split('\n');
+  for (const QByteArray& line : lines) {
+    if (line.isEmpty()) continue;
+    const int tab = line.indexOf('\t');
+    if (tab < 0) qFatal("fixture line without a tab: %s", line.constData());
+    out.append({QString::fromUtf8(line.left(tab)), QString::fromUtf8(line.mid(tab + 1))});
+  }
+  return out;
+}
+
+// Answers one key of the "Strings" context, as a loaded .qm file would.
+class OneKeyTranslator : public QTranslator {
+public:
+  OneKeyTranslator(QString key, QString text) : m_key(std::move(key)), m_text(std::move(text)) {}
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (qstrcmp(context, "Strings") == 0 && QString::fromUtf8(source) == m_key) return m_text;
+    return QString();
+  }
+
+private:
+  QString m_key;
+  QString m_text;
+};
+}  // namespace
+
+class StringsTest : public QObject {
+  Q_OBJECT
+private slots:
+  void tableHasEveryKeyInOrder() {
+    const QList<Entry> expected = fixture();
+    QCOMPARE(expected.size(), 184);
+    QStringList keys;
+    for (const Entry& e : expected) keys << e.key;
+    QCOMPARE(Strings::keys(), keys);
+  }
+
+  void everyTextByteForByte_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    for (const Entry& e : fixture()) QTest::newRow(qPrintable(e.key)) << e.key << e.text;
+  }
+  void everyTextByteForByte() {
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QVERIFY(Strings::contains(key));
+    QCOMPARE(Strings::text(key).toUtf8(), text.toUtf8());
+    QCOMPARE(Strings::text(key, QStringLiteral("xx")).toUtf8(), text.toUtf8());
+    QCOMPARE(Strings::english(key).toUtf8(), text.toUtf8());
+  }
+
+  void keysAndTextsKeepTheirShape() {
+    const QStringList keys = Strings::keys();
+    QCOMPARE(QSet<QString>(keys.begin(), keys.end()).size(), keys.size());  // each key once
+    const QRegularExpression name(QStringLiteral("^Strings\\.[A-Za-z0-9]+_?$"));
+    int underscored = 0;
+    QStringList nonAscii;
+    for (const QString& key : keys) {
+      QVERIFY2(name.match(key).hasMatch(), qPrintable(key));
+      if (key.endsWith(QLatin1Char('_'))) ++underscored;
+      const QByteArray bytes = Strings::text(key).toUtf8();
+      QVERIFY2(bytes.size() >= 2 && bytes.size() <= 121, qPrintable(key));
+      QVERIFY2(!bytes.contains('\t') && !bytes.contains('\n') && !bytes.contains('\r'), qPrintable(key));
+      for (char c : bytes)
+        if (static_cast<unsigned char>(c) > 0x7F) {
+          nonAscii << key;
+          break;
+        }
+    }
+    QCOMPARE(underscored, 26);
+    QCOMPARE(nonAscii, QStringList{QStringLiteral("Strings.CertPayOff3")});
+  }
+
+  void textsThatCallersRelyOn_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("closing blank") << "Strings.AreYouSure"
+                                   << "Are you sure you want to delete ";
+    QTest::newRow("leading blank") << "Strings.Thousand"
+                                   << " files selected. Only the first 1000 files will be uploaded";
+    QTest::newRow("certificate maker") << "Strings.CertPayOff3" << QString::fromUtf8(" \xC2\xA9 Tessivo");
+    QTest::newRow("doubled blank")
+        << "Strings.PVXorderPlaced"
+        << "The job has been ordered  in the cloud and will arrive at the printshop within 3 minutes";
+    QTest::newRow("closing quote") << "Strings.onlyUnordered"
+                                   << "Only Artwork that has not been ordered can be deleted.\"";
+    QTest::newRow("language code") << "Strings.LangIso"
+                                   << "en";
+    QTest::newRow("language name") << "Strings.Lingo"
+                                   << "English";
+    QTest::newRow("second copy") << "Strings.OneAtTheTime"
+                                 << "You cannot have more than one copy of PVX running on one computer!";
+    QTest::newRow("tab caption") << "Strings.WallArt"
+                                 << "Wall Art";
+  }
+  void textsThatCallersRelyOn() {
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QCOMPARE(Strings::text(key), text);
+  }
+
+  void onlyTheTwoPairsShareATextAndTextsStayConstant() {
+    QCOMPARE(Strings::text("Strings.Rose_"), Strings::text("Strings.Violet_"));
+    QCOMPARE(Strings::text("Strings.Edition"), Strings::text("Strings.LimitedEdition"));
+    QSet<QString> texts;
+    for (const QString& key : Strings::keys()) texts.insert(Strings::text(key));
+    QCOMPARE(texts.size(), Strings::keys().size() - 2);
+    const QString first = Strings::text("Strings.AddNew");
+    QCOMPARE(Strings::text("Strings.AddNew"), first);
+  }
+
+  void unknownKeyGivesNothing() {
+    QVERIFY(!Strings::contains("Strings.NoSuchText"));
+    QVERIFY(Strings::text("Strings.NoSuchText").isEmpty());
+    QVERIFY(!Strings::contains("Strings.cancel"));  // case is part of the name
+  }
+
+  void translationsReplaceOnlyTheirKeys() {
+    Strings::setTranslation("de", {{"Strings.Cancel", "Abbrechen"}, {"Strings.Lingo", "Deutsch"}});
+    QCOMPARE(Strings::text("Strings.Cancel", "de"), QStringLiteral("Abbrechen"));
+    QCOMPARE(Strings::text("Strings.Lingo", "de"), QStringLiteral("Deutsch"));
+    QCOMPARE(Strings::text("Strings.Search", "de"), QStringLiteral("Search"));  // no translation: English
+    QCOMPARE(Strings::text("Strings.Cancel"), QStringLiteral("Cancel"));        // active language is English
+
+    Strings::setActiveLanguage("de");
+    QCOMPARE(Strings::text("Strings.Cancel"), QStringLiteral("Abbrechen"));
+    QCOMPARE(Strings::text("Strings.Cancel", "fr"), QStringLiteral("Cancel"));
+    Strings::setActiveLanguage(QString());
+    Strings::removeTranslation("de");
+    QCOMPARE(Strings::text("Strings.Cancel", "de"), QStringLiteral("Cancel"));
+  }
+
+  void qtTranslatorsServeTheActiveLanguage() {
+    OneKeyTranslator translator("Strings.Delete", QString::fromUtf8("L\xC3\xB6schen"));
+    QVERIFY(QCoreApplication::installTranslator(&translator));
+    QCOMPARE(Strings::text("Strings.Delete"), QString::fromUtf8("L\xC3\xB6schen"));
+    QCOMPARE(Strings::text("Strings.Edge"), QStringLiteral("Edge"));
+    QCOMPARE(Strings::text("Strings.Delete", "fr"), QStringLiteral("Delete"));  // not the active language
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(Strings::text("Strings.Delete"), QStringLiteral("Delete"));
+  }
+};
+
+TESSIVO_TEST_MAIN(StringsTest, QApplication)
+#include "tst_strings.moc"
