@@ -129,6 +129,15 @@ public:
   // (end of step 3)
 
   // ---- Handlers bound by building step 4: business details, PIN, upload group
+  bool TextField_PIN_KeyDown(const QString& key);
+  void PushButton_upload_Action();
+  void CheckBox_AutoColor_Action();
+  void TextField_Uitem_TextChange();
+  void TextArea_TagsManual_TextChange();
+  void TextField_CostValueArtist_LostFocus();
+  bool TextField_CostValueArtist_KeyDown(const QString& key);
+  void PopupMenu_CostUnitArtist_Open();
+  void PopupMenu_CostUnitArtist_Change();
   // (end of step 4)
 
   // ---- Handlers bound by building step 5: upload form, publisher pricing
