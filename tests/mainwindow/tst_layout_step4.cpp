@@ -245,9 +245,9 @@ class TestLayoutStep4 : public QObject {
   // keywords area without taking its clicks, the cost unit rows carry codes.
   void manualPanel() {
     QCOMPARE(focusOrder(*m_w, {"TextArea_TagsManual", "PopupMenu_CostUnitArtist", "TextField_CostValueArtist",
-                               "TextField_Uitem"}),
-             QStringList({"TextField_Uitem", "TextField_CostValueArtist", "PopupMenu_CostUnitArtist",
-                          "TextArea_TagsManual"}));
+                               "TextField_Uitem", "TextField_Uartist"}),
+             QStringList({"TextField_Uartist", "TextField_Uitem", "TextField_CostValueArtist",
+                          "PopupMenu_CostUnitArtist", "TextArea_TagsManual"}));
 
     TextArea* area = m_w->TextArea_TagsManual;
     Label* hint = m_w->Label_EnterKeys;
