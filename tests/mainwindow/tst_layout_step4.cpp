@@ -159,8 +159,10 @@ class TestLayoutStep4 : public QObject {
     if (auto* f = qobject_cast<QLineEdit*>(c)) a = f->alignment();
     if (auto* t = qobject_cast<QPlainTextEdit*>(c)) a = t->document()->defaultTextOption().alignment();
     QCOMPARE(int(a & Qt::AlignHorizontal_Mask), align);
-    const double expected = pointSize > 0 ? pointSize : QApplication::font().pointSizeF();
-    QCOMPARE(c->font().pointSizeF(), expected);
+    if (pointSize > 0)
+      QCOMPARE(c->font().pointSizeF(), pointSize);
+    else
+      QVERIFY(!c->testAttribute(Qt::WA_SetFont));  // the platform's default, untouched
   }
 
   void frames_data() {

@@ -252,6 +252,7 @@ class TestLayoutStep5 : public QObject {
     for (int c = 0; c < 8; ++c) headings << list->headerItem()->text(c);
     QCOMPARE(headings, QStringList({"File Name", "Title", "Category", "Artist", "Keywords", "Costs Value",
                                     "Units", "Limited Edition"}));
+    QVERIFY(list->testAttribute(Qt::WA_SetFont));  // 9 may also be the default size
     QCOMPARE(list->font().pointSizeF(), 9.0);
     QCOMPARE(list->RowCount(), 0);
     QCOMPARE(list->DefaultRowHeight(), 50);
