@@ -186,9 +186,33 @@ public:
   // (end of step 3)
 
   // ---- Handlers bound by building step 4: business details, PIN, upload group
+  bool TextField_PIN_KeyDown(const QString& key);
+  void PushButton_upload_Action();
+  void CheckBox_AutoColor_Action();
+  void TextField_Uitem_TextChange();
+  void TextArea_TagsManual_TextChange();
+  void TextField_CostValueArtist_LostFocus();
+  bool TextField_CostValueArtist_KeyDown(const QString& key);
+  void PopupMenu_CostUnitArtist_Open();
+  void PopupMenu_CostUnitArtist_Change();
   // (end of step 4)
 
   // ---- Handlers bound by building step 5: upload form, publisher pricing
+  void TextField_Uartist_TextChange();
+  void PopupMenu_Ucategory_Change();
+  void PopupMenu_Ucategory_Open();
+  bool Listbox_tags_CellBackgroundPaint(QPainter& g, int row, int column, int width, int height);
+  bool Listbox_tags_CellTextPaint(QPainter& g, int row, int column, int width, int height);
+  void Listbox_tags_Open();
+  bool Listbox_tags_CellClick(int row, int column, int x, int y);
+  void PushButton_Import_Action();
+  void PushButton_processTags_Action();
+  void PopupMenu_Upload_Open();
+  void PopupMenu_Upload_Change();
+  void PushButton_updateAll_Action();
+  void PopupMenu_CostUnit_Open();
+  void PopupMenu_CostUnit_Change();
+  void PopupMenu_MediaPricing_Change();
   // (end of step 5)
 
   // ---- Handlers bound by building step 6: media pricing, rates, system group

@@ -1,9 +1,11 @@
 #include "platform/Controls.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 
 namespace {
@@ -170,10 +172,94 @@ void ProgressWheel::paintEvent(QPaintEvent*) {
 void ProgressWheel::showEvent(QShowEvent*) { m_spin.start(); }
 void ProgressWheel::hideEvent(QHideEvent*) { m_spin.stop(); }
 
+namespace {
+// Runs the list's cell hooks around Qt's own drawing of a cell.
+class ListboxCellDelegate : public QStyledItemDelegate {
+public:
+  explicit ListboxCellDelegate(Listbox* list) : QStyledItemDelegate(list), m_list(list) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    if (m_list->DefaultRowHeight() > 0) s.setHeight(m_list->DefaultRowHeight());
+    return s;
+  }
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!m_list->CellBackgroundPaint && !m_list->CellTextPaint) {
+      QStyledItemDelegate::paint(p, option, index);
+      return;
+    }
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QWidget* view = opt.widget;
+    QStyle* style = view ? view->style() : QApplication::style();
+    const QRect cell = opt.rect;
+    const int row = index.row();
+    const int column = index.column();
+
+    bool done = false;
+    if (m_list->CellBackgroundPaint) {
+      p->save();
+      p->translate(cell.topLeft());
+      p->setClipRect(0, 0, cell.width(), cell.height());
+      done = m_list->CellBackgroundPaint(*p, row, column, cell.width(), cell.height());
+      p->restore();
+    }
+    // The list's own background: the selection mark and any item brush.
+    if (!done) style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, view);
+
+    const bool selected = opt.state & QStyle::State_Selected;
+    QColor textColour =
+        opt.palette.color(QPalette::Normal, selected ? QPalette::HighlightedText : QPalette::Text);
+    done = false;
+    if (m_list->CellTextPaint) {
+      p->save();
+      p->translate(cell.topLeft());
+      p->setClipRect(0, 0, cell.width(), cell.height());
+      p->setPen(textColour);
+      done = m_list->CellTextPaint(*p, row, column, cell.width(), cell.height());
+      textColour = p->pen().color();
+      p->restore();
+    }
+    if (done || opt.text.isEmpty()) return;
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+    p->save();
+    p->setPen(textColour);
+    p->setFont(opt.font);
+    p->drawText(textRect, int(opt.displayAlignment),
+                opt.fontMetrics.elidedText(opt.text, opt.textElideMode, textRect.width()));
+    p->restore();
+  }
+
+private:
+  Listbox* m_list;
+};
+}  // namespace
+
 Listbox::Listbox(QWidget* parent) : QTreeWidget(parent) {
   setRootIsDecorated(false);
   setUniformRowHeights(true);
   setHeaderHidden(true);
+  setItemDelegate(new ListboxCellDelegate(this));
+}
+
+void Listbox::SetDefaultRowHeight(int pixels) {
+  m_rowHeight = qMax(0, pixels);
+  // Uniform rows cache their height; make the view ask again.
+  doItemsLayout();
+}
+
+void Listbox::mousePressEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  const QModelIndex index = indexAt(pt);
+  if (CellClick && index.isValid()) {
+    const QRect cell = visualRect(index);
+    if (CellClick(index.row(), index.column(), pt.x() - cell.x(), pt.y() - cell.y())) {
+      e->accept();
+      return;
+    }
+  }
+  QTreeWidget::mousePressEvent(e);
 }
 
 void Listbox::AddRow(const QStringList& cells) {

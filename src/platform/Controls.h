@@ -18,6 +18,7 @@
 #include <functional>
 
 class QMimeData;
+class QPainter;
 class QTabBar;
 
 class Label : public QLabel {
@@ -155,6 +156,25 @@ public:
   int RowCount() const { return topLevelItemCount(); }
   QString Cell(int row, int column) const;
   void SetCell(int row, int column, const QString& text);
+
+  // Height of every row in pixels; 0 keeps the style's own.
+  void SetDefaultRowHeight(int pixels);
+  int DefaultRowHeight() const { return m_rowHeight; }
+  // Cell hooks. The painter's origin is the cell's top-left corner; a hook
+  // returns true when it has done the list's own drawing of that part.
+  // The background hook runs first; the list then marks a selected row.
+  std::function<bool(QPainter& g, int row, int column, int width, int height)> CellBackgroundPaint;
+  // Runs before the cell's text is drawn; the text takes the pen colour the
+  // hook leaves on the painter.
+  std::function<bool(QPainter& g, int row, int column, int width, int height)> CellTextPaint;
+  // A press on a cell, at x, y within it; true keeps the list from handling it.
+  std::function<bool(int row, int column, int x, int y)> CellClick;
+
+protected:
+  void mousePressEvent(QMouseEvent* e) override;
+
+private:
+  int m_rowHeight = 0;
 };
 
 class Slider : public QSlider {
