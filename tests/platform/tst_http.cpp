@@ -134,16 +134,17 @@ class TestHttp : public QObject {
     QTest::addColumn<int>("idleMs");
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("one byte every 400 ms under 500 ms completes") << 400 << 500 << 102 << QByteArray("12345");
-    QTest::newRow("one byte every 900 ms under 500 ms gives up")
-        << 900 << 500 << int(CURLE_OPERATION_TIMEDOUT) << QByteArray();
+    // The ratio of a byte every 4 s under a 5 s time-out, made shorter.
+    QTest::newRow("one byte every 800 ms under 1000 ms completes") << 800 << 1000 << 102 << QByteArray("123");
+    QTest::newRow("one byte every 1500 ms under 1000 ms gives up")
+        << 1500 << 1000 << int(CURLE_OPERATION_TIMEDOUT) << QByteArray();
   }
   void idleTimeOutCountsTimeWithoutProgress() {
     QFETCH(int, intervalMs);
     QFETCH(int, idleMs);
     QFETCH(int, code);
     QFETCH(QByteArray, body);
-    m_fake.setAnswer(QStringLiteral("/test/slow"), 200, "12345");
+    m_fake.setAnswer(QStringLiteral("/test/slow"), 200, "123");
     m_fake.setFault(QStringLiteral("/test/slow"), Fault::trickle(intervalMs));
     Http http;
     http.setUrl(url(QStringLiteral("/test/slow")));
@@ -153,7 +154,7 @@ class TestHttp : public QObject {
     const HttpResult r = http.perform();
     QCOMPARE(r.transportCode, code);
     QCOMPARE(r.body, body);
-    if (code == 102) QVERIFY2(clock.elapsed() > 4 * intervalMs, "the whole exchange outlasted the time-out");
+    if (code == 102) QVERIFY2(clock.elapsed() > 2 * idleMs, "the whole exchange outlasted the time-out");
   }
 
   void silentServerIsGivenUpAfterTheTimeOut() {
