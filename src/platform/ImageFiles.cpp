@@ -78,43 +78,42 @@ QString outOfMemoryReason(qint64 w, qint64 h) {
 
 // ---------------------------------------------------------------- files
 
-// The bytes of a file, memory-mapped when the system allows it.
+// The bytes of a file. Read rather than memory-mapped: a mapped file that
+// shrinks under us (a share, another program) would end the process.
 class FileBytes {
- public:
+public:
   bool open(const QString& path, Failure* failure, QString* reason) {
-    m_file.setFileName(path);
+    QFile file(path);
     if (!QFileInfo::exists(path)) {
       *failure = Failure::Missing;
       *reason = QStringLiteral("The file does not exist: ") + path;
       return false;
     }
-    if (QFileInfo(path).isDir() || !m_file.open(QIODevice::ReadOnly)) {
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
       *failure = Failure::CannotOpen;
-      *reason =
-          QStringLiteral("The file cannot be read: ") + path +
-          (m_file.errorString().isEmpty() ? QString() : QStringLiteral(" (") + m_file.errorString() + ')');
+      *reason = QStringLiteral("The file cannot be read: ") + path +
+                (file.errorString().isEmpty() ? QString() : QStringLiteral(" (") + file.errorString() + ')');
       return false;
     }
-    const qint64 n = m_file.size();
-    if (n > 0) m_map = m_file.map(0, n);
-    if (!m_map) {
-      m_copy = m_file.readAll();
-      if (m_file.error() != QFileDevice::NoError) {
-        *failure = Failure::CannotOpen;
-        *reason = QStringLiteral("The file cannot be read: ") + path + QStringLiteral(" (") +
-                  m_file.errorString() + ')';
-        return false;
-      }
+    try {
+      m_bytes = file.readAll();
+    } catch (const std::bad_alloc&) {
+      *failure = Failure::OutOfMemory;
+      *reason = QStringLiteral("Not enough memory to read ") + path;
+      return false;
+    }
+    if (file.error() != QFileDevice::NoError) {
+      *failure = Failure::CannotOpen;
+      *reason = QStringLiteral("The file cannot be read: ") + path + QStringLiteral(" (") + file.errorString() + ')';
+      return false;
     }
     return true;
   }
-  const uchar* data() const { return m_map ? m_map : reinterpret_cast<const uchar*>(m_copy.constData()); }
-  size_t size() const { return m_map ? size_t(m_file.size()) : size_t(m_copy.size()); }
+  const uchar* data() const { return reinterpret_cast<const uchar*>(m_bytes.constData()); }
+  size_t size() const { return size_t(m_bytes.size()); }
 
- private:
-  QFile m_file;
-  uchar* m_map = nullptr;
-  QByteArray m_copy;
+private:
+  QByteArray m_bytes;
 };
 
 WriteResult saveBytes(const QByteArray& bytes, const QString& path) {
