@@ -8,9 +8,6 @@ bool W_Main::Event_KeyDown(const QString&, int) { return false; }
 void W_Main::Event_Resizing() {}
 void W_Main::Event_Resized() {}
 bool W_Main::_FileAbout_Action() { return true; }
-void W_Main::TabPanel1_Change() {}
-void W_Main::TabPanel1_Open() {}
-void W_Main::Timer_FixPVX_Action() {}
 void W_Main::Timer_Pricing_Action() {}
 
 void W_Main::PVXartistInit() {}
@@ -32,8 +29,6 @@ void W_Main::scanRooms() {}
 void W_Main::SaveRoomAs() {}
 bool W_Main::IsConnected() { return false; }
 void W_Main::PrepWallArt() {}
-void W_Main::SavePrefs() {}
-void W_Main::LoadPrefs() {}
 void W_Main::PVXrequestUpload() {}
 QString W_Main::cleanup(const QString& text) { return text; }
 void W_Main::AddFav() {}
@@ -53,7 +48,6 @@ void W_Main::updateExchangeRates() {}
 void W_Main::checkVersion() {}
 void W_Main::SetFilters() {}
 void W_Main::CheckCanvasEdge() {}
-void W_Main::setInterface() {}
 void W_Main::checkCostUnit() {}
 void W_Main::PrevPage() {}
 void W_Main::nextPage() {}
