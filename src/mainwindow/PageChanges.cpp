@@ -1,12 +1,13 @@
 // The main window's three pages: their captions, the save on leaving the
 // Preferences page, the PIN lock in front of it, and the room picture made
 // ready on entering the Wall Art page.
+#include "mainwindow/PageChanges.h"
+
 #include <QCoreApplication>
 #include <QTabBar>
 
 #include "app/App.h"
 #include "mainwindow/FrameTexts.h"
-#include "mainwindow/PageChanges.h"
 #include "mainwindow/PinDialog.h"
 #include "mainwindow/PrefsFile.h"
 #include "mainwindow/W_Main.h"
@@ -20,7 +21,8 @@ constexpr int kPreferences = 2;
 // puts none in upper case.
 void setCaptions(W_Main& w, int shown) {
   if (!w.TabPanel1) return;
-  const QString captions[3] = {frameText("Strings.Selection", "Selection"), frameText("Strings.WallArt", "Wall Art"),
+  const QString captions[3] = {frameText("Strings.Selection", "Selection"),
+                               frameText("Strings.WallArt", "Wall Art"),
                                frameText("Strings.Preferences", "Preferences")};
   QTabBar* bar = w.TabPanel1->tabBar();
   for (int i = 0; i < 3 && i < bar->count(); ++i)
@@ -94,7 +96,8 @@ void W_Main::TabPanel1_Change() {
       repaintRoom(*this);
       App::debuglog(QStringLiteral("Canvas updated"));
 
-      if (PopupMenu_PVXmedia && PopupMenu_PVXmedia->RowCount() > 0 && PopupMenu_PVXmedia->SelectedRowIndex() < 0) {
+      if (PopupMenu_PVXmedia && PopupMenu_PVXmedia->RowCount() > 0 &&
+          PopupMenu_PVXmedia->SelectedRowIndex() < 0) {
         PopupMenu_PVXmedia->SetSelectedRowIndex(0);
         QCoreApplication::processEvents();
         CheckCanvasEdge();

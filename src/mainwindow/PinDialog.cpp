@@ -42,7 +42,9 @@ Window_PIN& Window_PIN::instance() {
   return *s_instance;
 }
 
-Window_PIN* Window_PIN::existing() { return s_instance; }
+Window_PIN* Window_PIN::existing() {
+  return s_instance;
+}
 
 Window_PIN::Window_PIN(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -67,7 +69,9 @@ void Window_PIN::Layout() {
     move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
 }
 
-void Window_PIN::CreateControls() { _CreateControls0(); }
+void Window_PIN::CreateControls() {
+  _CreateControls0();
+}
 
 void Window_PIN::_CreateControls0() {
   PushButton_Cancel = new PushButton(this);
@@ -129,8 +133,12 @@ void whiteText(QLabel* label) {
 }
 }  // namespace
 
-void Window_PIN::Label1_Open() { whiteText(Label1); }
-void Window_PIN::Label2_Open() { whiteText(Label2); }
+void Window_PIN::Label1_Open() {
+  whiteText(Label1);
+}
+void Window_PIN::Label2_Open() {
+  whiteText(Label2);
+}
 
 void Window_PIN::Event_Open() {
   TextField1->clear();

@@ -9,7 +9,7 @@
 // It acts on the main window's tab panel directly and keeps nothing.
 class Window_PIN : public QWidget {
   Q_OBJECT
-public:
+ public:
   // The open dialog, created (and opened) when none is.
   static Window_PIN& instance();
   // The open dialog, or nullptr.
@@ -35,11 +35,11 @@ public:
   void Label1_Open();
   void Label2_Open();
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
-private:
+ private:
   explicit Window_PIN(QWidget* parent);
   void Layout();
   void CreateControls();

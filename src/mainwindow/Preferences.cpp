@@ -41,11 +41,15 @@ QString prefsPath() {
 
 // Controls of other subsystems may not be built: every access goes through
 // these, and a missing control is skipped.
-QString textOf(const QLineEdit* field) { return field ? field->text() : QString(); }
+QString textOf(const QLineEdit* field) {
+  return field ? field->text() : QString();
+}
 void setTextOf(QLineEdit* field, const QString& text) {
   if (field) field->setText(text);
 }
-QString captionOf(const QLabel* label) { return label ? label->text() : QString(); }
+QString captionOf(const QLabel* label) {
+  return label ? label->text() : QString();
+}
 void setCaptionOf(QLabel* label, const QString& text) {
   if (label) label->setText(text);
 }
@@ -119,7 +123,8 @@ void W_Main::SavePrefs() {
   r.roomRow = QString::number(Popup_Rooms ? Popup_Rooms->SelectedRowIndex() : lastRoom);
   r.roomRowCopy = QString::number(Popup_Rooms ? Popup_Rooms->SelectedRowIndex() : RoomIndex);
   r.printedBy = textOf(TextField_PVXprintedBy);
-  r.printDate = CheckBox_PrintDate && CheckBox_PrintDate->Value() ? QStringLiteral("True") : QStringLiteral("False");
+  r.printDate =
+      CheckBox_PrintDate && CheckBox_PrintDate->Value() ? QStringLiteral("True") : QStringLiteral("False");
   r.logoPath = CertLogoPath;
   r.pathLabel = captionOf(Label_PVXpath);
   for (int i = 0; i < PrefsFile::FavouriteLists; ++i)
@@ -140,7 +145,8 @@ void W_Main::LoadPrefs() {
   // The units follow the locale at every start.
   if (PopupMenu_Units)
     PopupMenu_Units->SetSelectedRowIndex(PrefsFile::unitsRowForCurrency(QLocale::system().currencySymbol()));
-  App::debuglog(QStringLiteral("Units set to ") + (PopupMenu_Units ? PopupMenu_Units->SelectedRowText() : QString()));
+  App::debuglog(QStringLiteral("Units set to ") +
+                (PopupMenu_Units ? PopupMenu_Units->SelectedRowText() : QString()));
 
   if (!QFileInfo::exists(path)) {
     takeBuiltInLogo(*this);

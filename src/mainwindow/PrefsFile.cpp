@@ -45,7 +45,9 @@ Record Record::fromLines(const QStringList& lines) {
   return r;
 }
 
-bool Record::operator==(const Record& o) const { return toLines() == o.toLines(); }
+bool Record::operator==(const Record& o) const {
+  return toLines() == o.toLines();
+}
 
 QString oneLine(const QString& value) {
   if (!value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'))) return value;
@@ -100,7 +102,9 @@ bool write(const QString& path, const Record& record) {
 double leadingNumber(const QString& text) {
   qsizetype i = 0;
   const qsizetype n = text.size();
-  auto isDigit = [&text](qsizetype k) { return text.at(k) >= QLatin1Char('0') && text.at(k) <= QLatin1Char('9'); };
+  auto isDigit = [&text](qsizetype k) {
+    return text.at(k) >= QLatin1Char('0') && text.at(k) <= QLatin1Char('9');
+  };
   while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t'))) ++i;
   const qsizetype start = i;
   if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) ++i;

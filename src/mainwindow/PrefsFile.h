@@ -32,8 +32,12 @@ enum Line : int {
   Pin = 216,  // written empty: the PIN lives in the credential store
 };
 
-constexpr int favouriteNameLine(int list) { return FirstFavourite + 2 * list; }
-constexpr int favouriteKeysLine(int list) { return FirstFavourite + 2 * list + 1; }
+constexpr int favouriteNameLine(int list) {
+  return FirstFavourite + 2 * list;
+}
+constexpr int favouriteKeysLine(int list) {
+  return FirstFavourite + 2 * list + 1;
+}
 
 // The values of one file, by meaning.
 struct Record {
@@ -53,7 +57,7 @@ struct Record {
   QString roomRowCopy;
   QString pin;
 
-  QStringList toLines() const;                      // exactly LineCount lines
+  QStringList toLines() const;                        // exactly LineCount lines
   static Record fromLines(const QStringList& lines);  // missing lines read as empty
   bool operator==(const Record& o) const;
 };

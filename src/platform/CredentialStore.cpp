@@ -1,9 +1,10 @@
 #include "platform/CredentialStore.h"
 
+#include <qt6keychain/keychain.h>
+
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
-#include <qt6keychain/keychain.h>
 
 #include "app/DebugLog.h"
 
@@ -19,7 +20,9 @@ void logFailure(const QString& what, const QString& name, const QString& error) 
 }
 }  // namespace
 
-CredentialStore& CredentialStore::current() { return *slot(); }
+CredentialStore& CredentialStore::current() {
+  return *slot();
+}
 
 std::unique_ptr<CredentialStore> CredentialStore::install(std::unique_ptr<CredentialStore> store) {
   std::swap(slot(), store);

@@ -14,7 +14,7 @@
 // be read this run is not deleted by a later remove(): an empty field after a
 // failed read says nothing about what the user wants.
 class CredentialStore {
-public:
+ public:
   virtual ~CredentialStore() = default;
 
   // The stored text, or nothing when the name holds none or the store failed.
@@ -29,7 +29,7 @@ public:
   // Replaces the current store; returns the previous one.
   static std::unique_ptr<CredentialStore> install(std::unique_ptr<CredentialStore> store);
 
-protected:
+ protected:
   enum class Outcome { Ok, NotFound, Failed };
   struct Reply {
     Outcome outcome = Outcome::Failed;
@@ -40,7 +40,7 @@ protected:
   virtual Reply writeSecret(const QString& name, const QString& value) = 0;
   virtual Reply deleteSecret(const QString& name) = 0;
 
-private:
+ private:
   // Values the backend refused, by name; an empty optional: deleted this run.
   QHash<QString, std::optional<QString>> m_heldForRun;
   QSet<QString> m_unreadable;
@@ -48,15 +48,15 @@ private:
 
 // The desktop's keyring through QtKeychain, under the service "Tessivo".
 class KeychainCredentialStore : public CredentialStore {
-public:
+ public:
   explicit KeychainCredentialStore(const QString& service = QStringLiteral("Tessivo"), int timeoutMs = 15000);
 
-protected:
+ protected:
   Reply readSecret(const QString& name) override;
   Reply writeSecret(const QString& name, const QString& value) override;
   Reply deleteSecret(const QString& name) override;
 
-private:
+ private:
   QString m_service;
   int m_timeoutMs;
 };
@@ -64,12 +64,12 @@ private:
 // Secrets in a plain map, for tests. failing makes every backend call fail,
 // as an unavailable keyring would.
 class InMemoryCredentialStore : public CredentialStore {
-public:
+ public:
   QHash<QString, QString> secrets;
   bool failing = false;
   int calls = 0;
 
-protected:
+ protected:
   Reply readSecret(const QString& name) override;
   Reply writeSecret(const QString& name, const QString& value) override;
   Reply deleteSecret(const QString& name) override;

@@ -1,5 +1,3 @@
-#include "support/TestEnv.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +9,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
+#include "support/TestEnv.h"
 
 namespace {
 // Makes a control the page layouts would make, when they have not.
@@ -20,14 +19,18 @@ void ensure(W_Main& w, Cls*& member, const char* name) {
   QVERIFY(member);
 }
 
-QString prefsPath() { return Folders::PVXapp() + QStringLiteral("/Prefs"); }
+QString prefsPath() {
+  return Folders::PVXapp() + QStringLiteral("/Prefs");
+}
 
 QByteArray fileBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList fileLines() { return PrefsFile::readLines(prefsPath()).value_or(QStringList()); }
+QStringList fileLines() {
+  return PrefsFile::readLines(prefsPath()).value_or(QStringList());
+}
 
 void writeRawFile(const QByteArray& bytes) {
   QFile f(prefsPath());
@@ -79,7 +82,7 @@ class PreferencesTest : public QObject {
     m.legacySecretsInFile = false;
   }
 
-private slots:
+ private slots:
   void initTestCase() {
     App::instance().BootFlag = false;
     dialogs = std::make_unique<testenv::DialogScope>();
@@ -341,8 +344,9 @@ private slots:
     const QFileDevice::Permissions p = QFileInfo(prefsPath()).permissions();
     QVERIFY(p & QFileDevice::ReadOwner);
     QVERIFY(p & QFileDevice::WriteOwner);
-    QCOMPARE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                  QFileDevice::WriteOther | QFileDevice::ExeOther | QFileDevice::ExeOwner),
+    QCOMPARE(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                  QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther |
+                  QFileDevice::ExeOwner),
              QFileDevice::Permissions());
     // A new file too.
     QFile::remove(prefsPath());
@@ -393,7 +397,8 @@ private slots:
     m.PopupMenu_Units->SetSelectedRowIndex(1 - expected);
     m.LoadPrefs();
     QCOMPARE(m.PopupMenu_Units->SelectedRowIndex(), expected);
-    const QRegularExpression line(QStringLiteral(" : Units set to %1$").arg(m.PopupMenu_Units->RowText(expected)));
+    const QRegularExpression line(
+        QStringLiteral(" : Units set to %1$").arg(m.PopupMenu_Units->RowText(expected)));
     QCOMPARE(testenv::logLines().filter(line).size(), 1);
   }
 
@@ -570,10 +575,14 @@ private slots:
   void filters_data() {
     QTest::addColumn<QString>("publisherLine");
     QTest::addColumn<QString>("artistLine");
-    QTest::newRow("both stored") << "Pub" << "Art";
-    QTest::newRow("publisher free") << "" << "Art";
-    QTest::newRow("artist free") << "Pub" << "";
-    QTest::newRow("both free") << "" << "";
+    QTest::newRow("both stored") << "Pub"
+                                 << "Art";
+    QTest::newRow("publisher free") << ""
+                                    << "Art";
+    QTest::newRow("artist free") << "Pub"
+                                 << "";
+    QTest::newRow("both free") << ""
+                               << "";
   }
   void filters() {
     QFETCH(QString, publisherLine);
@@ -583,8 +592,9 @@ private slots:
     m.FilterArtist = QStringLiteral("kept A");
     m.CheckBox_PubFilter->SetValue(false);
     m.CheckBox_ArtistFilter->SetValue(false);
-    for (QWidget* c : {static_cast<QWidget*>(m.PopupMenu_Publishers), static_cast<QWidget*>(m.Label_PublisherSearch),
-                       static_cast<QWidget*>(m.PopupMenu_ArtistSearch), static_cast<QWidget*>(m.Label_ArtistSearch)})
+    for (QWidget* c :
+         {static_cast<QWidget*>(m.PopupMenu_Publishers), static_cast<QWidget*>(m.Label_PublisherSearch),
+          static_cast<QWidget*>(m.PopupMenu_ArtistSearch), static_cast<QWidget*>(m.Label_ArtistSearch)})
       c->hide();
     PrefsFile::Record r;
     r.filterPublisher = publisherLine;

@@ -1,8 +1,6 @@
 // The real credential store: QtKeychain against a private, unlocked
 // gnome-keyring. TESSIVO_TEST_NEEDS_KEYRING (CMake runs this program under
 // scripts/with-keyring.sh).
-#include "support/TestEnv.h"
-
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
@@ -10,6 +8,7 @@
 
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
+#include "support/TestEnv.h"
 
 namespace {
 // Set in the copy of this program that runs without any D-Bus session.
@@ -31,7 +30,7 @@ QStringList filesHolding(const QString& root, const QString& text) {
 
 class KeychainTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase() {
     QDir().mkpath(Folders::PVXapp());
     if (qEnvironmentVariableIsSet(kNoBusChild)) return;
@@ -43,9 +42,11 @@ private slots:
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("value");
     QTest::newRow("password") << "PVXpassword" << QString::fromUtf8("p\xC3\xA4ss w0rd;\"'");
-    QTest::newRow("pin") << "PVXpin" << "0420";
+    QTest::newRow("pin") << "PVXpin"
+                         << "0420";
     QTest::newRow("long") << "PVXpassword" << QString(300, QLatin1Char('x'));
-    QTest::newRow("line breaks") << "PVXpassword" << "one\ntwo\r\nthree";
+    QTest::newRow("line breaks") << "PVXpassword"
+                                 << "one\ntwo\r\nthree";
   }
   void storesReadsAndDeletes() {
     if (qEnvironmentVariableIsSet(kNoBusChild)) QSKIP("needs the keyring");
@@ -103,7 +104,8 @@ private slots:
     if (qEnvironmentVariableIsSet(kNoBusChild)) QSKIP("runs in the parent only");
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/tessivo-bus"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=/nonexistent/tessivo-bus"));
     env.insert(QString::fromLatin1(kNoBusChild), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
