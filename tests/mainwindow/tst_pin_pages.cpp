@@ -113,7 +113,7 @@ class PinPagesTest : public QObject {
     QTest::addColumn<QString>("pin");
     QTest::newRow("empty") << "";
     QTest::newRow("3 characters") << "123";
-    QTest::newRow("5 characters") << "12345";
+    QTest::newRow("1 character") << "7";
   }
   void pinOfOtherLengthsLocksNothing() {
     QFETCH(QString, pin);
