@@ -1,0 +1,422 @@
+#include "platform/Http.h"
+
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <chrono>
+#include <exception>
+#include <mutex>
+
+#include "platform/InstallationSettings.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::once_flag g_curlInit;
+
+// The owner of the three libcurl handles of one exchange, whatever leaves
+// the function (an exception from a nested event handler included).
+struct Handles {
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+  curl_slist* headers = nullptr;
+  bool added = false;
+  ~Handles() {
+    if (multi && easy && added) curl_multi_remove_handle(multi, easy);
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
+    if (headers) curl_slist_free_all(headers);
+  }
+};
+
+QByteArray trimmed(const char* data, size_t size) {
+  return QByteArray(data, int(size)).trimmed();
+}
+
+}  // namespace
+
+QByteArray HttpResult::header(const QByteArray& name) const {
+  for (const auto& h : headers)
+    if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
+  return {};
+}
+
+// The state that libcurl's callbacks share with the wait loop.
+struct Http::Transfer {
+  CURL* easy = nullptr;
+  HttpResult result;
+  qint64 idleMs = 0;
+  Clock::time_point deadline{};
+  curl_off_t lastDl = 0;
+  curl_off_t lastUl = 0;
+  qint64 headerBytes = 0;
+  qint64 lastHeaderBytes = 0;
+  bool headerBytesRearm = true;
+  bool connected = false;
+  bool tlsConnected = false;
+  bool timedOut = false;
+  bool cancelled = false;
+  std::atomic_bool* cancel = nullptr;
+  std::exception_ptr error;
+  std::function<qint64(char*, qint64)>* read = nullptr;
+  std::function<bool()>* rewind = nullptr;
+  std::function<void(qint64, qint64, qint64, qint64)>* progress = nullptr;
+
+  void rearm() {
+    if (idleMs > 0) deadline = Clock::now() + std::chrono::milliseconds(idleMs);
+  }
+  bool expired() const { return idleMs > 0 && Clock::now() >= deadline; }
+
+  // Progress is any growth of what came in or went out, the opening of the
+  // connection and the end of the TLS handshake.
+  void noteProgress(curl_off_t dlnow, curl_off_t ulnow) {
+    bool moved = false;
+    if (dlnow > lastDl) lastDl = dlnow, moved = true;
+    if (ulnow > lastUl) lastUl = ulnow, moved = true;
+    if (headerBytesRearm && headerBytes > lastHeaderBytes) lastHeaderBytes = headerBytes, moved = true;
+    curl_off_t t = 0;
+    if (!connected && curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t) == CURLE_OK && t > 0)
+      connected = moved = true;
+    t = 0;
+    if (!tlsConnected && curl_easy_getinfo(easy, CURLINFO_APPCONNECT_TIME_T, &t) == CURLE_OK && t > 0)
+      tlsConnected = moved = true;
+    if (moved) rearm();
+  }
+
+  static size_t onWrite(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Transfer*>(user);
+    try {
+      self->result.body.append(data, int(size * count));
+      return size * count;
+    } catch (...) {
+      self->error = std::current_exception();
+      return 0;  // libcurl ends the transfer with a write error
+    }
+  }
+
+  static size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    try {
+      self->headerBytes += qint64(n);
+      if (n >= 5 && qstrncmp(data, "HTTP/", 5) == 0) {
+        // A new response (after an interim one): keep only the last.
+        self->result.headers.clear();
+        self->result.headerBlockComplete = false;
+      } else if ((n == 2 && data[0] == '\r' && data[1] == '\n') ||
+                 (n == 1 && (data[0] == '\n' || data[0] == '\r'))) {
+        self->result.headerBlockComplete = true;
+      } else {
+        const char* colon = static_cast<const char*>(memchr(data, ':', n));
+        if (colon) {
+          const size_t nameLen = size_t(colon - data);
+          self->result.headers.append({trimmed(data, nameLen), trimmed(colon + 1, n - nameLen - 1)});
+        }
+      }
+      return n;
+    } catch (...) {
+      self->error = std::current_exception();
+      return 0;
+    }
+  }
+
+  static size_t onRead(char* buffer, size_t size, size_t count, void* user) {
+    auto* self = static_cast<Transfer*>(user);
+    try {
+      const qint64 got = (*self->read)(buffer, qint64(size * count));
+      return got > 0 ? size_t(got) : 0;
+    } catch (...) {
+      self->error = std::current_exception();
+      return CURL_READFUNC_ABORT;
+    }
+  }
+
+  static int onSeek(void* user, curl_off_t offset, int origin) {
+    auto* self = static_cast<Transfer*>(user);
+    if (offset != 0 || origin != SEEK_SET || !self->rewind || !*self->rewind) return CURL_SEEKFUNC_CANTSEEK;
+    try {
+      return (*self->rewind)() ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
+    } catch (...) {
+      self->error = std::current_exception();
+      return CURL_SEEKFUNC_FAIL;
+    }
+  }
+
+  static int onProgress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                        curl_off_t ulnow) {
+    auto* self = static_cast<Transfer*>(user);
+    try {
+      self->noteProgress(dlnow, ulnow);
+      if (self->progress && *self->progress) (*self->progress)(dltotal, dlnow, ultotal, ulnow);
+    } catch (...) {
+      self->error = std::current_exception();
+      return 1;
+    }
+    if (self->error) return 1;
+    if (self->cancel && self->cancel->load()) {
+      self->cancelled = true;
+      return 1;
+    }
+    if (self->expired()) {
+      self->timedOut = true;
+      return 1;
+    }
+    return 0;
+  }
+
+  // A closed connection counts as progress too.
+  static int onCloseSocket(void* user, curl_socket_t socket) {
+    static_cast<Transfer*>(user)->rearm();
+    return ::close(socket);
+  }
+};
+
+void Http::globalInit() {
+  std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+Http::Http() {
+  globalInit();
+  m_caBundle = InstallationSettings::value(QStringLiteral("tls/caBundle"));
+}
+
+Http::~Http() = default;
+
+void Http::setHeader(const QByteArray& name, const QByteArray& value) {
+  for (auto& h : m_headers) {
+    if (h.first.compare(name, Qt::CaseInsensitive) == 0) {
+      h = {name, value};
+      return;
+    }
+  }
+  m_headers.append(qMakePair(name, value));
+}
+
+void Http::removeHeader(const QByteArray& name) {
+  m_headers.removeIf([&](const auto& h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+void Http::setBody(const QByteArray& body, const QByteArray& contentType) {
+  m_body = body;
+  m_hasBody = true;
+  m_sourceSize = -1;
+  m_sourceRead = nullptr;
+  m_sourceRewind = nullptr;
+  if (!contentType.isEmpty()) setHeader("Content-Type", contentType);
+}
+
+void Http::setBodySource(qint64 size, std::function<qint64(char*, qint64)> read,
+                         std::function<bool()> rewind) {
+  m_body.clear();
+  m_hasBody = false;
+  m_sourceSize = size;
+  m_sourceRead = std::move(read);
+  m_sourceRewind = std::move(rewind);
+}
+
+void Http::setAwsSigV4(const QString& accessKeyId, const QString& secretAccessKey, const QString& region,
+                       const QString& service) {
+  m_awsKeyId = accessKeyId.toUtf8();
+  m_awsSecret = secretAccessKey.toUtf8();
+  m_awsService = service.toUtf8();
+  m_awsSigV4 = "aws:amz:" + region.toUtf8() + ":" + m_awsService;
+}
+
+HttpResult Http::perform() {
+  if (m_busy) {
+    // A handler that ran inside our own wait asked this object again.
+    HttpResult r;
+    r.transportCode = CURLE_RECURSIVE_API_CALL;
+    return r;
+  }
+  m_busy = true;
+  struct BusyReset {
+    bool& flag;
+    ~BusyReset() { flag = false; }
+  } busyReset{m_busy};
+
+  // The transfer state outlives the handles: closing a cached connection
+  // during clean-up still calls back into it.
+  Transfer t;
+  Handles h;
+  h.easy = curl_easy_init();
+  h.multi = curl_multi_init();
+  HttpResult failed;
+  if (!h.easy || !h.multi) {
+    failed.transportCode = CURLE_FAILED_INIT;
+    return failed;
+  }
+
+  t.easy = h.easy;
+  t.idleMs = m_idleMs;
+  t.headerBytesRearm = m_method != "HEAD";
+  t.cancel = m_cancel.get();
+  t.read = &m_sourceRead;
+  t.rewind = &m_sourceRewind;
+  t.progress = &m_progress;
+
+  CURL* e = h.easy;
+  const QByteArray url = m_url.toUtf8();
+  curl_easy_setopt(e, CURLOPT_URL, url.constData());
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  const char* protocols = m_plainHttp ? "http,https" : "https";
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, m_followRedirects ? 1L : 0L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  const QByteArray caBundle = m_caBundle.toUtf8();
+  if (!caBundle.isEmpty()) curl_easy_setopt(e, CURLOPT_CAINFO, caBundle.constData());
+  curl_easy_setopt(e, CURLOPT_PROXY, "");
+  if (m_version == Version::Http10)
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+  else if (m_version == Version::Http11)
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+
+  // Method and body.
+  if (m_hasBody) {
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_body.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, m_body.constData());
+    if (m_method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
+  } else if (m_sourceRead) {
+    curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::onRead);
+    curl_easy_setopt(e, CURLOPT_READDATA, &t);
+    curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::onSeek);
+    curl_easy_setopt(e, CURLOPT_SEEKDATA, &t);
+    if (m_method == "POST") {
+      curl_easy_setopt(e, CURLOPT_POST, 1L);
+      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_sourceSize));
+    } else {
+      curl_easy_setopt(e, CURLOPT_UPLOAD, 1L);
+      curl_easy_setopt(e, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_sourceSize));
+      if (m_method != "PUT") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
+    }
+  } else if (m_method == "GET") {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+  } else if (m_method == "HEAD") {
+    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+  } else if (m_method == "POST") {
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(0));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
+  } else {
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
+  }
+
+  // Headers. No "Expect: 100-continue" pause before a body, except on
+  // signed requests: libcurl would sign the removed header it never sends.
+  QList<QPair<QByteArray, QByteArray>> headers = m_headers;
+  auto hasHeader = [&](const QByteArray& name) {
+    for (const auto& x : headers)
+      if (x.first.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+  };
+  if (!hasHeader("Expect") && m_awsSigV4.isEmpty())
+    headers.append(qMakePair(QByteArray("Expect"), QByteArray()));
+  if (!m_awsSigV4.isEmpty()) {
+    if (m_awsService == "s3" && !hasHeader("x-amz-content-sha256")) {
+      const QByteArray hash = m_sourceRead
+                                  ? QByteArray("UNSIGNED-PAYLOAD")
+                                  : QCryptographicHash::hash(m_body, QCryptographicHash::Sha256).toHex();
+      headers.append(qMakePair(QByteArray("x-amz-content-sha256"), hash));
+    }
+    curl_easy_setopt(e, CURLOPT_AWS_SIGV4, m_awsSigV4.constData());
+    curl_easy_setopt(e, CURLOPT_USERNAME, m_awsKeyId.constData());
+    curl_easy_setopt(e, CURLOPT_PASSWORD, m_awsSecret.constData());
+  }
+  for (const auto& x : headers) {
+    // "Name;" sends a header without a value; "Expect:" keeps libcurl's own out.
+    const bool expect = x.first.compare("Expect", Qt::CaseInsensitive) == 0;
+    const QByteArray line =
+        x.second.isEmpty() ? (expect ? x.first + ":" : x.first + ";") : x.first + ": " + x.second;
+    curl_slist* next = curl_slist_append(h.headers, line.constData());
+    if (!next) {
+      failed.transportCode = CURLE_OUT_OF_MEMORY;
+      return failed;
+    }
+    h.headers = next;
+  }
+  if (h.headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, h.headers);
+
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+  curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
+  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
+  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETFUNCTION, &Transfer::onCloseSocket);
+  curl_easy_setopt(e, CURLOPT_CLOSESOCKETDATA, &t);
+
+  if (curl_multi_add_handle(h.multi, e) != CURLM_OK) {
+    failed.transportCode = CURLE_FAILED_INIT;
+    return failed;
+  }
+  h.added = true;
+
+  // The wait: poll the connection, re-check the idle deadline, and in
+  // keep-responsive mode let this thread's pending events run on each pass.
+  t.rearm();
+  CURLcode code = CURLE_OK;
+  bool done = false;
+  for (;;) {
+    int running = 0;
+    curl_multi_perform(h.multi, &running);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(h.multi, &queued)) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) {
+        code = msg->data.result;
+        done = true;
+      }
+    }
+    if (done || !running || t.error) break;
+    if (t.cancel && t.cancel->load()) {
+      t.cancelled = true;
+      break;
+    }
+    if (t.expired()) {
+      t.timedOut = true;
+      break;
+    }
+    int waitMs = m_keepResponsive ? 10 : 50;
+    if (t.idleMs > 0) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count() + 1;
+      if (left < waitMs) waitMs = int(std::max<qint64>(left, 1));
+    }
+    curl_multi_poll(h.multi, nullptr, 0, waitMs, nullptr);
+    if (m_keepResponsive) QCoreApplication::processEvents();
+  }
+
+  HttpResult result = std::move(t.result);
+  long status = 0;
+  curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+  result.httpStatus = int(status);
+  if (t.timedOut)
+    result.transportCode = CURLE_OPERATION_TIMEDOUT;
+  else if (t.cancelled)
+    result.transportCode = CURLE_ABORTED_BY_CALLBACK;
+  else if (done && code == CURLE_OK)
+    result.transportCode = HttpResult::Completed;
+  else
+    result.transportCode = done ? int(code) : int(CURLE_RECV_ERROR);
+
+  if (t.error) std::rethrow_exception(t.error);
+  return result;
+}
+
+HttpResult Http::head(const QString& url, qint64 timeoutMs) {
+  Http http;
+  http.setMethod("HEAD");
+  http.setUrl(url);
+  http.setPlainHttpAllowed(true);
+  http.setHttpVersion(Version::Http10);
+  http.setHeader("Accept", "*/*");
+  http.setHeader("Accept-Language", "en");
+  http.setIdleTimeoutMs(timeoutMs);
+  http.setKeepResponsive(true);
+  return http.perform();
+}

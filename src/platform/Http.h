@@ -1,0 +1,116 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// The outcome of one exchange.
+struct HttpResult {
+  // 102 when the exchange completed (whatever the HTTP status), otherwise
+  // libcurl's error code: 28 for our idle time-out, 60 for a certificate that
+  // does not verify, 7 for a refused connection, 18 for a body cut short...
+  int transportCode = 0;
+  int httpStatus = 0;
+  QByteArray body;  // everything that arrived, also after a failure
+  // The header lines of the last response, in the order received.
+  QList<QPair<QByteArray, QByteArray>> headers;
+  // True once the empty line that ends a response's header block arrived.
+  bool headerBlockComplete = false;
+
+  static constexpr int Completed = 102;
+  bool completed() const { return transportCode == Completed; }
+  QByteArray header(const QByteArray& name) const;  // first match, any letter case
+};
+
+// One synchronous HTTP(S) exchange over libcurl. Configure, then perform();
+// the object can perform again with the same settings.
+//
+// TLS always verifies the peer and the host name; the CA bundle is the
+// installation setting "tls/caBundle" when set, else the system's. Only https
+// is allowed unless plain HTTP is the job (setPlainHttpAllowed). Redirects are
+// not followed unless asked. No proxy is used. Nothing here logs anything.
+// The constructor reads the installation settings: make the object on the
+// user-interface thread; perform() may then run on another thread.
+class Http {
+ public:
+  enum class Version { Default, Http10, Http11 };
+
+  Http();
+  ~Http();
+  Http(const Http&) = delete;
+  Http& operator=(const Http&) = delete;
+
+  void setMethod(const QByteArray& method) { m_method = method.toUpper(); }
+  void setUrl(const QString& url) { m_url = url; }
+  // Replaces a header of the same name (any letter case); an empty value
+  // sends the header without a value.
+  void setHeader(const QByteArray& name, const QByteArray& value);
+  void removeHeader(const QByteArray& name);
+  // A body held in memory; the content type, when given, becomes Content-Type.
+  void setBody(const QByteArray& body, const QByteArray& contentType = {});
+  // A body pulled piece by piece (file uploads): read(buffer, max) returns
+  // the bytes written, 0 at the end; rewind() goes back to the first byte.
+  // Exceptions from either are carried out of perform().
+  void setBodySource(qint64 size, std::function<qint64(char*, qint64)> read,
+                     std::function<bool()> rewind = {});
+  // Called while the exchange runs: download total and now, upload total and now.
+  void setProgressHandler(std::function<void(qint64, qint64, qint64, qint64)> handler) {
+    m_progress = std::move(handler);
+  }
+
+  // Seconds without progress after which the exchange is given up; 0 never.
+  // Every growth of the received data, every connect and close re-arms it.
+  void setIdleTimeout(int seconds) { m_idleMs = seconds > 0 ? qint64(seconds) * 1000 : 0; }
+  // The same in milliseconds, so tests need not wait whole seconds.
+  void setIdleTimeoutMs(qint64 ms) { m_idleMs = ms > 0 ? ms : 0; }
+  qint64 idleTimeoutMs() const { return m_idleMs; }
+  // Let pending events of this thread run on each pass of the wait.
+  void setKeepResponsive(bool on) { m_keepResponsive = on; }
+  void setHttpVersion(Version v) { m_version = v; }
+  void setPlainHttpAllowed(bool on) { m_plainHttp = on; }
+  void setFollowRedirects(bool on) { m_followRedirects = on; }
+  // Overrides the installation's CA bundle; empty: the system's store.
+  void setCaBundle(const QString& path) { m_caBundle = path; }
+  // Signs the request with AWS Signature Version 4 for the region and
+  // service. For "s3" the payload hash header that the service requires is
+  // added and signed.
+  void setAwsSigV4(const QString& accessKeyId, const QString& secretAccessKey, const QString& region,
+                   const QString& service);
+  // Another thread may set the flag to end the exchange early (code 42).
+  void setCancelFlag(std::shared_ptr<std::atomic_bool> flag) { m_cancel = std::move(flag); }
+
+  HttpResult perform();
+
+  // A header-only request for the connectivity probe: HEAD over plain HTTP or
+  // HTTPS, HTTP/1.0, no redirects, events kept running while it waits.
+  static HttpResult head(const QString& url, qint64 timeoutMs);
+
+  // Runs libcurl's global set-up once for the whole process.
+  static void globalInit();
+
+ private:
+  struct Transfer;
+
+  QByteArray m_method = "GET";
+  QString m_url;
+  QList<QPair<QByteArray, QByteArray>> m_headers;
+  QByteArray m_body;
+  bool m_hasBody = false;
+  qint64 m_sourceSize = -1;
+  std::function<qint64(char*, qint64)> m_sourceRead;
+  std::function<bool()> m_sourceRewind;
+  std::function<void(qint64, qint64, qint64, qint64)> m_progress;
+  qint64 m_idleMs = 0;
+  bool m_keepResponsive = false;
+  Version m_version = Version::Default;
+  bool m_plainHttp = false;
+  bool m_followRedirects = false;
+  QString m_caBundle;
+  QByteArray m_awsKeyId, m_awsSecret, m_awsSigV4;
+  QByteArray m_awsService;
+  std::shared_ptr<std::atomic_bool> m_cancel;
+  bool m_busy = false;
+};

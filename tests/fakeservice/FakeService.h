@@ -1,0 +1,126 @@
+#pragma once
+// The fake outside servers for tests and the local demo: the print service's
+// REST interface with a sample catalogue, thumbnails, the storage PUT, the
+// signed version file and translation operation, the exchange rates, the
+// rights script (all HTTPS on 127.0.0.1 with a CA made for the run) and a
+// plain-HTTP probe listener. Faults on demand per path; every request recorded.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace fakeservice {
+
+struct Fault {
+  enum class Kind {
+    None,
+    Silence,           // accept the request, send nothing until the client leaves
+    Trickle,           // the answer's body one byte every intervalMs
+    DropMidBody,       // headers and half the body, then close
+    ErrorPage,         // HTTP 500 with an HTML page
+    CloseAtOnce,       // close the connection without a byte
+    HoldAfterHeaders,  // send the header block, then nothing until the client leaves
+  };
+  Kind kind = Kind::None;
+  int intervalMs = 400;
+  int times = 0;  // how many requests it hits; 0: every one until cleared
+
+  static Fault silence() { return {Kind::Silence}; }
+  static Fault trickle(int intervalMs) { return {Kind::Trickle, intervalMs}; }
+  static Fault dropMidBody() { return {Kind::DropMidBody}; }
+  static Fault errorPage() { return {Kind::ErrorPage}; }
+  static Fault closeAtOnce() { return {Kind::CloseAtOnce}; }
+  static Fault holdAfterHeaders() { return {Kind::HoldAfterHeaders}; }
+  Fault onlyFor(int count) const {
+    Fault f = *this;
+    f.times = count;
+    return f;
+  }
+};
+
+// "silence", "trickle:400", "drop", "error", "close", "hold", optionally
+// followed by "*N" to hit only the next N requests. False when unknown.
+bool parseFault(const QString& text, Fault& out);
+
+struct RecordedRequest {
+  QString listener;  // "https" or "probe"
+  QString method;
+  QString path;    // percent-decoded, without the query
+  QString target;  // as sent, query included
+  QString version;
+  QList<QPair<QByteArray, QByteArray>> headers;
+  QByteArray body;
+
+  QByteArray header(const QByteArray& name) const;  // any letter case; empty when missing
+  bool hasHeader(const QByteArray& name) const;
+  // The body as JSON with its members in the order sent; throws when it is not JSON.
+  nlohmann::ordered_json json() const;
+};
+
+struct Options {
+  QString user = QStringLiteral("demo");
+  QString password = QStringLiteral("demo-pass");
+  quint16 port = 0;       // HTTPS; 0: any free port
+  quint16 probePort = 0;  // plain HTTP; 0: any free port
+  QString region = QStringLiteral("us-east-1");
+  QString bucket = QStringLiteral("tessivo-releases");
+  QString versionText = QStringLiteral("1.0.31");
+};
+
+class FakeService {
+ public:
+  explicit FakeService(Options options = {});
+  ~FakeService();
+  FakeService(const FakeService&) = delete;
+  FakeService& operator=(const FakeService&) = delete;
+
+  bool start(QString* error = nullptr);
+  void stop();
+  bool isRunning() const;
+
+  QString baseUrl() const;   // https://127.0.0.1:<port>
+  QString probeUrl() const;  // http://127.0.0.1:<probe port>/
+  quint16 port() const;
+  quint16 probePort() const;
+  QString caBundlePath() const;
+  // Writes the installation settings INI that points the program here.
+  bool settingsIni(const QString& path) const;
+
+  // Recorded requests to a path, oldest first. Requests to the probe
+  // listener are kept under probePath(path).
+  QList<RecordedRequest> requests(const QString& path) const;
+  QList<RecordedRequest> allRequests() const;
+  void clearRequests();
+  static QString probePath(const QString& path = QStringLiteral("/")) {
+    return QStringLiteral("probe:") + path;
+  }
+
+  void setFault(const QString& path, const Fault& fault);
+  void clearFault(const QString& path);
+  void clearFaults();
+  // Answers the path with this status and body instead of its own answer.
+  void setAnswer(const QString& path, int status, const QByteArray& body, const QByteArray& contentType = {},
+                 const QList<QPair<QByteArray, QByteArray>>& headers = {});
+  void clearAnswer(const QString& path);
+  void clearAnswers();
+
+  const Options& options() const;
+  QString apiKey() const;  // the key the demo account's login hands out
+  QString versionAccessKeyId() const;
+  QString versionSecretAccessKey() const;
+  QString translateAccessKeyId() const;
+  QString translateSecretAccessKey() const;
+  QString translateDomain() const;  // "localhost:<port>": hosts translate.<region>.localhost
+  void setVersionText(const QString& text);
+  // Bytes stored by a PUT to a signed storage address, by storage key.
+  std::optional<QByteArray> storedObject(const QString& key) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+}  // namespace fakeservice
