@@ -175,6 +175,9 @@ bool App::Event_Open() {
     debuglog(QStringLiteral("RAM: ") + QString::number(SystemInformation::PhysicalRAM(), 'g', 15));
     debuglog(QStringLiteral("Processors: ") + QString::number(SystemInformation::ProcessorCount(0)));
 
+    // A password or PIN still in a legacy Prefs file moves to the credential store.
+    if (window) runStep("migrateLegacySecrets", [window] { window->migrateLegacySecrets(); });
+
     // 14.
     if (window && window->TabPanel1) window->TabPanel1->setEnabled(true);
     return true;

@@ -1,28 +1,104 @@
 #include "app/Pictures.h"
 
-#include <QHash>
+#include <QFileInfo>
+#include <QPaintDevice>
+#include <QPainter>
 
 #include "platform/Folders.h"
-
-namespace {
-QHash<QString, QImage>& cache() {
-  static QHash<QString, QImage> c;
-  return c;
-}
-
-const QImage& picture(const QString& fileName) {
-  QImage& slot = cache()[fileName];
-  if (slot.isNull()) slot.load(Folders::resources() + QLatin1Char('/') + fileName);
-  return slot;
-}
-}  // namespace
+#include "platform/ImageFiles.h"
 
 namespace Pictures {
-const QImage& VevUroze() { return picture(QStringLiteral("VevUroze.png")); }
-const QImage& shadow() { return picture(QStringLiteral("shadow.png")); }
-const QImage& Popup_image() { return picture(QStringLiteral("Popup_image.png")); }
-const QImage& Popup_mask() { return picture(QStringLiteral("Popup_mask.png")); }
-const QImage& Star() { return picture(QStringLiteral("Star.png")); }
-const QImage& Trashcan() { return picture(QStringLiteral("Trashcan.png")); }
-void reset() { cache().clear(); }
+
+namespace {
+int g_filesRead = 0;
+}
+
+// One accessor's state: whether it has been called, and the cached picture.
+struct Slot {
+  Slot(const char* n, int d) : name(n), densities(d) {}
+  const char* name;
+  int densities;  // 1: name.png; 2: also @2x; 3: also @3x
+  bool called = false;
+  Picture picture;
+
+  const Picture& get() {
+    if (!called) {
+      called = true;
+      picture = Picture();
+    }
+    if (!picture.isNull()) return picture;
+    load();
+    return picture;
+  }
+
+  void load() {
+    const QString base = Folders::resources() + QLatin1Char('/') + QString::fromLatin1(name);
+    QList<QImage> representations;
+    for (int density = 1; density <= densities; ++density) {
+      const QString file = density == 1 ? base + QStringLiteral(".png")
+                                        : base + QStringLiteral("@%1x.png").arg(density);
+      // The higher densities are optional: a picture is made from its
+      // normal-density file alone.
+      if (density > 1 && !QFileInfo::exists(file)) continue;
+      ++g_filesRead;
+      const ImageFiles::ReadResult r = ImageFiles::readPng(file);
+      if (!r.ok()) {
+        if (density == 1) {
+          picture.m_error = r.reason;
+          return;
+        }
+        continue;
+      }
+      QImage image = r.image;
+      image.setDevicePixelRatio(density);
+      representations << image;
+    }
+    QImage normal = representations.first();
+    normal.setDevicePixelRatio(1);
+    static_cast<QImage&>(picture) = normal;
+    picture.m_representations = representations;
+    picture.m_error.clear();
+  }
+
+  void forget() {
+    called = false;
+    picture = Picture();
+  }
+};
+
+namespace {
+Slot g_slots[] = {
+    {"VevUroze", 2}, {"shadow", 1}, {"Popup_image", 2}, {"Popup_mask", 2}, {"Star", 2}, {"Trashcan", 3},
+};
+}  // namespace
+
+const QImage& Picture::forWidth(qreal devicePixels) const {
+  if (m_representations.isEmpty()) return *this;
+  for (const QImage& r : m_representations)
+    if (r.width() + 0.5 >= devicePixels) return r;
+  return m_representations.last();
+}
+
+void Picture::draw(QPainter& painter, const QRectF& target) const {
+  if (isNull()) return;
+  const QPaintDevice* device = painter.device();
+  const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+  const qreal scale = painter.worldTransform().m11();
+  const QImage& r = forWidth(qAbs(target.width() * ratio * (scale == 0 ? 1.0 : scale)));
+  painter.drawImage(target, r, QRectF(0, 0, r.width(), r.height()));
+}
+
+const Picture& VevUroze() { return g_slots[0].get(); }
+const Picture& shadow() { return g_slots[1].get(); }
+const Picture& Popup_image() { return g_slots[2].get(); }
+const Picture& Popup_mask() { return g_slots[3].get(); }
+const Picture& Star() { return g_slots[4].get(); }
+const Picture& Trashcan() { return g_slots[5].get(); }
+
+int filesRead() { return g_filesRead; }
+
+void reset() {
+  for (Slot& s : g_slots) s.forget();
+}
+
 }  // namespace Pictures

@@ -2,9 +2,6 @@
 // until its own subsystem replaces it.
 #include "mainwindow/W_Main.h"
 
-void W_Main::TabPanel1_Change() {}
-void W_Main::TabPanel1_Open() {}
-void W_Main::Timer_FixPVX_Action() {}
 void W_Main::Timer_Pricing_Action() {}
 
 void W_Main::PVXartistInit() {}
@@ -23,8 +20,6 @@ void W_Main::setScale() {}
 void W_Main::scanRooms() {}
 void W_Main::SaveRoomAs() {}
 void W_Main::PrepWallArt() {}
-void W_Main::SavePrefs() {}
-void W_Main::LoadPrefs() {}
 void W_Main::PVXrequestUpload() {}
 QString W_Main::cleanup(const QString& text) { return text; }
 void W_Main::AddFav() {}
@@ -43,7 +38,6 @@ void W_Main::PVXgetPublisherDefaults() {}
 void W_Main::updateExchangeRates() {}
 void W_Main::SetFilters() {}
 void W_Main::CheckCanvasEdge() {}
-void W_Main::setInterface() {}
 void W_Main::checkCostUnit() {}
 void W_Main::PrevPage() {}
 void W_Main::nextPage() {}

@@ -244,6 +244,15 @@ public:
   bool loginSequenceRunning = false;
   // (end of service client)
 
+  // ---- Preferences file, roles, PIN, page changes
+  // A Prefs file from before the credential store still held the password
+  // or the PIN; once start-up is over they move to the store and the file is
+  // written again without them. Does nothing while booting or when the file
+  // held neither.
+  void migrateLegacySecrets();
+  bool legacySecretsInFile = false;
+  // (end of preferences)
+
   // ---- Properties --------------------------------------------------------------
   qint64 PVXfirstPage = 1;
   qint64 PVXitemsPerPage = 25;

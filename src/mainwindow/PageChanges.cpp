@@ -1,0 +1,119 @@
+// The main window's three pages: their captions, the save on leaving the
+// Preferences page, the PIN lock in front of it, and the room picture made
+// ready on entering the Wall Art page.
+#include "mainwindow/PageChanges.h"
+
+#include <QCoreApplication>
+#include <QTabBar>
+
+#include "app/App.h"
+#include "mainwindow/FrameTexts.h"
+#include "mainwindow/PinDialog.h"
+#include "mainwindow/PrefsFile.h"
+#include "mainwindow/W_Main.h"
+
+namespace {
+constexpr int kSelection = 0;
+constexpr int kWallArt = 1;
+constexpr int kPreferences = 2;
+
+// The captions from the texts table, the shown page's in upper case; -1
+// puts none in upper case.
+void setCaptions(W_Main& w, int shown) {
+  if (!w.TabPanel1) return;
+  const QString captions[3] = {frameText("Strings.Selection", "Selection"),
+                               frameText("Strings.WallArt", "Wall Art"),
+                               frameText("Strings.Preferences", "Preferences")};
+  QTabBar* bar = w.TabPanel1->tabBar();
+  for (int i = 0; i < 3 && i < bar->count(); ++i)
+    bar->setTabText(i, i == shown ? captions[i].toUpper() : captions[i]);
+}
+
+void repaintRoom(W_Main& w) {
+  if (w.CanvasRoom) w.CanvasRoom->repaint();
+}
+}  // namespace
+
+// The fixed patterns "####.0" and "###.000" write no leading zero.
+QString PageChanges::widthFromSlider(int sliderValue, bool metric) {
+  QString text = metric ? QString::number(double(sliderValue), 'f', 1)
+                        : QString::number(double(sliderValue) / 100.0, 'f', 3);
+  if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
+  if (text.startsWith(QLatin1String("-0."))) text.remove(1, 1);
+  return text;
+}
+
+void W_Main::TabPanel1_Open() {
+  setCaptions(*this, -1);
+  PrepWallArt();
+}
+
+void W_Main::TabPanel1_Change() {
+  if (!TabPanel1) return;
+  // Leaving the Preferences page saves, before anything of the next page.
+  if (previousTab == kPreferences) SavePrefs();
+  previousTab = TabPanel1->Value();
+
+  switch (TabPanel1->Value()) {
+    case kSelection:
+      setCaptions(*this, kSelection);
+      break;
+
+    case kPreferences:
+      if (TextField_PIN && TextField_PIN->text().length() == 4) {
+        // The dialog's opening turns back to the Selection page; it gives
+        // the tabs back once the PIN is right or the user cancels.
+        TabPanel1->setEnabled(false);
+        Window_PIN::instance().Show();
+      }
+      setCaptions(*this, kPreferences);
+      break;
+
+    case kWallArt: {
+      setCaptions(*this, kWallArt);
+      App::debuglog(QStringLiteral("Calling PrepWallArt"));
+      if (!Popup_Rooms || Popup_Rooms->RowCount() == 0) {
+        scanRooms();
+        if (Popup_Rooms && RoomIndex >= 0 && RoomIndex < Popup_Rooms->RowCount())
+          Popup_Rooms->SetSelectedRowIndex(int(RoomIndex));
+        PrepWallArt();
+      }
+      App::debuglog(QStringLiteral("PrepWallArt done"));
+      App::debuglog(QStringLiteral("Setting WallArtPic"));
+      WallArtPic = PreviewImage;
+
+      if (Slider_FrameSize && TextField_RLwidth && Slider_FrameSize->value() > 0 &&
+          PrefsFile::leadingNumber(TextField_RLwidth->text()) == 0.0) {
+        TextField_RLwidth->setText(PageChanges::widthFromSlider(Slider_FrameSize->value(), Metric));
+        QCoreApplication::processEvents();
+      }
+
+      App::debuglog(QStringLiteral("CR fired by TabPanel1 change"));
+      if (Timer_FixPVX) Timer_FixPVX->Reset();
+      App::debuglog(QStringLiteral("CreateRoom done"));
+      App::debuglog(QStringLiteral("Updating Canvas"));
+      WallArtPic = CreateRoom();
+      repaintRoom(*this);
+      App::debuglog(QStringLiteral("Canvas updated"));
+
+      if (PopupMenu_PVXmedia && PopupMenu_PVXmedia->RowCount() > 0 &&
+          PopupMenu_PVXmedia->SelectedRowIndex() < 0) {
+        PopupMenu_PVXmedia->SetSelectedRowIndex(0);
+        QCoreApplication::processEvents();
+        CheckCanvasEdge();
+      }
+      break;
+    }
+
+    default:
+      break;
+  }
+}
+
+void W_Main::Timer_FixPVX_Action() {
+  App::debuglog(QStringLiteral("Timer PVX fix fires"));
+  PVXcheckSize();
+  WallArtPic = CreateRoom();
+  repaintRoom(*this);
+  CheckCanvasEdge();
+}

@@ -1,0 +1,231 @@
+// The preferences file of the main window: what it carries from run to run,
+// and the two secrets that go to the credential store instead.
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLocale>
+
+#include "app/App.h"
+#include "app/Pictures.h"
+#include "mainwindow/FrameTexts.h"
+#include "mainwindow/PrefsFile.h"
+#include "mainwindow/W_Main.h"
+#include "platform/CredentialStore.h"
+#include "platform/Folders.h"
+
+namespace {
+const QString kPasswordName = QStringLiteral("PVXpassword");
+const QString kPinName = QStringLiteral("PVXpin");
+
+bool booting() {
+  const App* app = App::existing();
+  return app && app->BootFlag;
+}
+
+// PVXapp/Prefs, with PVXapp made when missing; empty when there is no usable
+// application-data folder.
+QString prefsPath() {
+  const QString base = Folders::applicationData();
+  if (base.isEmpty()) return {};
+  const QFileInfo baseInfo(base);
+  if (!baseInfo.exists() || !baseInfo.isDir()) return {};
+  const QString folder = Folders::PVXapp();
+  QFileInfo info(folder);
+  if (!info.exists()) {
+    QDir().mkdir(folder);
+    info.refresh();
+  }
+  if (!info.isDir()) return {};
+  return folder + QStringLiteral("/Prefs");
+}
+
+// Controls of other subsystems may not be built: every access goes through
+// these, and a missing control is skipped.
+QString textOf(const QLineEdit* field) {
+  return field ? field->text() : QString();
+}
+void setTextOf(QLineEdit* field, const QString& text) {
+  if (field) field->setText(text);
+}
+QString captionOf(const QLabel* label) {
+  return label ? label->text() : QString();
+}
+void setCaptionOf(QLabel* label, const QString& text) {
+  if (label) label->setText(text);
+}
+void makeVisible(QWidget* w) {
+  if (w) w->setVisible(true);
+}
+
+// The picture with the mask's brightness as its opacity: black hides.
+QImage withMask(const QImage& picture, const QImage& mask) {
+  if (picture.isNull() || mask.isNull() || mask.size() != picture.size()) return picture;
+  QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+  const QImage m = mask.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const auto* mk = reinterpret_cast<const QRgb*>(m.constScanLine(y));
+    for (int x = 0; x < out.width(); ++x)
+      px[x] = qRgba(qRed(px[x]), qGreen(px[x]), qBlue(px[x]), qAlpha(px[x]) * qGray(mk[x]) / 255);
+  }
+  return out;
+}
+
+void takeBuiltInLogo(W_Main& w) {
+  w.CertLogoPath = QDir::toNativeSeparators(Folders::resources() + QStringLiteral("/Popup_image.png"));
+  w.CertLogoImage = withMask(Pictures::Popup_image(), Pictures::Popup_mask());
+}
+
+void takeLogo(W_Main& w, const QString& line) {
+  if (!line.isEmpty()) {
+    w.CertLogoPath = line;
+    // Only a PNG will do, whatever else the file might be.
+    QImage picture;
+    if (QFileInfo(line).isFile()) {
+      QImageReader reader(line, "png");
+      reader.setAutoDetectImageFormat(false);
+      picture = reader.read();
+    }
+    if (!picture.isNull()) {
+      // A PNG carries its transparency with it.
+      w.CertLogoImage = picture;
+      return;
+    }
+    App::debuglog(QStringLiteral("Could not open PNG"));
+  }
+  takeBuiltInLogo(w);
+}
+
+// Stores a secret, or deletes it when the field is empty.
+void keepSecret(const QString& name, const QString& value) {
+  CredentialStore& store = CredentialStore::current();
+  if (value.isEmpty())
+    store.remove(name);
+  else
+    store.set(name, value);
+}
+}  // namespace
+
+void W_Main::SavePrefs() {
+  if (booting()) return;
+  App::debuglog(QStringLiteral("SavePrefs starts"));
+  const QString path = prefsPath();
+  if (path.isEmpty()) return;
+
+  // The secrets go to the credential store, never to the file; a field that
+  // is not there says nothing about its secret, so that one stays as stored.
+  if (TextField_password) keepSecret(kPasswordName, TextField_password->text());
+  if (TextField_PIN) keepSecret(kPinName, TextField_PIN->text());
+
+  PrefsFile::Record r;
+  r.userName = textOf(TextField_username);
+  // Without the room list the remembered rows carry over unchanged.
+  r.roomRow = QString::number(Popup_Rooms ? Popup_Rooms->SelectedRowIndex() : lastRoom);
+  r.roomRowCopy = QString::number(Popup_Rooms ? Popup_Rooms->SelectedRowIndex() : RoomIndex);
+  r.printedBy = textOf(TextField_PVXprintedBy);
+  r.printDate =
+      CheckBox_PrintDate && CheckBox_PrintDate->Value() ? QStringLiteral("True") : QStringLiteral("False");
+  r.logoPath = CertLogoPath;
+  r.pathLabel = captionOf(Label_PVXpath);
+  for (int i = 0; i < PrefsFile::FavouriteLists; ++i)
+    r.favourites[size_t(i)] = {Favorites.at(i, 0), Favorites.at(i, 1)};
+  r.units = PopupMenu_Units ? PopupMenu_Units->SelectedRowText() : QString();
+  r.vat = textOf(TextField_VAT);
+  r.filterPublisher = FilterPublisher;
+  r.filterArtist = FilterArtist;
+  // r.password and r.pin stay empty.
+
+  if (PrefsFile::write(path, r)) legacySecretsInFile = false;
+}
+
+void W_Main::LoadPrefs() {
+  const QString path = prefsPath();
+  if (path.isEmpty()) return;
+
+  // The units follow the locale at every start.
+  if (PopupMenu_Units)
+    PopupMenu_Units->SetSelectedRowIndex(PrefsFile::unitsRowForCurrency(QLocale::system().currencySymbol()));
+  App::debuglog(QStringLiteral("Units set to ") +
+                (PopupMenu_Units ? PopupMenu_Units->SelectedRowText() : QString()));
+
+  if (!QFileInfo::exists(path)) {
+    takeBuiltInLogo(*this);
+    return;
+  }
+  const std::optional<QStringList> lines = PrefsFile::readLines(path);
+  if (!lines) return;
+  const PrefsFile::Record r = PrefsFile::Record::fromLines(*lines);
+  CredentialStore& store = CredentialStore::current();
+
+  if (!r.userName.isEmpty()) setTextOf(TextField_username, r.userName);
+  if (!r.password.isEmpty()) {
+    // A file from before the credential store: taken, and moved there once
+    // the start-up is over.
+    setTextOf(TextField_password, r.password);
+    legacySecretsInFile = true;
+  } else if (TextField_password) {
+    if (const std::optional<QString> stored = store.get(kPasswordName)) TextField_password->setText(*stored);
+  }
+
+  lastRoom = PrefsFile::lineNumber(r.roomRow);
+  App::debuglog(QStringLiteral("lastRoom=") + r.roomRow);
+
+  setTextOf(TextField_PVXprintedBy, r.printedBy);
+  if (CheckBox_PrintDate)
+    CheckBox_PrintDate->SetValue(r.printDate.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+
+  takeLogo(*this, r.logoPath);
+  if (Canvas_CertLogo) Canvas_CertLogo->update();
+
+  if (!r.pathLabel.isEmpty()) setCaptionOf(Label_PVXpath, r.pathLabel);
+
+  const QString defaultList = frameText("Strings.Default", "Default");
+  if (PopupMenu_Fav) {
+    PopupMenu_Fav->RemoveAllRows();
+    PopupMenu_Fav->AddRow(defaultList);
+    PopupMenu_Fav->AddRow(frameText("Strings.AddNew", "Add New"));
+  }
+  for (int i = 0; i < PrefsFile::FavouriteLists; ++i) {
+    const auto& [name, keys] = r.favourites[size_t(i)];
+    Favorites(i, 0) = name;
+    if (PopupMenu_Fav && !name.isEmpty() && name.compare(defaultList, Qt::CaseInsensitive) != 0)
+      PopupMenu_Fav->AddRow(name);
+    Favorites(i, 1) = keys;
+  }
+  Favorites(0, 0) = defaultList;
+  if (PopupMenu_Fav) PopupMenu_Fav->SetSelectedRowIndex(0);
+
+  // Line 211, the units, is not applied: the locale decides.
+  setTextOf(TextField_VAT, r.vat);
+
+  if (!r.filterPublisher.isEmpty()) {
+    FilterPublisher = r.filterPublisher;
+  } else {
+    if (CheckBox_PubFilter) CheckBox_PubFilter->SetValue(true);
+    makeVisible(PopupMenu_Publishers);
+    makeVisible(Label_PublisherSearch);
+  }
+  if (!r.filterArtist.isEmpty()) {
+    FilterArtist = r.filterArtist;
+  } else {
+    if (CheckBox_ArtistFilter) CheckBox_ArtistFilter->SetValue(true);
+    makeVisible(PopupMenu_ArtistSearch);
+    makeVisible(Label_ArtistSearch);
+  }
+
+  if (!r.roomRowCopy.isEmpty()) RoomIndex = PrefsFile::lineNumber(r.roomRowCopy);
+
+  if (!r.pin.isEmpty()) {
+    setTextOf(TextField_PIN, r.pin);
+    legacySecretsInFile = true;
+  } else if (TextField_PIN) {
+    const std::optional<QString> stored = store.get(kPinName);
+    TextField_PIN->setText(stored.value_or(QString()));
+  }
+}
+
+void W_Main::migrateLegacySecrets() {
+  if (!legacySecretsInFile || booting()) return;
+  App::debuglog(QStringLiteral("Moving the password and PIN from Prefs to the credential store"));
+  SavePrefs();
+}

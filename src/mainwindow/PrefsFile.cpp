@@ -1,0 +1,155 @@
+#include "mainwindow/PrefsFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cmath>
+#include <limits>
+
+namespace PrefsFile {
+
+namespace {
+QString lineAt(const QStringList& lines, int number) {
+  return number >= 1 && number <= lines.size() ? lines.at(number - 1) : QString();
+}
+}  // namespace
+
+QStringList Record::toLines() const {
+  QStringList lines;
+  lines.reserve(LineCount);
+  lines << header << userName << password << roomRow << printedBy << printDate << logoPath << pathLabel;
+  for (const auto& [name, keys] : favourites) lines << name << keys;
+  lines << units << vat << filterPublisher << filterArtist << roomRowCopy << pin;
+  for (QString& line : lines) line = oneLine(line);
+  Q_ASSERT(lines.size() == LineCount);
+  return lines;
+}
+
+Record Record::fromLines(const QStringList& lines) {
+  Record r;
+  r.header = lineAt(lines, Header);
+  r.userName = lineAt(lines, UserName);
+  r.password = lineAt(lines, Password);
+  r.roomRow = lineAt(lines, RoomRow);
+  r.printedBy = lineAt(lines, PrintedBy);
+  r.printDate = lineAt(lines, PrintDate);
+  r.logoPath = lineAt(lines, LogoPath);
+  r.pathLabel = lineAt(lines, PathLabel);
+  for (int i = 0; i < FavouriteLists; ++i)
+    r.favourites[size_t(i)] = {lineAt(lines, favouriteNameLine(i)), lineAt(lines, favouriteKeysLine(i))};
+  r.units = lineAt(lines, Units);
+  r.vat = lineAt(lines, Vat);
+  r.filterPublisher = lineAt(lines, FilterPublisher);
+  r.filterArtist = lineAt(lines, FilterArtist);
+  r.roomRowCopy = lineAt(lines, RoomRowCopy);
+  r.pin = lineAt(lines, Pin);
+  return r;
+}
+
+bool Record::operator==(const Record& o) const {
+  return toLines() == o.toLines();
+}
+
+QString oneLine(const QString& value) {
+  if (!value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n'))) return value;
+  QString out = value;
+  out.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  out.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  out.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return out;
+}
+
+QStringList splitLines(const QString& text) {
+  QStringList lines;
+  QString current;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+      lines << current;
+      current.clear();
+      if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+    } else {
+      current += c;
+    }
+  }
+  if (!current.isEmpty()) lines << current;
+  return lines;
+}
+
+std::optional<QStringList> readLines(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) return std::nullopt;
+  return splitLines(QString::fromUtf8(bytes));
+}
+
+bool write(const QString& path, const Record& record) {
+  QSaveFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+  // Before any byte is written: the file holds personal data.
+  if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    f.cancelWriting();
+    return false;
+  }
+  const QByteArray bytes = (record.toLines().join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+  if (f.write(bytes) != bytes.size()) {
+    f.cancelWriting();
+    return false;
+  }
+  return f.commit();
+}
+
+double leadingNumber(const QString& text) {
+  qsizetype i = 0;
+  const qsizetype n = text.size();
+  auto isDigit = [&text](qsizetype k) {
+    return text.at(k) >= QLatin1Char('0') && text.at(k) <= QLatin1Char('9');
+  };
+  while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t'))) ++i;
+  const qsizetype start = i;
+  if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) ++i;
+  qsizetype digits = 0;
+  while (i < n && isDigit(i)) ++i, ++digits;
+  if (i < n && text.at(i) == QLatin1Char('.')) {
+    ++i;
+    while (i < n && isDigit(i)) ++i, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  qsizetype end = i;
+  if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
+    qsizetype j = i + 1;
+    if (j < n && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-'))) ++j;
+    const qsizetype expStart = j;
+    while (j < n && isDigit(j)) ++j;
+    if (j > expStart) end = j;
+  }
+  QString number = text.mid(start, end - start);
+  if (number.endsWith(QLatin1Char('.'))) number.chop(1);
+  if (number.startsWith(QLatin1Char('.')) || number.startsWith(QLatin1String("-.")) ||
+      number.startsWith(QLatin1String("+.")))
+    number.insert(number.indexOf(QLatin1Char('.')), QLatin1Char('0'));
+  bool ok = false;
+  const double value = number.toDouble(&ok);  // always the C locale
+  if (ok) return value;
+  // Only an exponent out of range gets here: too small is 0, too large
+  // keeps its sign.
+  const qsizetype e = number.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+  if (e >= 0 && e + 1 < number.size() && number.at(e + 1) == QLatin1Char('-')) return 0.0;
+  return number.startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::infinity()
+                                             : std::numeric_limits<double>::infinity();
+}
+
+qint64 lineNumber(const QString& text) {
+  const double value = std::trunc(leadingNumber(text));
+  // Casting a double beyond the range of the integer is undefined: clamp first.
+  constexpr double limit = 9223372036854774784.0;  // largest double below 2^63
+  if (value >= limit) return std::numeric_limits<qint64>::max();
+  if (value <= -limit) return std::numeric_limits<qint64>::min();
+  return qint64(value);
+}
+
+int unitsRowForCurrency(const QString& currencySymbol) {
+  return currencySymbol == QStringLiteral("$") || currencySymbol == QStringLiteral("\u00A3") ? 1 : 0;
+}
+
+}  // namespace PrefsFile

@@ -1,0 +1,93 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// Reading and writing JPEG, PNG and TIFF files through libjpeg(-turbo),
+// libpng and libtiff. A damaged, truncated or oversized file never ends the
+// process: every call returns a result that says what went wrong.
+namespace ImageFiles {
+
+enum class Format { Unknown, Jpeg, Png, Tiff };
+
+enum class Failure {
+  None,
+  Missing,        // no such file
+  CannotOpen,     // the file exists but cannot be read
+  NotRecognised,  // none of the formats asked for
+  Corrupt,        // the format's library refused the data
+  TooLarge,       // more pixels than the cap allows
+  OutOfMemory,    // the picture could not be allocated
+  EmptyImage,     // nothing to write
+  CannotCreate,   // the destination cannot be created
+  WriteFailed,    // encoding or writing the file failed
+};
+
+// Decoding refuses pictures above this many pixels before allocating them.
+constexpr qint64 kDefaultMaxPixels = 100'000'000;
+
+struct ReadOptions {
+  qint64 maxPixels = kDefaultMaxPixels;
+};
+
+struct ReadResult {
+  QImage image;  // null on failure
+  Format format = Format::Unknown;
+  Failure failure = Failure::None;
+  QString reason;  // empty on success
+  bool ok() const { return failure == Failure::None; }
+};
+
+struct HeaderResult {
+  QSize size;
+  Format format = Format::Unknown;
+  Failure failure = Failure::None;
+  QString reason;
+  bool ok() const { return failure == Failure::None; }
+};
+
+struct WriteResult {
+  Failure failure = Failure::None;
+  QString reason;
+  bool ok() const { return failure == Failure::None; }
+};
+
+QString formatName(Format f);
+QString failureName(Failure f);
+
+// The format by the file's first bytes, whatever its extension says.
+Format sniff(const QByteArray& head);
+
+// Files. Opaque pictures come back as Format_RGB32, pictures with alpha as
+// Format_ARGB32 (PNG) or Format_ARGB32_Premultiplied (TIFF).
+ReadResult readJpeg(const QString& path, const ReadOptions& options = {});
+ReadResult readPng(const QString& path, const ReadOptions& options = {});
+ReadResult readTiff(const QString& path, const ReadOptions& options = {});
+// Whichever of the three the file's bytes hold.
+ReadResult read(const QString& path, const ReadOptions& options = {});
+// Format and pixel size from the header only.
+HeaderResult readHeader(const QString& path);
+
+// The same from bytes in memory (a download, a cache entry).
+ReadResult decodeJpeg(const QByteArray& data, const ReadOptions& options = {});
+ReadResult decodePng(const QByteArray& data, const ReadOptions& options = {});
+ReadResult decodeTiff(const QByteArray& data, const ReadOptions& options = {});
+ReadResult decode(const QByteArray& data, const ReadOptions& options = {});
+HeaderResult decodeHeader(const QByteArray& data);
+
+// Encoders to bytes: empty on failure, with the reason in *result.
+QByteArray encodeJpeg(const QImage& image, int quality, WriteResult* result = nullptr);
+QByteArray encodePng(const QImage& image, WriteResult* result = nullptr);
+QByteArray encodeTiff(const QImage& image, WriteResult* result = nullptr);
+
+// Writers. The file is replaced only once the whole picture is encoded and
+// written, so a failure leaves an older file as it was.
+// JPEG: baseline, 4:4:4 at quality 90 and above; the program writes at 100.
+WriteResult writeJpeg(const QImage& image, const QString& path, int quality = 100);
+// PNG, RGBA with the picture's alpha (unpremultiplied), RGB when opaque.
+WriteResult writePng(const QImage& image, const QString& path);
+// TIFF: 8-bit RGB, contiguous, uncompressed; alpha is dropped.
+WriteResult writeTiff(const QImage& image, const QString& path);
+
+}  // namespace ImageFiles

@@ -1,0 +1,628 @@
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+// After <cstdio>: jpeglib.h needs size_t and FILE.
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include "platform/ImageFiles.h"
+
+using namespace ImageFiles;
+Q_DECLARE_METATYPE(ImageFiles::Format)
+Q_DECLARE_METATYPE(ImageFiles::Failure)
+
+namespace {
+
+// A picture with smooth areas, hard edges and a little texture, the same on
+// every run.
+QImage testPicture(int w, int h, bool withAlpha) {
+  QImage image(w, h, withAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  quint32 seed = 12345;
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const int noise = int((seed >> 16) % 7) - 3;
+      int r = (x * 255) / qMax(1, w - 1);
+      int g = (y * 255) / qMax(1, h - 1);
+      int b = (x < w / 2) == (y < h / 2) ? 40 : 210;
+      r = qBound(0, r + noise, 255);
+      g = qBound(0, g - noise, 255);
+      const int a = withAlpha ? (x * 7 + y * 13) % 256 : 255;
+      line[x] = qRgba(r, g, b, a);
+    }
+  }
+  if (withAlpha) {
+    image.setPixel(0, 0, qRgba(10, 20, 30, 0));  // colour under full transparency
+    image.setPixel(w - 1, h - 1, qRgba(250, 5, 128, 255));
+  }
+  return image;
+}
+
+struct Difference {
+  int maxChannel = 0;
+  double mean = 0;
+};
+
+Difference compareRgb(const QImage& a, const QImage& b) {
+  Difference d;
+  qint64 sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      const int dr = qAbs(qRed(p) - qRed(q)), dg = qAbs(qGreen(p) - qGreen(q)),
+                db = qAbs(qBlue(p) - qBlue(q));
+      d.maxChannel = qMax(d.maxChannel, qMax(dr, qMax(dg, db)));
+      sum += dr + dg + db;
+    }
+  d.mean = double(sum) / (3.0 * a.width() * a.height());
+  return d;
+}
+
+QByteArray encode(Format f, const QImage& image) {
+  WriteResult r;
+  QByteArray bytes;
+  switch (f) {
+    case Format::Jpeg:
+      bytes = encodeJpeg(image, 100, &r);
+      break;
+    case Format::Png:
+      bytes = encodePng(image, &r);
+      break;
+    case Format::Tiff:
+      bytes = encodeTiff(image, &r);
+      break;
+    case Format::Unknown:
+      break;
+  }
+  if (!r.ok()) qWarning() << "encode failed:" << r.reason;
+  return bytes;
+}
+
+ReadResult readAs(Format f, const QString& path, const ReadOptions& o = {}) {
+  switch (f) {
+    case Format::Jpeg:
+      return readJpeg(path, o);
+    case Format::Png:
+      return readPng(path, o);
+    case Format::Tiff:
+      return readTiff(path, o);
+    case Format::Unknown:
+      break;
+  }
+  return read(path, o);
+}
+
+ReadResult decodeAs(Format f, const QByteArray& bytes) {
+  switch (f) {
+    case Format::Jpeg:
+      return decodeJpeg(bytes);
+    case Format::Png:
+      return decodePng(bytes);
+    case Format::Tiff:
+      return decodeTiff(bytes);
+    case Format::Unknown:
+      break;
+  }
+  return decode(bytes);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// --- fixtures made straight with the libraries, for layouts our writers
+// don't produce (CMYK and grey JPEG, interlaced and 16-bit PNG, RGBA TIFF).
+
+struct FixtureJpegError {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+extern "C" void fixtureJpegExit(j_common_ptr c) {
+  std::longjmp(reinterpret_cast<FixtureJpegError*>(c->err)->jump, 1);
+}
+
+// Rows of `components` bytes per pixel in colour space `space`.
+bool rawJpegInto(jpeg_compress_struct* c, FixtureJpegError* err, unsigned char** out, unsigned long* size,
+                 const unsigned char* pixels, int w, int h, int components, J_COLOR_SPACE space) {
+  c->err = jpeg_std_error(&err->pub);
+  err->pub.error_exit = fixtureJpegExit;
+  if (setjmp(err->jump)) return false;
+  jpeg_create_compress(c);
+  jpeg_mem_dest(c, out, size);
+  c->image_width = JDIMENSION(w);
+  c->image_height = JDIMENSION(h);
+  c->input_components = components;
+  c->in_color_space = space;
+  jpeg_set_defaults(c);
+  jpeg_set_quality(c, 95, TRUE);
+  jpeg_start_compress(c, TRUE);
+  while (c->next_scanline < c->image_height) {
+    JSAMPROW row = const_cast<unsigned char*>(pixels + c->next_scanline * w * components);
+    jpeg_write_scanlines(c, &row, 1);
+  }
+  jpeg_finish_compress(c);
+  return true;
+}
+
+QByteArray rawJpeg(const QByteArray& pixels, int w, int h, int components, J_COLOR_SPACE space) {
+  jpeg_compress_struct c;
+  FixtureJpegError err;
+  std::memset(&c, 0, sizeof c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  const bool ok =
+      rawJpegInto(&c, &err, &out, &size, reinterpret_cast<const unsigned char*>(pixels.constData()), w, h,
+                  components, space);
+  jpeg_destroy_compress(&c);
+  QByteArray bytes = ok ? QByteArray(reinterpret_cast<const char*>(out), qsizetype(size)) : QByteArray();
+  std::free(out);
+  return bytes;
+}
+
+extern "C" void fixturePngWrite(png_structp png, png_bytep data, size_t n) {
+  static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(n));
+}
+extern "C" void fixturePngFlush(png_structp) {}
+
+bool rawPngInto(png_structp png, png_infop info, QByteArray* out, const unsigned char* rows, int w, int h,
+                int bitDepth, int colourType, int interlace, int bytesPerRow) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_write_fn(png, out, fixturePngWrite, fixturePngFlush);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), bitDepth, colourType, interlace,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  for (int p = 0; p < passes; ++p)
+    for (int y = 0; y < h; ++y) png_write_row(png, rows + y * bytesPerRow);
+  png_write_end(png, info);
+  return true;
+}
+
+QByteArray rawPng(const QByteArray& rows, int w, int h, int bitDepth, int colourType, int interlace,
+                  int bytesPerRow) {
+  QByteArray out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  const bool ok = rawPngInto(png, info, &out, reinterpret_cast<const unsigned char*>(rows.constData()), w, h,
+                             bitDepth, colourType, interlace, bytesPerRow);
+  png_destroy_write_struct(&png, &info);
+  return ok ? out : QByteArray();
+}
+
+bool rawRgbaTiff(const QString& path, const QByteArray& rgba, int w, int h) {
+  TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+  if (!t) return false;
+  const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
+  TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+  bool ok = true;
+  for (int y = 0; y < h; ++y)
+    ok = ok && TIFFWriteScanline(t, const_cast<char*>(rgba.constData()) + y * w * 4, uint32_t(y), 0) >= 0;
+  TIFFClose(t);
+  return ok;
+}
+
+// --- header surgery: the same small file claiming a huge size.
+
+void patchJpegSize(QByteArray& jpeg, quint16 w, quint16 h) {
+  for (int i = 2; i + 9 < jpeg.size(); ++i) {
+    const auto m = uchar(jpeg[i + 1]);
+    if (uchar(jpeg[i]) == 0xff && (m == 0xc0 || m == 0xc1 || m == 0xc2)) {
+      qToBigEndian<quint16>(h, jpeg.data() + i + 5);
+      qToBigEndian<quint16>(w, jpeg.data() + i + 7);
+      return;
+    }
+  }
+  QFAIL("no frame header");
+}
+
+quint32 crc32(const QByteArray& bytes) {
+  quint32 crc = 0xffffffffu;
+  for (char ch : bytes) {
+    crc ^= uchar(ch);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void patchPngSize(QByteArray& png, quint32 w, quint32 h) {
+  // IHDR is the first chunk: length at 8, type at 12, data at 16, CRC at 29.
+  qToBigEndian<quint32>(w, png.data() + 16);
+  qToBigEndian<quint32>(h, png.data() + 20);
+  qToBigEndian<quint32>(crc32(png.mid(12, 17)), png.data() + 29);
+}
+
+// Sets the inline value of one tag of the first directory.
+bool patchTiffTag(QByteArray& tiff, quint16 wanted, quint32 value) {
+  if (!tiff.startsWith("II*")) return false;  // our writer on this machine: little-endian
+  const quint32 ifd = qFromLittleEndian<quint32>(tiff.constData() + 4);
+  const quint16 entries = qFromLittleEndian<quint16>(tiff.constData() + ifd);
+  for (int i = 0; i < entries; ++i) {
+    char* e = tiff.data() + ifd + 2 + i * 12;
+    const quint16 tag = qFromLittleEndian<quint16>(e);
+    const quint16 type = qFromLittleEndian<quint16>(e + 2);
+    if (tag != wanted) continue;
+    if (type == TIFF_SHORT)
+      qToLittleEndian<quint16>(quint16(value), e + 8);
+    else
+      qToLittleEndian<quint32>(value, e + 8);
+    return true;
+  }
+  return false;
+}
+
+void patchTiffSize(QByteArray& tiff, quint32 w, quint32 h) {
+  QVERIFY(patchTiffTag(tiff, TIFFTAG_IMAGEWIDTH, w));
+  QVERIFY(patchTiffTag(tiff, TIFFTAG_IMAGELENGTH, h));
+}
+
+}  // namespace
+
+class TestImageFiles : public QObject {
+  Q_OBJECT
+  QTemporaryDir m_dir;
+  QString path(const QString& name) const { return m_dir.filePath(name); }
+
+ private slots:
+  void sniffing_data() {
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<Format>("format");
+    QTest::newRow("jpeg") << QByteArray("\xff\xd8\xff\xe0", 4) << Format::Jpeg;
+    QTest::newRow("png") << QByteArray("\x89PNG\r\n\x1a\n", 8) << Format::Png;
+    QTest::newRow("tiff little-endian") << QByteArray("II*\0", 4) << Format::Tiff;
+    QTest::newRow("tiff big-endian") << QByteArray("MM\0*", 4) << Format::Tiff;
+    QTest::newRow("bigtiff") << QByteArray("II+\0", 4) << Format::Tiff;
+    QTest::newRow("png signature cut") << QByteArray("\x89PNG\r\n", 6) << Format::Unknown;
+    QTest::newRow("gif") << QByteArray("GIF89a") << Format::Unknown;
+    QTest::newRow("empty") << QByteArray() << Format::Unknown;
+  }
+  void sniffing() {
+    QFETCH(QByteArray, head);
+    QFETCH(Format, format);
+    QCOMPARE(sniff(head), format);
+  }
+
+  // Each format through a file and back, with the generic reader and the
+  // format's own.
+  void roundTrip_data() {
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("maxDifference");  // per channel; 0 = exact
+    for (const QSize s : {QSize(1, 1), QSize(37, 23), QSize(320, 200)}) {
+      const QByteArray dims = QByteArray::number(s.width()) + 'x' + QByteArray::number(s.height());
+      QTest::newRow("jpeg " + dims) << Format::Jpeg << s << 8;
+      QTest::newRow("png " + dims) << Format::Png << s << 0;
+      QTest::newRow("tiff " + dims) << Format::Tiff << s << 0;
+    }
+  }
+  void roundTrip() {
+    QFETCH(Format, format);
+    QFETCH(QSize, size);
+    QFETCH(int, maxDifference);
+    const QImage original = testPicture(size.width(), size.height(), false);
+    const QString file = path(QStringLiteral("round.%1").arg(formatName(format)));
+    WriteResult w;
+    switch (format) {
+      case Format::Jpeg:
+        w = writeJpeg(original, file, 100);
+        break;
+      case Format::Png:
+        w = writePng(original, file);
+        break;
+      default:
+        w = writeTiff(original, file);
+        break;
+    }
+    QVERIFY2(w.ok(), qPrintable(w.reason));
+    for (const ReadResult& r : {read(file), readAs(format, file)}) {
+      QVERIFY2(r.ok(), qPrintable(r.reason));
+      QCOMPARE(r.format, format);
+      QCOMPARE(r.image.size(), size);
+      QCOMPARE(r.image.format(), QImage::Format_RGB32);
+      const Difference d = compareRgb(original, r.image);
+      QVERIFY2(d.maxChannel <= maxDifference, qPrintable(QString::number(d.maxChannel)));
+      if (maxDifference) QVERIFY2(d.mean < 1.5, qPrintable(QString::number(d.mean)));
+    }
+    const HeaderResult h = readHeader(file);
+    QVERIFY2(h.ok(), qPrintable(h.reason));
+    QCOMPARE(h.format, format);
+    QCOMPARE(h.size, size);
+  }
+
+  void jpegQualityCounts() {
+    const QImage original = testPicture(160, 120, false);
+    const ReadResult best = decodeJpeg(encodeJpeg(original, 100));
+    const ReadResult poor = decodeJpeg(encodeJpeg(original, 20));
+    QVERIFY(best.ok() && poor.ok());
+    QVERIFY(encodeJpeg(original, 100).size() > encodeJpeg(original, 20).size());
+    QVERIFY(compareRgb(original, best.image).mean < compareRgb(original, poor.image).mean);
+  }
+
+  void pngKeepsAlphaExactly() {
+    const QImage original = testPicture(61, 47, true);
+    const QString file = path("alpha.png");
+    const WriteResult w = writePng(original, file);
+    QVERIFY2(w.ok(), qPrintable(w.reason));
+    const ReadResult r = readPng(file);
+    QVERIFY2(r.ok(), qPrintable(r.reason));
+    QCOMPARE(r.image.format(), QImage::Format_ARGB32);
+    for (int y = 0; y < original.height(); ++y)
+      for (int x = 0; x < original.width(); ++x) QCOMPARE(r.image.pixel(x, y), original.pixel(x, y));
+    QCOMPARE(r.image.pixel(0, 0), qRgba(10, 20, 30, 0));
+  }
+
+  void opaquePngHasNoAlpha() {
+    const ReadResult r = decodePng(encodePng(testPicture(10, 10, false)));
+    QVERIFY(r.ok());
+    QCOMPARE(r.image.format(), QImage::Format_RGB32);
+    QVERIFY(!r.image.hasAlphaChannel());
+  }
+
+  // The colour channels stay when a format without alpha gets a picture
+  // with alpha.
+  void alphaDroppedColourKept_data() {
+    QTest::addColumn<Format>("format");
+    QTest::newRow("jpeg") << Format::Jpeg;
+    QTest::newRow("tiff") << Format::Tiff;
+  }
+  void alphaDroppedColourKept() {
+    QFETCH(Format, format);
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(qRgba(200, 100, 50, 0));
+    const ReadResult r = decode(encode(format, image));
+    QVERIFY2(r.ok(), qPrintable(r.reason));
+    QCOMPARE(r.image.format(), QImage::Format_RGB32);
+    const QRgb p = r.image.pixel(8, 8);
+    QVERIFY2(qAbs(qRed(p) - 200) <= 2 && qAbs(qGreen(p) - 100) <= 2 && qAbs(qBlue(p) - 50) <= 2,
+             qPrintable(QColor(p).name()));
+  }
+
+  // Layouts of the three formats that other programs write.
+  void foreignLayouts_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QRgb>("expected");  // every pixel, within 3 per channel
+    QTest::addColumn<bool>("alpha");
+
+    QTest::newRow("grey jpeg") << rawJpeg(QByteArray(8 * 8, char(120)), 8, 8, 1, JCS_GRAYSCALE)
+                               << qRgb(120, 120, 120) << false;
+    // Adobe CMYK is stored inverted: 255 means no ink. No cyan ink, no key.
+    QByteArray cyan;
+    for (int i = 0; i < 8 * 8; ++i) cyan.append("\x00\xff\xff\xff", 4);
+    QTest::newRow("cmyk jpeg") << rawJpeg(cyan, 8, 8, 4, JCS_CMYK) << qRgb(0, 255, 255) << false;
+
+    QByteArray grey16;
+    for (int i = 0; i < 5 * 5; ++i) grey16.append("\x80\x00", 2);  // 0x8000
+    QTest::newRow("16-bit grey png") << rawPng(grey16, 5, 5, 16, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, 10)
+                                     << qRgb(128, 128, 128) << false;
+    QByteArray rgba;
+    for (int i = 0; i < 9 * 9; ++i) rgba.append("\x11\x22\x33\x44", 4);
+    QTest::newRow("interlaced png") << rawPng(rgba, 9, 9, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_ADAM7,
+                                              36)
+                                    << qRgba(0x11, 0x22, 0x33, 0x44) << true;
+    QByteArray greyAlpha;
+    for (int i = 0; i < 4 * 4; ++i) greyAlpha.append("\x40\xc0", 2);
+    QTest::newRow("grey-alpha png") << rawPng(greyAlpha, 4, 4, 8, PNG_COLOR_TYPE_GRAY_ALPHA,
+                                              PNG_INTERLACE_NONE, 8)
+                                    << qRgba(0x40, 0x40, 0x40, 0xc0) << true;
+
+    QTemporaryDir dir;
+    const QString tiff = dir.filePath("rgba.tif");
+    QByteArray tiffPixels;
+    for (int i = 0; i < 6 * 4; ++i) tiffPixels.append("\xc8\x64\x32\x80", 4);  // 200,100,50 at half alpha
+    QVERIFY(rawRgbaTiff(tiff, tiffPixels, 6, 4));
+    QFile f(tiff);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QTest::newRow("rgba tiff") << f.readAll() << qRgba(200, 100, 50, 128) << true;
+  }
+  void foreignLayouts() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QRgb, expected);
+    QFETCH(bool, alpha);
+    QVERIFY(!bytes.isEmpty());
+    const ReadResult r = decode(bytes);
+    QVERIFY2(r.ok(), qPrintable(r.reason));
+    QCOMPARE(r.image.hasAlphaChannel(), alpha);
+    const QImage plain = r.image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < plain.height(); ++y)
+      for (int x = 0; x < plain.width(); ++x) {
+        const QRgb p = plain.pixel(x, y);
+        QVERIFY2(qAbs(qRed(p) - qRed(expected)) <= 3 && qAbs(qGreen(p) - qGreen(expected)) <= 3 &&
+                     qAbs(qBlue(p) - qBlue(expected)) <= 3 && qAbs(qAlpha(p) - qAlpha(expected)) <= 1,
+                 qPrintable(QStringLiteral("%1 at %2,%3").arg(p, 8, 16, QLatin1Char('0')).arg(x).arg(y)));
+      }
+  }
+
+  // Damaged files of each format fail with a reason and no crash.
+  void damagedFilesFail_data() {
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Failure>("failure");
+    const QImage picture = testPicture(48, 32, false);
+    const struct {
+      Format format;
+      const char* name;
+    } formats[] = {{Format::Jpeg, "jpeg"}, {Format::Png, "png"}, {Format::Tiff, "tiff"}};
+    for (const auto& f : formats) {
+      const QByteArray good = encode(f.format, picture);
+      QVERIFY(good.size() > 200);
+      const QByteArray n(f.name);
+      QTest::newRow(n + " empty") << f.format << QByteArray() << Failure::NotRecognised;
+      QTest::newRow(n + " signature only") << f.format << good.left(8) << Failure::Corrupt;
+      QTest::newRow(n + " header cut") << f.format << good.left(40) << Failure::Corrupt;
+      QTest::newRow(n + " cut in half") << f.format << good.left(good.size() / 2) << Failure::Corrupt;
+      QTest::newRow(n + " last bytes missing") << f.format << good.left(good.size() - 6) << Failure::Corrupt;
+      QByteArray garbage = good.left(8);
+      for (int i = 0; i < 400; ++i) garbage.append(char((i * 37 + 11) & 0xff));
+      QTest::newRow(n + " garbage after signature") << f.format << garbage << Failure::Corrupt;
+    }
+    QByteArray badCrc = encode(Format::Png, picture);
+    badCrc[18] = char(badCrc[18] ^ 0x01);  // inside IHDR, CRC left as it was
+    QTest::newRow("png header checksum") << Format::Png << badCrc << Failure::Corrupt;
+    QByteArray stripAway = encode(Format::Tiff, picture);
+    QVERIFY(patchTiffTag(stripAway, TIFFTAG_STRIPOFFSETS, 0x7fff0000u));  // one strip, far past the end
+    QTest::newRow("tiff strip past the end") << Format::Tiff << stripAway << Failure::Corrupt;
+    QTest::newRow("text as jpeg") << Format::Jpeg << QByteArray("hello, this is text")
+                                  << Failure::NotRecognised;
+    QTest::newRow("png as tiff") << Format::Tiff << encode(Format::Png, picture) << Failure::NotRecognised;
+  }
+  void damagedFilesFail() {
+    QFETCH(Format, format);
+    QFETCH(QByteArray, bytes);
+    QFETCH(Failure, failure);
+    const QString file = path("damaged.bin");
+    QVERIFY(writeFile(file, bytes));
+    const ReadResult r = readAs(format, file);
+    QVERIFY(!r.ok());
+    QCOMPARE(failureName(r.failure), failureName(failure));
+    QVERIFY(r.image.isNull());
+    QVERIFY(!r.reason.isEmpty());
+    const ReadResult fromMemory = decodeAs(format, bytes);
+    QCOMPARE(failureName(fromMemory.failure), failureName(failure));
+    QVERIFY(!fromMemory.reason.isEmpty());
+  }
+
+  // Random damage anywhere: any outcome but a crash or a half-made result.
+  void randomDamage_data() {
+    QTest::addColumn<Format>("format");
+    QTest::newRow("jpeg") << Format::Jpeg;
+    QTest::newRow("png") << Format::Png;
+    QTest::newRow("tiff") << Format::Tiff;
+  }
+  void randomDamage() {
+    QFETCH(Format, format);
+    const QByteArray good = encode(format, testPicture(40, 30, false));
+    QRandomGenerator random(uint(format) * 977u + 5u);
+    int failures = 0;
+    for (int round = 0; round < 150; ++round) {
+      QByteArray bad = good;
+      const int flips = 1 + int(random.bounded(6));
+      for (int i = 0; i < flips; ++i) bad[int(random.bounded(bad.size()))] = char(random.bounded(256));
+      if (round % 3 == 0) bad.truncate(int(random.bounded(bad.size())));
+      const ReadResult r = decode(bad);
+      if (r.ok()) {
+        QCOMPARE(r.image.isNull(), false);
+      } else {
+        ++failures;
+        QVERIFY(r.image.isNull());
+        QVERIFY(!r.reason.isEmpty());
+      }
+      (void)decodeHeader(bad);
+    }
+    QVERIFY(failures > 0);
+  }
+
+  void pixelCap_data() {
+    QTest::addColumn<Format>("format");
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<bool>("accepted");
+    for (const auto& [f, n] :
+         {std::pair{Format::Jpeg, "jpeg"}, {Format::Png, "png"}, {Format::Tiff, "tiff"}}) {
+      QTest::newRow(QByteArray(n) + " at the cap") << f << qint64(40 * 30) << true;
+      QTest::newRow(QByteArray(n) + " one over") << f << qint64(40 * 30 - 1) << false;
+      QTest::newRow(QByteArray(n) + " no cap") << f << qint64(0) << true;
+    }
+  }
+  void pixelCap() {
+    QFETCH(Format, format);
+    QFETCH(qint64, cap);
+    QFETCH(bool, accepted);
+    const QString file = path("cap.img");
+    QVERIFY(writeFile(file, encode(format, testPicture(40, 30, false))));
+    ReadOptions o;
+    o.maxPixels = cap;
+    const ReadResult r = readAs(format, file, o);
+    QCOMPARE(r.ok(), accepted);
+    if (!accepted) {
+      QCOMPARE(failureName(r.failure), failureName(Failure::TooLarge));
+      QVERIFY2(r.reason.contains("40 x 30"), qPrintable(r.reason));
+    }
+  }
+
+  // A small file whose header claims 3.6 gigapixels is refused by the default
+  // cap before anything of that size is allocated (ASan would abort on it).
+  void hugeHeaderRefused_data() {
+    QTest::addColumn<Format>("format");
+    QTest::newRow("jpeg") << Format::Jpeg;
+    QTest::newRow("png") << Format::Png;
+    QTest::newRow("tiff") << Format::Tiff;
+  }
+  void hugeHeaderRefused() {
+    QFETCH(Format, format);
+    QByteArray bytes = encode(format, testPicture(32, 16, false));
+    if (format == Format::Jpeg) patchJpegSize(bytes, 60000, 60000);
+    if (format == Format::Png) patchPngSize(bytes, 60000, 60000);
+    if (format == Format::Tiff) patchTiffSize(bytes, 60000, 60000);
+    const HeaderResult h = decodeHeader(bytes);
+    QVERIFY2(h.ok(), qPrintable(h.reason));
+    QCOMPARE(h.size, QSize(60000, 60000));
+    const ReadResult r = decode(bytes);
+    QCOMPARE(failureName(r.failure), failureName(Failure::TooLarge));
+    QVERIFY2(r.reason.contains("60000 x 60000"), qPrintable(r.reason));
+    QCOMPARE(kDefaultMaxPixels, qint64(100'000'000));
+  }
+
+  void missingAndUnreadable_data() {
+    QTest::addColumn<Format>("format");
+    QTest::newRow("any") << Format::Unknown;
+    QTest::newRow("jpeg") << Format::Jpeg;
+    QTest::newRow("png") << Format::Png;
+    QTest::newRow("tiff") << Format::Tiff;
+  }
+  void missingAndUnreadable() {
+    QFETCH(Format, format);
+    const QString missing = path("no such picture.jpg");
+    const ReadResult r = readAs(format, missing);
+    QCOMPARE(failureName(r.failure), failureName(Failure::Missing));
+    QVERIFY(r.reason.contains(missing));
+    QCOMPARE(failureName(readHeader(missing).failure), failureName(Failure::Missing));
+    const ReadResult folder = readAs(format, m_dir.path());
+    QCOMPARE(failureName(folder.failure), failureName(Failure::CannotOpen));
+  }
+
+  void writeFailures() {
+    const QImage picture = testPicture(8, 8, false);
+    const QString nowhere = path("no/such/folder/out.jpg");
+    for (const WriteResult& r :
+         {writeJpeg(picture, nowhere), writePng(picture, nowhere), writeTiff(picture, nowhere)})
+      QCOMPARE(failureName(r.failure), failureName(Failure::CannotCreate));
+
+    // An older file stays as it was when the new picture can't be written.
+    const QString existing = path("keep.jpg");
+    QVERIFY(writeJpeg(picture, existing).ok());
+    QFile f(existing);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    const WriteResult empty = writeJpeg(QImage(), existing);
+    QCOMPARE(failureName(empty.failure), failureName(Failure::EmptyImage));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+    f.close();
+
+    // A successful write replaces it.
+    QVERIFY(writeJpeg(testPicture(20, 10, false), existing).ok());
+    QCOMPARE(readJpeg(existing).image.size(), QSize(20, 10));
+  }
+};
+
+TESSIVO_TEST_MAIN(TestImageFiles, QApplication)
+#include "tst_imagefiles.moc"
