@@ -4,13 +4,10 @@
 
 void W_Main::Timer_Pricing_Action() {}
 
-void W_Main::PVXartistInit() {}
-void W_Main::PVXcategoryInit() {}
 void W_Main::PVXcertificate() {}
 void W_Main::PVXcheckHeight() {}
 void W_Main::PVXcheckSize() {}
 void W_Main::PVXcheckWidth() {}
-void W_Main::PVXmediaInit() {}
 void W_Main::PVXsearch() {}
 bool W_Main::PVXsubmit() { return false; }
 QImage W_Main::CreateRoom() { return {}; }
@@ -29,13 +26,9 @@ void W_Main::getItemDetails(const QString&) {}
 void W_Main::PVXdelete(const QString&) {}
 void W_Main::PVXupdatePrice() {}
 QString W_Main::ColorDetection(const QImage&) { return {}; }
-void W_Main::PVXupdateFactors() {}
-void W_Main::PVXpublisherMedia() {}
 void W_Main::PVXupdateMedia() {}
 void W_Main::PVXremoveMedia() {}
 void W_Main::PVXaddMedia() {}
-void W_Main::PVXgetPublisherDefaults() {}
-void W_Main::updateExchangeRates() {}
 void W_Main::SetFilters() {}
 void W_Main::CheckCanvasEdge() {}
 void W_Main::checkCostUnit() {}

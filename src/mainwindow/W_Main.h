@@ -16,6 +16,7 @@
 #include "platform/URLConnection.h"
 
 class AWSTranslator;
+struct PublisherFactors;
 class QPainter;
 
 // The main window and the program's shared working state. One instance,
@@ -242,6 +243,15 @@ public:
   static std::function<void(const QString& step)> serviceStepObserver;
   // True while the login button's sequence runs.
   bool loginSequenceRunning = false;
+  // -- lists and rates
+  void PVXgetBusinessdefault();
+  // The answer of the exchange-rate request on WebConnection.
+  void WebConnection_ContentReceived(const QString& url, int httpStatus, const QByteArray& content);
+  // The pricing values of the last publisher defaults load that held them
+  // all, and the key of the account they belong to: the exchange-rate step
+  // sends the factors back only for that account, and only these values.
+  std::shared_ptr<const PublisherFactors> publisherDefaultsLoaded;
+  QString publisherDefaultsKey;
   // (end of service client)
 
   // ---- Preferences file, roles, PIN, page changes

@@ -163,7 +163,3 @@ void W_Main::PopupMenu_PVXedge_Change() {
 void W_Main::TextField_PVXedge_TextChange() {
   // Print configuration re-validates the print size here.
 }
-
-void W_Main::PopupMenu_Publishers_Change() {
-  // Catalogue browsing reloads the artist and category filters here.
-}

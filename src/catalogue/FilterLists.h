@@ -1,0 +1,46 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+// The artist and category filters of the Selection page: the request and
+// the reading of the service's name lists.
+namespace filterlists {
+
+using Json = nlohmann::ordered_json;
+using Log = std::function<void(const QString&)>;
+
+enum class Kind { Artists, Categories };
+
+// The fixed texts of one list's load.
+struct Texts {
+  QString path;           // "/pvx/artists"
+  const char* member;     // the list member, also the answer's marker
+  QString refusedPrefix;  // logged before a transport code other than 102
+  QString initLine;       // followed by the publisher identifier
+  QString markerFailure;
+  QString countPhrase;    // follows the count
+  QString completion;
+};
+const Texts& texts(Kind kind);
+
+// {"APIKey": key}: the lists carry no publisher.
+Json requestBody(const QString& apiKey);
+
+struct NameList {
+  qint64 count = 0;      // the answer's "Count"
+  bool hasList = false;  // the list member is an array
+  qint64 listed = 0;     // elements in that array
+  QStringList names;     // the first min(count, listed) elements, as text
+};
+
+// Reads "Count" and the list member. Throws KeyNotFoundException without a
+// "Count".
+NameList readNameList(const Json& answer, const char* member);
+
+// The log line of a Count that promises more names than the list holds;
+// empty when it does not.
+QString countMismatchLine(Kind kind, const NameList& list);
+
+}  // namespace filterlists

@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "platform/StringTable.h"
+
+// The print media that the service offers this account: the request and the
+// reading of its answer into the media table behind the media pop-up.
+namespace medialist {
+
+using Json = nlohmann::ordered_json;
+using Log = std::function<void(const QString&)>;
+
+// Columns of the media table.
+enum Column { Profile = 0, Server = 1, MaxWidth = 2, WebName = 3, Queue = 4 };
+
+Json requestBody(const QString& apiKey);
+
+struct Read {
+  qint64 count = 0;      // the answer's "Count"
+  bool hasList = false;  // "Medias" is an array
+  qint64 listed = 0;     // its elements
+  int stored = 0;        // rows 0..stored-1 of the table hold the offered media
+};
+
+// Reads "Count" and the first min(Count, listed) media into the table from
+// row 0 on, growing it as needed, and logs as it goes. A medium without a
+// server object or with an empty profile name is not offered. Throws on a
+// missing member or a value of the wrong kind; rows written before stay.
+Read readMedia(const Json& answer, StringTable& table, const Log& log);
+
+}  // namespace medialist

@@ -1,0 +1,22 @@
+#include "publisher/PublisherFactors.h"
+
+namespace publisherfactors {
+
+nlohmann::ordered_json requestBody(const QString& apiKey, const PublisherFactors& f) {
+  // nlohmann writes a double that holds a whole number as 300.0.
+  nlohmann::ordered_json body = nlohmann::ordered_json::object();
+  body["APIKey"] = apiKey.toStdString();
+  body["FactorP"] = f.FactorP;
+  body["CurrencyExchangeGBP"] = f.CurrencyExchangeGBP;
+  body["CurrencyExchangeEUR"] = f.CurrencyExchangeEUR;
+  body["CurrencyExchangeUSD"] = f.CurrencyExchangeUSD;
+  body["CostValue"] = f.CostValue;
+  body["CostUnit"] = f.CostUnit;
+  body["FixedCostValue"] = f.FixedCostValue;
+  body["PremiumFactor"] = f.PremiumFactor;
+  return body;
+}
+
+bool succeeded(const QString& answer) { return answer.contains(QLatin1String("Success"), Qt::CaseInsensitive); }
+
+}  // namespace publisherfactors

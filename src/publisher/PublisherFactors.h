@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <nlohmann/json.hpp>
+
+// The publisher's pricing factors as the service stores them.
+struct PublisherFactors {
+  double FactorP = 0;
+  double CurrencyExchangeGBP = 0;
+  double CurrencyExchangeEUR = 0;
+  double CurrencyExchangeUSD = 0;
+  double CostValue = 0;
+  qint64 CostUnit = 5;  // square metre when none is chosen
+  double FixedCostValue = 0;
+  double PremiumFactor = 0;
+};
+
+namespace publisherfactors {
+
+// The update's body, members in the service's order; every real number is
+// written with a point and at least one decimal, the cost unit as a whole
+// number.
+nlohmann::ordered_json requestBody(const QString& apiKey, const PublisherFactors& factors);
+
+// Whether the update's decoded answer reports success ("Success", any case,
+// anywhere).
+bool succeeded(const QString& answer);
+
+}  // namespace publisherfactors
+
+namespace publisherfactors {
+
+// Sends the factors to the service and logs the outcome. Failures of the
+// request itself are raised to the caller.
+void send(const QString& apiKey, int timeoutSeconds, const PublisherFactors& factors);
+
+// What a failing update leaves on the system debug output.
+void reportSilentFailure();
+
+}  // namespace publisherfactors

@@ -1,0 +1,53 @@
+#include "publisher/PublisherMediaList.h"
+
+#include "platform/NumberText.h"
+#include "publisher/AnswerNumber.h"
+#include "service/JsonRead.h"
+
+namespace publishermedia {
+
+using namespace servicejson;
+
+Json requestBody(const QString& apiKey) {
+  Json body = Json::object();
+  body["APIKey"] = apiKey.toStdString();
+  return body;
+}
+
+Read readMedia(const Json& answer, StringTable& table, const Log& log,
+               const std::function<void(const QString& name)>& listed) {
+  Read read;
+  read.count = integer(member(answer, "Count"));
+  log(QStringLiteral("There are ") + QString::number(read.count) + QStringLiteral(" media types"));
+  if (!has(answer, "Medias") || !answer.at("Medias").is_array()) return read;
+  const Json& medias = answer.at("Medias");
+  read.hasList = true;
+  read.listed = qint64(medias.size());
+  if (read.count > read.listed)
+    log(QStringLiteral("Medias answer counts %1 but lists %2").arg(read.count).arg(read.listed));
+
+  const qint64 take = qMin(read.count, read.listed);
+  for (qint64 i = 0; i < take; ++i) {
+    log(QStringLiteral("Adding media ") + QString::number(i + 1));
+    const Json& medium = medias.at(size_t(i));
+    // Every member is read before the row is written.
+    const QString cells[8] = {
+        text(member(medium, "MediaID")),
+        text(member(medium, "MediaName")),
+        NumberText::Str(answerNumber(member(medium, "CostValue"))),
+        QString::number(integer(member(medium, "CostUnit"))),
+        NumberText::Str(answerNumber(member(medium, "FixedCostValue"))),
+        NumberText::Str(answerNumber(member(medium, "MediaFactor"))),
+        boolean(member(medium, "Premium")) ? QStringLiteral("True") : QStringLiteral("False"),
+        boolean(member(medium, "Available")) ? QStringLiteral("True") : QStringLiteral("False"),
+    };
+    const int row = read.stored;
+    table.growTo(row);
+    for (int c = 0; c < 8; ++c) table(row, c) = cells[c];
+    ++read.stored;
+    listed(cells[MediaName]);
+  }
+  return read;
+}
+
+}  // namespace publishermedia

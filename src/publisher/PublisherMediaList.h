@@ -1,0 +1,43 @@
+#pragma once
+#include <QString>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "platform/StringTable.h"
+
+// The media that the signed-in publisher offers, with the publisher's own
+// pricing per medium, behind the media pricing pop-up.
+namespace publishermedia {
+
+using Json = nlohmann::ordered_json;
+using Log = std::function<void(const QString&)>;
+
+// Columns of the publisher's media table.
+enum Column {
+  MediaID = 0,
+  MediaName = 1,
+  CostValue = 2,
+  CostUnit = 3,
+  FixedCostValue = 4,
+  MediaFactor = 5,
+  Premium = 6,
+  Available = 7,
+};
+
+Json requestBody(const QString& apiKey);
+
+struct Read {
+  qint64 count = 0;      // the answer's "Count"
+  bool hasList = false;  // "Medias" is an array
+  qint64 listed = 0;     // its elements
+  int stored = 0;        // rows 0..stored-1 hold the media
+};
+
+// Reads "Count" and the first min(Count, listed) media into the table from
+// row 0 on, growing it as needed; each medium's row is written whole, then
+// listed(name) runs for it. Logs as it goes. Throws on a missing member or a
+// value of the wrong kind; the media before it stay.
+Read readMedia(const Json& answer, StringTable& table, const Log& log,
+               const std::function<void(const QString& name)>& listed);
+
+}  // namespace publishermedia

@@ -1,0 +1,199 @@
+// The publisher administration's requests: pricing factors, stored
+// defaults, the publisher's media and the business defaults.
+#include <QDebug>
+#include <memory>
+
+#include "app/App.h"
+#include "app/Strings.h"
+#include "mainwindow/W_Main.h"
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+#include "platform/NumberText.h"
+#include "publisher/BusinessDefaults.h"
+#include "publisher/PublisherDefaults.h"
+#include "publisher/PublisherFactors.h"
+#include "publisher/PublisherMediaList.h"
+#include "service/ServiceCall.h"
+
+namespace {
+
+template <class Control>
+Control& need(Control* control, const char* name) {
+  if (!control) throw NilObjectException(std::string("no control ") + name);
+  return *control;
+}
+
+}  // namespace
+
+namespace publisherfactors {
+
+void send(const QString& apiKey, int timeoutSeconds, const PublisherFactors& factors) {
+  ServiceRequest request;
+  request.path = QStringLiteral("/core/publisher/update");
+  request.body = requestBody(apiKey, factors);
+  request.timeoutSeconds = timeoutSeconds;
+  request.acceptZero = true;
+  request.acceptedLog = QStringLiteral("Valid request");
+  request.refusedPrefix = QStringLiteral("PVXError: API  update factorsError:");
+  request.marker = QStringLiteral("Success");
+  bool success = false;
+  QString answerText;
+  try {
+    const ServiceAnswer answer = ServiceCall(request);
+    success = answer.markerFound;
+    answerText = answer.text;
+  } catch (const JSONException&) {
+    // Only an answer holding the marker is parsed; here only the marker counts.
+    success = true;
+  }
+  App::debuglog(QStringLiteral("Let's check the result"));
+  App::debuglog(success ? QStringLiteral("Update success") : QStringLiteral("Update Failure: ") + answerText);
+}
+
+void reportSilentFailure() { qDebug().noquote() << QStringLiteral("UpdateFactors silently fails."); }
+
+}  // namespace publisherfactors
+
+void W_Main::PVXupdateFactors() {
+  try {
+    using NumberText::Val;
+    PublisherFactors f;
+    f.FactorP = Val(need(TextField_FactorP, "TextField_FactorP").text());
+    f.CostValue = Val(need(TextField_CostValue, "TextField_CostValue").text());
+    const PopupMenu& unit = need(PopupMenu_CostUnit, "PopupMenu_CostUnit");
+    f.CostUnit = unit.RowCount() > 0 && unit.SelectedRowIndex() >= 0 ? unit.SelectedRowTag().toLongLong() : 5;
+    f.FixedCostValue = Val(need(TextField_FixedCostValue, "TextField_FixedCostValue").text());
+    f.PremiumFactor = Val(need(TextField_PremiumFactor, "TextField_PremiumFactor").text());
+    f.CurrencyExchangeGBP = Val(need(TextField_GBP, "TextField_GBP").text());
+    f.CurrencyExchangeUSD = Val(need(TextField_USD, "TextField_USD").text());
+    f.CurrencyExchangeEUR = Val(need(TextField_EUR, "TextField_EUR").text());
+    publisherfactors::send(APIkey, int(timeout), f);
+  } catch (const QuitRequested&) {
+    throw;
+  } catch (...) {
+    publisherfactors::reportSilentFailure();
+  }
+}
+
+void W_Main::PVXgetPublisherDefaults() {
+  using publisherdefaults::Field;
+  App::debuglog(QStringLiteral("PVX GetPublisherDefaults"));
+  // Whatever happens below, older values no longer stand for this account.
+  publisherDefaultsLoaded.reset();
+  publisherDefaultsKey.clear();
+  const QString key = APIkey;
+  try {
+    ServiceRequest request;
+    request.path = QStringLiteral("/core/publisher");
+    request.body = publisherdefaults::requestBody(key);
+    request.timeoutSeconds = 5;
+    request.refusedPrefix = QStringLiteral("GetPublisherDefaults API error:");
+    request.marker = QStringLiteral("PublisherID");
+    ServiceAnswer answer;
+    try {
+      answer = ServiceCall(request);
+    } catch (const JSONException&) {
+      // The marker was there; the answer is no JSON object.
+      App::debuglog(QStringLiteral("Defaults Received"));
+      throw;
+    }
+    if (!answer.markerFound) {
+      App::debuglog(QStringLiteral("Failed to retrieve defaults"));
+      return;
+    }
+    App::debuglog(QStringLiteral("Defaults Received"));
+
+    publisherdefaults::Sink sink;
+    sink.setText = [this](Field field, const QString& text) {
+      switch (field) {
+        case Field::PublisherID: need(Label_CurrentPublisherID, "Label_CurrentPublisherID").setText(text); break;
+        case Field::PublisherName: need(Label_currentPublisherName, "Label_currentPublisherName").setText(text); break;
+        case Field::CurrencyCode: need(Label_currency, "Label_currency").setText(text); break;
+        case Field::CostValue: need(TextField_CostValue, "TextField_CostValue").setText(text); break;
+        case Field::FixedCostValue: need(TextField_FixedCostValue, "TextField_FixedCostValue").setText(text); break;
+        case Field::PremiumFactor: need(TextField_PremiumFactor, "TextField_PremiumFactor").setText(text); break;
+        case Field::FactorP: need(TextField_FactorP, "TextField_FactorP").setText(text); break;
+        case Field::CurrencyExchangeGBP: need(TextField_GBP, "TextField_GBP").setText(text); break;
+        case Field::CurrencyExchangeUSD: need(TextField_USD, "TextField_USD").setText(text); break;
+        case Field::CurrencyExchangeEUR: need(TextField_EUR, "TextField_EUR").setText(text); break;
+      }
+    };
+    sink.selectCostUnitRow = [this](int row) {
+      PopupMenu& unit = need(PopupMenu_CostUnit, "PopupMenu_CostUnit");
+      if (row >= unit.RowCount()) throw NilObjectException("the cost unit pop-up lacks its rows");
+      unit.SetSelectedRowIndex(row);
+    };
+    if (const auto factors = publisherdefaults::apply(answer.json, sink)) {
+      publisherDefaultsLoaded = std::make_shared<const PublisherFactors>(*factors);
+      publisherDefaultsKey = key;
+    }
+  } catch (const QuitRequested&) {
+    throw;
+  } catch (...) {
+    App::debuglog(QStringLiteral("PVXgetPublisherDefaults exception error"));
+  }
+}
+
+void W_Main::PVXpublisherMedia() {
+  App::debuglog(QStringLiteral("PVX Publisher Media query"));
+  PopupMenu* popup = PopupMenu_MediaPricing;
+  // The list ends with exactly one row that starts a new medium, whatever
+  // became of the load.
+  bool addNewListed = false;
+  auto listAddNew = [&] {
+    if (addNewListed || !popup) return;
+    addNewListed = true;
+    popup->AddRow(Strings::text(QStringLiteral("Strings.AddNew")));
+  };
+  try {
+    need(popup, "PopupMenu_MediaPricing").RemoveAllRows();
+    ServiceRequest request;
+    request.path = QStringLiteral("/core/publisher/medias");
+    request.body = publishermedia::requestBody(APIkey);
+    request.timeoutSeconds = 5;
+    request.refusedPrefix = QStringLiteral("Medias API error:");
+    request.marker = QStringLiteral("Medias");
+    const ServiceAnswer answer = ServiceCall(request);
+    if (!answer.markerFound) {
+      App::debuglog(QStringLiteral("Failed to find medias"));
+      listAddNew();
+      return;
+    }
+    App::debuglog(QStringLiteral("Found medias"));
+    const publishermedia::Read read = publishermedia::readMedia(
+        answer.json, PVXpublisherMedias, &App::debuglog, [popup](const QString& name) { popup->AddRow(name); });
+    listAddNew();
+    if (read.stored > 0) popup->SetSelectedRowIndex(0);
+  } catch (const QuitRequested&) {
+    throw;
+  } catch (...) {
+    App::debuglog(QStringLiteral("PVXmedia exception error"));
+    App::debuglog(QStringLiteral("Error updating PVX media popupmedia"));
+    listAddNew();
+  }
+}
+
+void W_Main::PVXgetBusinessdefault() {
+  App::debuglog(QStringLiteral("PVX BusinessDefault"));
+  try {
+    ServiceRequest request;
+    request.path = QStringLiteral("/core/publisher/business");
+    request.body = businessdefaults::requestBody(APIkey);
+    request.timeoutSeconds = 5;
+    request.refusedPrefix = QStringLiteral("GetBusinessDefaults API error:");
+    request.marker = QStringLiteral("PublisherID");
+    ServiceAnswer answer;
+    try {
+      answer = ServiceCall(request);
+    } catch (const JSONException&) {
+      App::debuglog(QStringLiteral("Defaults Received"));
+      throw;
+    }
+    App::debuglog(answer.markerFound ? QStringLiteral("Defaults Received")
+                                     : QStringLiteral("Failed to retrieve defaults"));
+  } catch (const QuitRequested&) {
+    throw;
+  } catch (...) {
+    App::debuglog(QStringLiteral("Business defaults request ended by an exception"));
+  }
+}
