@@ -64,6 +64,7 @@ void TestProbeVersion::initTestCase() {
   QVERIFY2(m_fake.start(&error), qPrintable(error));
   setServiceTimeScale(0.05);
   QDir().mkpath(Folders::PVXapp());
+  W_Main::instance();  // its opening logs lines of its own
 }
 
 void TestProbeVersion::init() {
