@@ -51,6 +51,27 @@ const std::vector<std::pair<const char*, const char*>>& table() {
       {"Strings.SelectRoom", "Select:"},
       {"Strings.Scale", "Scale"},
       {"Strings.Edit_", "Edit"},
+      // Preferences page: pricing, rates and the System group.
+      {"Strings.Remove_", "Remove"},
+      {"Strings.PublisherName_", "Publisher Name"},
+      {"Strings.Currency_", "Currency"},
+      {"Strings.jobHold", "Print Immediately"},
+      {"Strings.PSP", "Print Service Provider"},
+      {"Strings.Open_", "Open"},
+      {"Strings.Embedded", "Meta Tags"},
+      {"Strings.ShowTags", "Check"},
+      {"Strings.Title", "Title"},
+      {"Strings.ArtThumbnails", "Thumbnails"},
+      {"Strings.Units", "Units"},
+      {"Strings.VAT", "% VAT"},
+      {"Strings.EnterText", "Enter Text"},
+      {"Strings.PrintDate", "Print Date"},
+      {"Strings.printedBy", "Printed by"},
+      {"Strings.Logo", "Logo"},
+      {"Strings.ShowAll", "Show all"},
+      {"Strings.System_", "System"},
+      {"Strings.Metric", "Metric"},
+      {"Strings.Imperial", "Imperial"},
   };
   return t;
 }

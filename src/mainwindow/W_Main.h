@@ -192,6 +192,11 @@ public:
   // (end of step 5)
 
   // ---- Handlers bound by building step 6: media pricing, rates, system group
+  void PopupMenu_MediaCostUnit_Open();
+  void PushButton_updateMedia_Action();
+  void PushButton_AddNewMedia_Action();
+  void PushButton_RemoveMedia_Action();
+  void PushButton_showPVXfolder_Action();
   // (end of step 6)
 
   // ---- Handlers bound by building step 7: system group, off-page controls
