@@ -200,6 +200,15 @@ public:
   // (end of step 6)
 
   // ---- Handlers bound by building step 7: system group, off-page controls
+  void PushButton_IPTC_Action();
+  void PopupMenu_Units_Open();
+  void PopupMenu_Units_Change();
+  void CheckBox_PubFilter_Action();
+  void CheckBox_ArtistFilter_Action();
+  void Canvas_CertLogo_Paint(QPainter& g);
+  void PushButton_CertLogo_Action();
+  void WebConnection_ContentReceived(const QString& url, int httpStatus, const QByteArray& content);
+  void WebConnection_Error(const QString& message);
   // (end of step 7)
 
   // ---- Shell: dialogs, menus, styling
