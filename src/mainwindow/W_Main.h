@@ -217,9 +217,23 @@ public:
   // (end of step 5)
 
   // ---- Handlers bound by building step 6: media pricing, rates, system group
+  void PopupMenu_MediaCostUnit_Open();
+  void PushButton_updateMedia_Action();
+  void PushButton_AddNewMedia_Action();
+  void PushButton_RemoveMedia_Action();
+  void PushButton_showPVXfolder_Action();
   // (end of step 6)
 
   // ---- Handlers bound by building step 7: system group, off-page controls
+  void PushButton_IPTC_Action();
+  void PopupMenu_Units_Open();
+  void PopupMenu_Units_Change();
+  void CheckBox_PubFilter_Action();
+  void CheckBox_ArtistFilter_Action();
+  void Canvas_CertLogo_Paint(QPainter& g);
+  void PushButton_CertLogo_Action();
+  void WebConnection_ContentReceived(const QString& url, int httpStatus, const QByteArray& content);
+  void WebConnection_Error(const QString& message);
   // (end of step 7)
 
   // ---- Shell: dialogs, menus, styling

@@ -52,6 +52,7 @@ QString VersionFileClient::CheckVersion() {
   http.setMethod("GET");
   http.setUrl(url);
   http.setAwsSigV4(AWSaccessKeyId, AWSSecretAccessKey, region, QStringLiteral("s3"));
+  http.setConnectTimeoutMs(scaledTimeoutMs(versioncheck::ConnectTimeoutSeconds));
   http.setIdleTimeoutMs(scaledTimeoutMs(versioncheck::IdleTimeoutSeconds));
   const HttpResult result = http.perform();
   TransportCode = result.transportCode;

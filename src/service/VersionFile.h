@@ -36,7 +36,8 @@ inline const char* const AccessKeyIdKey = "versionFile/accessKeyId";
 inline const char* const SecretAccessKeyKey = "versionFile/secretAccessKey";
 inline const char* const DownloadUrlKey = "versionFile/downloadUrl";
 
-// Idle time-out of the version-file request, in seconds (scaled in tests).
+// Time-outs of the version-file request, in seconds (scaled in tests).
+constexpr int ConnectTimeoutSeconds = 10;
 constexpr int IdleTimeoutSeconds = 15;
 
 // The numbers of a version text ("1.0.31" gives 1, 0, 31), white space

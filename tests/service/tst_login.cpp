@@ -57,6 +57,7 @@ void TestLogin::initTestCase() {
   InstallationSettings::reload();
   setServiceTimeScale(0.05);
   QDir().mkpath(Folders::PVXapp());
+  W_Main::instance();  // its opening logs lines of its own
   App::instance().BootFlag = false;
 }
 

@@ -52,6 +52,7 @@ private slots:
   void updateCheck_data();
   void updateCheck();
   void updateCheckWithRefusedKeys();
+  void updateCheckWithSilentStorage();
 
 private:
   void setSetting(const QString& key, const QString& value);
@@ -64,6 +65,7 @@ void TestProbeVersion::initTestCase() {
   QVERIFY2(m_fake.start(&error), qPrintable(error));
   setServiceTimeScale(0.05);
   QDir().mkpath(Folders::PVXapp());
+  W_Main::instance();  // its opening logs lines of its own
 }
 
 void TestProbeVersion::init() {
@@ -389,6 +391,19 @@ void TestProbeVersion::updateCheckWithRefusedKeys() {
   QVERIFY(dialogs->messages.isEmpty());
   // The secrets never reach the log.
   QVERIFY(!testenv::logLines().join('\n').contains(m_fake.versionSecretAccessKey()));
+}
+
+void TestProbeVersion::updateCheckWithSilentStorage() {
+  // 15 s without data, scaled to 750 ms: given up, nothing offered.
+  m_fake.setVersionText("9.9.9");
+  m_fake.setFault("/tessivo-releases/version.txt", Fault::silence());
+  testenv::DialogScope dialogs;
+  QElapsedTimer clock;
+  clock.start();
+  W_Main::instance().checkVersion();
+  QVERIFY2(clock.elapsed() >= 700 && clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+  QCOMPARE(logTexts(), QStringList{"Version file not fetched: error 28"});
+  QVERIFY(dialogs->messages.isEmpty());
 }
 
 TESSIVO_TEST_MAIN(TestProbeVersion, App)

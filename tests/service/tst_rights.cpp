@@ -41,6 +41,7 @@ void TestRights::initTestCase() {
   InstallationSettings::reload();
   setServiceTimeScale(0.05);
   QDir().mkpath(Folders::PVXapp());
+  W_Main::instance();  // its opening logs lines of its own
 }
 
 void TestRights::init() {

@@ -50,6 +50,7 @@ void TestStartup::initTestCase() {
   InstallationSettings::reload();
   setServiceTimeScale(0.05);
   QDir().mkpath(Folders::PVXapp());
+  W_Main::instance();  // its opening logs lines of its own
 }
 
 void TestStartup::init() {

@@ -1,0 +1,494 @@
+#include "support/TestEnv.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "mainwindow/W_Main.h"
+
+// The seventh building step: the rest of the System group of the Preferences
+// page, the page's System and Currency captions, the window-level fields
+// outside the window and the exchange-rate connection.
+
+namespace {
+
+const QStringList kStep7Names = {
+    "Label_embedded",   "PushButton_IPTC",     "Label_artistCheck",   "LabelIPTC",
+    "Label_TitleCheck", "LabelImageDescription", "Label_PVXdefault",  "PopupMenu_Units",
+    "Label_Units",      "Label_VAT",           "TextField_VAT",       "Label_PubFilter",
+    "CheckBox_PubFilter", "CheckBox_ArtistFilter", "Label_PubFilter1", "Canvas_CertLogo",
+    "PushButton_CertLogo", "CheckBox_PrintDate", "TextField_PVXprintedBy", "Label_PrintDate",
+    "Label_PrintedBy",  "Label_Logo",          "CheckBox_ShowAll",    "Label2",
+    "Label_System",     "Label_Bus1",          "TextArea1",           "Listbox_PVXmediaPrice",
+    "Label_PVXpath",    "WebConnection"};
+
+const QStringList kOffWindow = {"TextArea1", "Listbox_PVXmediaPrice", "Label_PVXpath"};
+
+QWidget* widget(const QString& name) {
+  return qobject_cast<QWidget*>(W_Main::instance()._ControlByName(name));
+}
+
+// The page of TabPanel1 a widget lies on, -1 for none.
+int pageOf(QWidget* w) {
+  TabPanel* tabs = W_Main::instance().TabPanel1;
+  for (int i = 0; i < tabs->PageCount(); ++i)
+    if (tabs->Page(i)->isAncestorOf(w)) return i;
+  return -1;
+}
+
+QRect windowRect(QWidget* w) {
+  return QRect(w->mapTo(W_Main::instance().centralWidget(), QPoint(0, 0)), w->size());
+}
+
+// What the control shows: text, a pop-up's rows or a list's headings joined by "|".
+QString shownText(QWidget* w) {
+  if (auto* p = qobject_cast<PopupMenu*>(w)) {
+    QStringList rows;
+    for (int i = 0; i < p->RowCount(); ++i) rows << p->RowText(i);
+    return rows.join('|');
+  }
+  if (auto* list = qobject_cast<Listbox*>(w)) {
+    QStringList headings;
+    for (int i = 0; i < list->columnCount(); ++i) headings << list->headerItem()->text(i);
+    return headings.join('|');
+  }
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* f = qobject_cast<QLineEdit*>(w)) return f->text();
+  if (auto* a = qobject_cast<QPlainTextEdit*>(w)) return a->toPlainText();
+  return QString();
+}
+
+// A check box's value or a list's row count; invalid for other kinds.
+QVariant valueOf(QWidget* w) {
+  if (auto* c = qobject_cast<CheckBox*>(w)) return int(c->Value());
+  if (auto* list = qobject_cast<Listbox*>(w)) return list->RowCount();
+  return {};
+}
+
+// The widgets the Tab key visits from start until it comes back (at most limit presses).
+QList<QWidget*> tabWalk(QWidget* start, int limit = 400) {
+  W_Main& w = W_Main::instance();
+  start->setFocus(Qt::TabFocusReason);
+  QList<QWidget*> seen;
+  for (int i = 0; i < limit; ++i) {
+    seen << QApplication::focusWidget();
+    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    if (QApplication::focusWidget() == start) break;
+  }
+  return seen;
+}
+
+// Records which keys reached a control.
+class KeyRecorder : public QObject {
+ public:
+  QList<int> keys;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) keys << static_cast<QKeyEvent*>(e)->key();
+    return false;
+  }
+};
+
+}  // namespace
+
+class TestLayoutStep7 : public QObject {
+  Q_OBJECT
+
+  testenv::DialogScope m_dialogs;
+
+  void setCentralSize(const QSize& size) {
+    W_Main& w = W_Main::instance();
+    w.resize(w.size() + (size - w.centralWidget()->size()));
+    QTRY_COMPARE(w.centralWidget()->size(), size);
+  }
+
+  void showPage(int page) {
+    W_Main& w = W_Main::instance();
+    // Only the page is wanted here, not what a page change does.
+    const QSignalBlocker quiet(w.TabPanel1);
+    w.TabPanel1->SetValue(page);
+  }
+
+  void activate() {
+    W_Main& w = W_Main::instance();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+  }
+
+  // The design of every visual control of the step, shared by the design and
+  // resize checks. Parent "" is the window itself.
+  static void addDesignRows() {
+    QTest::addColumn<QString>("cls");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("takesFocus");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("value");
+
+    const QString g = "Rectangle_System", p = "Rectangle_P";
+    const QVariant none, off = 0, on = 1, noRows = 0;
+    auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
+    // clang-format off
+    row("Label_embedded")         << "Label"      << g << 2 << QRect(2, 305, 88, 20)   << true  << false << "Meta Tags"        << none;
+    row("PushButton_IPTC")        << "PushButton" << g << 2 << QRect(91, 305, 88, 20)  << true  << true  << "Check"            << none;
+    row("Label_artistCheck")      << "Label"      << g << 2 << QRect(7, 339, 83, 20)   << true  << false << "Artist"           << none;
+    row("LabelIPTC")              << "Label"      << g << 2 << QRect(92, 339, 233, 20) << true  << false << "-"                << none;
+    row("Label_TitleCheck")       << "Label"      << g << 2 << QRect(7, 359, 83, 20)   << true  << false << "Title"            << none;
+    row("LabelImageDescription")  << "Label"      << g << 2 << QRect(92, 359, 187, 20) << true  << false << "-"                << none;
+    row("Label_PVXdefault")       << "Label"      << g << 2 << QRect(14, 280, 76, 20)  << true  << false << "Thumbnails"       << none;
+    row("PopupMenu_Units")        << "PopupMenu"  << g << 2 << QRect(91, 255, 88, 20)  << true  << true  << "Metric|Imperial"  << none;
+    row("Label_Units")            << "Label"      << g << 2 << QRect(10, 255, 80, 20)  << true  << false << "Units"            << none;
+    row("Label_VAT")              << "Label"      << g << 2 << QRect(190, 255, 62, 20) << true  << false << "% VAT"            << none;
+    row("TextField_VAT")          << "TextField"  << g << 2 << QRect(259, 254, 66, 22) << true  << true  << "21"               << none;
+    row("Label_PubFilter")        << "Label"      << g << 2 << QRect(230, 280, 102, 20) << true << false << "Publisher Filter" << none;
+    row("CheckBox_PubFilter")     << "CheckBox"   << g << 2 << QRect(212, 280, 19, 20) << true  << true  << ""                 << on;
+    row("CheckBox_ArtistFilter")  << "CheckBox"   << g << 2 << QRect(212, 301, 19, 20) << true  << true  << ""                 << on;
+    row("Label_PubFilter1")       << "Label"      << g << 2 << QRect(230, 300, 102, 20) << true << false << "Artist Filter"    << none;
+    row("Canvas_CertLogo")        << "Canvas"     << g << 2 << QRect(202, 403, 100, 50) << true << false << ""                 << none;
+    row("PushButton_CertLogo")    << "PushButton" << g << 2 << QRect(93, 427, 105, 20) << true  << true  << "Image"            << none;
+    row("CheckBox_PrintDate")     << "CheckBox"   << g << 2 << QRect(93, 405, 17, 19)  << true  << true  << ""                 << off;
+    row("TextField_PVXprintedBy") << "TextField"  << g << 2 << QRect(93, 381, 145, 22) << true  << true  << ""                 << none;
+    row("Label_PrintDate")        << "Label"      << g << 2 << QRect(14, 404, 74, 20)  << true  << false << "Print Date"       << none;
+    row("Label_PrintedBy")        << "Label"      << g << 2 << QRect(14, 382, 74, 20)  << true  << false << "Printed by"       << none;
+    row("Label_Logo")             << "Label"      << g << 2 << QRect(15, 427, 74, 20)  << true  << false << "Logo"             << none;
+    row("CheckBox_ShowAll")       << "CheckBox"   << g << 2 << QRect(212, 323, 20, 20) << true  << true  << ""                 << off;
+    row("Label2")                 << "Label"      << g << 2 << QRect(230, 322, 100, 20) << true << false << "Show all"         << none;
+    row("Label_System")           << "Label"      << p << 2 << QRect(7, 228, 322, 20)  << true  << false << "System"           << none;
+    row("Label_Bus1")             << "Label"      << p << 2 << QRect(16, 205, 68, 20)  << true  << false << "Currency"         << none;
+    row("TextArea1")              << "TextArea"   << "" << -1 << QRect(-402, -147, 167, 86) << false << false << "used for debugging" << none;
+    row("Listbox_PVXmediaPrice")  << "Listbox"    << "" << -1 << QRect(-358, 44, 300, 67) << false << false << "Name|Mark-up" << noRows;
+    row("Label_PVXpath")          << "Label"      << "" << -1 << QRect(-358, 123, 300, 20) << true << false << ""              << none;
+    // clang-format on
+  }
+
+ private slots:
+  void initTestCase() {
+    W_Main& w = W_Main::instance();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.centralWidget()->size(), QSize(1024, 768));
+  }
+
+  void controlsAsDesigned_data() { addDesignRows(); }
+
+  void controlsAsDesigned() {
+    QFETCH(QString, cls);
+    QFETCH(QString, parent);
+    QFETCH(int, page);
+    QFETCH(QRect, rect);
+    QFETCH(bool, visible);
+    QFETCH(bool, takesFocus);
+    QFETCH(QString, text);
+    QFETCH(QVariant, value);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    W_Main& w = W_Main::instance();
+
+    QWidget* c = widget(name);
+    QVERIFY2(c, qPrintable(name + " is not registered"));
+    QCOMPARE(QString::fromLatin1(c->metaObject()->className()), cls);
+    QCOMPARE(c->objectName(), name);
+    if (parent.isEmpty())
+      QCOMPARE(c->parentWidget(), w.centralWidget());
+    else
+      QCOMPARE(c->parentWidget()->objectName(), parent);
+    QCOMPARE(pageOf(c), page);
+    QCOMPARE(windowRect(c), rect);
+    QCOMPARE(!c->isHidden(), visible);
+    QVERIFY(c->isEnabled());
+    QCOMPARE(bool(c->focusPolicy() & Qt::TabFocus), takesFocus);
+    QCOMPARE(shownText(c), text);
+    if (value.isValid()) QCOMPARE(valueOf(c), value);
+    // What comes from files, metadata or preferences is never read as markup.
+    if (auto* l = qobject_cast<QLabel*>(c)) QCOMPARE(l->textFormat(), Qt::PlainText);
+    // No button of the main window answers Return or Escape.
+    if (auto* b = qobject_cast<QPushButton*>(c)) {
+      QVERIFY(!b->isDefault());
+      QVERIFY(!b->autoDefault());
+    }
+  }
+
+  void buildingOrder() {
+    // The thirty follow one another in the registry's building order, the
+    // connection last.
+    const QList<QObject*>& order = W_Main::instance().Controls();
+    const int first = int(order.indexOf(W_Main::instance()._ControlByName(kStep7Names.first())));
+    QVERIFY(first >= 0);
+    QVERIFY(first + kStep7Names.size() <= order.size());
+    for (int i = 0; i < kStep7Names.size(); ++i) QCOMPARE(order[first + i]->objectName(), kStep7Names[i]);
+  }
+
+  void handlersBound_data() {
+    QTest::addColumn<QByteArray>("signal");
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("PushButton_IPTC") << QByteArray("clicked(bool)") << true;
+    QTest::newRow("PopupMenu_Units") << QByteArray("Change()") << true;
+    QTest::newRow("CheckBox_PubFilter") << QByteArray("Action()") << true;
+    QTest::newRow("CheckBox_ArtistFilter") << QByteArray("Action()") << true;
+    QTest::newRow("Canvas_CertLogo") << QByteArray("Paint(QPainter&)") << true;
+    QTest::newRow("PushButton_CertLogo") << QByteArray("clicked(bool)") << true;
+    QTest::newRow("WebConnection") << QByteArray("ContentReceived(QString,int,QByteArray)") << true;
+    // Only the connection's answers and failures go to the window; nothing
+    // else of these controls is bound.
+    QTest::newRow("CheckBox_PrintDate") << QByteArray("Action()") << false;
+    QTest::newRow("CheckBox_ShowAll") << QByteArray("Action()") << false;
+    QTest::newRow("TextField_VAT") << QByteArray("textChanged(QString)") << false;
+    QTest::newRow("TextField_PVXprintedBy") << QByteArray("textChanged(QString)") << false;
+  }
+
+  void handlersBound() {
+    QFETCH(QByteArray, signal);
+    QFETCH(bool, connected);
+    W_Main& w = W_Main::instance();
+    QObject* c = w._ControlByName(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(c);
+    const int index = c->metaObject()->indexOfSignal(signal.constData());
+    QVERIFY2(index >= 0, signal.constData());
+    // A binding to the window shows by being removable; the design binds it again.
+    QCOMPARE(QObject::disconnect(c, c->metaObject()->method(index), &w, QMetaMethod()), connected);
+    if (connected) {
+      if (c == w.WebConnection) QObject::disconnect(w.WebConnection, &URLConnection::Error, &w, nullptr);
+      w.DesignOf(c->objectName())->bind(w);
+    }
+  }
+
+  void webConnection() {
+    W_Main& w = W_Main::instance();
+    // One connection, owned by the window, registered under its name.
+    QCOMPARE(w.findChildren<URLConnection*>().size(), 1);
+    QVERIFY(w.WebConnection);
+    QCOMPARE(w._ControlByName(QStringLiteral("WebConnection")), w.WebConnection);
+    QCOMPARE(QString::fromLatin1(w.WebConnection->metaObject()->className()), QStringLiteral("URLConnection"));
+    QCOMPARE(w.WebConnection->parent(), static_cast<QObject*>(&w));
+    QVERIFY(w.DesignOf(QStringLiteral("WebConnection"))->rect.isNull());
+    QVERIFY(!w.WebConnection->IsBusy());
+    // Both of its events reach the window, once each.
+    QVERIFY(QObject::disconnect(w.WebConnection, &URLConnection::Error, &w, &W_Main::WebConnection_Error));
+    QVERIFY(!QObject::disconnect(w.WebConnection, &URLConnection::Error, &w, &W_Main::WebConnection_Error));
+    QVERIFY(QObject::disconnect(w.WebConnection, &URLConnection::ContentReceived, &w,
+                                &W_Main::WebConnection_ContentReceived));
+    QVERIFY(!QObject::disconnect(w.WebConnection, &URLConnection::ContentReceived, &w,
+                                 &W_Main::WebConnection_ContentReceived));
+    w.DesignOf(QStringLiteral("WebConnection"))->bind(w);
+  }
+
+  void fontsColoursAlignment_data() {
+    QTest::addColumn<double>("pointSize");  // 0: the default size, left unset
+    QTest::addColumn<QColor>("textColor");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<bool>("selectable");
+    const QColor white(0xFFFFFF), light(0xF1EDED), blue(0x4F88FA);
+    const int left = int(Qt::AlignLeft), right = int(Qt::AlignRight);
+    QTest::newRow("Label_embedded") << 0.0 << white << right << false;
+    QTest::newRow("Label_artistCheck") << 0.0 << white << right << true;
+    QTest::newRow("LabelIPTC") << 10.0 << white << left << false;
+    QTest::newRow("Label_TitleCheck") << 0.0 << white << right << true;
+    QTest::newRow("LabelImageDescription") << 10.0 << light << left << false;
+    QTest::newRow("Label_PVXdefault") << 0.0 << white << right << false;
+    QTest::newRow("Label_Units") << 0.0 << white << right << false;
+    QTest::newRow("Label_VAT") << 0.0 << light << right << false;
+    QTest::newRow("Label_PubFilter") << 0.0 << white << left << false;
+    QTest::newRow("Label_PubFilter1") << 0.0 << white << left << false;
+    QTest::newRow("Label_PrintDate") << 0.0 << white << right << false;
+    QTest::newRow("Label_PrintedBy") << 0.0 << white << right << false;
+    QTest::newRow("Label_Logo") << 0.0 << white << right << false;
+    QTest::newRow("Label2") << 0.0 << light << left << false;
+    QTest::newRow("Label_System") << 0.0 << blue << left << false;
+    QTest::newRow("Label_Bus1") << 0.0 << light << right << false;
+    QTest::newRow("Label_PVXpath") << 10.0 << white << left << false;
+  }
+
+  void fontsColoursAlignment() {
+    QFETCH(double, pointSize);
+    QFETCH(QColor, textColor);
+    QFETCH(int, alignment);
+    QFETCH(bool, selectable);
+    auto* l = qobject_cast<QLabel*>(widget(QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY(l);
+    if (pointSize > 0) {
+      QCOMPARE(l->font().pointSizeF(), pointSize);
+    } else {
+      QVERIFY(!l->testAttribute(Qt::WA_SetFont));
+      QCOMPARE(l->font().pointSizeF(), QApplication::font(l).pointSizeF());
+    }
+    QCOMPARE(l->palette().color(QPalette::WindowText), textColor);
+    QCOMPARE(int(l->alignment() & Qt::AlignHorizontal_Mask), alignment);
+    QVERIFY(!l->wordWrap());
+    QCOMPARE(bool(l->textInteractionFlags() & Qt::TextSelectableByMouse), selectable);
+    // Text from a file's metadata shows as it stands, at the label's size.
+    const QString before = l->text();
+    l->setText(QStringLiteral("<i>Jan & Piet</i>"));
+    QCOMPARE(l->text(), QStringLiteral("<i>Jan & Piet</i>"));
+    if (pointSize > 0) QCOMPARE(l->font().pointSizeF(), pointSize);
+    l->setText(before);
+  }
+
+  void fieldsAfterOpen_data() {
+    QTest::addColumn<QString>("hint");
+    QTest::newRow("TextField_VAT") << "";
+    QTest::newRow("TextField_PVXprintedBy") << "Enter Text";
+  }
+
+  void fieldsAfterOpen() {
+    QFETCH(QString, hint);
+    W_Main& w = W_Main::instance();
+    auto* f = qobject_cast<TextField*>(widget(QString::fromLatin1(QTest::currentDataTag())));
+    QVERIFY(f);
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      QCOMPARE(f->palette().color(group, QPalette::Base), QColor(0x333333));
+      QCOMPARE(f->palette().color(group, QPalette::Text), QColor(0xFFFFFF));
+    }
+    QCOMPARE(f->placeholderText(), hint);
+    QVERIFY(!f->isReadOnly());
+    QCOMPARE(f->maxLength(), 32767);  // no limit of its own
+    QCOMPARE(f->echoMode(), QLineEdit::Normal);
+
+    // Any text can be typed; Tab moves on instead of being typed.
+    showPage(2);
+    activate();
+    const QString before = f->text();
+    f->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), f);
+    f->setCursorPosition(int(before.size()));
+    QTest::keyClick(w.windowHandle(), 'x');
+    QCOMPARE(f->text(), before + QStringLiteral("x"));
+    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != f);
+    QCOMPARE(f->text(), before + QStringLiteral("x"));
+    f->setText(before);
+  }
+
+  void unitsOpenFillsRowsAndSelectsMetric_data() {
+    QTest::addColumn<int>("selectedBefore");
+    QTest::addColumn<bool>("strayRow");
+    QTest::newRow("after Imperial") << 1 << false;
+    QTest::newRow("after Metric") << 0 << false;
+    QTest::newRow("with a stray row") << 1 << true;
+  }
+
+  void unitsOpenFillsRowsAndSelectsMetric() {
+    QFETCH(int, selectedBefore);
+    QFETCH(bool, strayRow);
+    W_Main& w = W_Main::instance();
+    PopupMenu* units = w.PopupMenu_Units;
+    units->SetSelectedRowIndex(selectedBefore);
+    if (strayRow) units->AddRow(QStringLiteral("Furlongs"));
+    QSignalSpy changes(units, &PopupMenu::Change);
+    w.PopupMenu_Units_Open();
+    // Exactly the two rows, Metric chosen, and the choice applied once by Change.
+    QCOMPARE(units->RowCount(), 2);
+    QCOMPARE(units->RowText(0), QStringLiteral("Metric"));
+    QCOMPARE(units->RowText(1), QStringLiteral("Imperial"));
+    QCOMPARE(units->SelectedRowIndex(), 0);
+    QCOMPARE(changes.count(), 1);
+  }
+
+  void offWindowListsAndArea() {
+    W_Main& w = W_Main::instance();
+    Listbox* list = w.Listbox_PVXmediaPrice;
+    QCOMPARE(list->columnCount(), 2);
+    QVERIFY(!list->isHeaderHidden());
+    QCOMPARE(list->RowCount(), 0);
+    QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+    QVERIFY(!list->isSortingEnabled());
+    QCOMPARE(list->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(list->header()->sectionResizeMode(0), QHeaderView::Fixed);
+    QCOMPARE(list->header()->sectionResizeMode(1), QHeaderView::Fixed);
+    // A media load's row: the web name, and an empty mark-up cell.
+    list->AddRow({QStringLiteral("Canvas 380g")});
+    QCOMPARE(list->Cell(0, 0), QStringLiteral("Canvas 380g"));
+    QCOMPARE(list->Cell(0, 1), QString());
+    list->RemoveAllRows();
+
+    TextArea* area = w.TextArea1;
+    QVERIFY(area->tabChangesFocus());
+    QVERIFY(!area->isReadOnly());
+    QCOMPARE(area->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(area->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(area->palette().color(QPalette::Base), QColor(0xFFFFFF));
+    QCOMPARE(area->palette().color(QPalette::Text), QColor(Qt::black));
+  }
+
+  void tabNeverReachesTheOffWindowFields() {
+    W_Main& w = W_Main::instance();
+    for (const QString& name : kOffWindow) QCOMPARE(widget(name)->focusPolicy(), Qt::NoFocus);
+
+    // Even shown, the fields outside the window stay out of the Tab chain.
+    w.TextArea1->show();
+    w.Listbox_PVXmediaPrice->show();
+    showPage(2);
+    activate();
+    const QList<QWidget*> walked = tabWalk(w.PushButton_showPVXfolder);
+    w.TextArea1->hide();
+    w.Listbox_PVXmediaPrice->hide();
+
+    QStringList mine;
+    for (QWidget* f : walked) {
+      for (const QString& name : kOffWindow) {
+        QVERIFY2(f != widget(name) && !widget(name)->isAncestorOf(f), qPrintable(name + " took the focus"));
+      }
+      if (f->parentWidget() == w.Rectangle_System) mine << f->objectName();
+    }
+    // The System group's stops, in the order their tab indexes give.
+    const QStringList expected = {"PushButton_showPVXfolder", "PushButton_IPTC",       "PopupMenu_Units",
+                                  "TextField_VAT",            "CheckBox_PubFilter",    "CheckBox_ArtistFilter",
+                                  "PushButton_CertLogo",      "CheckBox_PrintDate",    "TextField_PVXprintedBy",
+                                  "CheckBox_ShowAll"};
+    QCOMPARE(mine, expected);
+  }
+
+  void escapeAndReturnPressNoButton_data() {
+    QTest::addColumn<int>("unused");
+    for (const char* name : {"PushButton_CertLogo", "PushButton_IPTC", "PushButton_showPVXfolder", "TextField_VAT",
+                             "TextField_PVXprintedBy", "CheckBox_ShowAll", "CheckBox_PubFilter",
+                             "PopupMenu_Units"})
+      QTest::newRow(name) << 0;
+  }
+
+  void escapeAndReturnPressNoButton() {
+    W_Main& w = W_Main::instance();
+    QWidget* target = widget(QString::fromLatin1(QTest::currentDataTag()));
+    showPage(2);
+    activate();
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+
+    QObject guard;
+    int clicks = 0;
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+      connect(b, &QAbstractButton::clicked, &guard, [&clicks] { ++clicks; });
+    KeyRecorder seen;
+    target->installEventFilter(&seen);
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(w.windowHandle(), key);
+    target->removeEventFilter(&seen);
+
+    // The keys reached the focused control, and no button took them.
+    QCOMPARE(clicks, 0);
+    QCOMPARE(seen.keys, (QList<int>{Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}));
+    QCOMPARE(w.CheckBox_ShowAll->Value(), false);
+    QCOMPARE(w.CheckBox_PubFilter->Value(), true);
+  }
+
+  void resizeKeepsEveryControlInPlace_data() { addDesignRows(); }
+
+  void resizeKeepsEveryControlInPlace() {
+    // Every control is held by its left and top edges, in groups that keep
+    // theirs, or on the window itself: growing the window moves none.
+    QFETCH(QRect, rect);
+    QWidget* c = widget(QString::fromLatin1(QTest::currentDataTag()));
+    setCentralSize(QSize(1124, 818));
+    QCOMPARE(windowRect(c), rect);
+    QCOMPARE(windowRect(W_Main::instance().Rectangle_P), QRect(0, 30, 1123, 788));
+    setCentralSize(QSize(1024, 768));
+    QCOMPARE(windowRect(c), rect);
+  }
+};
+
+TESSIVO_TEST_MAIN(TestLayoutStep7, QApplication)
+#include "tst_layout_step7.moc"
