@@ -259,8 +259,6 @@ public:
   bool loginSequenceRunning = false;
   // -- lists and rates
   void PVXgetBusinessdefault();
-  // The answer of the exchange-rate request on WebConnection.
-  void WebConnection_ContentReceived(const QString& url, int httpStatus, const QByteArray& content);
   // The pricing values of the last publisher defaults load that held them
   // all, and the key of the account they belong to: the exchange-rate step
   // sends the factors back only for that account, and only these values.

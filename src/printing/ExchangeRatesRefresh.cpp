@@ -23,9 +23,6 @@ void W_Main::updateExchangeRates() {
   } else if (url.isEmpty()) {
     App::debuglog(QStringLiteral("Exchange rates not requested: no address of the rate service"));
   } else {
-    // Bound once, also when the layout has bound it already.
-    connect(WebConnection, &URLConnection::ContentReceived, this, &W_Main::WebConnection_ContentReceived,
-            Qt::UniqueConnection);
     WebConnection->Send(QStringLiteral("GET"), url, 60);
   }
 
@@ -59,4 +56,9 @@ void W_Main::WebConnection_ContentReceived(const QString&, int, const QByteArray
   }
   if (update.gbp && TextField_GBP) TextField_GBP->setText(exchangerates::rateText(*update.gbp));
   if (update.usd && TextField_USD) TextField_USD->setText(exchangerates::rateText(*update.usd));
+}
+
+void W_Main::WebConnection_Error(const QString&) {
+  // No connection, no answer in time or a certificate that does not verify:
+  // the fields keep their rates until the next start-up or login asks again.
 }

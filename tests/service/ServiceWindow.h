@@ -1,8 +1,6 @@
 #pragma once
 // Shared set-up of the service tests that drive the main window against the
-// fake service: the fake started and named in the installation settings,
-// the window built, and the controls of building steps that are not part of
-// this build made by hand so that the loaders have somewhere to write.
+// fake service: the fake started and named in the installation settings.
 #include <QCoreApplication>
 #include <QDir>
 #include <QJsonDocument>
@@ -34,30 +32,7 @@ inline bool start(fakeservice::FakeService& fake) {
   return true;
 }
 
-template <class T>
-void ensure(W_Main& w, T*& control, const char* name) {
-  if (control) return;
-  control = new T(&w);
-  control->setObjectName(QString::fromLatin1(name));
-}
-
-// The window, with every control these tests reach.
-inline W_Main& window() {
-  W_Main& w = W_Main::instance();
-#define SERVICEWINDOW_ENSURE(Name) ensure(w, w.Name, #Name)
-  SERVICEWINDOW_ENSURE(TextArea1);
-  SERVICEWINDOW_ENSURE(Listbox_PVXmediaPrice);
-  SERVICEWINDOW_ENSURE(WebConnection);
-  SERVICEWINDOW_ENSURE(TextField_GBP);
-  SERVICEWINDOW_ENSURE(TextField_EUR);
-  SERVICEWINDOW_ENSURE(TextField_USD);
-  SERVICEWINDOW_ENSURE(Label_upDate);
-  SERVICEWINDOW_ENSURE(Label_CurrentPublisherID);
-  SERVICEWINDOW_ENSURE(Label_currentPublisherName);
-  SERVICEWINDOW_ENSURE(Label_currency);
-#undef SERVICEWINDOW_ENSURE
-  return w;
-}
+inline W_Main& window() { return W_Main::instance(); }
 
 // The publisher pop-up as a login leaves it: "All" and the fake's three
 // publishers, with the given row selected (-1: none). Raises no change.

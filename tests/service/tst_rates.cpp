@@ -35,6 +35,7 @@ private slots:
   void noFactorsAfterFailedDefaults_data();
   void noFactorsAfterFailedDefaults();
   void connectionBoundOnce();
+  void failedRequestChangesNothing();
 
 private:
   void resetFields();
@@ -285,6 +286,20 @@ void TestRates::connectionBoundOnce() {
   QTRY_COMPARE_WITH_TIMEOUT(answers.count(), 2, 5000);
   QCOMPARE(m_fake.requests("/api/latest").size(), 2);
   QCOMPARE(logTexts().count(QStringLiteral("No euro base: not updating exchange rates")), 2);
+}
+
+void TestRates::failedRequestChangesNothing() {
+  W_Main& w = servicewindow::window();
+  QSignalSpy errors(w.WebConnection, &URLConnection::Error);
+  m_fake.setFault("/api/latest", fakeservice::Fault::closeAtOnce());
+  w.updateExchangeRates();
+  QVERIFY(errors.wait(5000));
+  QCoreApplication::processEvents();
+  QCOMPARE(w.TextField_EUR->text(), QStringLiteral("1.00"));
+  QCOMPARE(w.TextField_GBP->text(), QStringLiteral("0.86"));
+  QCOMPARE(w.TextField_USD->text(), QStringLiteral("1.11"));
+  QCOMPARE(w.Label_upDate->text(), QStringLiteral("-"));
+  QVERIFY(logTexts().isEmpty());
 }
 
 TESSIVO_TEST_MAIN(TestRates, App)

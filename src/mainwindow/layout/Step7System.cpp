@@ -189,11 +189,3 @@ void W_Main::Canvas_CertLogo_Paint(QPainter&) {
 void W_Main::PushButton_CertLogo_Action() {
   // The certificate lets the user choose its logo here.
 }
-
-void W_Main::WebConnection_ContentReceived(const QString&, int, const QByteArray&) {
-  // Pricing and exchange rates reads the rate answer here.
-}
-
-void W_Main::WebConnection_Error(const QString&) {
-  // Pricing and exchange rates handles a failed rate request here.
-}
