@@ -63,7 +63,8 @@ void loadFilterList(W_Main& w, Kind kind) {
     }
     for (int i = 0; i < list.names.size(); ++i) {
       const QString& name = list.names.at(i);
-      App::debuglog(artists ? QStringLiteral("Adding Artist ") + QString::number(i + 1) + QStringLiteral(": ") + name
+      App::debuglog(artists ? QStringLiteral("Adding Artist ") + QString::number(i + 1) +
+                                  QStringLiteral(": ") + name
                             : QStringLiteral("Adding Category ") + QString::number(list.count));
       if (search) search->AddRow(name);
       if (upload) upload->AddRow(name);
@@ -79,9 +80,13 @@ void loadFilterList(W_Main& w, Kind kind) {
 
 }  // namespace
 
-void W_Main::PVXartistInit() { loadFilterList(*this, Kind::Artists); }
+void W_Main::PVXartistInit() {
+  loadFilterList(*this, Kind::Artists);
+}
 
-void W_Main::PVXcategoryInit() { loadFilterList(*this, Kind::Categories); }
+void W_Main::PVXcategoryInit() {
+  loadFilterList(*this, Kind::Categories);
+}
 
 void W_Main::PopupMenu_Publishers_Change() {
   if (App* app = App::existing(); app && app->BootFlag) return;

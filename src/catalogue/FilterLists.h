@@ -20,7 +20,7 @@ struct Texts {
   QString refusedPrefix;  // logged before a transport code other than 102
   QString initLine;       // followed by the publisher identifier
   QString markerFailure;
-  QString countPhrase;    // follows the count
+  QString countPhrase;  // follows the count
   QString completion;
 };
 const Texts& texts(Kind kind);

@@ -14,7 +14,9 @@ namespace exchangerates {
 
 using Json = nlohmann::ordered_json;
 
-QString requestUrl() { return requestUrl(InstallationSettings::value(QStringLiteral("rates/url"))); }
+QString requestUrl() {
+  return requestUrl(InstallationSettings::value(QStringLiteral("rates/url")));
+}
 
 QString requestUrl(const QString& serviceAddress) {
   QString base = serviceAddress.trimmed();
@@ -64,13 +66,16 @@ Update readAnswer(const QByteArray& body) {
   }
   if (answer.contains("rates")) {
     const Json& rates = answer.at("rates");
-    if (!rates.is_object()) return refused(QStringLiteral("Exchange rates not updated: rates is not an object"));
+    if (!rates.is_object())
+      return refused(QStringLiteral("Exchange rates not updated: rates is not an object"));
     if (auto p = rateProblem(rates, "GBP", u.gbp)) return refused(*p);
     if (auto p = rateProblem(rates, "USD", u.usd)) return refused(*p);
   }
   return u;
 }
 
-QString rateText(double rate) { return NumberText::Str(rate); }
+QString rateText(double rate) {
+  return NumberText::Str(rate);
+}
 
 }  // namespace exchangerates

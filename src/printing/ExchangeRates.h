@@ -15,9 +15,9 @@ QString requestUrl(const QString& serviceAddress);
 // What one answer changes. An answer that is not usable changes nothing.
 struct Update {
   bool usable = true;
-  QString problem;               // the log line of an answer that is not usable
-  bool euroBase = false;         // "base" is EUR: the euro field shows "1.000"
-  std::optional<QString> date;   // with a euro base only
+  QString problem;              // the log line of an answer that is not usable
+  bool euroBase = false;        // "base" is EUR: the euro field shows "1.000"
+  std::optional<QString> date;  // with a euro base only
   std::optional<double> gbp, usd;
 };
 

@@ -30,7 +30,8 @@ void W_Main::updateExchangeRates() {
   // with those values; anything else would overwrite the stored pricing.
   if (!publisherOrArtist) return;
   if (!publisherDefaultsLoaded || publisherDefaultsKey != APIkey) {
-    App::debuglog(QStringLiteral("Publisher factors not sent: no publisher defaults loaded for this account"));
+    App::debuglog(
+        QStringLiteral("Publisher factors not sent: no publisher defaults loaded for this account"));
     return;
   }
   try {
@@ -52,7 +53,8 @@ void W_Main::WebConnection_ContentReceived(const QString&, int, const QByteArray
   if (update.euroBase) {
     if (TextField_EUR) TextField_EUR->setText(QStringLiteral("1.000"));
     if (update.date && Label_upDate)
-      Label_upDate->setText(Strings::text(QStringLiteral("Strings.updated")) + QStringLiteral(" ") + *update.date);
+      Label_upDate->setText(Strings::text(QStringLiteral("Strings.updated")) + QStringLiteral(" ") +
+                            *update.date);
   }
   if (update.gbp && TextField_GBP) TextField_GBP->setText(exchangerates::rateText(*update.gbp));
   if (update.usd && TextField_USD) TextField_USD->setText(exchangerates::rateText(*update.usd));

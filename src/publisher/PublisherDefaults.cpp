@@ -1,5 +1,7 @@
 #include "publisher/PublisherDefaults.h"
 
+#include <iterator>
+
 #include "platform/NumberText.h"
 #include "publisher/AnswerNumber.h"
 #include "service/JsonRead.h"
@@ -14,35 +16,31 @@ Json requestBody(const QString& apiKey) {
   return body;
 }
 
+namespace {
+// The cost units in the order of the cost-unit pop-up's rows, with the
+// pattern of a cost value in that unit.
+struct CostUnit {
+  qint64 code;
+  const char* pattern;
+};
+constexpr CostUnit kCostUnits[] = {
+    {1, "##.000000"}, {2, "##.000"}, {3, "###.000"}, {5, "####.00"}, {6, "###.000"}};
+}  // namespace
+
 int costUnitRow(qint64 code) {
-  switch (code) {
-    case 1: return 0;
-    case 2: return 1;
-    case 3: return 2;
-    case 5: return 3;
-    case 6: return 4;
-    default: return -1;
-  }
+  for (int row = 0; row < int(std::size(kCostUnits)); ++row)
+    if (kCostUnits[row].code == code) return row;
+  return -1;
 }
 
 QString costValuePattern(qint64 code) {
-  switch (code) {
-    case 1: return QStringLiteral("##.000000");
-    case 2: return QStringLiteral("##.000");
-    case 3: return QStringLiteral("###.000");
-    case 5: return QStringLiteral("####.00");
-    case 6: return QStringLiteral("###.000");
-    default: return {};
-  }
+  const int row = costUnitRow(code);
+  return row < 0 ? QString() : QString::fromLatin1(kCostUnits[row].pattern);
 }
 
-QString twoDecimals(double value) {
-  // The formatter writes a point; a comma would only come from a locale.
-  QString s = NumberText::Format(value, QStringLiteral("###.00"));
-  const int comma = s.indexOf(QLatin1Char(','));
-  if (comma >= 0) s[comma] = QLatin1Char('.');
-  return s;
-}
+// The platform formatter writes a point in every locale, so no comma needs
+// turning into one.
+QString twoDecimals(double value) { return NumberText::Format(value, QStringLiteral("###.00")); }
 
 std::optional<PublisherFactors> apply(const Json& answer, const Sink& sink) {
   PublisherFactors f;
@@ -72,8 +70,9 @@ std::optional<PublisherFactors> apply(const Json& answer, const Sink& sink) {
   if (has(answer, "CostValue")) {
     f.CostValue = answerNumber(answer.at("CostValue"));
     // Without a known unit the plain number, still with a point.
-    sink.setText(Field::CostValue,
-                 NumberText::Format(f.CostValue, pattern.isEmpty() ? QStringLiteral("0.0##############") : pattern));
+    sink.setText(
+        Field::CostValue,
+        NumberText::Format(f.CostValue, pattern.isEmpty() ? QStringLiteral("0.0##############") : pattern));
     ++found;
   }
   numberField("FixedCostValue", Field::FixedCostValue, f.FixedCostValue);

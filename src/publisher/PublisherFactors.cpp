@@ -17,6 +17,8 @@ nlohmann::ordered_json requestBody(const QString& apiKey, const PublisherFactors
   return body;
 }
 
-bool succeeded(const QString& answer) { return answer.contains(QLatin1String("Success"), Qt::CaseInsensitive); }
+bool succeeded(const QString& answer) {
+  return answer.contains(QLatin1String("Success"), Qt::CaseInsensitive);
+}
 
 }  // namespace publisherfactors

@@ -50,7 +50,9 @@ void send(const QString& apiKey, int timeoutSeconds, const PublisherFactors& fac
   App::debuglog(success ? QStringLiteral("Update success") : QStringLiteral("Update Failure: ") + answerText);
 }
 
-void reportSilentFailure() { qDebug().noquote() << QStringLiteral("UpdateFactors silently fails."); }
+void reportSilentFailure() {
+  qDebug().noquote() << QStringLiteral("UpdateFactors silently fails.");
+}
 
 }  // namespace publisherfactors
 
@@ -106,16 +108,36 @@ void W_Main::PVXgetPublisherDefaults() {
     publisherdefaults::Sink sink;
     sink.setText = [this](Field field, const QString& text) {
       switch (field) {
-        case Field::PublisherID: need(Label_CurrentPublisherID, "Label_CurrentPublisherID").setText(text); break;
-        case Field::PublisherName: need(Label_currentPublisherName, "Label_currentPublisherName").setText(text); break;
-        case Field::CurrencyCode: need(Label_currency, "Label_currency").setText(text); break;
-        case Field::CostValue: need(TextField_CostValue, "TextField_CostValue").setText(text); break;
-        case Field::FixedCostValue: need(TextField_FixedCostValue, "TextField_FixedCostValue").setText(text); break;
-        case Field::PremiumFactor: need(TextField_PremiumFactor, "TextField_PremiumFactor").setText(text); break;
-        case Field::FactorP: need(TextField_FactorP, "TextField_FactorP").setText(text); break;
-        case Field::CurrencyExchangeGBP: need(TextField_GBP, "TextField_GBP").setText(text); break;
-        case Field::CurrencyExchangeUSD: need(TextField_USD, "TextField_USD").setText(text); break;
-        case Field::CurrencyExchangeEUR: need(TextField_EUR, "TextField_EUR").setText(text); break;
+        case Field::PublisherID:
+          need(Label_CurrentPublisherID, "Label_CurrentPublisherID").setText(text);
+          break;
+        case Field::PublisherName:
+          need(Label_currentPublisherName, "Label_currentPublisherName").setText(text);
+          break;
+        case Field::CurrencyCode:
+          need(Label_currency, "Label_currency").setText(text);
+          break;
+        case Field::CostValue:
+          need(TextField_CostValue, "TextField_CostValue").setText(text);
+          break;
+        case Field::FixedCostValue:
+          need(TextField_FixedCostValue, "TextField_FixedCostValue").setText(text);
+          break;
+        case Field::PremiumFactor:
+          need(TextField_PremiumFactor, "TextField_PremiumFactor").setText(text);
+          break;
+        case Field::FactorP:
+          need(TextField_FactorP, "TextField_FactorP").setText(text);
+          break;
+        case Field::CurrencyExchangeGBP:
+          need(TextField_GBP, "TextField_GBP").setText(text);
+          break;
+        case Field::CurrencyExchangeUSD:
+          need(TextField_USD, "TextField_USD").setText(text);
+          break;
+        case Field::CurrencyExchangeEUR:
+          need(TextField_EUR, "TextField_EUR").setText(text);
+          break;
       }
     };
     sink.selectCostUnitRow = [this](int row) {
@@ -160,8 +182,9 @@ void W_Main::PVXpublisherMedia() {
       return;
     }
     App::debuglog(QStringLiteral("Found medias"));
-    const publishermedia::Read read = publishermedia::readMedia(
-        answer.json, PVXpublisherMedias, &App::debuglog, [popup](const QString& name) { popup->AddRow(name); });
+    const publishermedia::Read read =
+        publishermedia::readMedia(answer.json, PVXpublisherMedias, &App::debuglog,
+                                  [popup](const QString& name) { popup->AddRow(name); });
     listAddNew();
     if (read.stored > 0) popup->SetSelectedRowIndex(0);
   } catch (const QuitRequested&) {

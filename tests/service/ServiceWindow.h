@@ -32,7 +32,9 @@ inline bool start(fakeservice::FakeService& fake) {
   return true;
 }
 
-inline W_Main& window() { return W_Main::instance(); }
+inline W_Main& window() {
+  return W_Main::instance();
+}
 
 // The publisher pop-up as a login leaves it: "All" and the fake's three
 // publishers, with the given row selected (-1: none). Raises no change.

@@ -1,5 +1,3 @@
-#include "support/TestEnv.h"
-
 #include <QSignalSpy>
 #include <QTest>
 
@@ -8,6 +6,7 @@
 #include "catalogue/FilterLists.h"
 #include "platform/Exceptions.h"
 #include "printing/MediaList.h"
+#include "support/TestEnv.h"
 
 using fakeservice::FakeService;
 using fakeservice::Fault;
@@ -21,7 +20,7 @@ Q_DECLARE_METATYPE(Json)
 // loaders of the main window against the fake service.
 class TestLists : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void init();
   void cleanupTestCase();
@@ -47,6 +46,8 @@ private slots:
   void answerWithoutMarker();
   void markerButNoJsonIsRaised();
   void listMemberMissing();
+  void artistAccountLocksTheFilter_data();
+  void artistAccountLocksTheFilter();
   void publisherChange();
 
   // Media loader
@@ -57,13 +58,15 @@ private slots:
   void mediaCountAboveList();
   void mediaManyRows();
 
-private:
+ private:
   FakeService m_fake;
 };
 
 namespace {
 
-Json parse(const char* text) { return Json::parse(text); }
+Json parse(const char* text) {
+  return Json::parse(text);
+}
 
 Json mediumJson(const QString& name, const QString& profile = QStringLiteral("P"), bool server = true) {
   Json m;
@@ -72,7 +75,8 @@ Json mediumJson(const QString& name, const QString& profile = QStringLiteral("P"
   m["MaxWidth"] = 999;
   m["UnitCost"] = 1.5;
   if (server)
-    m["Server"] = Json{{"ServerID", "S-" + name.toStdString()}, {"QueueName", "Q-" + name.toStdString()},
+    m["Server"] = Json{{"ServerID", "S-" + name.toStdString()},
+                       {"QueueName", "Q-" + name.toStdString()},
                        {"MaxWidth", 1200}};
   else
     m["Server"] = nullptr;
@@ -105,7 +109,9 @@ void TestLists::init() {
   App::instance().BootFlag = true;
 }
 
-void TestLists::cleanupTestCase() { m_fake.stop(); }
+void TestLists::cleanupTestCase() {
+  m_fake.stop();
+}
 
 // ---- Reading the answers -----------------------------------------------------------
 
@@ -172,19 +178,22 @@ void TestLists::readMedia_data() {
   QTest::newRow("two media") << two << 2 << QStringList{"A", "B"}
                              << QStringList{"There are 2 media types", "Adding media 1", "WebName=A",
                                             "Adding media 2", "WebName=B"};
-  Json skipped = Json{{"Count", 3},
-                      {"Medias", Json::array({mediumJson("A", "P", false), mediumJson("B", ""), mediumJson("C")})}};
-  QTest::newRow("no server, empty profile") << skipped << 1 << QStringList{"C"}
-                                            << QStringList{"There are 3 media types", "Adding media 1",
-                                                           "WebName=A", "Adding media 2", "WebName=B",
-                                                           "Adding media 3", "WebName=C"};
+  Json skipped =
+      Json{{"Count", 3},
+           {"Medias", Json::array({mediumJson("A", "P", false), mediumJson("B", ""), mediumJson("C")})}};
+  QTest::newRow("no server, empty profile")
+      << skipped << 1 << QStringList{"C"}
+      << QStringList{"There are 3 media types", "Adding media 1", "WebName=A", "Adding media 2", "WebName=B",
+                     "Adding media 3",          "WebName=C"};
   Json below = Json{{"Count", 1}, {"Medias", Json::array({mediumJson("A"), mediumJson("B")})}};
   QTest::newRow("count below list") << below << 1 << QStringList{"A"}
                                     << QStringList{"There are 1 media types", "Adding media 1", "WebName=A"};
   Json above = Json{{"Count", 4}, {"Medias", Json::array({mediumJson("A"), mediumJson("B")})}};
   QTest::newRow("count above list") << above << 2 << QStringList{"A", "B"}
-                                    << QStringList{"There are 4 media types", "Medias answer counts 4 but lists 2",
-                                                   "Adding media 1", "WebName=A", "Adding media 2", "WebName=B"};
+                                    << QStringList{
+                                           "There are 4 media types", "Medias answer counts 4 but lists 2",
+                                           "Adding media 1",          "WebName=A",
+                                           "Adding media 2",          "WebName=B"};
   QTest::newRow("count zero") << Json{{"Count", 0}, {"Medias", Json::array()}} << 0 << QStringList{}
                               << QStringList{"There are 0 media types"};
   QTest::newRow("no array") << Json{{"Count", 2}, {"Medias", nullptr}} << 0 << QStringList{}
@@ -241,15 +250,16 @@ void TestLists::artistsLoad() {
   w.TextArea1->SetText(QStringLiteral("used for debugging"));
   w.PVXartistInit();
   QCOMPARE(servicewindow::bodies(m_fake, "/pvx/artists"), QList<QByteArray>{servicewindow::keyBody(m_fake)});
-  QCOMPARE(rows(w.PopupMenu_ArtistSearch),
-           (QStringList{"All", "Mara Lindqvist", "Jonas Verbeek", "Élodie Martin", "Kenji Watanabe", "Sofia Russo"}));
+  QCOMPARE(rows(w.PopupMenu_ArtistSearch), (QStringList{"All", "Mara Lindqvist", "Jonas Verbeek",
+                                                        "Élodie Martin", "Kenji Watanabe", "Sofia Russo"}));
   QCOMPARE(w.PopupMenu_ArtistSearch->SelectedRowIndex(), 0);
   QCOMPARE(w.TextArea1->Text(), QString());
-  QCOMPARE(logTexts(), (QStringList{"PVX Artist init, remove old entries", "Artist init for publisher 1", "OK",
-                                    "There are 5 artists in  this collection", "Adding Artist 1: Mara Lindqvist",
-                                    "Adding Artist 2: Jonas Verbeek", "Adding Artist 3: Élodie Martin",
-                                    "Adding Artist 4: Kenji Watanabe", "Adding Artist 5: Sofia Russo",
-                                    "PVX Artists init succesfully completed"}));
+  QCOMPARE(logTexts(),
+           (QStringList{"PVX Artist init, remove old entries", "Artist init for publisher 1", "OK",
+                        "There are 5 artists in  this collection", "Adding Artist 1: Mara Lindqvist",
+                        "Adding Artist 2: Jonas Verbeek", "Adding Artist 3: Élodie Martin",
+                        "Adding Artist 4: Kenji Watanabe", "Adding Artist 5: Sofia Russo",
+                        "PVX Artists init succesfully completed"}));
 }
 
 void TestLists::categoriesLoadFillsBothPopups() {
@@ -258,7 +268,8 @@ void TestLists::categoriesLoadFillsBothPopups() {
   w.PopupMenu_Publishers->SetSelectedRowIndex(0);
   QSignalSpy uploadChanges(w.PopupMenu_Ucategory, &PopupMenu::Change);
   w.PVXcategoryInit();
-  QCOMPARE(servicewindow::bodies(m_fake, "/pvx/categories"), QList<QByteArray>{servicewindow::keyBody(m_fake)});
+  QCOMPARE(servicewindow::bodies(m_fake, "/pvx/categories"),
+           QList<QByteArray>{servicewindow::keyBody(m_fake)});
   const QStringList names{"Abstract", "Architecture", "Botanical", "Landscape", "Seascape"};
   QCOMPARE(rows(w.PopupMenu_Category), QStringList{"All"} + names);
   QCOMPARE(rows(w.PopupMenu_Ucategory), QStringList{"Select Category"} + names + QStringList{"Custom"});
@@ -343,8 +354,9 @@ void TestLists::answerWithoutMarker() {
   if (fault.isEmpty())
     QCOMPARE(transport, QStringLiteral("OK"));
   else
-    QVERIFY2(transport.startsWith(QStringLiteral("Artists API error: ")) && transport != "Artists API error: 102",
-             qPrintable(transport));
+    QVERIFY2(
+        transport.startsWith(QStringLiteral("Artists API error: ")) && transport != "Artists API error: 102",
+        qPrintable(transport));
 }
 
 void TestLists::markerButNoJsonIsRaised() {
@@ -363,6 +375,29 @@ void TestLists::listMemberMissing() {
   QCOMPARE(rows(w.PopupMenu_ArtistSearch), QStringList{"All"});
   QCOMPARE(w.PopupMenu_ArtistSearch->SelectedRowIndex(), -1);
   QCOMPARE(logTexts().last(), QStringLiteral("PVX Artists init succesfully completed"));
+}
+
+void TestLists::artistAccountLocksTheFilter_data() {
+  QTest::addColumn<QByteArray>("answer");  // empty: the fake's own list
+  QTest::addColumn<int>("selected");
+  QTest::newRow("complete load") << QByteArray() << 5;
+  // The role step runs after a load without a list as well.
+  QTest::newRow("no list") << QByteArray(R"({"Count":3,"Note":"Artists follow"})") << -1;
+}
+
+void TestLists::artistAccountLocksTheFilter() {
+  QFETCH(QByteArray, answer);
+  W_Main& w = servicewindow::window();
+  w.isArt = true;
+  w.subCompanyName = QStringLiteral("sofia russo");
+  if (!answer.isEmpty()) m_fake.setAnswer("/pvx/artists", 200, answer, "application/json");
+  w.PVXartistInit();
+  w.isArt = false;
+  QTEST(w.PopupMenu_ArtistSearch->SelectedRowIndex(), "selected");
+  QVERIFY(!w.PopupMenu_ArtistSearch->isEnabled());
+  w.setInterface();
+  QVERIFY(w.PopupMenu_ArtistSearch->isEnabled());
+  QVERIFY(logTexts().contains(QStringLiteral("Filter Artists for sofia russo")));
 }
 
 void TestLists::publisherChange() {
@@ -400,7 +435,8 @@ void TestLists::mediaLoad() {
   QSignalSpy changes(w.PopupMenu_PVXmedia, &PopupMenu::Change);
   w.PVXmediaInit();
   QCOMPARE(servicewindow::bodies(m_fake, "/pvx/medias"), QList<QByteArray>{servicewindow::keyBody(m_fake)});
-  const QStringList names{"Fine Art Paper 310g", "Canvas Satin 380g", "Photo Lustre 260g", "Metallic Pearl 255g"};
+  const QStringList names{"Fine Art Paper 310g", "Canvas Satin 380g", "Photo Lustre 260g",
+                          "Metallic Pearl 255g"};
   QCOMPARE(rows(w.PopupMenu_PVXmedia), names);
   QCOMPARE(w.PopupMenu_PVXmedia->SelectedRowIndex(), 0);
   QCOMPARE(changes.count(), 1);
@@ -439,15 +475,15 @@ void TestLists::mediaOddAnswers_data() {
   QTest::newRow("no marker") << QByteArray(R"({"Message":"Unauthorized"})")
                              << QStringList{"OK", "Failed to find medias"};
   QTest::newRow("empty") << QByteArray() << QStringList{"OK", "Failed to find medias"};
-  QTest::newRow("medias only in a text")
-      << QByteArray(R"({"Count":2,"Note":"no medias"})")
-      << QStringList{"OK", "Found medias", "There are 2 media types"};
+  QTest::newRow("medias only in a text") << QByteArray(R"({"Count":2,"Note":"no medias"})")
+                                         << QStringList{"OK", "Found medias", "There are 2 media types"};
   QTest::newRow("not json") << QByteArray("medias: none")
-                            << QStringList{"OK", "PVXmedia exception error", "Error updating PVX media popupmedia"};
+                            << QStringList{"OK", "PVXmedia exception error",
+                                           "Error updating PVX media popupmedia"};
   QTest::newRow("missing member")
       << QByteArray(R"({"Count":1,"Medias":[{"WebName":"A","ProfileName":"P"}]})")
-      << QStringList{"Found medias", "There are 1 media types", "Adding media 1", "WebName=A",
-                     "PVXmedia exception error", "Error updating PVX media popupmedia"};
+      << QStringList{"Found medias", "There are 1 media types",  "Adding media 1",
+                     "WebName=A",    "PVXmedia exception error", "Error updating PVX media popupmedia"};
   QTest::newRow("count not a number") << QByteArray(R"({"Count":"many","Medias":[]})")
                                       << QStringList{"Found medias", "There are 0 media types", "Medias"};
   QTest::newRow("element not an object")

@@ -1,5 +1,3 @@
-#include "support/TestEnv.h"
-
 #include <QSignalSpy>
 #include <QTest>
 
@@ -10,6 +8,7 @@
 #include "publisher/PublisherDefaults.h"
 #include "publisher/PublisherFactors.h"
 #include "publisher/PublisherMediaList.h"
+#include "support/TestEnv.h"
 
 using fakeservice::FakeService;
 using Json = nlohmann::ordered_json;
@@ -20,7 +19,7 @@ using servicewindow::rows;
 // the factors update, the publisher's media list and the business defaults.
 class TestPublisher : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void init();
   void cleanupTestCase();
@@ -49,7 +48,7 @@ private slots:
   void businessDefaults_data();
   void businessDefaults();
 
-private:
+ private:
   FakeService m_fake;
 };
 
@@ -59,16 +58,26 @@ using publisherdefaults::Field;
 
 QString fieldName(Field f) {
   switch (f) {
-    case Field::PublisherID: return QStringLiteral("ID");
-    case Field::PublisherName: return QStringLiteral("Name");
-    case Field::CostValue: return QStringLiteral("Cost");
-    case Field::FixedCostValue: return QStringLiteral("Fixed");
-    case Field::PremiumFactor: return QStringLiteral("Premium");
-    case Field::FactorP: return QStringLiteral("Factor");
-    case Field::CurrencyCode: return QStringLiteral("Currency");
-    case Field::CurrencyExchangeGBP: return QStringLiteral("GBP");
-    case Field::CurrencyExchangeUSD: return QStringLiteral("USD");
-    case Field::CurrencyExchangeEUR: return QStringLiteral("EUR");
+    case Field::PublisherID:
+      return QStringLiteral("ID");
+    case Field::PublisherName:
+      return QStringLiteral("Name");
+    case Field::CostValue:
+      return QStringLiteral("Cost");
+    case Field::FixedCostValue:
+      return QStringLiteral("Fixed");
+    case Field::PremiumFactor:
+      return QStringLiteral("Premium");
+    case Field::FactorP:
+      return QStringLiteral("Factor");
+    case Field::CurrencyCode:
+      return QStringLiteral("Currency");
+    case Field::CurrencyExchangeGBP:
+      return QStringLiteral("GBP");
+    case Field::CurrencyExchangeUSD:
+      return QStringLiteral("USD");
+    case Field::CurrencyExchangeEUR:
+      return QStringLiteral("EUR");
   }
   return {};
 }
@@ -125,7 +134,9 @@ void TestPublisher::init() {
   w.isPub = w.isArt = false;
 }
 
-void TestPublisher::cleanupTestCase() { m_fake.stop(); }
+void TestPublisher::cleanupTestCase() {
+  m_fake.stop();
+}
 
 // ---- Plain functions ---------------------------------------------------------------
 
@@ -135,9 +146,10 @@ void TestPublisher::applyDefaults_data() {
   QTest::addColumn<bool>("complete");
 
   QTest::newRow("all members") << QByteArray(kFullDefaults)
-                               << QStringList{"ID=7", "Name=Studio Seven", "row=3", "Cost=12.50", "Fixed=1.86",
-                                              "Premium=1.50", "Factor=2.00", "Currency=GBP", "GBP=1.25",
-                                              "USD=1.50", "EUR=1.00"}
+                               << QStringList{"ID=7",        "Name=Studio Seven", "row=3",
+                                              "Cost=12.50",  "Fixed=1.86",        "Premium=1.50",
+                                              "Factor=2.00", "Currency=GBP",      "GBP=1.25",
+                                              "USD=1.50",    "EUR=1.00"}
                                << true;
   QTest::newRow("square millimetre") << QByteArray(R"({"CostUnit":1,"CostValue":2.25})")
                                      << QStringList{"row=0", "Cost=2.250000"} << false;
@@ -148,16 +160,17 @@ void TestPublisher::applyDefaults_data() {
   QTest::newRow("square foot") << QByteArray(R"({"CostUnit":6,"CostValue":1.5})")
                                << QStringList{"row=4", "Cost=1.500"} << false;
   // No unit: no row, and the plain number with a point.
-  QTest::newRow("unit 4") << QByteArray(R"({"CostUnit":4,"CostValue":12})") << QStringList{"Cost=12.0"} << false;
+  QTest::newRow("unit 4") << QByteArray(R"({"CostUnit":4,"CostValue":12})") << QStringList{"Cost=12.0"}
+                          << false;
   QTest::newRow("unit 0") << QByteArray(R"({"CostUnit":0,"CostValue":12.5})") << QStringList{"Cost=12.5"}
                           << false;
   QTest::newRow("unit -1") << QByteArray(R"({"CostUnit":-1})") << QStringList{} << false;
   QTest::newRow("unit 7") << QByteArray(R"({"CostUnit":7})") << QStringList{} << false;
   QTest::newRow("no unit") << QByteArray(R"({"CostValue":3.25})") << QStringList{"Cost=3.25"} << false;
-  QTest::newRow("numeric id, empty name") << QByteArray(R"({"PublisherID":42,"PublisherName":""})")
-                                          << QStringList{"ID=42", "Name="} << false;
-  QTest::newRow("names differ in case") << QByteArray(R"({"publisherid":"7","costvalue":3,"CURRENCYEXCHANGEGBP":1})")
-                                        << QStringList{} << false;
+  QTest::newRow("numeric id, empty name")
+      << QByteArray(R"({"PublisherID":42,"PublisherName":""})") << QStringList{"ID=42", "Name="} << false;
+  QTest::newRow("names differ in case")
+      << QByteArray(R"({"publisherid":"7","costvalue":3,"CURRENCYEXCHANGEGBP":1})") << QStringList{} << false;
   QTest::newRow("id and euro only") << QByteArray(R"({"PublisherID":"7","CurrencyExchangeEUR":1.5})")
                                     << QStringList{"ID=7", "EUR=1.50"} << false;
   QTest::newRow("array") << QByteArray(R"(["PublisherID"])") << QStringList{} << false;
@@ -202,9 +215,10 @@ void TestPublisher::factorsBody_data() {
                     R"("CurrencyExchangeUSD":1.11,"CostValue":12.3456789,"CostUnit":1,"FixedCostValue":0.0,)"
                     R"("PremiumFactor":1.5})");
   QTest::newRow("negative") << -2.5 << -0.0 << qint64(6)
-                            << QByteArray(R"({"APIKey":"k","FactorP":-2.5,"CurrencyExchangeGBP":0.86,)"
-                                          R"("CurrencyExchangeEUR":1.0,"CurrencyExchangeUSD":1.11,"CostValue":-0.0,)"
-                                          R"("CostUnit":6,"FixedCostValue":0.0,"PremiumFactor":1.5})");
+                            << QByteArray(
+                                   R"({"APIKey":"k","FactorP":-2.5,"CurrencyExchangeGBP":0.86,)"
+                                   R"("CurrencyExchangeEUR":1.0,"CurrencyExchangeUSD":1.11,"CostValue":-0.0,)"
+                                   R"("CostUnit":6,"FixedCostValue":0.0,"PremiumFactor":1.5})");
 }
 
 void TestPublisher::factorsBody() {
@@ -232,8 +246,9 @@ void TestPublisher::readPublisherMedia_data() {
   QTest::newRow("count below list") << publisherMediaAnswer(1, 3) << QStringList{"Medium 0"}
                                     << QStringList{"There are 1 media types", "Adding media 1"};
   QTest::newRow("count above list") << publisherMediaAnswer(3, 2) << QStringList{"Medium 0", "Medium 1"}
-                                    << QStringList{"There are 3 media types", "Medias answer counts 3 but lists 2",
-                                                   "Adding media 1", "Adding media 2"};
+                                    << QStringList{"There are 3 media types",
+                                                   "Medias answer counts 3 but lists 2", "Adding media 1",
+                                                   "Adding media 2"};
   QTest::newRow("no array") << QByteArray(R"({"Count":2,"Medias":{"a":1}})") << QStringList{}
                             << QStringList{"There are 2 media types"};
 }
@@ -266,7 +281,8 @@ void TestPublisher::defaultsLoad() {
   m_fake.setAnswer("/core/publisher", 200, kFullDefaults, "application/json");
   QSignalSpy unitChanges(w.PopupMenu_CostUnit, &PopupMenu::Change);
   w.PVXgetPublisherDefaults();
-  QCOMPARE(servicewindow::bodies(m_fake, "/core/publisher"), QList<QByteArray>{servicewindow::keyBody(m_fake)});
+  QCOMPARE(servicewindow::bodies(m_fake, "/core/publisher"),
+           QList<QByteArray>{servicewindow::keyBody(m_fake)});
   QCOMPARE(w.Label_CurrentPublisherID->text(), QStringLiteral("7"));
   QCOMPARE(w.Label_currentPublisherName->text(), QStringLiteral("Studio Seven"));
   QCOMPARE(w.Label_currency->text(), QStringLiteral("GBP"));
@@ -290,15 +306,17 @@ void TestPublisher::defaultsOddAnswers_data() {
   QTest::addColumn<QStringList>("log");
   QTest::newRow("no marker") << QByteArray(R"({"Message":"Unauthorized"})")
                              << QStringList{"PVX GetPublisherDefaults", "OK", "Failed to retrieve defaults"};
-  QTest::newRow("empty") << QByteArray() << QStringList{"PVX GetPublisherDefaults", "OK", "Failed to retrieve defaults"};
+  QTest::newRow("empty") << QByteArray()
+                         << QStringList{"PVX GetPublisherDefaults", "OK", "Failed to retrieve defaults"};
   QTest::newRow("not json") << QByteArray("PublisherID unknown")
                             << QStringList{"PVX GetPublisherDefaults", "OK", "Defaults Received",
                                            "PVXgetPublisherDefaults exception error"};
   // The marker in another case passes the test, the exact lookup misses it.
   QTest::newRow("marker in lower case") << QByteArray(R"({"publisherid":"9"})")
                                         << QStringList{"PVX GetPublisherDefaults", "OK", "Defaults Received"};
-  QTest::newRow("percent-encoded marker") << QByteArray(R"({"Message":"no %50ublisherID"})")
-                                          << QStringList{"PVX GetPublisherDefaults", "OK", "Defaults Received"};
+  QTest::newRow("percent-encoded marker")
+      << QByteArray(R"({"Message":"no %50ublisherID"})")
+      << QStringList{"PVX GetPublisherDefaults", "OK", "Defaults Received"};
 }
 
 void TestPublisher::defaultsOddAnswers() {
@@ -318,14 +336,16 @@ void TestPublisher::factorsFromFields_data() {
   QTest::addColumn<int>("unitRow");  // -1: none selected
   QTest::addColumn<QString>("factor");
   QTest::addColumn<QByteArray>("expectedTail");
-  QTest::newRow("unit selected") << 1 << "2"
-                                 << QByteArray(R"("FactorP":2.0,"CurrencyExchangeGBP":0.8,"CurrencyExchangeEUR":1.0,)"
-                                               R"("CurrencyExchangeUSD":1.125,"CostValue":12.5,"CostUnit":2,)"
-                                               R"("FixedCostValue":0.0,"PremiumFactor":1.5})");
-  QTest::newRow("no unit, odd texts") << -1 << "1,5 apples"
-                                      << QByteArray(R"("FactorP":1.0,"CurrencyExchangeGBP":0.8,"CurrencyExchangeEUR":1.0,)"
-                                                    R"("CurrencyExchangeUSD":1.125,"CostValue":12.5,"CostUnit":5,)"
-                                                    R"("FixedCostValue":0.0,"PremiumFactor":1.5})");
+  QTest::newRow("unit selected")
+      << 1 << "2"
+      << QByteArray(R"("FactorP":2.0,"CurrencyExchangeGBP":0.8,"CurrencyExchangeEUR":1.0,)"
+                    R"("CurrencyExchangeUSD":1.125,"CostValue":12.5,"CostUnit":2,)"
+                    R"("FixedCostValue":0.0,"PremiumFactor":1.5})");
+  QTest::newRow("no unit, odd texts")
+      << -1 << "1,5 apples"
+      << QByteArray(R"("FactorP":1.0,"CurrencyExchangeGBP":0.8,"CurrencyExchangeEUR":1.0,)"
+                    R"("CurrencyExchangeUSD":1.125,"CostValue":12.5,"CostUnit":5,)"
+                    R"("FixedCostValue":0.0,"PremiumFactor":1.5})");
 }
 
 void TestPublisher::factorsFromFields() {
@@ -398,8 +418,9 @@ void TestPublisher::publisherMediaLoad() {
   const StringTable& t = w.PVXpublisherMedias;
   const QStringList second{t(1, 0), t(1, 1), t(1, 2), t(1, 3), t(1, 4), t(1, 5), t(1, 6), t(1, 7)};
   QCOMPARE(second, (QStringList{"PM-2", "Canvas Satin 380g", "60", "5", "8.5", "1.2", "True", "True"}));
-  QCOMPARE(logTexts(), (QStringList{"PVX Publisher Media query", "OK", "Found medias", "There are 3 media types",
-                                    "Adding media 1", "Adding media 2", "Adding media 3"}));
+  QCOMPARE(logTexts(),
+           (QStringList{"PVX Publisher Media query", "OK", "Found medias", "There are 3 media types",
+                        "Adding media 1", "Adding media 2", "Adding media 3"}));
 }
 
 void TestPublisher::publisherMediaEndsWithOneAddNew_data() {
@@ -408,7 +429,8 @@ void TestPublisher::publisherMediaEndsWithOneAddNew_data() {
   QTest::addColumn<int>("selected");
   QTest::addColumn<QString>("lastLog");
   QTest::newRow("count above list") << publisherMediaAnswer(3, 2)
-                                    << QStringList{"Medium 0", "Medium 1", "Add New"} << 0 << "Adding media 2";
+                                    << QStringList{"Medium 0", "Medium 1", "Add New"} << 0
+                                    << "Adding media 2";
   QTest::newRow("count below list") << publisherMediaAnswer(1, 3) << QStringList{"Medium 0", "Add New"} << 0
                                     << "Adding media 1";
   QTest::newRow("count zero") << publisherMediaAnswer(0, 0) << QStringList{"Add New"} << -1

@@ -1,5 +1,3 @@
-#include "support/TestEnv.h"
-
 #include <QSignalSpy>
 #include <QTest>
 #include <optional>
@@ -8,6 +6,7 @@
 #include "app/App.h"
 #include "printing/ExchangeRates.h"
 #include "publisher/PublisherFactors.h"
+#include "support/TestEnv.h"
 
 using fakeservice::FakeService;
 using servicewindow::logTexts;
@@ -17,7 +16,7 @@ using servicewindow::logTexts;
 // refresh sends back.
 class TestRates : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void init();
   void cleanup();
@@ -37,7 +36,7 @@ private slots:
   void connectionBoundOnce();
   void failedRequestChangesNothing();
 
-private:
+ private:
   void resetFields();
   FakeService m_fake;
 };
@@ -72,7 +71,9 @@ void TestRates::cleanup() {
   QCoreApplication::processEvents();
 }
 
-void TestRates::cleanupTestCase() { m_fake.stop(); }
+void TestRates::cleanupTestCase() {
+  m_fake.stop();
+}
 
 void TestRates::resetFields() {
   W_Main& w = servicewindow::window();
@@ -91,7 +92,8 @@ void TestRates::readAnswer_data() {
   QTest::addColumn<double>("usd");
 
   const QString ok;
-  QTest::newRow("euro answer") << QByteArray(R"({"base":"EUR","date":"2019-10-25","rates":{"GBP":0.86,"USD":1.11}})")
+  QTest::newRow("euro answer") << QByteArray(
+                                      R"({"base":"EUR","date":"2019-10-25","rates":{"GBP":0.86,"USD":1.11}})")
                                << ok << true << "2019-10-25" << 0.86 << 1.11;
   QTest::newRow("lower-case base") << QByteArray(R"({"base":"eur","rates":{"GBP":0.9}})") << ok << true << "-"
                                    << 0.9 << 0.0;
@@ -99,46 +101,51 @@ void TestRates::readAnswer_data() {
                            << false << "-" << 0.86 << 1.11;
   QTest::newRow("gbp alone") << QByteArray(R"({"base":"EUR","rates":{"GBP":0.86,"JPY":161.7}})") << ok << true
                              << "-" << 0.86 << 0.0;
-  QTest::newRow("other currencies ignored") << QByteArray(R"({"rates":{"XAU":null,"USD":1.2}})") << ok << false
-                                            << "-" << 0.0 << 1.2;
+  QTest::newRow("other currencies ignored")
+      << QByteArray(R"({"rates":{"XAU":null,"USD":1.2}})") << ok << false << "-" << 0.0 << 1.2;
   QTest::newRow("empty") << QByteArray() << ok << false << "-" << 0.0 << 0.0;
   QTest::newRow("blanks") << QByteArray(" \n\t ") << ok << false << "-" << 0.0 << 0.0;
-  QTest::newRow("error object") << QByteArray(R"({"message":"not found"})") << ok << false << "-" << 0.0 << 0.0;
-  QTest::newRow("percent-encoded")
-      << QByteArray("%7B%22base%22%3A%22EUR%22%2C%22date%22%3A%222020-01-02%22%2C%22rates%22%3A%7B%22USD%22%3A1.2%7D%7D")
-      << ok << true << "2020-01-02" << 0.0 << 1.2;
+  QTest::newRow("error object") << QByteArray(R"({"message":"not found"})") << ok << false << "-" << 0.0
+                                << 0.0;
+  QTest::newRow("percent-encoded") << QByteArray(
+                                          "%7B%22base%22%3A%22EUR%22%2C%22date%22%3A%222020-01-02%22%2C%"
+                                          "22rates%22%3A%7B%22USD%22%3A1.2%7D%7D")
+                                   << ok << true << "2020-01-02" << 0.0 << 1.2;
   QTest::newRow("numeric date") << QByteArray(R"({"base":"EUR","date":20200102})") << ok << true << "20200102"
                                 << 0.0 << 0.0;
 
   const QString notEuro = QStringLiteral("No euro base: not updating exchange rates");
-  QTest::newRow("dollar base") << QByteArray(R"({"base":"USD","rates":{"GBP":0.7}})") << notEuro << false << "-"
-                               << 0.0 << 0.0;
+  QTest::newRow("dollar base") << QByteArray(R"({"base":"USD","rates":{"GBP":0.7}})") << notEuro << false
+                               << "-" << 0.0 << 0.0;
   QTest::newRow("numeric base") << QByteArray(R"({"base":1,"rates":{"GBP":0.7}})") << notEuro << false << "-"
                                 << 0.0 << 0.0;
   QTest::newRow("html page") << QByteArray("<html><body>502 Bad Gateway</body></html>")
-                             << "Exchange rates not updated: the answer is not a JSON object" << false << "-" << 0.0 << 0.0;
+                             << "Exchange rates not updated: the answer is not a JSON object" << false << "-"
+                             << 0.0 << 0.0;
   QTest::newRow("cut short") << QByteArray(R"({"base":"EUR","rates":{"GBP":0.8)")
-                             << "Exchange rates not updated: the answer is not a JSON object" << false << "-" << 0.0
-                             << 0.0;
+                             << "Exchange rates not updated: the answer is not a JSON object" << false << "-"
+                             << 0.0 << 0.0;
   QTest::newRow("array") << QByteArray(R"([{"base":"EUR"}])")
-                         << "Exchange rates not updated: the answer is not a JSON object" << false << "-" << 0.0
-                         << 0.0;
+                         << "Exchange rates not updated: the answer is not a JSON object" << false << "-"
+                         << 0.0 << 0.0;
   const QString notObject = QStringLiteral("Exchange rates not updated: rates is not an object");
-  QTest::newRow("rates null") << QByteArray(R"({"base":"EUR","rates":null})") << notObject << false << "-" << 0.0
-                              << 0.0;
-  QTest::newRow("rates list") << QByteArray(R"({"base":"EUR","rates":[0.86,1.11]})") << notObject << false << "-"
+  QTest::newRow("rates null") << QByteArray(R"({"base":"EUR","rates":null})") << notObject << false << "-"
                               << 0.0 << 0.0;
+  QTest::newRow("rates list") << QByteArray(R"({"base":"EUR","rates":[0.86,1.11]})") << notObject << false
+                              << "-" << 0.0 << 0.0;
   QTest::newRow("gbp zero") << QByteArray(R"({"base":"EUR","rates":{"GBP":0,"USD":1.1}})")
                             << "Exchange rates not updated: GBP rate is 0" << false << "-" << 0.0 << 0.0;
   QTest::newRow("gbp negative") << QByteArray(R"({"rates":{"GBP":-0.86}})")
-                                << "Exchange rates not updated: GBP rate is -0.86" << false << "-" << 0.0 << 0.0;
+                                << "Exchange rates not updated: GBP rate is -0.86" << false << "-" << 0.0
+                                << 0.0;
   QTest::newRow("gbp text") << QByteArray(R"({"rates":{"GBP":"0.86"}})")
-                            << "Exchange rates not updated: GBP rate is \"0.86\"" << false << "-" << 0.0 << 0.0;
+                            << "Exchange rates not updated: GBP rate is \"0.86\"" << false << "-" << 0.0
+                            << 0.0;
   QTest::newRow("usd null") << QByteArray(R"({"rates":{"GBP":0.86,"USD":null}})")
                             << "Exchange rates not updated: USD rate is null" << false << "-" << 0.0 << 0.0;
   QTest::newRow("usd overflow") << QByteArray(R"({"rates":{"USD":1e400}})")
-                                << "Exchange rates not updated: the answer is not a JSON object" << false << "-"
-                                << 0.0 << 0.0;
+                                << "Exchange rates not updated: the answer is not a JSON object" << false
+                                << "-" << 0.0 << 0.0;
 }
 
 void TestRates::readAnswer() {
@@ -160,10 +167,14 @@ void TestRates::readAnswer() {
 void TestRates::requestUrl_data() {
   QTest::addColumn<QString>("address");
   QTest::addColumn<QString>("url");
-  QTest::newRow("plain") << "https://rates.example" << "https://rates.example/api/latest";
-  QTest::newRow("trailing slash") << "https://rates.example/" << "https://rates.example/api/latest";
-  QTest::newRow("blanks") << "  https://127.0.0.1:8443 " << "https://127.0.0.1:8443/api/latest";
-  QTest::newRow("no setting") << "" << "";
+  QTest::newRow("plain") << "https://rates.example"
+                         << "https://rates.example/api/latest";
+  QTest::newRow("trailing slash") << "https://rates.example/"
+                                  << "https://rates.example/api/latest";
+  QTest::newRow("blanks") << "  https://127.0.0.1:8443 "
+                          << "https://127.0.0.1:8443/api/latest";
+  QTest::newRow("no setting") << ""
+                              << "";
 }
 
 void TestRates::requestUrl() {
@@ -177,21 +188,23 @@ void TestRates::handlerWritesOnlyUsableAnswers_data() {
   QTest::addColumn<QStringList>("fields");  // EUR, GBP, USD, date label
   QTest::addColumn<QStringList>("log");
   const QStringList untouched{"1.00", "0.86", "1.11", "-"};
-  QTest::newRow("euro answer") << QByteArray(R"({"base":"EUR","date":"2019-10-25","rates":{"GBP":0.5,"USD":1.25}})")
+  QTest::newRow("euro answer") << QByteArray(
+                                      R"({"base":"EUR","date":"2019-10-25","rates":{"GBP":0.5,"USD":1.25}})")
                                << 200 << QStringList{"1.000", "0.5", "1.25", "Last update 2019-10-25"}
                                << QStringList{};
   QTest::newRow("euro without date") << QByteArray(R"({"base":"EUR","rates":{"USD":1.25}})") << 200
                                      << QStringList{"1.000", "0.86", "1.25", "-"} << QStringList{};
   QTest::newRow("rates without base") << QByteArray(R"({"rates":{"GBP":0.5}})") << 200
                                       << QStringList{"1.00", "0.5", "1.11", "-"} << QStringList{};
-  QTest::newRow("error status, json body") << QByteArray(R"({"message":"not found"})") << 404 << untouched
-                                           << QStringList{};
-  QTest::newRow("dollar base") << QByteArray(R"({"base":"USD","date":"2019-10-25","rates":{"GBP":0.5}})") << 200
-                               << untouched << QStringList{"No euro base: not updating exchange rates"};
+  QTest::newRow("error status, json body")
+      << QByteArray(R"({"message":"not found"})") << 404 << untouched << QStringList{};
+  QTest::newRow("dollar base") << QByteArray(R"({"base":"USD","date":"2019-10-25","rates":{"GBP":0.5}})")
+                               << 200 << untouched
+                               << QStringList{"No euro base: not updating exchange rates"};
   // Nothing half-applied: the euro field and date stay as well.
-  QTest::newRow("rates null after euro base") << QByteArray(R"({"base":"EUR","date":"2019-10-25","rates":null})")
-                                              << 200 << untouched
-                                              << QStringList{"Exchange rates not updated: rates is not an object"};
+  QTest::newRow("rates null after euro base")
+      << QByteArray(R"({"base":"EUR","date":"2019-10-25","rates":null})") << 200 << untouched
+      << QStringList{"Exchange rates not updated: rates is not an object"};
   QTest::newRow("error page") << QByteArray("<html>503</html>") << 503 << untouched
                               << QStringList{"Exchange rates not updated: the answer is not a JSON object"};
 }
@@ -243,7 +256,8 @@ void TestRates::publisherRefreshSendsLoadedDefaults() {
   // Sent before the rates answer could arrive.
   QCOMPARE(w.TextField_USD->text(), QStringLiteral("1.09"));
   const QStringList log = logTexts();
-  QCOMPARE(log.mid(log.size() - 3), (QStringList{"Valid request", "Let's check the result", "Update success"}));
+  QCOMPARE(log.mid(log.size() - 3),
+           (QStringList{"Valid request", "Let's check the result", "Update success"}));
 }
 
 void TestRates::noFactorsAfterFailedDefaults_data() {
@@ -254,8 +268,9 @@ void TestRates::noFactorsAfterFailedDefaults_data() {
   QTest::newRow("incomplete") << false << QByteArray(R"({"PublisherID":"7","CostUnit":5,"CostValue":3.0})");
   QTest::newRow("unknown unit")
       << true
-      << QByteArray(R"({"PublisherID":"7","CostUnit":4,"CostValue":12.0,"FixedCostValue":4.0,"PremiumFactor":1.25,)"
-                    R"("FactorP":2.0,"CurrencyExchangeGBP":0.87,"CurrencyExchangeUSD":1.09,"CurrencyExchangeEUR":1.0})");
+      << QByteArray(
+             R"({"PublisherID":"7","CostUnit":4,"CostValue":12.0,"FixedCostValue":4.0,"PremiumFactor":1.25,)"
+             R"("FactorP":2.0,"CurrencyExchangeGBP":0.87,"CurrencyExchangeUSD":1.09,"CurrencyExchangeEUR":1.0})");
 }
 
 void TestRates::noFactorsAfterFailedDefaults() {
