@@ -10,8 +10,6 @@ void W_Main::PVXcertificate() {}
 void W_Main::PVXcheckHeight() {}
 void W_Main::PVXcheckSize() {}
 void W_Main::PVXcheckWidth() {}
-void W_Main::PVXinit() {}
-void W_Main::PVXlogin() {}
 void W_Main::PVXmediaInit() {}
 void W_Main::PVXsearch() {}
 bool W_Main::PVXsubmit() { return false; }
@@ -21,7 +19,6 @@ void W_Main::importRoom() {}
 void W_Main::setScale() {}
 void W_Main::scanRooms() {}
 void W_Main::SaveRoomAs() {}
-bool W_Main::IsConnected() { return false; }
 void W_Main::PrepWallArt() {}
 void W_Main::PVXrequestUpload() {}
 QString W_Main::cleanup(const QString& text) { return text; }
@@ -39,7 +36,6 @@ void W_Main::PVXremoveMedia() {}
 void W_Main::PVXaddMedia() {}
 void W_Main::PVXgetPublisherDefaults() {}
 void W_Main::updateExchangeRates() {}
-void W_Main::checkVersion() {}
 void W_Main::SetFilters() {}
 void W_Main::CheckCanvasEdge() {}
 void W_Main::checkCostUnit() {}

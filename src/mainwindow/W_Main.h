@@ -246,6 +246,16 @@ public:
   // (end of shell)
 
   // ---- Service client
+  // Asks the web script whether the account of the login fields has full
+  // rights (true) or reads only (false).
+  bool PVXcheckRights();
+  // Test hook: told the name of each step of the start-up initialisation and
+  // of the login button's sequence just before it runs ("probe", "login",
+  // "setInterface", "artists", "rates", "checkVersion", "categories",
+  // "media", "publisherDefaults").
+  static std::function<void(const QString& step)> serviceStepObserver;
+  // True while the login button's sequence runs.
+  bool loginSequenceRunning = false;
   // (end of service client)
 
   // ---- Preferences file, roles, PIN, page changes

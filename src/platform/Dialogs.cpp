@@ -44,6 +44,26 @@ int DesktopDialogs::confirm(const QString& text, const QString& detail, const QS
   return int(made.indexOf(box.clickedButton()));
 }
 
+int Dialogs::caution(const QString&, const QString& text, const QStringList& buttons) {
+  return confirm(text, QString(), buttons);
+}
+
+int DesktopDialogs::caution(const QString& title, const QString& text, const QStringList& buttons) {
+  QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, nullptr);
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  QList<QAbstractButton*> made;
+  for (int i = 0; i < buttons.size(); ++i) {
+    const bool cancel = buttons.size() > 1 && i == buttons.size() - 1;
+    QPushButton* b = box.addButton(buttons[i], cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    if (i == 0) box.setDefaultButton(b);
+    if (cancel) box.setEscapeButton(b);
+    made.append(b);
+  }
+  box.exec();
+  return int(made.indexOf(box.clickedButton()));
+}
+
 QString DesktopDialogs::openFile(const QString& title, const QString& filter) {
   return QFileDialog::getOpenFileName(activeParent(), title, QString(), filter);
 }

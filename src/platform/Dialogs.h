@@ -23,6 +23,10 @@ public:
   virtual void message(const QString& text) = 0;
   // Returns the index of the chosen button, counted from 0.
   virtual int confirm(const QString& text, const QString& detail, const QStringList& buttons) = 0;
+  // A titled warning with its buttons, the last one the cancel button.
+  // Returns the index of the chosen button, -1 for none. By default it asks
+  // confirm() with the text alone.
+  virtual int caution(const QString& title, const QString& text, const QStringList& buttons);
   // An empty result: cancelled.
   virtual QString openFile(const QString& title, const QString& filter) = 0;
   virtual QStringList openFiles(const QString& title, const QString& filter) = 0;
@@ -44,6 +48,7 @@ class DesktopDialogs : public Dialogs {
 public:
   void message(const QString& text) override;
   int confirm(const QString& text, const QString& detail, const QStringList& buttons) override;
+  int caution(const QString& title, const QString& text, const QStringList& buttons) override;
   QString openFile(const QString& title, const QString& filter) override;
   QStringList openFiles(const QString& title, const QString& filter) override;
   QString saveFile(const QString& title, const QString& suggestedName) override;

@@ -24,3 +24,7 @@ class IOException : public RuntimeException {
 public:
   using RuntimeException::RuntimeException;
 };
+class OutOfBoundsException : public RuntimeException {
+public:
+  using RuntimeException::RuntimeException;
+};

@@ -272,6 +272,7 @@ HttpResult Http::perform() {
   const QByteArray caBundle = m_caBundle.toUtf8();
   if (!caBundle.isEmpty()) curl_easy_setopt(e, CURLOPT_CAINFO, caBundle.constData());
   curl_easy_setopt(e, CURLOPT_PROXY, "");
+  if (m_connectMs > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(m_connectMs));
   if (m_version == Version::Http10)
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
   else if (m_version == Version::Http11)

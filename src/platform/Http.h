@@ -67,6 +67,9 @@ class Http {
   // The same in milliseconds, so tests need not wait whole seconds.
   void setIdleTimeoutMs(qint64 ms) { m_idleMs = ms > 0 ? ms : 0; }
   qint64 idleTimeoutMs() const { return m_idleMs; }
+  // Longest wait for the connection to open (name look-up and TLS
+  // included); 0 leaves it to the idle time-out.
+  void setConnectTimeoutMs(qint64 ms) { m_connectMs = ms > 0 ? ms : 0; }
   // Let pending events of this thread run on each pass of the wait.
   void setKeepResponsive(bool on) { m_keepResponsive = on; }
   void setHttpVersion(Version v) { m_version = v; }
@@ -104,6 +107,7 @@ class Http {
   std::function<bool()> m_sourceRewind;
   std::function<void(qint64, qint64, qint64, qint64)> m_progress;
   qint64 m_idleMs = 0;
+  qint64 m_connectMs = 0;
   bool m_keepResponsive = false;
   Version m_version = Version::Default;
   bool m_plainHttp = false;

@@ -27,6 +27,7 @@ struct ServiceAnswer {
   bool markerFound = true;           // true when no marker was asked for
   nlohmann::ordered_json json;       // parsed when the marker was found (or none asked)
   bool accepted() const;             // transport code in the accepted set
+  bool zeroAccepted = false;         // the request accepted code 0 as well
 };
 
 // Runs one call. Throws JSONException when the answer (marker found or not
@@ -36,6 +37,22 @@ ServiceAnswer ServiceCall(const ServiceRequest& request);
 // The service's API base address, from the installation settings.
 QString serviceApiBase();
 
-// Tests run the idle time-outs scaled down (1.0 in the program).
+// Tests run the idle time-outs scaled down (1.0 in the program). The scale
+// also applies to the connectivity probes and the version file.
 void setServiceTimeScale(double factor);
 double serviceTimeScale();
+// seconds x the scale, in milliseconds (at least 1).
+qint64 scaledTimeoutMs(double seconds);
+
+// Every "%" followed by two hexadecimal digits becomes the byte they name;
+// anything else ("+" included) stays. The result is read as UTF-8.
+QString percentDecode(const QByteArray& text);
+QString percentDecode(const QString& text);
+// The marker test: a plain substring, letter case ignored.
+bool containsMarker(const QString& answer, const QString& marker);
+// Parses an answer as a JSON object. With decode, an answer that already is
+// JSON is parsed first and each text value decoded afterwards, so an encoded
+// quote inside a value can never add or replace a member; an answer that is
+// JSON only once decoded (sent wholly encoded) is decoded first. Throws
+// JSONException when neither gives an object.
+nlohmann::ordered_json parseServiceAnswer(const QByteArray& answer, bool decode);

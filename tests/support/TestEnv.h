@@ -31,6 +31,12 @@ public:
 
   void message(const QString& text) override { messages << text; }
   int confirm(const QString& text, const QString&, const QStringList&) override;
+  // Records the title, then answers as confirm() does.
+  QStringList cautionTitles;
+  int caution(const QString& title, const QString& text, const QStringList& buttons) override {
+    cautionTitles << title;
+    return confirm(text, QString(), buttons);
+  }
   QString openFile(const QString&, const QString&) override;
   QStringList openFiles(const QString&, const QString&) override;
   QString saveFile(const QString&, const QString&) override;

@@ -167,7 +167,3 @@ void W_Main::TextField_PVXedge_TextChange() {
 void W_Main::PopupMenu_Publishers_Change() {
   // Catalogue browsing reloads the artist and category filters here.
 }
-
-void W_Main::PushButton_PVXlogin_Action() {
-  // Service client and login logs in from the Preferences page here.
-}

@@ -1,0 +1,56 @@
+#include "service/JsonRead.h"
+
+#include "platform/Exceptions.h"
+
+namespace servicejson {
+
+bool has(const ojson& object, const char* name) {
+  return object.is_object() && object.contains(name);
+}
+
+const ojson& member(const ojson& object, const char* name) {
+  if (!object.is_object()) throw KeyNotFoundException(std::string("Key not found: ") + name);
+  const auto it = object.find(name);
+  if (it == object.end()) throw KeyNotFoundException(std::string("Key not found: ") + name);
+  return *it;
+}
+
+const ojson& element(const ojson& array, std::size_t index) {
+  if (!array.is_array() || index >= array.size())
+    throw OutOfBoundsException("Index " + std::to_string(index) + " out of bounds");
+  return array[index];
+}
+
+QString text(const ojson& value) {
+  if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+  if (value.is_null()) return QString();
+  if (value.is_boolean()) return value.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
+  return QString::fromStdString(value.dump());
+}
+
+qint64 integer(const ojson& value) {
+  if (value.is_number_integer()) return value.get<qint64>();
+  if (value.is_number_unsigned()) return qint64(value.get<quint64>());
+  if (value.is_number_float()) return qint64(value.get<double>());
+  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
+  if (value.is_string()) {
+    // The leading number of the text, 0 when there is none.
+    const QString t = QString::fromStdString(value.get<std::string>()).trimmed();
+    int end = 0;
+    if (end < t.size() && (t[end] == QLatin1Char('-') || t[end] == QLatin1Char('+'))) ++end;
+    while (end < t.size() && t[end].isDigit()) ++end;
+    return t.left(end).toLongLong();
+  }
+  return 0;
+}
+
+bool boolean(const ojson& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return value.get<double>() != 0.0;
+  if (value.is_string())
+    return QString::fromStdString(value.get<std::string>())
+               .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+  return false;
+}
+
+}  // namespace servicejson

@@ -1,0 +1,113 @@
+#include "service/ServiceCall.h"
+
+#include <cmath>
+
+#include "app/App.h"
+#include "platform/Exceptions.h"
+#include "platform/Http.h"
+#include "platform/InstallationSettings.h"
+
+namespace {
+double g_timeScale = 1.0;
+
+// Decodes the text values (not the names) of a parsed answer in place.
+void decodeValues(nlohmann::ordered_json& value) {
+  if (value.is_string()) {
+    const std::string& s = value.get_ref<const std::string&>();
+    if (s.find('%') != std::string::npos) value = percentDecode(QByteArray::fromStdString(s)).toStdString();
+  } else if (value.is_structured()) {
+    for (auto& child : value) decodeValues(child);
+  }
+}
+
+bool hexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+}  // namespace
+
+bool ServiceAnswer::accepted() const {
+  return transportCode == 102 || (zeroAccepted && transportCode == 0);
+}
+
+QString serviceApiBase() {
+  return InstallationSettings::value(QStringLiteral("service/apiBase"));
+}
+
+void setServiceTimeScale(double factor) {
+  g_timeScale = factor > 0 ? factor : 1.0;
+}
+double serviceTimeScale() {
+  return g_timeScale;
+}
+
+qint64 scaledTimeoutMs(double seconds) {
+  return std::max<qint64>(1, qint64(std::llround(seconds * 1000.0 * g_timeScale)));
+}
+
+QString percentDecode(const QByteArray& text) {
+  QByteArray out;
+  out.reserve(text.size());
+  for (int i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) && hexDigit(text[i + 2])) {
+      out.append(char(QByteArray::fromHex(text.mid(i + 1, 2)).at(0)));
+      i += 2;
+    } else {
+      out.append(c);
+    }
+  }
+  return QString::fromUtf8(out);
+}
+
+QString percentDecode(const QString& text) {
+  return percentDecode(text.toUtf8());
+}
+
+bool containsMarker(const QString& answer, const QString& marker) {
+  return answer.contains(marker, Qt::CaseInsensitive);
+}
+
+nlohmann::ordered_json parseServiceAnswer(const QByteArray& answer, bool decode) {
+  const std::string raw = answer.toStdString();
+  nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(raw, nullptr, false);
+  if (!parsed.is_discarded()) {
+    if (!parsed.is_object()) throw JSONException("JSON answer is not an object");
+    if (decode) decodeValues(parsed);
+    return parsed;
+  }
+  if (decode) {
+    parsed = nlohmann::ordered_json::parse(percentDecode(answer).toStdString(), nullptr, false);
+    if (!parsed.is_discarded() && parsed.is_object()) return parsed;
+  }
+  throw JSONException(answer.isEmpty() ? "JSON parse error: empty answer" : "JSON parse error");
+}
+
+ServiceAnswer ServiceCall(const ServiceRequest& request) {
+  Http http;
+  http.setMethod("POST");
+  http.setUrl(serviceApiBase() + request.path);
+  http.setHttpVersion(Http::Version::Http10);
+  http.setHeader("Accept", "*/*");
+  http.setHeader("Accept-Language", "en");
+  http.setBody(QByteArray::fromStdString(request.body.dump()), "application/json");
+  http.setHeader("content-type", "application/json");
+  http.setIdleTimeoutMs(scaledTimeoutMs(request.timeoutSeconds));
+  http.setKeepResponsive(request.keepResponsive);
+  const HttpResult result = http.perform();
+
+  ServiceAnswer answer;
+  answer.zeroAccepted = request.acceptZero;
+  answer.transportCode = result.transportCode;
+  answer.httpStatus = result.httpStatus;
+  if (answer.accepted())
+    App::debuglog(request.acceptedLog);
+  else
+    App::debuglog(request.refusedPrefix + QString::number(answer.transportCode));
+
+  const bool decodeFirst = request.decode && !request.decodeAfterMarker;
+  answer.text = decodeFirst ? percentDecode(result.body) : QString::fromUtf8(result.body);
+  if (request.marker) answer.markerFound = containsMarker(answer.text, *request.marker);
+  if (request.decode && request.decodeAfterMarker) answer.text = percentDecode(result.body);
+  if (answer.markerFound) answer.json = parseServiceAnswer(result.body, request.decode);
+  return answer;
+}

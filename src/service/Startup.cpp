@@ -1,0 +1,31 @@
+#include "service/Startup.h"
+
+#include <QPainter>
+
+#include "app/Splash.h"
+#include "app/Strings.h"
+
+namespace startup {
+
+QPoint splashTextPosition(int width, int height) {
+  return QPoint(int(width * 0.5 - 70), int(height * 0.5 + 20));
+}
+
+QString progressText(int stage) {
+  QString text = Strings::text(QStringLiteral("Strings.Loading"));
+  if (stage >= 2) text += QLatin1Char(',') + Strings::text(QStringLiteral("Strings.login"));
+  if (stage >= 3) text += QLatin1Char(',') + Strings::text(QStringLiteral("Strings.Init"));
+  return text;
+}
+
+void drawProgress(OverlayMBS* splash, const QPoint& at, const QString& text) {
+  if (!splash) return;
+  if (!splash->Pict().isNull()) {
+    QPainter g(&splash->Pict());
+    g.setPen(Qt::black);
+    g.drawText(at, text);
+  }
+  splash->Update();
+}
+
+}  // namespace startup
