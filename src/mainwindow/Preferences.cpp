@@ -57,23 +57,9 @@ void makeVisible(QWidget* w) {
   if (w) w->setVisible(true);
 }
 
-// The picture with the mask's brightness as its opacity: black hides.
-QImage withMask(const QImage& picture, const QImage& mask) {
-  if (picture.isNull() || mask.isNull() || mask.size() != picture.size()) return picture;
-  QImage out = picture.convertToFormat(QImage::Format_ARGB32);
-  const QImage m = mask.convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y < out.height(); ++y) {
-    auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
-    const auto* mk = reinterpret_cast<const QRgb*>(m.constScanLine(y));
-    for (int x = 0; x < out.width(); ++x)
-      px[x] = qRgba(qRed(px[x]), qGreen(px[x]), qBlue(px[x]), qAlpha(px[x]) * qGray(mk[x]) / 255);
-  }
-  return out;
-}
-
 void takeBuiltInLogo(W_Main& w) {
   w.CertLogoPath = QDir::toNativeSeparators(Folders::resources() + QStringLiteral("/Popup_image.png"));
-  w.CertLogoImage = withMask(Pictures::Popup_image(), Pictures::Popup_mask());
+  w.CertLogoImage = Pictures::applyMask(Pictures::Popup_image(), Pictures::Popup_mask());
 }
 
 void takeLogo(W_Main& w, const QString& line) {
