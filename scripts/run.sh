@@ -46,6 +46,15 @@ else
     exit 1
   fi
   grep -v '^Ready' "$log"
+  # On the first run against the fake, the preferences name its demo account,
+  # the way an older installation's file did; the program moves the password
+  # into the keyring when one is available.
+  prefs_dir="${XDG_DATA_HOME:-$HOME/.local/share}/PVXapp"
+  if [[ ! -e "$prefs_dir/Prefs" ]]; then
+    mkdir -p -m 700 "$prefs_dir"
+    (umask 077 && printf 'PVXprefs\r\ndemo\r\ndemo-pass\r\n' >"$prefs_dir/Prefs")
+    echo "First run: logging in with the fake's demo account (demo / demo-pass)."
+  fi
 fi
 
 program=("$build/Tessivo" "$@")

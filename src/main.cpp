@@ -3,6 +3,6 @@
 int main(int argc, char** argv) {
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   App app(argc, argv);
-  if (!app.Event_Open()) return app.quitCode();
+  if (!app.Event_Open() || app.quitPending()) return app.quitCode();
   return app.exec();
 }

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyleFactory>
+#include <QThread>
 #include <exception>
 
 #include "app/DebugLog.h"
@@ -60,11 +61,7 @@ bool App::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const QuitRequested& q) {
-    m_quitCode = q.exitCode;
-    if (!m_quitting) {
-      m_quitting = true;
-      exit(q.exitCode);
-    }
+    requestQuit(q.exitCode);
   } catch (const std::exception& e) {
     Event_UnhandledException(QString::fromUtf8(e.what()));
   } catch (...) {
@@ -73,11 +70,20 @@ bool App::notify(QObject* receiver, QEvent* event) {
   return false;
 }
 
+void App::requestQuit(int exitCode) {
+  // Before the event loop runs, exit() would be forgotten: the start-up
+  // checks the pending quit after each of its steps instead.
+  m_quitCode = exitCode;
+  m_quitPending = true;
+  if (QThread::currentThread()->loopLevel() > 0) exit(exitCode);
+}
+
 void App::runStep(const char* what, const std::function<void()>& step) {
   // A failing step is logged and the start-up goes on, so the program never
   // stays alive without a window or with the start-up flags still set.
   try {
     step();
+    if (m_quitPending) throw QuitRequested{m_quitCode};
   } catch (const QuitRequested&) {
     throw;
   } catch (const std::exception& e) {
@@ -90,7 +96,8 @@ void App::runStep(const char* what, const std::function<void()>& step) {
 bool App::Event_Open() {
   try {
     // 1. The splash, centred on the main screen.
-    runStep("splash", [this] {
+    QString splashLine;
+    runStep("splash", [this, &splashLine] {
       const QImage& image = Pictures::Popup_image();
       const QImage& mask = Pictures::Popup_mask();
       const int w = image.width();
@@ -116,9 +123,12 @@ bool App::Event_Open() {
       o->SetMask(maskPict);
       o->SetAlpha(0.9);
       o->UpdateShow();
-      // 2. and 3. The data folder and, when missing, the starter rooms.
+      splashLine = QStringLiteral("Showing splash @%1,%2   %3x%4").arg(left).arg(top).arg(w).arg(h);
+    });
+    // 2. and 3. The data folder and, when missing, the starter rooms.
+    runStep("data folder", [] {
       const QString data = Folders::PVXapp();
-      QDir().mkpath(data);
+      Folders::makePrivateFolder(data);
       const QString rooms = data + QStringLiteral("/Rooms");
       if (!QFileInfo::exists(rooms)) {
         QDir().mkpath(rooms);
@@ -126,9 +136,9 @@ bool App::Event_Open() {
         for (const QFileInfo& item : shipped.entryInfoList(QDir::Files, QDir::Name))
           QFile::copy(item.absoluteFilePath(), rooms + QLatin1Char('/') + item.fileName());
       }
-      // 4.
-      debuglog(QStringLiteral("Showing splash @%1,%2   %3x%4").arg(left).arg(top).arg(w).arg(h));
     });
+    // 4.
+    if (!splashLine.isEmpty()) debuglog(splashLine);
 
     // 5. The main window, hidden; its opening loads the preferences.
     W_Main* window = nullptr;

@@ -35,6 +35,7 @@ public:
   static QString StageCode() { return QStringLiteral("beta"); }
 
   int quitCode() const { return m_quitCode; }
+  bool quitPending() const { return m_quitPending; }
   // Name of the single-instance lock; tests give each run its own folder.
   static QString mutexPath();
 
@@ -46,6 +47,7 @@ public:
 
 private:
   void runStep(const char* what, const std::function<void()>& step);
+  void requestQuit(int exitCode);
   int m_quitCode = 0;
-  bool m_quitting = false;
+  bool m_quitPending = false;
 };

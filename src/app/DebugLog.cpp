@@ -28,7 +28,10 @@ void appendDebugLog(const QString& text) {
   bool written = false;
   if (QFileInfo(path).dir().exists()) {
     QFile f(path);
+    const bool created = !f.exists();
     if (f.open(QIODevice::Append | QIODevice::WriteOnly)) {
+      // The log names the user and the service's answers: the user's only.
+      if (created) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
       const QByteArray line = DebugLogLine(QDateTime::currentDateTime(), text).toUtf8();
       written = f.write(line) == line.size();
       f.close();

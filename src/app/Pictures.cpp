@@ -101,4 +101,17 @@ void reset() {
   for (Slot& s : g_slots) s.forget();
 }
 
+QImage applyMask(const QImage& picture, const QImage& mask) {
+  QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+  if (mask.isNull() || mask.size() != out.size()) return out;
+  const QImage m = mask.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < out.height(); ++y) {
+    auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
+    const auto* mk = reinterpret_cast<const QRgb*>(m.constScanLine(y));
+    for (int x = 0; x < out.width(); ++x)
+      px[x] = qRgba(qRed(px[x]), qGreen(px[x]), qBlue(px[x]), qAlpha(px[x]) * qGray(mk[x]) / 255);
+  }
+  return out;
+}
+
 }  // namespace Pictures

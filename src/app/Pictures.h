@@ -52,4 +52,9 @@ int filesRead();
 // Forgets every loaded picture (tests); references handed out stay valid.
 void reset();
 
+// The picture seen through a mask: the mask's brightness becomes the
+// picture's opacity (black hides, white shows). A mask of another size is
+// ignored.
+QImage applyMask(const QImage& picture, const QImage& mask);
+
 }  // namespace Pictures

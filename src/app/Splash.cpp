@@ -1,5 +1,7 @@
 #include "app/Splash.h"
 
+#include "app/Pictures.h"
+
 #include <QPainter>
 
 OverlayMBS::OverlayMBS(int left, int top, int width, int height, bool windowsNoActivate,
@@ -11,25 +13,10 @@ OverlayMBS::OverlayMBS(int left, int top, int width, int height, bool windowsNoA
   setGeometry(left, top, width, height);
 }
 
-QImage OverlayMBS::composed() const {
-  // The mask's brightness is the picture's alpha: black hides, white shows.
-  QImage out = m_pict.convertToFormat(QImage::Format_ARGB32);
-  if (!m_mask.isNull() && m_mask.size() == out.size()) {
-    const QImage mask = m_mask.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < out.height(); ++y) {
-      auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
-      const auto* mk = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
-      for (int x = 0; x < out.width(); ++x)
-        px[x] = qRgba(qRed(px[x]), qGreen(px[x]), qBlue(px[x]), qAlpha(px[x]) * qGray(mk[x]) / 255);
-    }
-  }
-  return out;
-}
-
 void OverlayMBS::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setOpacity(m_alpha);
-  p.drawImage(rect(), composed());
+  p.drawImage(rect(), Pictures::applyMask(m_pict, m_mask));
 }
 
 void OverlayMBS::UpdateShow() {

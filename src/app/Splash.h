@@ -25,7 +25,6 @@ protected:
   void paintEvent(QPaintEvent*) override;
 
 private:
-  QImage composed() const;
   QImage m_pict;
   QImage m_mask;
   double m_alpha = 1.0;

@@ -2,12 +2,13 @@
 // Preferences page, the PIN lock in front of it, and the room picture made
 // ready on entering the Wall Art page.
 #include "mainwindow/PageChanges.h"
+#include "platform/NumberText.h"
 
 #include <QCoreApplication>
 #include <QTabBar>
 
 #include "app/App.h"
-#include "mainwindow/FrameTexts.h"
+#include "app/Strings.h"
 #include "mainwindow/PinDialog.h"
 #include "mainwindow/PrefsFile.h"
 #include "mainwindow/W_Main.h"
@@ -21,9 +22,9 @@ constexpr int kPreferences = 2;
 // puts none in upper case.
 void setCaptions(W_Main& w, int shown) {
   if (!w.TabPanel1) return;
-  const QString captions[3] = {frameText("Strings.Selection", "Selection"),
-                               frameText("Strings.WallArt", "Wall Art"),
-                               frameText("Strings.Preferences", "Preferences")};
+  const QString captions[3] = {Strings::text(QStringLiteral("Strings.Selection")),
+                               Strings::text(QStringLiteral("Strings.WallArt")),
+                               Strings::text(QStringLiteral("Strings.Preferences"))};
   QTabBar* bar = w.TabPanel1->tabBar();
   for (int i = 0; i < 3 && i < bar->count(); ++i)
     bar->setTabText(i, i == shown ? captions[i].toUpper() : captions[i]);
@@ -36,11 +37,8 @@ void repaintRoom(W_Main& w) {
 
 // The fixed patterns "####.0" and "###.000" write no leading zero.
 QString PageChanges::widthFromSlider(int sliderValue, bool metric) {
-  QString text = metric ? QString::number(double(sliderValue), 'f', 1)
-                        : QString::number(double(sliderValue) / 100.0, 'f', 3);
-  if (text.startsWith(QLatin1String("0."))) text.remove(0, 1);
-  if (text.startsWith(QLatin1String("-0."))) text.remove(1, 1);
-  return text;
+  return metric ? NumberText::Format(sliderValue, QStringLiteral("####.0"))
+                : NumberText::Format(sliderValue / 100.0, QStringLiteral("###.000"));
 }
 
 void W_Main::TabPanel1_Open() {
@@ -83,7 +81,7 @@ void W_Main::TabPanel1_Change() {
       WallArtPic = PreviewImage;
 
       if (Slider_FrameSize && TextField_RLwidth && Slider_FrameSize->value() > 0 &&
-          PrefsFile::leadingNumber(TextField_RLwidth->text()) == 0.0) {
+          NumberText::Val(TextField_RLwidth->text()) == 0.0) {
         TextField_RLwidth->setText(PageChanges::widthFromSlider(Slider_FrameSize->value(), Metric));
         QCoreApplication::processEvents();
       }

@@ -8,7 +8,7 @@
 #include <QScreen>
 
 #include "app/App.h"
-#include "mainwindow/FrameTexts.h"
+#include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 
 Window_PIN* Window_PIN::s_instance = nullptr;
@@ -76,7 +76,7 @@ void Window_PIN::CreateControls() {
 void Window_PIN::_CreateControls0() {
   PushButton_Cancel = new PushButton(this);
   PushButton_Cancel->setObjectName(QStringLiteral("PushButton_Cancel"));
-  PushButton_Cancel->setText(frameText("Strings.Cancel", "Cancel"));
+  PushButton_Cancel->setText(Strings::text(QStringLiteral("Strings.Cancel")));
   PushButton_Cancel->setGeometry(20, 86, 80, 20);
   connect(PushButton_Cancel, &QPushButton::clicked, this, &Window_PIN::PushButton_Cancel_Action);
 
@@ -102,13 +102,13 @@ void Window_PIN::_CreateControls0() {
 
   Label1 = new Label(this);
   Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setText(frameText("Strings.PinCodeEnter", "Please enter the 4 digit PIN code"));
+  Label1->setText(Strings::text(QStringLiteral("Strings.PinCodeEnter")));
   Label1->setGeometry(20, 28, 268, 20);
   Label1->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
   Label2 = new Label(this);
   Label2->setObjectName(QStringLiteral("Label2"));
-  Label2->setText(frameText("Strings.PinCodeRequired", "PIN Code required"));
+  Label2->setText(Strings::text(QStringLiteral("Strings.PinCodeRequired")));
   Label2->setGeometry(20, 2, 268, 20);
   Label2->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
@@ -165,7 +165,7 @@ void Window_PIN::TextField1_TextChange() {
     PushButton_OK->setEnabled(true);
     return;
   }
-  Label1->setText(frameText("Strings.PinCodeEnter", "Please enter the 4 digit PIN code"));
+  Label1->setText(Strings::text(QStringLiteral("Strings.PinCodeEnter")));
   PushButton_OK->setEnabled(false);
 }
 
@@ -180,7 +180,7 @@ void Window_PIN::PushButton_OK_Action() {
     return;
   }
   setTabsEnabled(false);
-  Label1->setText(frameText("Strings.PinCodeInvalid", "Invalid PIN code, please try again"));
+  Label1->setText(Strings::text(QStringLiteral("Strings.PinCodeInvalid")));
   turnMainWindowTo(0);
 }
 

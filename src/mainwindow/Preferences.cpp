@@ -7,7 +7,7 @@
 
 #include "app/App.h"
 #include "app/Pictures.h"
-#include "mainwindow/FrameTexts.h"
+#include "app/Strings.h"
 #include "mainwindow/PrefsFile.h"
 #include "mainwindow/W_Main.h"
 #include "platform/CredentialStore.h"
@@ -32,7 +32,7 @@ QString prefsPath() {
   const QString folder = Folders::PVXapp();
   QFileInfo info(folder);
   if (!info.exists()) {
-    QDir().mkdir(folder);
+    Folders::makePrivateFolder(folder);
     info.refresh();
   }
   if (!info.isDir()) return {};
@@ -57,23 +57,9 @@ void makeVisible(QWidget* w) {
   if (w) w->setVisible(true);
 }
 
-// The picture with the mask's brightness as its opacity: black hides.
-QImage withMask(const QImage& picture, const QImage& mask) {
-  if (picture.isNull() || mask.isNull() || mask.size() != picture.size()) return picture;
-  QImage out = picture.convertToFormat(QImage::Format_ARGB32);
-  const QImage m = mask.convertToFormat(QImage::Format_RGB32);
-  for (int y = 0; y < out.height(); ++y) {
-    auto* px = reinterpret_cast<QRgb*>(out.scanLine(y));
-    const auto* mk = reinterpret_cast<const QRgb*>(m.constScanLine(y));
-    for (int x = 0; x < out.width(); ++x)
-      px[x] = qRgba(qRed(px[x]), qGreen(px[x]), qBlue(px[x]), qAlpha(px[x]) * qGray(mk[x]) / 255);
-  }
-  return out;
-}
-
 void takeBuiltInLogo(W_Main& w) {
   w.CertLogoPath = QDir::toNativeSeparators(Folders::resources() + QStringLiteral("/Popup_image.png"));
-  w.CertLogoImage = withMask(Pictures::Popup_image(), Pictures::Popup_mask());
+  w.CertLogoImage = Pictures::applyMask(Pictures::Popup_image(), Pictures::Popup_mask());
 }
 
 void takeLogo(W_Main& w, const QString& line) {
@@ -96,13 +82,11 @@ void takeLogo(W_Main& w, const QString& line) {
   takeBuiltInLogo(w);
 }
 
-// Stores a secret, or deletes it when the field is empty.
-void keepSecret(const QString& name, const QString& value) {
+// Stores a secret, or deletes it when the field is empty. False when the
+// store refused.
+bool keepSecret(const QString& name, const QString& value) {
   CredentialStore& store = CredentialStore::current();
-  if (value.isEmpty())
-    store.remove(name);
-  else
-    store.set(name, value);
+  return value.isEmpty() ? store.remove(name) : store.set(name, value);
 }
 }  // namespace
 
@@ -114,8 +98,9 @@ void W_Main::SavePrefs() {
 
   // The secrets go to the credential store, never to the file; a field that
   // is not there says nothing about its secret, so that one stays as stored.
-  if (TextField_password) keepSecret(kPasswordName, TextField_password->text());
-  if (TextField_PIN) keepSecret(kPinName, TextField_PIN->text());
+  bool stored = true;
+  if (TextField_password) stored = keepSecret(kPasswordName, TextField_password->text()) && stored;
+  if (TextField_PIN) stored = keepSecret(kPinName, TextField_PIN->text()) && stored;
 
   PrefsFile::Record r;
   r.userName = textOf(TextField_username);
@@ -133,9 +118,20 @@ void W_Main::SavePrefs() {
   r.vat = textOf(TextField_VAT);
   r.filterPublisher = FilterPublisher;
   r.filterArtist = FilterArtist;
-  // r.password and r.pin stay empty.
+  // r.password and r.pin stay empty. Only a file that already held them
+  // from before the credential store keeps its old lines, as they were, until
+  // the store has taken them: dropping them then would lose them for good.
+  if (legacySecretsInFile && !stored) {
+    r.password = m_legacyPassword;
+    r.pin = m_legacyPin;
+    App::debuglog(QStringLiteral("Credential store unavailable: Prefs keeps its old lines 3 and 216"));
+  }
 
-  if (PrefsFile::write(path, r)) legacySecretsInFile = false;
+  if (PrefsFile::write(path, r) && stored) {
+    legacySecretsInFile = false;
+    m_legacyPassword.clear();
+    m_legacyPin.clear();
+  }
 }
 
 void W_Main::LoadPrefs() {
@@ -162,6 +158,7 @@ void W_Main::LoadPrefs() {
     // A file from before the credential store: taken, and moved there once
     // the start-up is over.
     setTextOf(TextField_password, r.password);
+    m_legacyPassword = r.password;
     legacySecretsInFile = true;
   } else if (TextField_password) {
     if (const std::optional<QString> stored = store.get(kPasswordName)) TextField_password->setText(*stored);
@@ -179,11 +176,11 @@ void W_Main::LoadPrefs() {
 
   if (!r.pathLabel.isEmpty()) setCaptionOf(Label_PVXpath, r.pathLabel);
 
-  const QString defaultList = frameText("Strings.Default", "Default");
+  const QString defaultList = Strings::text(QStringLiteral("Strings.Default"));
   if (PopupMenu_Fav) {
     PopupMenu_Fav->RemoveAllRows();
     PopupMenu_Fav->AddRow(defaultList);
-    PopupMenu_Fav->AddRow(frameText("Strings.AddNew", "Add New"));
+    PopupMenu_Fav->AddRow(Strings::text(QStringLiteral("Strings.AddNew")));
   }
   for (int i = 0; i < PrefsFile::FavouriteLists; ++i) {
     const auto& [name, keys] = r.favourites[size_t(i)];
@@ -217,6 +214,7 @@ void W_Main::LoadPrefs() {
 
   if (!r.pin.isEmpty()) {
     setTextOf(TextField_PIN, r.pin);
+    m_legacyPin = r.pin;
     legacySecretsInFile = true;
   } else if (TextField_PIN) {
     const std::optional<QString> stored = store.get(kPinName);

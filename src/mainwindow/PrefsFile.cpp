@@ -1,4 +1,5 @@
 #include "mainwindow/PrefsFile.h"
+#include "platform/NumberText.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -99,48 +100,8 @@ bool write(const QString& path, const Record& record) {
   return f.commit();
 }
 
-double leadingNumber(const QString& text) {
-  qsizetype i = 0;
-  const qsizetype n = text.size();
-  auto isDigit = [&text](qsizetype k) {
-    return text.at(k) >= QLatin1Char('0') && text.at(k) <= QLatin1Char('9');
-  };
-  while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t'))) ++i;
-  const qsizetype start = i;
-  if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) ++i;
-  qsizetype digits = 0;
-  while (i < n && isDigit(i)) ++i, ++digits;
-  if (i < n && text.at(i) == QLatin1Char('.')) {
-    ++i;
-    while (i < n && isDigit(i)) ++i, ++digits;
-  }
-  if (digits == 0) return 0.0;
-  qsizetype end = i;
-  if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-    qsizetype j = i + 1;
-    if (j < n && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-'))) ++j;
-    const qsizetype expStart = j;
-    while (j < n && isDigit(j)) ++j;
-    if (j > expStart) end = j;
-  }
-  QString number = text.mid(start, end - start);
-  if (number.endsWith(QLatin1Char('.'))) number.chop(1);
-  if (number.startsWith(QLatin1Char('.')) || number.startsWith(QLatin1String("-.")) ||
-      number.startsWith(QLatin1String("+.")))
-    number.insert(number.indexOf(QLatin1Char('.')), QLatin1Char('0'));
-  bool ok = false;
-  const double value = number.toDouble(&ok);  // always the C locale
-  if (ok) return value;
-  // Only an exponent out of range gets here: too small is 0, too large
-  // keeps its sign.
-  const qsizetype e = number.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
-  if (e >= 0 && e + 1 < number.size() && number.at(e + 1) == QLatin1Char('-')) return 0.0;
-  return number.startsWith(QLatin1Char('-')) ? -std::numeric_limits<double>::infinity()
-                                             : std::numeric_limits<double>::infinity();
-}
-
 qint64 lineNumber(const QString& text) {
-  const double value = std::trunc(leadingNumber(text));
+  const double value = std::trunc(NumberText::Val(text));
   // Casting a double beyond the range of the integer is undefined: clamp first.
   constexpr double limit = 9223372036854774784.0;  // largest double below 2^63
   if (value >= limit) return std::numeric_limits<qint64>::max();

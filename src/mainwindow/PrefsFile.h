@@ -77,10 +77,6 @@ std::optional<QStringList> readLines(const QString& path);
 // only. False when anything failed.
 bool write(const QString& path, const Record& record);
 
-// The leading decimal number of a text, locale-free: blanks skipped, an
-// optional sign, digits with an optional fraction and exponent; 0 when the
-// text does not start with a number.
-double leadingNumber(const QString& text);
 // The leading number cut toward zero to an integer, kept within range.
 qint64 lineNumber(const QString& text);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QResizeEvent>
 
 #include "app/App.h"
@@ -111,11 +112,22 @@ void W_Main::closeEvent(QCloseEvent* e) {
     W_Main* window;
     ~Forget() {
       if (s_instance == window) s_instance = nullptr;
-      window->deleteLater();
+      window->retire();
     }
   } forget{this};
   e->accept();
   Event_Close();
+}
+
+void W_Main::retire() {
+  // Handlers that let pending events run may still be on the stack when the
+  // window closes (a smooth scroll, a page change): deleting it then would
+  // pull the window from under them. It goes when the program ends.
+  hide();
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    QPointer<W_Main> self(this);
+    connect(app, &QCoreApplication::aboutToQuit, app, [self] { delete self.data(); });
+  }
 }
 
 void W_Main::keyPressEvent(QKeyEvent* e) {

@@ -273,6 +273,8 @@ public:
   // held neither.
   void migrateLegacySecrets();
   bool legacySecretsInFile = false;
+  QString m_legacyPassword;  // as read from a file of before the credential store
+  QString m_legacyPin;
   // (end of preferences)
 
   // ---- Properties --------------------------------------------------------------
@@ -388,6 +390,7 @@ protected:
 
 private:
   void runOpenPass();
+  void retire();
   QObject* createControl(const QString& name, QWidget* parent);
   QWidget* parentWidgetFor(const ControlDesign& d) const;
   QRect windowRectOf(const ControlDesign& d, const QSize& windowSize) const;

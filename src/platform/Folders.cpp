@@ -1,6 +1,8 @@
 #include "platform/Folders.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -37,5 +39,13 @@ QString resources() {
 }
 
 void setResourcesOverride(const QString& path) { resourcesOverride() = path; }
+
+bool makePrivateFolder(const QString& path) {
+  if (path.isEmpty()) return false;
+  if (QFileInfo(path).isDir()) return true;
+  if (!QDir().mkpath(path)) return false;
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return true;
+}
 
 }  // namespace Folders

@@ -11,4 +11,7 @@ QString certificates();      // documents() + "/Tessivo/Certificates"
 // The resources folder beside the program: "<executable> Resources".
 QString resources();
 void setResourcesOverride(const QString& path);  // for tests
+// Makes the folder (and its parents) when missing; a folder made here is
+// readable by the user only. False when it isn't there afterwards.
+bool makePrivateFolder(const QString& path);
 }  // namespace Folders

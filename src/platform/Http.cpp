@@ -238,6 +238,10 @@ HttpResult Http::perform() {
     ~BusyReset() { flag = false; }
   } busyReset{m_busy};
 
+  // libcurl reads the body in place while we wait: a handler running inside
+  // the wait may replace m_body, so the transfer keeps its own reference.
+  const QByteArray body = m_body;
+
   // The transfer state outlives the handles: closing a cached connection
   // during clean-up still calls back into it.
   Transfer t;
@@ -280,8 +284,8 @@ HttpResult Http::perform() {
 
   // Method and body.
   if (m_hasBody) {
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_body.size()));
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, m_body.constData());
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.constData());
     if (m_method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
   } else if (m_sourceRead) {
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::onRead);

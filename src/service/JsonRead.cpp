@@ -4,7 +4,9 @@
 
 namespace servicejson {
 
-bool has(const ojson& object, const char* name) { return object.is_object() && object.contains(name); }
+bool has(const ojson& object, const char* name) {
+  return object.is_object() && object.contains(name);
+}
 
 const ojson& member(const ojson& object, const char* name) {
   if (!object.is_object()) throw KeyNotFoundException(std::string("Key not found: ") + name);
@@ -45,7 +47,9 @@ qint64 integer(const ojson& value) {
 bool boolean(const ojson& value) {
   if (value.is_boolean()) return value.get<bool>();
   if (value.is_number()) return value.get<double>() != 0.0;
-  if (value.is_string()) return QString::fromStdString(value.get<std::string>()).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+  if (value.is_string())
+    return QString::fromStdString(value.get<std::string>())
+               .compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
   return false;
 }
 

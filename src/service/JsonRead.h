@@ -16,8 +16,8 @@ const ojson& member(const ojson& object, const char* name);
 // Element i of an array; OutOfBoundsException beyond the last one.
 const ojson& element(const ojson& array, std::size_t index);
 
-QString text(const ojson& value);     // strings as they are, numbers in decimal
-qint64 integer(const ojson& value);   // numbers, numeric text, Booleans as 1/0
-bool boolean(const ojson& value);     // Booleans, numbers (non-zero), "true"
+QString text(const ojson& value);    // strings as they are, numbers in decimal
+qint64 integer(const ojson& value);  // numbers, numeric text, Booleans as 1/0
+bool boolean(const ojson& value);    // Booleans, numbers (non-zero), "true"
 
 }  // namespace servicejson

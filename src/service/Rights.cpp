@@ -20,7 +20,8 @@ QByteArray requestBody(const QString& user, const QString& password) {
 }
 
 Verdict judge(const QString& decodedAnswer) {
-  if (decodedAnswer.contains(QLatin1String("databaseFail"), Qt::CaseInsensitive)) return Verdict::DatabaseFail;
+  if (decodedAnswer.contains(QLatin1String("databaseFail"), Qt::CaseInsensitive))
+    return Verdict::DatabaseFail;
   if (decodedAnswer.compare(QLatin1String("W"), Qt::CaseInsensitive) == 0) return Verdict::Full;
   return Verdict::ReadOnly;
 }

@@ -14,8 +14,7 @@ double g_timeScale = 1.0;
 void decodeValues(nlohmann::ordered_json& value) {
   if (value.is_string()) {
     const std::string& s = value.get_ref<const std::string&>();
-    if (s.find('%') != std::string::npos)
-      value = percentDecode(QByteArray::fromStdString(s)).toStdString();
+    if (s.find('%') != std::string::npos) value = percentDecode(QByteArray::fromStdString(s)).toStdString();
   } else if (value.is_structured()) {
     for (auto& child : value) decodeValues(child);
   }
@@ -30,10 +29,16 @@ bool ServiceAnswer::accepted() const {
   return transportCode == 102 || (zeroAccepted && transportCode == 0);
 }
 
-QString serviceApiBase() { return InstallationSettings::value(QStringLiteral("service/apiBase")); }
+QString serviceApiBase() {
+  return InstallationSettings::value(QStringLiteral("service/apiBase"));
+}
 
-void setServiceTimeScale(double factor) { g_timeScale = factor > 0 ? factor : 1.0; }
-double serviceTimeScale() { return g_timeScale; }
+void setServiceTimeScale(double factor) {
+  g_timeScale = factor > 0 ? factor : 1.0;
+}
+double serviceTimeScale() {
+  return g_timeScale;
+}
 
 qint64 scaledTimeoutMs(double seconds) {
   return std::max<qint64>(1, qint64(std::llround(seconds * 1000.0 * g_timeScale)));
@@ -54,7 +59,9 @@ QString percentDecode(const QByteArray& text) {
   return QString::fromUtf8(out);
 }
 
-QString percentDecode(const QString& text) { return percentDecode(text.toUtf8()); }
+QString percentDecode(const QString& text) {
+  return percentDecode(text.toUtf8());
+}
 
 bool containsMarker(const QString& answer, const QString& marker) {
   return answer.contains(marker, Qt::CaseInsensitive);

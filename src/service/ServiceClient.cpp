@@ -35,7 +35,9 @@ void setLogSuccess(bool value) {
   if (App* app = App::existing()) app->logSuccess = value;
 }
 
-QString setting(const char* key) { return InstallationSettings::value(QString::fromLatin1(key)); }
+QString setting(const char* key) {
+  return InstallationSettings::value(QString::fromLatin1(key));
+}
 
 // Runs a cleanup on every way out of a scope, exceptions included.
 template <typename F>
@@ -102,7 +104,8 @@ void W_Main::PVXlogin() {
 
     if (isCS) {
       if (has(a, "BusinessName")) Label_Business->setText(text(member(a, "BusinessName")));
-      if (has(a, "BusinessID")) Label_Business2->setText(login::businessIdLabel(text(member(a, "BusinessID"))));
+      if (has(a, "BusinessID"))
+        Label_Business2->setText(login::businessIdLabel(text(member(a, "BusinessID"))));
     } else {
       Label_Business->setText(login::pspBusinessLabel(subCompanyName, text(member(a, "BusinessName"))));
       Label_Business2->setText(login::businessIdLabel(text(member(a, "BusinessID"))));

@@ -9,8 +9,12 @@
 #include "service/ServiceCall.h"
 
 namespace {
-bool asciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-QString setting(const char* key) { return InstallationSettings::value(QString::fromLatin1(key)).trimmed(); }
+bool asciiDigit(QChar c) {
+  return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+QString setting(const char* key) {
+  return InstallationSettings::value(QString::fromLatin1(key)).trimmed();
+}
 }  // namespace
 
 QString VersionFileClient::fileUrl() {

@@ -7,7 +7,7 @@
 // AWS Signature Version 4. The caller hands over the key pair; bucket,
 // region and storage endpoint are installation settings.
 class VersionFileClient {
-public:
+ public:
   QString AWSaccessKeyId;
   QString AWSSecretAccessKey;
   // Empty after a call that reached the transfer; "-1" / "-2" when the key

@@ -285,7 +285,7 @@ private slots:
     bar->FileQuit->trigger();
     QVERIFY(W_Main::existing() == nullptr);  // the main window's close ran
     QCOMPARE(aboutBoxes(), 0);
-    QTRY_VERIFY(window.isNull());
+    QVERIFY(window && !window->isVisible());
   }
 };
 

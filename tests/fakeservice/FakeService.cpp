@@ -721,6 +721,12 @@ std::optional<QByteArray> FakeService::storedObject(const QString& key) const {
 
 bool FakeService::settingsIni(const QString& path) const {
   QFile::remove(path);
+  {
+    // The key pairs go into a file that is the user's only from the start.
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
   QSettings ini(path, QSettings::IniFormat);
   const QString base = baseUrl();
   ini.setValue(QStringLiteral("service/apiBase"), base);

@@ -286,7 +286,9 @@ private slots:
     w->close();
     QVERIFY(!logTexts().contains(QStringLiteral("SavePrefs starts")));
     QVERIFY(W_Main::existing() == nullptr);
-    QTRY_VERIFY(first.isNull());
+    // Hidden and forgotten; freed only when the program ends, as a handler
+    // that let events run may still be using it.
+    QVERIFY(first && !first->isVisible());
     w = nullptr;
     list = nullptr;
 
@@ -299,10 +301,10 @@ private slots:
     App::instance().BootFlag = false;
     testenv::clearLog();
     second.SavePrefs();
-    const int savesBySavePrefs = int(logTexts().count(QStringLiteral("SavePrefs starts")));
+    QCOMPARE(int(logTexts().count(QStringLiteral("SavePrefs starts"))), 1);
     testenv::clearLog();
     second.close();
-    QCOMPARE(int(logTexts().count(QStringLiteral("SavePrefs starts"))), savesBySavePrefs);
+    QCOMPARE(int(logTexts().count(QStringLiteral("SavePrefs starts"))), 1);
     QVERIFY(W_Main::existing() == nullptr);
   }
 };

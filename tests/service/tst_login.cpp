@@ -19,7 +19,7 @@ using ojson = nlohmann::ordered_json;
 // The login and its publisher list against the fake service.
 class TestLogin : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void init();
   void cleanupTestCase();
@@ -42,7 +42,7 @@ private slots:
   void loginButton();
   void loginButtonHidesTheWheelWhenAStepFails();
 
-private:
+ private:
   void loginAs(const QString& user, const QString& password);
   static QStringList logTexts();
   static bool inOrder(const QStringList& lines, const QStringList& expected);
@@ -69,7 +69,9 @@ void TestLogin::init() {
   App::instance().logSuccess = false;
 }
 
-void TestLogin::cleanupTestCase() { m_fake.stop(); }
+void TestLogin::cleanupTestCase() {
+  m_fake.stop();
+}
 
 void TestLogin::loginAs(const QString& user, const QString& password) {
   w().TextField_username->setText(user);
@@ -93,10 +95,14 @@ bool TestLogin::inOrder(const QStringList& lines, const QStringList& expected) {
 void TestLogin::urlComponentEncoding_data() {
   QTest::addColumn<QString>("in");
   QTest::addColumn<QString>("out");
-  QTest::newRow("plain") << "demo42" << "demo42";
-  QTest::newRow("blank and at") << "a b@c.nl" << "a%20b%40c.nl";
-  QTest::newRow("utf-8 bytes") << "pässwörd" << "p%C3%A4ssw%C3%B6rd";
-  QTest::newRow("reserved") << "a&b=c/d?e%f+g\"" << "a%26b%3Dc%2Fd%3Fe%25f%2Bg%22";
+  QTest::newRow("plain") << "demo42"
+                         << "demo42";
+  QTest::newRow("blank and at") << "a b@c.nl"
+                                << "a%20b%40c.nl";
+  QTest::newRow("utf-8 bytes") << "pässwörd"
+                               << "p%C3%A4ssw%C3%B6rd";
+  QTest::newRow("reserved") << "a&b=c/d?e%f+g\""
+                            << "a%26b%3Dc%2Fd%3Fe%25f%2Bg%22";
 }
 
 void TestLogin::urlComponentEncoding() {
@@ -191,7 +197,8 @@ void TestLogin::failedLoginClearsTheSession() {
   QVERIFY(!w().isPublisher && !w().isPub && !w().isCS);
   QCOMPARE(logTexts(), (QStringList{"PVX CORE login", "OK", "Failed to login to PVX"}));
   QVERIFY(m_fake.requests("/pvx/publishers").isEmpty());
-  QCOMPARE(m_fake.requests("/core/apikey")[0].body, QByteArray("{\"Username\":\"demo\",\"Password\":\"wrong\"}"));
+  QCOMPARE(m_fake.requests("/core/apikey")[0].body,
+           QByteArray("{\"Username\":\"demo\",\"Password\":\"wrong\"}"));
 }
 
 void TestLogin::failedLoginHidesAVisibleSplash() {
@@ -230,13 +237,20 @@ void TestLogin::businessLabels_data() {
   QTest::addColumn<QString>("business2");
   QTest::addColumn<QString>("currency");
   QTest::newRow("psp account with company")
-      << QByteArray("\"CompanyName\":\"Acme\",\"BusinessName\":\"Print Shop\",\"BusinessID\":\"42\"") << "Acme (PSP:Print Shop)"
-      << "(ID:42)" << "-";
+      << QByteArray("\"CompanyName\":\"Acme\",\"BusinessName\":\"Print Shop\",\"BusinessID\":\"42\"")
+      << "Acme (PSP:Print Shop)"
+      << "(ID:42)"
+      << "-";
   QTest::newRow("psp account without company")
-      << QByteArray("\"BusinessName\":\"Print Shop\",\"BusinessID\":42,\"CurrencyCode\":\"GBP\",\"CurrencySymbol\":\"£\"")
-      << " (PSP:Print Shop)" << "(ID:42)" << "GBP";
-  QTest::newRow("cs account without business name")
-      << QByteArray("\"IsCS\":true,\"BusinessID\":9") << "-" << "(ID:9)" << "-";
+      << QByteArray(
+             "\"BusinessName\":\"Print "
+             "Shop\",\"BusinessID\":42,\"CurrencyCode\":\"GBP\",\"CurrencySymbol\":\"£\"")
+      << " (PSP:Print Shop)"
+      << "(ID:42)"
+      << "GBP";
+  QTest::newRow("cs account without business name") << QByteArray("\"IsCS\":true,\"BusinessID\":9") << "-"
+                                                    << "(ID:9)"
+                                                    << "-";
 }
 
 void TestLogin::businessLabels() {
@@ -258,7 +272,8 @@ void TestLogin::brokenLoginAnswers_data() {
   QTest::addColumn<QByteArray>("answer");
   QTest::newRow("key member in small letters") << QByteArray("{\"apikey\":\"k\",\"IsCS\":true}");
   QTest::newRow("refusal naming the key") << QByteArray("{\"Message\":\"Invalid APIkey\"}");
-  QTest::newRow("code without symbol") << QByteArray("{\"APIKey\":\"k\",\"IsCS\":true,\"CurrencyCode\":\"USD\"}");
+  QTest::newRow("code without symbol")
+      << QByteArray("{\"APIKey\":\"k\",\"IsCS\":true,\"CurrencyCode\":\"USD\"}");
   QTest::newRow("marker in no JSON") << QByteArray("<html>APIKey</html>");
 }
 
@@ -285,17 +300,21 @@ void TestLogin::publisherLists_data() {
   QTest::addColumn<bool>("success");
   QTest::addColumn<bool>("searchEnabled");
   QTest::addColumn<QStringList>("messages");
-  const QByteArray three = "[{\"ID\":5,\"Name\":\"A\"},{\"ID\":\"6\",\"Name\":\"B\"},{\"ID\":7,\"Name\":\"C\"}]";
+  const QByteArray three =
+      "[{\"ID\":5,\"Name\":\"A\"},{\"ID\":\"6\",\"Name\":\"B\"},{\"ID\":7,\"Name\":\"C\"}]";
   const QByteArray two = "[{\"ID\":5,\"Name\":\"A\"},{\"ID\":6,\"Name\":\"B\"}]";
-  QTest::newRow("count below the list") << "{\"Count\":2,\"Publishers\":" + three + "}"
-                                        << QStringList{"All", "A", "B"} << false << true << true << QStringList{};
-  QTest::newRow("count beyond the list") << "{\"Count\":3,\"Publishers\":" + two + "}"
-                                         << QStringList{"All", "A", "B"} << true << false << false << QStringList{};
-  QTest::newRow("no list") << QByteArray("{\"Count\":1}") << QStringList{} << false << true << false << QStringList{};
-  QTest::newRow("list is an object") << QByteArray("{\"Count\":1,\"Publishers\":{\"ID\":1}}") << QStringList{} << false
-                                     << true << false << QStringList{};
-  QTest::newRow("none") << QByteArray("{\"Count\":0,\"Publishers\":[]}") << QStringList{} << false << false << false
-                        << QStringList{"No publishers found for this account"};
+  QTest::newRow("count below the list")
+      << "{\"Count\":2,\"Publishers\":" + three + "}" << QStringList{"All", "A", "B"} << false << true << true
+      << QStringList{};
+  QTest::newRow("count beyond the list")
+      << "{\"Count\":3,\"Publishers\":" + two + "}" << QStringList{"All", "A", "B"} << true << false << false
+      << QStringList{};
+  QTest::newRow("no list") << QByteArray("{\"Count\":1}") << QStringList{} << false << true << false
+                           << QStringList{};
+  QTest::newRow("list is an object") << QByteArray("{\"Count\":1,\"Publishers\":{\"ID\":1}}") << QStringList{}
+                                     << false << true << false << QStringList{};
+  QTest::newRow("none") << QByteArray("{\"Count\":0,\"Publishers\":[]}") << QStringList{} << false << false
+                        << false << QStringList{"No publishers found for this account"};
   QTest::newRow("no count") << QByteArray("{\"Publishers\":[]}") << QStringList{} << true << false << false
                             << QStringList{};
   QTest::newRow("element without name") << QByteArray("{\"Count\":1,\"Publishers\":[{\"ID\":1}]}")
@@ -364,8 +383,13 @@ void TestLogin::loginButton() {
   QVERIFY(w().PushButton_PVXlogin->isEnabled());
   QCOMPARE(dialogs->messages.last(), message);
   QStringList expected{"login"};
-  if (success) expected << "publisherMedia" << "publisherDefaults";  // the demo account is a publisher
-  expected << "artists" << "categories" << "rates" << "setInterface";
+  if (success)
+    expected << "publisherMedia"
+             << "publisherDefaults";  // the demo account is a publisher
+  expected << "artists"
+           << "categories"
+           << "rates"
+           << "setInterface";
   QCOMPARE(steps, expected);
 }
 

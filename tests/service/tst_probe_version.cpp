@@ -1,5 +1,9 @@
 #include "support/TestEnv.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSettings>
@@ -15,17 +19,13 @@
 #include "service/ServiceCall.h"
 #include "service/VersionFile.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using fakeservice::FakeService;
 using fakeservice::Fault;
 
 // The connectivity probe, the version-file client and the update check.
 class TestProbeVersion : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void init();
   void cleanupTestCase();
@@ -54,7 +54,7 @@ private slots:
   void updateCheckWithRefusedKeys();
   void updateCheckWithSilentStorage();
 
-private:
+ private:
   void setSetting(const QString& key, const QString& value);
   static QStringList logTexts();
   FakeService m_fake;
@@ -78,7 +78,9 @@ void TestProbeVersion::init() {
   testenv::clearLog();
 }
 
-void TestProbeVersion::cleanupTestCase() { m_fake.stop(); }
+void TestProbeVersion::cleanupTestCase() {
+  m_fake.stop();
+}
 
 void TestProbeVersion::setSetting(const QString& key, const QString& value) {
   {
@@ -129,7 +131,8 @@ void TestProbeVersion::probeAnswers() {
   QElapsedTimer clock;
   clock.start();
   QCOMPARE(probe::answered(m_fake.probeUrl(), scaledTimeoutMs(2)), answered);
-  QVERIFY2(clock.elapsed() >= atLeastMs && clock.elapsed() < belowMs, qPrintable(QString::number(clock.elapsed())));
+  QVERIFY2(clock.elapsed() >= atLeastMs && clock.elapsed() < belowMs,
+           qPrintable(QString::number(clock.elapsed())));
   // One request; a redirect is not followed.
   QCOMPARE(m_fake.allRequests().size(), 1);
 }
@@ -214,7 +217,8 @@ void TestProbeVersion::versionFileSignedRequest() {
   QCOMPARE(r.target, QStringLiteral("/tessivo-releases/version.txt"));
   QVERIFY(r.body.isEmpty());
   const QByteArray auth = r.header("Authorization");
-  QVERIFY2(auth.startsWith("AWS4-HMAC-SHA256 Credential=" + m_fake.versionAccessKeyId().toUtf8() + "/"), auth);
+  QVERIFY2(auth.startsWith("AWS4-HMAC-SHA256 Credential=" + m_fake.versionAccessKeyId().toUtf8() + "/"),
+           auth);
   QVERIFY(auth.contains("/us-east-1/s3/aws4_request"));
   QVERIFY(r.hasHeader("x-amz-date"));
   QVERIFY(r.hasHeader("x-amz-content-sha256"));
@@ -256,9 +260,18 @@ void TestProbeVersion::versionFileMissingCredentials_data() {
   QTest::addColumn<QString>("secret");
   QTest::addColumn<QString>("type");
   QTest::addColumn<QString>("message");
-  QTest::newRow("no key id") << "" << "s" << "-1" << "No AWSAccessKeyId was specified.";
-  QTest::newRow("nothing") << "" << "" << "-1" << "No AWSAccessKeyId was specified.";
-  QTest::newRow("no secret") << "k" << "" << "-2" << "No AWSSecretAccessKey was specified.";
+  QTest::newRow("no key id") << ""
+                             << "s"
+                             << "-1"
+                             << "No AWSAccessKeyId was specified.";
+  QTest::newRow("nothing") << ""
+                           << ""
+                           << "-1"
+                           << "No AWSAccessKeyId was specified.";
+  QTest::newRow("no secret") << "k"
+                             << ""
+                             << "-2"
+                             << "No AWSSecretAccessKey was specified.";
 }
 
 void TestProbeVersion::versionFileMissingCredentials() {
@@ -295,19 +308,32 @@ void TestProbeVersion::versionComparison_data() {
   QTest::addColumn<QString>("published");
   QTest::addColumn<QString>("running");
   QTest::addColumn<int>("order");  // 2: the published text is no version
-  QTest::newRow("same") << "1.0.31" << "1.0.31" << 0;
-  QTest::newRow("next bug fix") << "1.0.32" << "1.0.31" << 1;
-  QTest::newRow("older") << "1.0.30" << "1.0.31" << -1;
-  QTest::newRow("minor beats a long bug number") << "1.1.0" << "1.0.31" << 1;
-  QTest::newRow("numbers, not text") << "1.0.100" << "1.0.99" << 1;
-  QTest::newRow("major") << "2" << "1.0.31" << 1;
-  QTest::newRow("missing part counts 0") << "1.0" << "1.0.0" << 0;
-  QTest::newRow("fourth part") << "1.0.31.1" << "1.0.31" << 1;
-  QTest::newRow("line end") << "1.0.32\r\n" << "1.0.31" << 1;
-  QTest::newRow("blanks around") << " 1.0.32 " << "1.0.31" << 1;
-  QTest::newRow("error document") << "<?xml version=\"1.0\"?><Error/>" << "1.0.31" << 2;
-  QTest::newRow("empty") << "" << "1.0.31" << 2;
-  QTest::newRow("sign") << "-1.0.40" << "1.0.31" << 2;
+  QTest::newRow("same") << "1.0.31"
+                        << "1.0.31" << 0;
+  QTest::newRow("next bug fix") << "1.0.32"
+                                << "1.0.31" << 1;
+  QTest::newRow("older") << "1.0.30"
+                         << "1.0.31" << -1;
+  QTest::newRow("minor beats a long bug number") << "1.1.0"
+                                                 << "1.0.31" << 1;
+  QTest::newRow("numbers, not text") << "1.0.100"
+                                     << "1.0.99" << 1;
+  QTest::newRow("major") << "2"
+                         << "1.0.31" << 1;
+  QTest::newRow("missing part counts 0") << "1.0"
+                                         << "1.0.0" << 0;
+  QTest::newRow("fourth part") << "1.0.31.1"
+                               << "1.0.31" << 1;
+  QTest::newRow("line end") << "1.0.32\r\n"
+                            << "1.0.31" << 1;
+  QTest::newRow("blanks around") << " 1.0.32 "
+                                 << "1.0.31" << 1;
+  QTest::newRow("error document") << "<?xml version=\"1.0\"?><Error/>"
+                                  << "1.0.31" << 2;
+  QTest::newRow("empty") << ""
+                         << "1.0.31" << 2;
+  QTest::newRow("sign") << "-1.0.40"
+                        << "1.0.31" << 2;
 }
 
 void TestProbeVersion::versionComparison() {
@@ -328,7 +354,7 @@ void TestProbeVersion::versionComparison() {
 
 void TestProbeVersion::updateCheck_data() {
   QTest::addColumn<QString>("published");
-  QTest::addColumn<int>("answer");   // -2: no dialog expected
+  QTest::addColumn<int>("answer");  // -2: no dialog expected
   QTest::addColumn<bool>("quits");
   QTest::addColumn<bool>("opens");
   QTest::addColumn<QString>("logLine");
@@ -338,7 +364,8 @@ void TestProbeVersion::updateCheck_data() {
   QTest::newRow("no version") << "latest" << -2 << false << false << "Version file holds no version";
   QTest::newRow("newer, download") << "1.0.32\n" << 0 << true << true << "Not the latest version";
   QTest::newRow("newer minor, cancel") << "1.1.0" << 1 << true << false << "Not the latest version";
-  QTest::newRow("newer, dialog closed otherwise") << "1.0.32" << -1 << false << false << "Not the latest version";
+  QTest::newRow("newer, dialog closed otherwise")
+      << "1.0.32" << -1 << false << false << "Not the latest version";
 }
 
 void TestProbeVersion::updateCheck() {
@@ -373,7 +400,8 @@ void TestProbeVersion::updateCheck() {
                          published.trimmed()});
     QVERIFY(!splash->isVisible());
   }
-  QCOMPARE(dialogs->opened, opens ? QStringList{m_fake.baseUrl() + "/tessivo-releases/setupPVX.exe"} : QStringList{});
+  QCOMPARE(dialogs->opened,
+           opens ? QStringList{m_fake.baseUrl() + "/tessivo-releases/setupPVX.exe"} : QStringList{});
   App::instance().o = nullptr;
   delete splash;
 }

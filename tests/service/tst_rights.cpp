@@ -17,7 +17,7 @@ using fakeservice::Fault;
 // The rights query of the service's web script.
 class TestRights : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void init();
   void cleanupTestCase();
@@ -28,7 +28,7 @@ private slots:
   void realScript();
   void unanswered();
 
-private:
+ private:
   static QStringList logTexts();
   const QString kScript = QStringLiteral("/app/client/QOR-Interface.php");
   FakeService m_fake;
@@ -51,7 +51,9 @@ void TestRights::init() {
   testenv::clearLog();
 }
 
-void TestRights::cleanupTestCase() { m_fake.stop(); }
+void TestRights::cleanupTestCase() {
+  m_fake.stop();
+}
 
 QStringList TestRights::logTexts() {
   QStringList out;
@@ -63,11 +65,16 @@ void TestRights::formBody_data() {
   QTest::addColumn<QString>("user");
   QTest::addColumn<QString>("password");
   QTest::addColumn<QByteArray>("body");
-  QTest::newRow("plain") << "demo" << "demo-pass" << QByteArray("cmdId=6&username=demo&password=demo-pass&javascript=0");
-  QTest::newRow("blank") << "a b" << "x" << QByteArray("cmdId=6&username=a+b&password=x&javascript=0");
-  QTest::newRow("empty") << "" << "" << QByteArray("cmdId=6&username=&password=&javascript=0");
+  QTest::newRow("plain") << "demo"
+                         << "demo-pass"
+                         << QByteArray("cmdId=6&username=demo&password=demo-pass&javascript=0");
+  QTest::newRow("blank") << "a b"
+                         << "x" << QByteArray("cmdId=6&username=a+b&password=x&javascript=0");
+  QTest::newRow("empty") << ""
+                         << "" << QByteArray("cmdId=6&username=&password=&javascript=0");
   QTest::newRow("reserved and utf-8")
-      << "a&b=c+d" << "é%" << QByteArray("cmdId=6&username=a%26b%3Dc%2Bd&password=%C3%A9%25&javascript=0");
+      << "a&b=c+d"
+      << "é%" << QByteArray("cmdId=6&username=a%26b%3Dc%2Bd&password=%C3%A9%25&javascript=0");
 }
 
 void TestRights::formBody() {
@@ -99,15 +106,16 @@ void TestRights::answers_data() {
   QTest::newRow("encoded W") << QByteArray("%57") << true
                              << QStringList{"PVX Rights check", "Rights:W", "PVX rights read", "Full rights"};
   QTest::newRow("W and line end") << QByteArray("W\n") << false
-                                  << QStringList{"PVX Rights check", "Rights:W\n", "PVX rights read", "Read only"};
+                                  << QStringList{"PVX Rights check", "Rights:W\n", "PVX rights read",
+                                                 "Read only"};
   QTest::newRow("RW") << QByteArray("RW") << false
                       << QStringList{"PVX Rights check", "Rights:RW", "PVX rights read", "Read only"};
   QTest::newRow("database failure") << QByteArray("error: DATABASEFAIL here") << false
                                     << QStringList{"PVX Rights check", "Rights:error: DATABASEFAIL here",
                                                    "Failed to retrieve rights"};
   QTest::newRow("error page") << QByteArray("<html>oops</html>") << false
-                              << QStringList{"PVX Rights check", "Rights:<html>oops</html>", "PVX rights read",
-                                             "Read only"};
+                              << QStringList{"PVX Rights check", "Rights:<html>oops</html>",
+                                             "PVX rights read", "Read only"};
 }
 
 void TestRights::answers() {

@@ -6,11 +6,11 @@
 #include <QTimer>
 
 #include "app/App.h"
+#include "fakeservice/FakeService.h"
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
 #include "platform/InstallationSettings.h"
 #include "service/ServiceCall.h"
-#include "fakeservice/FakeService.h"
 
 using fakeservice::FakeService;
 using fakeservice::Fault;
@@ -20,7 +20,7 @@ using ojson = nlohmann::ordered_json;
 // wire, the idle time-out, the log line, decoding, the marker and the parse.
 class TestServiceCall : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void init();
   void cleanupTestCase();
@@ -41,7 +41,7 @@ private slots:
   void percentDecode_data();
   void percentDecode();
 
-private:
+ private:
   ServiceRequest request(const QString& path) const;
   static QStringList logTexts();
   FakeService m_fake;
@@ -69,7 +69,9 @@ void TestServiceCall::init() {
   testenv::clearLog();
 }
 
-void TestServiceCall::cleanupTestCase() { m_fake.stop(); }
+void TestServiceCall::cleanupTestCase() {
+  m_fake.stop();
+}
 
 ServiceRequest TestServiceCall::request(const QString& path) const {
   ServiceRequest r;
@@ -102,7 +104,8 @@ void TestServiceCall::requestOnTheWire() {
   QCOMPARE(q.header("Content-Type"), QByteArray("application/json"));
   QCOMPARE(q.header("Content-Length"), QByteArray::number(q.body.size()));
   // Compact, members in the order set, 300.0 kept as written.
-  const QByteArray expected = "{\"APIKey\":\"" + m_fake.apiKey().toUtf8() + "\",\"Zeta\":300.0,\"Alpha\":\"blank and é\"}";
+  const QByteArray expected =
+      "{\"APIKey\":\"" + m_fake.apiKey().toUtf8() + "\",\"Zeta\":300.0,\"Alpha\":\"blank and é\"}";
   QCOMPARE(q.body, expected);
   QVERIFY(a.json.contains("Artists"));
 }
@@ -177,8 +180,10 @@ void TestServiceCall::decodingOnlyWhereAsked_data() {
   QTest::addColumn<bool>("decode");
   QTest::addColumn<QString>("title");
   QTest::addColumn<QString>("text");
-  QTest::newRow("decoded") << true << "AB é" << "{\"Title\":\"AB é\"}";
-  QTest::newRow("not decoded") << false << "%41B%20%C3%A9" << "{\"Title\":\"%41B%20%C3%A9\"}";
+  QTest::newRow("decoded") << true << "AB é"
+                           << "{\"Title\":\"AB é\"}";
+  QTest::newRow("not decoded") << false << "%41B%20%C3%A9"
+                               << "{\"Title\":\"%41B%20%C3%A9\"}";
 }
 
 void TestServiceCall::decodingOnlyWhereAsked() {
@@ -196,7 +201,8 @@ void TestServiceCall::decodingOnlyWhereAsked() {
 void TestServiceCall::encodedQuoteCannotReshapeTheAnswer() {
   // Decoding the whole text first would turn the title into two members
   // and let it replace the key.
-  m_fake.setAnswer(kPath, 200, "{\"Title\":\"x%22,%22APIKey%22:%22evil\",\"APIKey\":\"good\"}", "application/json");
+  m_fake.setAnswer(kPath, 200, "{\"Title\":\"x%22,%22APIKey%22:%22evil\",\"APIKey\":\"good\"}",
+                   "application/json");
   const ServiceAnswer a = ServiceCall(request(kPath));
   QCOMPARE(a.json.size(), std::size_t(2));
   QCOMPARE(a.json["Title"].get<std::string>(), std::string("x\",\"APIKey\":\"evil"));

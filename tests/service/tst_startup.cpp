@@ -18,7 +18,7 @@ using fakeservice::Fault;
 // and the progress line on the splash.
 class TestStartup : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void init();
   void cleanup();
@@ -35,7 +35,7 @@ private slots:
   void newerVersionEndsTheStart_data();
   void newerVersionEndsTheStart();
 
-private:
+ private:
   static QStringList logTexts();
   void watchSteps();
   QStringList m_steps;
@@ -72,7 +72,9 @@ void TestStartup::cleanup() {
   App::instance().mMutex.reset();
 }
 
-void TestStartup::cleanupTestCase() { m_fake.stop(); }
+void TestStartup::cleanupTestCase() {
+  m_fake.stop();
+}
 
 QStringList TestStartup::logTexts() {
   QStringList out;
@@ -196,9 +198,15 @@ void TestStartup::startupLogAndRequests() {
   // The requests in the order the steps make them. Steps still to come from
   // other parts of the program may add theirs; where they exist they must
   // stand in their place. The exchange rates come back at any time.
-  const QStringList order = {FakeService::probePath(), "/core/apikey", "/core/publisher/medias",
-                             "/pvx/publishers",        "/pvx/artists", "/core/publisher/update",
-                             "/tessivo-releases/version.txt", "/pvx/categories", "/pvx/medias"};
+  const QStringList order = {FakeService::probePath(),
+                             "/core/apikey",
+                             "/core/publisher/medias",
+                             "/pvx/publishers",
+                             "/pvx/artists",
+                             "/core/publisher/update",
+                             "/tessivo-releases/version.txt",
+                             "/pvx/categories",
+                             "/pvx/medias"};
   QStringList seen;
   for (const auto& r : m_fake.allRequests()) {
     const QString key = r.listener == "probe" ? FakeService::probePath(r.path) : r.path;

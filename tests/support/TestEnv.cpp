@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 #include "app/DebugLog.h"
+#include "platform/CredentialStore.h"
 
 namespace testenv {
 
@@ -26,6 +27,12 @@ void isolate() {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   const QByteArray resources = qgetenv("TESSIVO_TEST_RESOURCES");
   if (!resources.isEmpty()) qputenv("TESSIVO_RESOURCES", resources);
+  // Only the keyring test talks to a keyring, its own private one; the others
+  // keep secrets in memory so a test run never touches the user's keyring.
+  if (qEnvironmentVariableIsEmpty("TESSIVO_KEYRING_HOME")) {
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    CredentialStore::install(std::make_unique<InMemoryCredentialStore>());
+  }
   if (qEnvironmentVariableIsEmpty("TESSIVO_SETTINGS"))
     qputenv("TESSIVO_SETTINGS", (h + "/config/tessivo-test.ini").toUtf8());
 }

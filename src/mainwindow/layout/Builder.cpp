@@ -242,18 +242,29 @@ void W_Main::buildStep(const DesignTable& table) {
 }
 
 void W_Main::runOpenPass() {
-  // Tab order follows each control's tab index within its parent.
-  QList<QWidget*> focusable;
-  for (QObject* o : m_controlOrder)
-    if (auto* w = qobject_cast<QWidget*>(o); w && w->focusPolicy() != Qt::NoFocus) focusable.append(w);
-  auto key = [this](QWidget* w) {
-    const int parentIndex = int(m_controlOrder.indexOf(w->parentWidget()));
-    const ControlDesign* d = DesignOf(w->objectName());
-    return std::make_pair(parentIndex, d ? d->tabIndex : -1);
+  // Tab order: inside each container (the window, a page, a group) by tab
+  // index, and a container's members at the container's own place.
+  QList<QWidget*> chain;
+  std::function<void(QWidget*)> walk = [&](QWidget* container) {
+    QList<QWidget*> members;
+    for (QObject* o : m_controlOrder)
+      if (auto* w = qobject_cast<QWidget*>(o); w && w->parentWidget() == container) members.append(w);
+    std::stable_sort(members.begin(), members.end(), [this](QWidget* a, QWidget* b) {
+      const ControlDesign* da = DesignOf(a->objectName());
+      const ControlDesign* db = DesignOf(b->objectName());
+      return (da ? da->tabIndex : -1) < (db ? db->tabIndex : -1);
+    });
+    for (QWidget* w : members) {
+      if (w->focusPolicy() != Qt::NoFocus) chain.append(w);
+      if (auto* tabs = qobject_cast<TabPanel*>(w)) {
+        for (int page = 0; page < tabs->PageCount(); ++page) walk(tabs->Page(page));
+      } else {
+        walk(w);
+      }
+    }
   };
-  std::stable_sort(focusable.begin(), focusable.end(),
-                   [&key](QWidget* a, QWidget* b) { return key(a) < key(b); });
-  for (int i = 1; i < focusable.size(); ++i) QWidget::setTabOrder(focusable[i - 1], focusable[i]);
+  walk(m_central);
+  for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 
   for (const ControlDesign& d : m_designs)
     if (d.open) d.open(*this);
