@@ -49,7 +49,7 @@ class CredentialStore {
 // The desktop's keyring through QtKeychain, under the service "Tessivo".
 class KeychainCredentialStore : public CredentialStore {
  public:
-  explicit KeychainCredentialStore(const QString& service = QStringLiteral("Tessivo"), int timeoutMs = 15000);
+  explicit KeychainCredentialStore(const QString& service = QStringLiteral("Tessivo"), int timeoutMs = 60000);
 
  protected:
   Reply readSecret(const QString& name) override;

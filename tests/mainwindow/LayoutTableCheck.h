@@ -1,16 +1,38 @@
 #pragma once
-// Checks shared by the layout tests of building steps 4 and 5: a control's
-// place and state as the window shows them, read back from the widgets.
+// Checks shared by the layout tests of the building steps: a control's place
+// and state as the window shows them, read back from the widgets, and the
+// window handling (size, page, focus, keys) those checks need.
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMetaMethod>
 #include <QtTest>
+#include <vector>
 
 #include "mainwindow/W_Main.h"
 
 namespace layoutcheck {
 
+// The main window's control of that name, if it is a widget.
+inline QWidget* widget(const QString& name) {
+  return qobject_cast<QWidget*>(W_Main::instance()._ControlByName(name));
+}
+
+// The control a data row is named after (its tag).
+inline QWidget* rowWidget() { return widget(QString::fromLatin1(QTest::currentDataTag())); }
+
 // Where a control lies, in window coordinates (the window's content area).
 inline QRect windowRect(W_Main& w, const QWidget* c) {
   return QRect(c->mapTo(w.centralWidget(), QPoint(0, 0)), c->size());
+}
+inline QRect windowRect(const QWidget* c) { return windowRect(W_Main::instance(), c); }
+
+// The page of TabPanel1 a control lies on, -1 for none.
+inline int pageOf(const QWidget* c) {
+  TabPanel* tabs = W_Main::instance().TabPanel1;
+  for (int i = 0; i < tabs->PageCount(); ++i)
+    if (tabs->Page(i)->isAncestorOf(c)) return i;
+  return -1;
 }
 
 // Caption, label text or field value, whatever the kind of control.
@@ -20,6 +42,55 @@ inline QString textOf(const QObject* o) {
   if (auto* a = qobject_cast<const QPlainTextEdit*>(o)) return a->toPlainText();
   if (auto* b = qobject_cast<const QAbstractButton*>(o)) return b->text();
   return {};
+}
+
+// What the control shows: its text, or a pop-up's rows or a list's headings joined by "|".
+inline QString shownText(const QWidget* w) {
+  if (auto* p = qobject_cast<const PopupMenu*>(w)) {
+    QStringList rows;
+    for (int i = 0; i < p->RowCount(); ++i) rows << p->RowText(i);
+    return rows.join('|');
+  }
+  if (auto* list = qobject_cast<const Listbox*>(w)) {
+    QStringList headings;
+    for (int i = 0; i < list->columnCount(); ++i) headings << list->headerItem()->text(i);
+    return headings.join('|');
+  }
+  return textOf(w);
+}
+
+// A pop-up's selected row, a check box's value or a list's row count; invalid for other kinds.
+inline QVariant valueOf(const QWidget* w) {
+  if (auto* p = qobject_cast<const PopupMenu*>(w)) return p->SelectedRowIndex();
+  if (auto* c = qobject_cast<const CheckBox*>(w)) return int(c->Value());
+  if (auto* list = qobject_cast<const Listbox*>(w)) return list->RowCount();
+  return {};
+}
+
+// A control as its design row has it: registered under its name, of its
+// class, on its page and place, shown or hidden, enabled, taking the Tab key
+// or not, showing its text. The parent and the value are the caller's.
+inline void checkDesigned(const QWidget* c, const QString& name, const QString& cls, int page, const QRect& rect,
+                          bool visible, bool enabled, bool takesFocus, const QString& text) {
+  QVERIFY2(c, qPrintable(name + " is not registered"));
+  QCOMPARE(QString::fromLatin1(c->metaObject()->className()), cls);
+  QCOMPARE(c->objectName(), name);
+  QCOMPARE(pageOf(c), page);
+  QCOMPARE(windowRect(c), rect);
+  QCOMPARE(!c->isHidden(), visible);
+  QCOMPARE(c->isEnabled(), enabled);
+  QCOMPARE(bool(c->focusPolicy() & Qt::TabFocus), takesFocus);
+  QCOMPARE(shownText(c), text);
+}
+
+// A label never reads its text as markup; no button of the window answers
+// Return or Escape.
+inline void checkPlainTextAndNoDefault(const QWidget* c) {
+  if (auto* l = qobject_cast<const QLabel*>(c)) QCOMPARE(l->textFormat(), Qt::PlainText);
+  if (auto* b = qobject_cast<const QPushButton*>(c)) {
+    QVERIFY(!b->isDefault());
+    QVERIFY(!b->autoDefault());
+  }
 }
 
 // The control's own enabled state, apart from its parents'.
@@ -40,11 +111,68 @@ inline QColor backColour(const QWidget* c) {
   return {};
 }
 
+// The font size a control shows; 0 means the platform's default, left unset.
+inline void checkPointSize(const QWidget* c, double pointSize) {
+  if (pointSize > 0) {
+    QCOMPARE(c->font().pointSizeF(), pointSize);
+  } else {
+    QVERIFY(!c->testAttribute(Qt::WA_SetFont));
+    QCOMPARE(c->font().pointSizeF(), QApplication::font(c).pointSizeF());
+  }
+}
+
+// The dark field style, which replaces the white design colours in every state.
+inline void checkDarkField(const QLineEdit* f) {
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    QCOMPARE(f->palette().color(group, QPalette::Base), QColor(0x333333));
+    QCOMPARE(f->palette().color(group, QPalette::Text), QColor(0xFFFFFF));
+  }
+}
+
+// Whether one signal of the control is bound to the window: a binding shows by
+// being removable, and the control's design then binds it again.
+inline void checkBoundToWindow(W_Main& w, const QObject* c, const QByteArray& signal, bool connected) {
+  QVERIFY(c);
+  const int index = c->metaObject()->indexOfSignal(signal.constData());
+  QVERIFY2(index >= 0, signal.constData());
+  QCOMPARE(QObject::disconnect(c, c->metaObject()->method(index), &w, QMetaMethod()), connected);
+  if (connected) w.DesignOf(c->objectName())->bind(w);
+}
+
 // Grows or shrinks the window's content by dw x dh and waits until it has.
 inline void resizeContentBy(W_Main& w, int dw, int dh) {
   const QSize target = w.centralWidget()->size() + QSize(dw, dh);
   w.resize(w.size() + QSize(dw, dh));
   QTRY_COMPARE(w.centralWidget()->size(), target);
+}
+
+// Sizes the window's content to size and waits until it is.
+inline void setCentralSize(W_Main& w, const QSize& size) {
+  w.resize(w.size() + (size - w.centralWidget()->size()));
+  QTRY_COMPARE(w.centralWidget()->size(), size);
+}
+
+// A control of the Preferences page that keeps its place: at rect with the
+// window grown by 100 x 50 while the page's backdrop grows, and at rect again
+// once the window is back at its design size.
+inline void checkInPlaceWhenGrown(W_Main& w, const QWidget* c, const QRect& rect) {
+  setCentralSize(w, QSize(1124, 818));
+  QCOMPARE(windowRect(c), rect);
+  QCOMPARE(windowRect(w.Rectangle_P), QRect(0, 30, 1123, 788));
+  setCentralSize(w, QSize(1024, 768));
+  QCOMPARE(windowRect(c), rect);
+}
+
+// Shows a page of TabPanel1 without what a page change does.
+inline void showPage(W_Main& w, int page) {
+  const QSignalBlocker quiet(w.TabPanel1);
+  w.TabPanel1->SetValue(page);
+}
+
+// Makes the window the active one; false when it does not become so.
+inline bool activate(W_Main& w) {
+  w.activateWindow();
+  return QTest::qWaitForWindowActive(&w);
 }
 
 // Names of the given controls in the order keyboard focus visits them.
@@ -57,6 +185,49 @@ inline QStringList focusOrder(W_Main& w, const QStringList& names) {
   return seen;
 }
 
+// The widgets the Tab key visits from start until it comes back (at most limit presses).
+inline QList<QWidget*> tabWalk(W_Main& w, QWidget* start, int limit = 400) {
+  start->setFocus(Qt::TabFocusReason);
+  QList<QWidget*> seen;
+  for (int i = 0; i < limit; ++i) {
+    seen << QApplication::focusWidget();
+    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    if (QApplication::focusWidget() == start) break;
+  }
+  return seen;
+}
+
+// Records which keys reached a control.
+class KeyRecorder : public QObject {
+ public:
+  QList<int> keys;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress) keys << static_cast<QKeyEvent*>(e)->key();
+    return false;
+  }
+};
+
+// Gives the control the keyboard focus; false when it does not take it.
+inline bool focusOn(QWidget* target) {
+  target->setFocus(Qt::TabFocusReason);
+  return QTest::qWaitFor([target] { return QApplication::focusWidget() == target; });
+}
+
+// Escape, Return and Enter pressed on the window reach the focused control,
+// and no button of the window takes them.
+inline void checkKeysPressNoButton(W_Main& w, QWidget* target) {
+  QObject guard;
+  int clicks = 0;
+  for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+    QObject::connect(b, &QAbstractButton::clicked, &guard, [&clicks] { ++clicks; });
+  KeyRecorder seen;
+  target->installEventFilter(&seen);
+  for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(w.windowHandle(), key);
+  target->removeEventFilter(&seen);
+  QCOMPARE(clicks, 0);
+  QCOMPARE(seen.keys, (QList<int>{Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}));
+}
+
 // The building order: the names follow one another, in this order.
 inline void checkConsecutive(W_Main& w, const QStringList& names) {
   const QList<QObject*>& built = w.Controls();
@@ -66,6 +237,67 @@ inline void checkConsecutive(W_Main& w, const QStringList& names) {
   QVERIFY(start >= 0);
   QVERIFY(start + names.size() <= built.size());
   for (qsizetype i = 0; i < names.size(); ++i) QCOMPARE(built.at(start + i)->objectName(), names.at(i));
+}
+
+// One control of a step's table on the Preferences page.
+struct TableRow {
+  const char* name;
+  const char* cls;
+  const char* parent;
+  QRect rect;   // window coordinates at 1024 x 768
+  QRect grown;  // at 1124 x 818; null where the control keeps its place and size
+  bool visible;
+  bool enabled;
+  const char* text;
+};
+
+inline void addTableRows(const std::vector<TableRow>& rows) {
+  QTest::addColumn<QString>("cls");
+  QTest::addColumn<QString>("parent");
+  QTest::addColumn<QRect>("rect");
+  QTest::addColumn<bool>("visible");
+  QTest::addColumn<bool>("enabled");
+  QTest::addColumn<QString>("text");
+  for (const TableRow& r : rows)
+    QTest::newRow(r.name) << QString(r.cls) << QString(r.parent) << r.rect << r.visible << r.enabled
+                          << QString::fromUtf8(r.text);
+}
+
+// The current row of addTableRows against the control it names, on the given page.
+inline void checkTableRow(W_Main& w, int page) {
+  QFETCH(QString, cls);
+  QFETCH(QString, parent);
+  QFETCH(QRect, rect);
+  QFETCH(bool, visible);
+  QFETCH(bool, enabled);
+  QFETCH(QString, text);
+  const QString name = QString::fromLatin1(QTest::currentDataTag());
+  auto* c = qobject_cast<QWidget*>(w._ControlByName(name));
+  QVERIFY(c);
+  QCOMPARE(c->objectName(), name);
+  QCOMPARE(QString(c->metaObject()->className()), cls);
+  QCOMPARE(c->parentWidget()->objectName(), parent);
+  QVERIFY(w.TabPanel1->Page(page)->isAncestorOf(c));
+  QCOMPARE(windowRect(w, c), rect);
+  QCOMPARE(!c->isHidden(), visible);
+  QCOMPARE(ownEnabled(c), enabled);
+  QCOMPARE(textOf(c), text);
+}
+
+// Grows the window by 100 x 50: every control of the table lies at its grown
+// place (or keeps its own); shrunk back, each is where it started.
+inline void checkResizing(W_Main& w, const std::vector<TableRow>& rows) {
+  resizeContentBy(w, 100, 50);
+  if (QTest::currentTestFailed()) return;
+  for (const TableRow& r : rows) {
+    auto* c = qobject_cast<QWidget*>(w._ControlByName(r.name));
+    QVERIFY(c);
+    QVERIFY2(windowRect(w, c) == (r.grown.isNull() ? r.rect : r.grown), r.name);
+  }
+  resizeContentBy(w, -100, -50);
+  if (QTest::currentTestFailed()) return;
+  for (const TableRow& r : rows)
+    QVERIFY2(windowRect(w, qobject_cast<QWidget*>(w._ControlByName(r.name))) == r.rect, r.name);
 }
 
 }  // namespace layoutcheck

@@ -7,9 +7,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "LayoutTableCheck.h"
 #include "app/Pictures.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Folders.h"
+
+using namespace layoutcheck;
 
 namespace {
 
@@ -101,14 +104,6 @@ class TestLayoutStep1 : public QObject {
   QTemporaryDir m_resources;
   W_Main* w = nullptr;
 
-  QRect windowRect(QWidget* c) const { return {c->mapTo(w->centralWidget(), QPoint()), c->size()}; }
-  int pageOf(QWidget* c) const {
-    for (QWidget* p = c; p; p = p->parentWidget())
-      for (int i = 0; i < w->TabPanel1->PageCount(); ++i)
-        if (p == w->TabPanel1->Page(i)) return i;
-    return -1;
-  }
-
 private slots:
   void initTestCase() {
     // A small trash picture of one colour, so that the button's painting shows.
@@ -147,20 +142,15 @@ private slots:
     }
     QCOMPARE(c->parentWidget()->objectName(), QString(row.parent));
     QCOMPARE(pageOf(c), row.page);
-    QCOMPARE(windowRect(c), row.rect);
+    QCOMPARE(windowRect(*w, c), row.rect);
     QCOMPARE(!c->isHidden(), row.visible);
     QCOMPARE(c->isEnabled(), row.enabled);
     QCOMPARE(takesFocus(c), row.focus);
     QCOMPARE(contentOf(c), row.content);
-    if (auto* l = qobject_cast<QLabel*>(c)) {
-      // Every label of the page: white, and never read as markup.
-      QCOMPARE(l->textFormat(), Qt::PlainText);
-      QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::white));
-    }
-    if (auto* b = qobject_cast<QPushButton*>(c)) {
-      QVERIFY(!b->isDefault());
-      QVERIFY(!b->autoDefault());
-    }
+    // Every label of the page: white, and never read as markup.
+    checkPlainTextAndNoDefault(c);
+    if (QTest::currentTestFailed()) return;
+    if (auto* l = qobject_cast<QLabel*>(c)) QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::white));
   }
 
   void buildingAndStackingOrder() {
@@ -301,8 +291,8 @@ private slots:
       w->show();
       QVERIFY(QTest::qWaitForWindowExposed(w));
       QCOMPARE(w->centralWidget()->size(), QSize(1024, 768));
-      w->resize(w->size() + QSize(100, 50));
-      QTRY_COMPARE(w->centralWidget()->size(), QSize(1124, 818));
+      resizeContentBy(*w, 100, 50);
+      if (QTest::currentTestFailed()) return;
       grown = true;
     }
     QFETCH(int, index);
@@ -312,7 +302,7 @@ private slots:
       QCOMPARE(qobject_cast<Timer*>(w->_ControlByName(row.name))->RunMode(), 0);
       return;
     }
-    QCOMPARE(windowRect(c), row.grown);
+    QCOMPARE(windowRect(*w, c), row.grown);
   }
 
   void cleanupTestCase() {

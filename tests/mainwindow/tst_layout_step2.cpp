@@ -7,12 +7,15 @@
 #include <memory>
 
 #include "app/Strings.h"
+#include "LayoutTableCheck.h"
 #include "mainwindow/W_Main.h"
 #include "mainwindow/layout/Steps.h"
 #include "support/TestEnv.h"
 
 // The second building step of the main window: the end of the Selection page
 // and the first half of the Wall Art page.
+using namespace layoutcheck;
+
 namespace {
 
 // The step's controls in building order.
@@ -46,24 +49,6 @@ const QStringList kStepControls = {"PushButton_DelFav",
                                    "Canvas_Q",
                                    "Label_outdpi",
                                    "Label_PVXdpi"};
-
-QWidget* widget(const QString& name) {
-  return qobject_cast<QWidget*>(W_Main::instance()._ControlByName(name));
-}
-
-QRect windowRect(QWidget* w) {
-  QWidget* central = W_Main::instance().centralWidget();
-  return QRect(w->mapTo(central, QPoint(0, 0)), w->size());
-}
-
-// The page of TabPanel1 a widget lies on, -1 for none.
-int pageOf(QWidget* w) {
-  TabPanel* tabs = W_Main::instance().TabPanel1;
-  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-    for (int i = 0; i < tabs->PageCount(); ++i)
-      if (tabs->Page(i) == p) return i;
-  return -1;
-}
 
 // What a control shows or holds at design, in one comparable text.
 QString stateOf(QWidget* w) {
@@ -224,8 +209,8 @@ class TestLayoutStep2 : public QObject {
     W_Main& w = W_Main::instance();
     const int first = int(w.Controls().indexOf(w.PushButton_DelFav));
     QVERIFY(first > int(w.Controls().indexOf(w.Rectangle_S)));
-    for (int i = 0; i < kStepControls.size(); ++i)
-      QCOMPARE(w.Controls().value(first + i)->objectName(), kStepControls[i]);
+    checkConsecutive(w, kStepControls);
+    if (QTest::currentTestFailed()) return;
     // Once the first step is complete, the step starts at number 31.
     if (w._ControlByName("PushButton_ShowFavs")) QCOMPARE(first, 30);
   }
@@ -610,9 +595,8 @@ class TestLayoutStep2 : public QObject {
     if (w.centralWidget()->size() != grown) {
       w.show();
       QVERIFY(QTest::qWaitForWindowExposed(&w));
-      const QSize frameExtra = w.size() - w.centralWidget()->size();
-      w.resize(grown + frameExtra);
-      QTRY_COMPARE(w.centralWidget()->size(), grown);
+      setCentralSize(w, grown);
+      if (QTest::currentTestFailed()) return;
     }
     QCOMPARE(windowRect(widget(name)), rect);
   }

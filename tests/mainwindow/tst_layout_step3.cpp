@@ -1,15 +1,15 @@
-#include <QAbstractButton>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMetaMethod>
 #include <QtTest>
 
+#include "LayoutTableCheck.h"
 #include "mainwindow/W_Main.h"
 #include "support/TestEnv.h"
 
 // The third building step: the rest of the Wall Art art group, the print
 // group, the publisher pop-up of the Selection page and the Preferences
 // page's backdrop with its login group.
+
+using namespace layoutcheck;
 
 namespace {
 
@@ -44,64 +44,12 @@ const QStringList kStep3Names = {"Label_Q",
                                  "PushButton_PVXlogin",
                                  "ProgressWheel_login"};
 
-QWidget* widget(const QString& name) {
-  return qobject_cast<QWidget*>(W_Main::instance()._ControlByName(name));
-}
-
-// The page of TabPanel1 a widget lies on, -1 for none.
-int pageOf(QWidget* w) {
-  TabPanel* tabs = W_Main::instance().TabPanel1;
-  for (int i = 0; i < tabs->PageCount(); ++i)
-    if (tabs->Page(i)->isAncestorOf(w)) return i;
-  return -1;
-}
-
-QRect windowRect(QWidget* w) {
-  return QRect(w->mapTo(W_Main::instance().centralWidget(), QPoint(0, 0)), w->size());
-}
-
-// What the control shows: text, or a pop-up's rows joined by "|".
-QString shownText(QWidget* w) {
-  if (auto* p = qobject_cast<PopupMenu*>(w)) {
-    QStringList rows;
-    for (int i = 0; i < p->RowCount(); ++i) rows << p->RowText(i);
-    return rows.join('|');
-  }
-  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
-  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
-  if (auto* f = qobject_cast<QLineEdit*>(w)) return f->text();
-  return QString();
-}
-
-// A pop-up's selected row or a check box's value; invalid for other kinds.
-QVariant valueOf(QWidget* w) {
-  if (auto* p = qobject_cast<PopupMenu*>(w)) return p->SelectedRowIndex();
-  if (auto* c = qobject_cast<CheckBox*>(w)) return int(c->Value());
-  return {};
-}
-
-// Records which keys reached a control.
-class KeyRecorder : public QObject {
- public:
-  QList<int> keys;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress) keys << static_cast<QKeyEvent*>(e)->key();
-    return false;
-  }
-};
-
 }  // namespace
 
 class TestLayoutStep3 : public QObject {
   Q_OBJECT
 
   testenv::DialogScope m_dialogs;
-
-  void setCentralSize(const QSize& size) {
-    W_Main& w = W_Main::instance();
-    w.resize(w.size() + (size - w.centralWidget()->size()));
-    QTRY_COMPARE(w.centralWidget()->size(), size);
-  }
 
  private slots:
   void initTestCase() {
@@ -221,29 +169,18 @@ class TestLayoutStep3 : public QObject {
     W_Main& w = W_Main::instance();
 
     QWidget* c = widget(name);
-    QVERIFY2(c, qPrintable(name + " is not registered"));
-    QCOMPARE(QString::fromLatin1(c->metaObject()->className()), cls);
-    QCOMPARE(c->objectName(), name);
+    checkDesigned(c, name, cls, page, rect, visible, enabled, takesFocus, text);
+    if (QTest::currentTestFailed()) return;
     if (parent == QLatin1String("TabPanel1"))
       QCOMPARE(c->parentWidget(), w.TabPanel1->Page(page));
     else
       QCOMPARE(c->parentWidget()->objectName(), parent);
-    QCOMPARE(pageOf(c), page);
-    QCOMPARE(windowRect(c), rect);
-    QCOMPARE(!c->isHidden(), visible);
-    QCOMPARE(c->isEnabled(), enabled);
-    QCOMPARE(bool(c->focusPolicy() & Qt::TabFocus), takesFocus);
-    QCOMPARE(shownText(c), text);
     QCOMPARE(valueOf(c), value);
   }
 
   void buildingOrder() {
     // The thirty follow one another in the registry's building order.
-    const QList<QObject*>& order = W_Main::instance().Controls();
-    const int first = int(order.indexOf(W_Main::instance()._ControlByName(kStep3Names.first())));
-    QVERIFY(first >= 0);
-    QVERIFY(first + kStep3Names.size() <= order.size());
-    for (int i = 0; i < kStep3Names.size(); ++i) QCOMPARE(order[first + i]->objectName(), kStep3Names[i]);
+    checkConsecutive(W_Main::instance(), kStep3Names);
   }
 
   void handlersBound_data() {
@@ -267,12 +204,8 @@ class TestLayoutStep3 : public QObject {
     QFETCH(QByteArray, signal);
     QFETCH(bool, connected);
     W_Main& w = W_Main::instance();
-    QWidget* c = widget(QString::fromLatin1(QTest::currentDataTag()));
-    const int index = c->metaObject()->indexOfSignal(signal.constData());
-    QVERIFY2(index >= 0, signal.constData());
-    // A binding to the window shows by being removable; the design binds it again.
-    QCOMPARE(QObject::disconnect(c, c->metaObject()->method(index), &w, QMetaMethod()), connected);
-    if (connected) w.DesignOf(c->objectName())->bind(w);
+    QWidget* c = rowWidget();
+    checkBoundToWindow(w, c, signal, connected);
     if (c == w.Canvas_bordercolor) QVERIFY(bool(w.Canvas_bordercolor->MouseDown));
   }
 
@@ -305,13 +238,9 @@ class TestLayoutStep3 : public QObject {
     QFETCH(double, pointSize);
     QFETCH(QVariant, textColor);
     QFETCH(QVariant, alignment);
-    QWidget* c = widget(QString::fromLatin1(QTest::currentDataTag()));
-    if (pointSize > 0) {
-      QCOMPARE(c->font().pointSizeF(), pointSize);
-    } else {
-      QVERIFY(!c->testAttribute(Qt::WA_SetFont));
-      QCOMPARE(c->font().pointSizeF(), QApplication::font(c).pointSizeF());
-    }
+    QWidget* c = rowWidget();
+    checkPointSize(c, pointSize);
+    if (QTest::currentTestFailed()) return;
     if (textColor.isValid()) QCOMPARE(c->palette().color(QPalette::WindowText), textColor.value<QColor>());
     if (alignment.isValid()) {
       auto* l = qobject_cast<QLabel*>(c);
@@ -335,13 +264,10 @@ class TestLayoutStep3 : public QObject {
     QFETCH(bool, masked);
     QFETCH(QString, hint);
     QFETCH(bool, enabled);
-    auto* f = qobject_cast<TextField*>(widget(QString::fromLatin1(QTest::currentDataTag())));
+    auto* f = qobject_cast<TextField*>(rowWidget());
     QVERIFY(f);
-    // The dark style replaces the white design colours, in every state.
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-      QCOMPARE(f->palette().color(group, QPalette::Base), QColor(0x333333));
-      QCOMPARE(f->palette().color(group, QPalette::Text), QColor(0xFFFFFF));
-    }
+    checkDarkField(f);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(f->isEnabled(), enabled);
     QCOMPARE(f->placeholderText(), hint);
     QCOMPARE(f->maxLength(), 32767);  // no limit of its own
@@ -396,22 +322,19 @@ class TestLayoutStep3 : public QObject {
 
   void resizeMovesAnchoredControls() {
     QFETCH(QRect, grown);
-    QWidget* c = widget(QString::fromLatin1(QTest::currentDataTag()));
-    const QRect design = W_Main::instance().DesignOf(c->objectName())->rect;
-    setCentralSize(QSize(1124, 818));
+    W_Main& w = W_Main::instance();
+    QWidget* c = rowWidget();
+    const QRect design = w.DesignOf(c->objectName())->rect;
+    setCentralSize(w, QSize(1124, 818));
     QCOMPARE(windowRect(c), grown);
-    setCentralSize(QSize(1024, 768));
+    setCentralSize(w, QSize(1024, 768));
     QCOMPARE(windowRect(c), design);
   }
 
   void tabMovesFromUserNameToPassword() {
     W_Main& w = W_Main::instance();
-    {
-      const QSignalBlocker quiet(w.TabPanel1);
-      w.TabPanel1->SetValue(2);
-    }
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    showPage(w, 2);
+    QVERIFY(activate(w));
     w.TextField_username->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), w.TextField_username);
     QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
@@ -438,34 +361,18 @@ class TestLayoutStep3 : public QObject {
   void escapeAndReturnPressNoButton() {
     QFETCH(int, page);
     W_Main& w = W_Main::instance();
-    QWidget* target = widget(QString::fromLatin1(QTest::currentDataTag()));
-    {
-      // Only the page is wanted here, not what a page change does.
-      const QSignalBlocker quiet(w.TabPanel1);
-      w.TabPanel1->SetValue(page);
-    }
+    QWidget* target = rowWidget();
+    showPage(w, page);
     // The order button as it is once a print is valid.
     w.RoundRectanglePVXMedia->show();
     w.PushButton_PVXorder->setEnabled(true);
     w.TextField_PVXedge->setEnabled(true);
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    target->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), target);
-
-    QObject guard;
-    int clicks = 0;
-    for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
-      connect(b, &QAbstractButton::clicked, &guard, [&clicks] { ++clicks; });
-    KeyRecorder seen;
-    target->installEventFilter(&seen);
-    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
-      QTest::keyClick(w.windowHandle(), key);
-    target->removeEventFilter(&seen);
+    QVERIFY(activate(w));
+    QVERIFY(focusOn(target));
 
     // The keys reached the focused control, and no button took them.
-    QCOMPARE(clicks, 0);
-    QCOMPARE(seen.keys, (QList<int>{Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}));
+    checkKeysPressNoButton(w, target);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(w.CheckBox_Proof->Value(), false);
   }
 };

@@ -7,22 +7,11 @@
 using namespace layoutcheck;
 
 namespace {
-struct Row {
-  const char* name;
-  const char* cls;
-  const char* parent;
-  QRect rect;   // window coordinates at 1024 x 768
-  QRect grown;  // at 1124 x 818; null where the control keeps its place and size
-  bool visible;
-  bool enabled;
-  const char* text;
-};
-
 // Business lines, PIN, login caption, upload group, automatic options and
 // the manual panel, in building order.
-const std::vector<Row>& rows() {
+const std::vector<TableRow>& rows() {
   // clang-format off
-  static const std::vector<Row> r = {
+  static const std::vector<TableRow> r = {
       {"Label_Bus", "Label", "RoundRectangle_TessivoPrefs", {17, 170, 68, 20}, {}, true, true, "Business"},
       {"Label_Business", "Label", "RoundRectangle_TessivoPrefs", {89, 172, 247, 20}, {}, true, true, "-"},
       {"Label_BusinessCurrency", "Label", "RoundRectangle_TessivoPrefs", {105, 207, 39, 20}, {}, true, true, "-"},
@@ -75,7 +64,7 @@ class TestLayoutStep4 : public QObject {
 
   void buildingOrder() {
     QStringList names;
-    for (const Row& r : rows()) names << QString::fromLatin1(r.name);
+    for (const TableRow& r : rows()) names << QString::fromLatin1(r.name);
     checkConsecutive(*m_w, names);
     // The parents come from the step before.
     const QList<QObject*>& built = m_w->Controls();
@@ -84,36 +73,8 @@ class TestLayoutStep4 : public QObject {
     QVERIFY(built.indexOf(m_w->_ControlByName("Rectangle_P")) < built.indexOf(m_w->Label_Bus));
   }
 
-  void controls_data() {
-    QTest::addColumn<QString>("cls");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("rect");
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<bool>("enabled");
-    QTest::addColumn<QString>("text");
-    for (const Row& r : rows())
-      QTest::newRow(r.name) << QString(r.cls) << QString(r.parent) << r.rect << r.visible << r.enabled
-                            << QString::fromUtf8(r.text);
-  }
-  void controls() {
-    QFETCH(QString, cls);
-    QFETCH(QString, parent);
-    QFETCH(QRect, rect);
-    QFETCH(bool, visible);
-    QFETCH(bool, enabled);
-    QFETCH(QString, text);
-    const QString name = QString::fromLatin1(QTest::currentDataTag());
-    auto* c = qobject_cast<QWidget*>(m_w->_ControlByName(name));
-    QVERIFY(c);
-    QCOMPARE(c->objectName(), name);
-    QCOMPARE(QString(c->metaObject()->className()), cls);
-    QCOMPARE(c->parentWidget()->objectName(), parent);
-    QVERIFY(m_w->TabPanel1->Page(2)->isAncestorOf(c));
-    QCOMPARE(windowRect(*m_w, c), rect);
-    QCOMPARE(!c->isHidden(), visible);
-    QCOMPARE(ownEnabled(c), enabled);
-    QCOMPARE(textOf(c), text);
-  }
+  void controls_data() { addTableRows(rows()); }
+  void controls() { checkTableRow(*m_w, 2); }
 
   // Colours, alignment and font size once the window has opened.
   void appearance_data() {
@@ -150,7 +111,7 @@ class TestLayoutStep4 : public QObject {
     QFETCH(QColor, back);
     QFETCH(int, align);
     QFETCH(double, pointSize);
-    auto* c = qobject_cast<QWidget*>(m_w->_ControlByName(QString::fromLatin1(QTest::currentDataTag())));
+    auto* c = rowWidget();
     QVERIFY(c);
     QCOMPARE(textColour(c), colour);
     if (back.isValid()) QCOMPARE(backColour(c), back);
@@ -177,7 +138,7 @@ class TestLayoutStep4 : public QObject {
     QFETCH(QColor, fill);
     QFETCH(int, borderWidth);
     QFETCH(int, corner);
-    auto* r = qobject_cast<Rectangle*>(m_w->_ControlByName(QString::fromLatin1(QTest::currentDataTag())));
+    auto* r = qobject_cast<Rectangle*>(rowWidget());
     QVERIFY(r);
     QCOMPARE(r->FillColor, fill);
     QCOMPARE(r->BorderColor, rgb(0x000000));
@@ -201,7 +162,7 @@ class TestLayoutStep4 : public QObject {
   void cueTextsAndHelp() {
     QFETCH(QString, cue);
     QFETCH(QString, help);
-    auto* c = qobject_cast<QWidget*>(m_w->_ControlByName(QString::fromLatin1(QTest::currentDataTag())));
+    auto* c = rowWidget();
     QVERIFY(c);
     QString shown;
     if (auto* f = qobject_cast<QLineEdit*>(c)) shown = f->placeholderText();
@@ -284,18 +245,7 @@ class TestLayoutStep4 : public QObject {
 
   // Growing the window stretches the upload group alone; its contents stay.
   void resizing() {
-    resizeContentBy(*m_w, 100, 50);
-    if (QTest::currentTestFailed()) return;
-    for (const Row& r : rows()) {
-      auto* c = qobject_cast<QWidget*>(m_w->_ControlByName(r.name));
-      QVERIFY(c);
-      const QRect expected = r.grown.isNull() ? r.rect : r.grown;
-      QVERIFY2(windowRect(*m_w, c) == expected, r.name);
-    }
-    resizeContentBy(*m_w, -100, -50);
-    if (QTest::currentTestFailed()) return;
-    for (const Row& r : rows())
-      QVERIFY2(windowRect(*m_w, qobject_cast<QWidget*>(m_w->_ControlByName(r.name))) == r.rect, r.name);
+    checkResizing(*m_w, rows());
   }
 };
 

@@ -8,22 +8,11 @@
 using namespace layoutcheck;
 
 namespace {
-struct Row {
-  const char* name;
-  const char* cls;
-  const char* parent;
-  QRect rect;   // window coordinates at 1024 x 768
-  QRect grown;  // at 1124 x 818; null where the control keeps its place and size
-  bool visible;
-  bool enabled;
-  const char* text;
-};
-
 // The rest of the upload form and the upper part of the pricing group, in
 // building order.
-const std::vector<Row>& rows() {
+const std::vector<TableRow>& rows() {
   // clang-format off
-  static const std::vector<Row> r = {
+  static const std::vector<TableRow> r = {
       {"TextField_Uartist", "TextField", "GroupBox_manual", {496, 490, 255, 22}, {}, true, true, ""},
       {"Label_Cat", "Label", "RoundRectangle_Upload", {15, 508, 88, 20}, {}, true, true, "Category"},
       {"PopupMenu_Ucategory", "PopupMenu", "RoundRectangle_Upload", {108, 509, 154, 20}, {}, true, true, ""},
@@ -65,10 +54,6 @@ class TestLayoutStep5 : public QObject {
   std::unique_ptr<testenv::DialogScope> m_dialogs;
   W_Main* m_w = nullptr;
 
-  QWidget* control() const {
-    return qobject_cast<QWidget*>(m_w->_ControlByName(QString::fromLatin1(QTest::currentDataTag())));
-  }
-
  private slots:
   void initTestCase() {
     m_dialogs = std::make_unique<testenv::DialogScope>();
@@ -81,38 +66,12 @@ class TestLayoutStep5 : public QObject {
   // Right after the last control of the step before, one after the other.
   void buildingOrder() {
     QStringList names{"PopupMenu_CostUnitArtist"};
-    for (const Row& r : rows()) names << QString::fromLatin1(r.name);
+    for (const TableRow& r : rows()) names << QString::fromLatin1(r.name);
     checkConsecutive(*m_w, names);
   }
 
-  void controls_data() {
-    QTest::addColumn<QString>("cls");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("rect");
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<bool>("enabled");
-    QTest::addColumn<QString>("text");
-    for (const Row& r : rows())
-      QTest::newRow(r.name) << QString(r.cls) << QString(r.parent) << r.rect << r.visible << r.enabled
-                            << QString::fromUtf8(r.text);
-  }
-  void controls() {
-    QFETCH(QString, cls);
-    QFETCH(QString, parent);
-    QFETCH(QRect, rect);
-    QFETCH(bool, visible);
-    QFETCH(bool, enabled);
-    QFETCH(QString, text);
-    QWidget* c = control();
-    QVERIFY(c);
-    QCOMPARE(QString(c->metaObject()->className()), cls);
-    QCOMPARE(c->parentWidget()->objectName(), parent);
-    QVERIFY(m_w->TabPanel1->Page(2)->isAncestorOf(c));
-    QCOMPARE(windowRect(*m_w, c), rect);
-    QCOMPARE(!c->isHidden(), visible);
-    QCOMPARE(ownEnabled(c), enabled);
-    QCOMPARE(textOf(c), text);
-  }
+  void controls_data() { addTableRows(rows()); }
+  void controls() { checkTableRow(*m_w, 2); }
 
   // Colours and alignment once the window has opened: every entry field is
   // dark but the publisher's fixed cost value, whose Open handler does nothing.
@@ -146,7 +105,7 @@ class TestLayoutStep5 : public QObject {
     QFETCH(QColor, colour);
     QFETCH(QColor, back);
     QFETCH(int, align);
-    QWidget* c = control();
+    QWidget* c = rowWidget();
     QVERIFY(c);
     if (colour.isValid()) QCOMPARE(textColour(c), colour);
     if (back.isValid()) QCOMPARE(backColour(c), back);
@@ -221,7 +180,7 @@ class TestLayoutStep5 : public QObject {
     QFETCH(QStringList, texts);
     QFETCH(QList<int>, tags);
     QFETCH(int, selected);
-    auto* menu = qobject_cast<PopupMenu*>(control());
+    auto* menu = qobject_cast<PopupMenu*>(rowWidget());
     QVERIFY(menu);
     QStringList shown;
     QList<int> codes;
@@ -272,17 +231,7 @@ class TestLayoutStep5 : public QObject {
   // Growing the window stretches the batch table and the pricing frame and
   // moves the batch buttons down; everything else keeps its place.
   void resizing() {
-    resizeContentBy(*m_w, 100, 50);
-    if (QTest::currentTestFailed()) return;
-    for (const Row& r : rows()) {
-      auto* c = qobject_cast<QWidget*>(m_w->_ControlByName(r.name));
-      QVERIFY(c);
-      QVERIFY2(windowRect(*m_w, c) == (r.grown.isNull() ? r.rect : r.grown), r.name);
-    }
-    resizeContentBy(*m_w, -100, -50);
-    if (QTest::currentTestFailed()) return;
-    for (const Row& r : rows())
-      QVERIFY2(windowRect(*m_w, qobject_cast<QWidget*>(m_w->_ControlByName(r.name))) == r.rect, r.name);
+    checkResizing(*m_w, rows());
   }
 };
 

@@ -1,16 +1,16 @@
 #include "support/TestEnv.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMetaMethod>
 #include <QtTest>
 
+#include "LayoutTableCheck.h"
 #include "mainwindow/W_Main.h"
 
 // The sixth building step: the media pricing form and the publisher's rates
 // and identity inside the pricing group, the group's caption, and the frame
 // of the System group with its first button.
+
+using namespace layoutcheck;
 
 namespace {
 
@@ -47,90 +47,12 @@ const QStringList kStep6Names = {"Label_MediaFactor",
 
 const QString kUnitRows = "Square mm|Square cm|Square Inch|Square Meter|Square feet";
 
-QWidget* widget(const QString& name) {
-  return qobject_cast<QWidget*>(W_Main::instance()._ControlByName(name));
-}
-
-// The page of TabPanel1 a widget lies on, -1 for none.
-int pageOf(QWidget* w) {
-  TabPanel* tabs = W_Main::instance().TabPanel1;
-  for (int i = 0; i < tabs->PageCount(); ++i)
-    if (tabs->Page(i)->isAncestorOf(w)) return i;
-  return -1;
-}
-
-QRect windowRect(QWidget* w) {
-  return QRect(w->mapTo(W_Main::instance().centralWidget(), QPoint(0, 0)), w->size());
-}
-
-// What the control shows: text, or a pop-up's rows joined by "|".
-QString shownText(QWidget* w) {
-  if (auto* p = qobject_cast<PopupMenu*>(w)) {
-    QStringList rows;
-    for (int i = 0; i < p->RowCount(); ++i) rows << p->RowText(i);
-    return rows.join('|');
-  }
-  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
-  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
-  if (auto* f = qobject_cast<QLineEdit*>(w)) return f->text();
-  return QString();
-}
-
-// A pop-up's selected row or a check box's value; invalid for other kinds.
-QVariant valueOf(QWidget* w) {
-  if (auto* p = qobject_cast<PopupMenu*>(w)) return p->SelectedRowIndex();
-  if (auto* c = qobject_cast<CheckBox*>(w)) return int(c->Value());
-  return {};
-}
-
-// The names the Tab key visits from start until it comes back (at most limit presses).
-QStringList tabWalk(QWidget* start, int limit = 400) {
-  W_Main& w = W_Main::instance();
-  start->setFocus(Qt::TabFocusReason);
-  QStringList seen;
-  for (int i = 0; i < limit; ++i) {
-    seen << QApplication::focusWidget()->objectName();
-    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
-    if (QApplication::focusWidget() == start) break;
-  }
-  return seen;
-}
-
-// Records which keys reached a control.
-class KeyRecorder : public QObject {
- public:
-  QList<int> keys;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress) keys << static_cast<QKeyEvent*>(e)->key();
-    return false;
-  }
-};
-
 }  // namespace
 
 class TestLayoutStep6 : public QObject {
   Q_OBJECT
 
   testenv::DialogScope m_dialogs;
-
-  void setCentralSize(const QSize& size) {
-    W_Main& w = W_Main::instance();
-    w.resize(w.size() + (size - w.centralWidget()->size()));
-    QTRY_COMPARE(w.centralWidget()->size(), size);
-  }
-
-  void showPage(int page) {
-    W_Main& w = W_Main::instance();
-    // Only the page is wanted here, not what a page change does.
-    const QSignalBlocker quiet(w.TabPanel1);
-    w.TabPanel1->SetValue(page);
-  }
-
-  void activate() {
-    W_Main& w = W_Main::instance();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-  }
 
   // The design of every control of the step, shared by the design and resize checks.
   static void addDesignRows() {
@@ -202,33 +124,17 @@ class TestLayoutStep6 : public QObject {
     const QString name = QString::fromLatin1(QTest::currentDataTag());
 
     QWidget* c = widget(name);
-    QVERIFY2(c, qPrintable(name + " is not registered"));
-    QCOMPARE(QString::fromLatin1(c->metaObject()->className()), cls);
-    QCOMPARE(c->objectName(), name);
+    checkDesigned(c, name, cls, 2, rect, visible, enabled, takesFocus, text);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(c->parentWidget()->objectName(), parent);
-    QCOMPARE(pageOf(c), 2);
-    QCOMPARE(windowRect(c), rect);
-    QCOMPARE(!c->isHidden(), visible);
-    QCOMPARE(c->isEnabled(), enabled);
-    QCOMPARE(bool(c->focusPolicy() & Qt::TabFocus), takesFocus);
-    QCOMPARE(shownText(c), text);
     QCOMPARE(valueOf(c), value);
     // Names, identifiers and currencies come from the service: never markup.
-    if (auto* l = qobject_cast<QLabel*>(c)) QCOMPARE(l->textFormat(), Qt::PlainText);
-    // No button of the main window answers Return or Escape.
-    if (auto* b = qobject_cast<QPushButton*>(c)) {
-      QVERIFY(!b->isDefault());
-      QVERIFY(!b->autoDefault());
-    }
+    checkPlainTextAndNoDefault(c);
   }
 
   void buildingOrder() {
     // The thirty follow one another in the registry's building order.
-    const QList<QObject*>& order = W_Main::instance().Controls();
-    const int first = int(order.indexOf(W_Main::instance()._ControlByName(kStep6Names.first())));
-    QVERIFY(first >= 0);
-    QVERIFY(first + kStep6Names.size() <= order.size());
-    for (int i = 0; i < kStep6Names.size(); ++i) QCOMPARE(order[first + i]->objectName(), kStep6Names[i]);
+    checkConsecutive(W_Main::instance(), kStep6Names);
   }
 
   void handlersBound_data() {
@@ -251,12 +157,8 @@ class TestLayoutStep6 : public QObject {
     QFETCH(QByteArray, signal);
     QFETCH(bool, connected);
     W_Main& w = W_Main::instance();
-    QWidget* c = widget(QString::fromLatin1(QTest::currentDataTag()));
-    const int index = c->metaObject()->indexOfSignal(signal.constData());
-    QVERIFY2(index >= 0, signal.constData());
-    // A binding to the window shows by being removable; the design binds it again.
-    QCOMPARE(QObject::disconnect(c, c->metaObject()->method(index), &w, QMetaMethod()), connected);
-    if (connected) w.DesignOf(c->objectName())->bind(w);
+    QWidget* c = rowWidget();
+    checkBoundToWindow(w, c, signal, connected);
   }
 
   void fontsColoursAlignment_data() {
@@ -287,14 +189,10 @@ class TestLayoutStep6 : public QObject {
     QFETCH(double, pointSize);
     QFETCH(QColor, textColor);
     QFETCH(int, alignment);
-    auto* l = qobject_cast<QLabel*>(widget(QString::fromLatin1(QTest::currentDataTag())));
+    auto* l = qobject_cast<QLabel*>(rowWidget());
     QVERIFY(l);
-    if (pointSize > 0) {
-      QCOMPARE(l->font().pointSizeF(), pointSize);
-    } else {
-      QVERIFY(!l->testAttribute(Qt::WA_SetFont));
-      QCOMPARE(l->font().pointSizeF(), QApplication::font(l).pointSizeF());
-    }
+    checkPointSize(l, pointSize);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(l->palette().color(QPalette::WindowText), textColor);
     QCOMPARE(int(l->alignment() & Qt::AlignHorizontal_Mask), alignment);
     QVERIFY(!l->wordWrap());
@@ -322,13 +220,11 @@ class TestLayoutStep6 : public QObject {
     QFETCH(bool, readOnly);
     QFETCH(int, alignment);
     W_Main& w = W_Main::instance();
-    auto* f = qobject_cast<TextField*>(widget(QString::fromLatin1(QTest::currentDataTag())));
+    auto* f = qobject_cast<TextField*>(rowWidget());
     QVERIFY(f);
     // The dark style replaces the white design colours, whatever the state.
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-      QCOMPARE(f->palette().color(group, QPalette::Base), QColor(0x333333));
-      QCOMPARE(f->palette().color(group, QPalette::Text), QColor(0xFFFFFF));
-    }
+    checkDarkField(f);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(f->isReadOnly(), readOnly);
     QCOMPARE(int(f->alignment() & Qt::AlignHorizontal_Mask), alignment);
     QCOMPARE(f->placeholderText(), QString());
@@ -336,8 +232,8 @@ class TestLayoutStep6 : public QObject {
     QCOMPARE(f->echoMode(), QLineEdit::Normal);
 
     // Typing changes an editable field only.
-    showPage(2);
-    activate();
+    showPage(w, 2);
+    QVERIFY(activate(w));
     const QString before = f->text();
     f->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), f);
@@ -367,10 +263,10 @@ class TestLayoutStep6 : public QObject {
 
   void tabOrderWithinTheGroups() {
     W_Main& w = W_Main::instance();
-    showPage(2);
-    activate();
-    const QStringList walked = tabWalk(w.TextField_MediaFactor);
-    QCOMPARE(walked.first(), QStringLiteral("TextField_MediaFactor"));
+    showPage(w, 2);
+    QVERIFY(activate(w));
+    const QList<QWidget*> walked = tabWalk(w, w.TextField_MediaFactor);
+    QCOMPARE(walked.first(), static_cast<QWidget*>(w.TextField_MediaFactor));
     // This step's stops, in the order their tab indexes give; disabled and
     // hidden controls are skipped, labels and frames take no focus.
     const QStringList expected = {"TextField_MediaFactor", "PopupMenu_MediaCostUnit", "CheckBox_isPremium",
@@ -378,8 +274,10 @@ class TestLayoutStep6 : public QObject {
                                   "TextField_GBP",         "TextField_EUR",           "TextField_USD",
                                   "PushButton_showPVXfolder"};
     QStringList mine;
-    for (const QString& n : walked)
-      if (kStep6Names.contains(n)) mine << n;
+    for (QWidget* f : walked) {
+      QVERIFY(f);
+      if (kStep6Names.contains(f->objectName())) mine << f->objectName();
+    }
     QCOMPARE(mine, expected);
   }
 
@@ -393,29 +291,19 @@ class TestLayoutStep6 : public QObject {
 
   void escapeAndReturnPressNoButton() {
     W_Main& w = W_Main::instance();
-    QWidget* target = widget(QString::fromLatin1(QTest::currentDataTag()));
-    showPage(2);
+    QWidget* target = rowWidget();
+    showPage(w, 2);
     // The form as it is once the "Add New" row is chosen: every button live.
     w.PushButton_AddNewMedia->setEnabled(true);
     w.PushButton_RemoveMedia->setEnabled(true);
-    activate();
-    target->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), target);
-
-    QObject guard;
-    int clicks = 0;
-    for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
-      connect(b, &QAbstractButton::clicked, &guard, [&clicks] { ++clicks; });
-    KeyRecorder seen;
-    target->installEventFilter(&seen);
-    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(w.windowHandle(), key);
-    target->removeEventFilter(&seen);
-    w.PushButton_AddNewMedia->setEnabled(false);
-    w.PushButton_RemoveMedia->setEnabled(false);
+    QVERIFY(activate(w));
+    QVERIFY(focusOn(target));
 
     // The keys reached the focused control, and no button took them.
-    QCOMPARE(clicks, 0);
-    QCOMPARE(seen.keys, (QList<int>{Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}));
+    checkKeysPressNoButton(w, target);
+    w.PushButton_AddNewMedia->setEnabled(false);
+    w.PushButton_RemoveMedia->setEnabled(false);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(w.CheckBox_isPremium->Value(), false);
   }
 
@@ -425,12 +313,7 @@ class TestLayoutStep6 : public QObject {
     // Every control is held by its left and top edges inside a group that
     // keeps its left and top: growing the window moves and stretches none.
     QFETCH(QRect, rect);
-    QWidget* c = widget(QString::fromLatin1(QTest::currentDataTag()));
-    setCentralSize(QSize(1124, 818));
-    QCOMPARE(windowRect(c), rect);
-    QCOMPARE(windowRect(W_Main::instance().Rectangle_P), QRect(0, 30, 1123, 788));
-    setCentralSize(QSize(1024, 768));
-    QCOMPARE(windowRect(c), rect);
+    checkInPlaceWhenGrown(W_Main::instance(), rowWidget(), rect);
   }
 };
 

@@ -1,19 +1,19 @@
 #include "support/TestEnv.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QMetaMethod>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "LayoutTableCheck.h"
 #include "mainwindow/W_Main.h"
 
 // The seventh building step: the rest of the System group of the Preferences
 // page, the page's System and Currency captions, the window-level fields
 // outside the window and the exchange-rate connection.
+
+using namespace layoutcheck;
 
 namespace {
 
@@ -29,96 +29,12 @@ const QStringList kStep7Names = {
 
 const QStringList kOffWindow = {"TextArea1", "Listbox_PVXmediaPrice", "Label_PVXpath"};
 
-QWidget* widget(const QString& name) {
-  return qobject_cast<QWidget*>(W_Main::instance()._ControlByName(name));
-}
-
-// The page of TabPanel1 a widget lies on, -1 for none.
-int pageOf(QWidget* w) {
-  TabPanel* tabs = W_Main::instance().TabPanel1;
-  for (int i = 0; i < tabs->PageCount(); ++i)
-    if (tabs->Page(i)->isAncestorOf(w)) return i;
-  return -1;
-}
-
-QRect windowRect(QWidget* w) {
-  return QRect(w->mapTo(W_Main::instance().centralWidget(), QPoint(0, 0)), w->size());
-}
-
-// What the control shows: text, a pop-up's rows or a list's headings joined by "|".
-QString shownText(QWidget* w) {
-  if (auto* p = qobject_cast<PopupMenu*>(w)) {
-    QStringList rows;
-    for (int i = 0; i < p->RowCount(); ++i) rows << p->RowText(i);
-    return rows.join('|');
-  }
-  if (auto* list = qobject_cast<Listbox*>(w)) {
-    QStringList headings;
-    for (int i = 0; i < list->columnCount(); ++i) headings << list->headerItem()->text(i);
-    return headings.join('|');
-  }
-  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
-  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
-  if (auto* f = qobject_cast<QLineEdit*>(w)) return f->text();
-  if (auto* a = qobject_cast<QPlainTextEdit*>(w)) return a->toPlainText();
-  return QString();
-}
-
-// A check box's value or a list's row count; invalid for other kinds.
-QVariant valueOf(QWidget* w) {
-  if (auto* c = qobject_cast<CheckBox*>(w)) return int(c->Value());
-  if (auto* list = qobject_cast<Listbox*>(w)) return list->RowCount();
-  return {};
-}
-
-// The widgets the Tab key visits from start until it comes back (at most limit presses).
-QList<QWidget*> tabWalk(QWidget* start, int limit = 400) {
-  W_Main& w = W_Main::instance();
-  start->setFocus(Qt::TabFocusReason);
-  QList<QWidget*> seen;
-  for (int i = 0; i < limit; ++i) {
-    seen << QApplication::focusWidget();
-    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
-    if (QApplication::focusWidget() == start) break;
-  }
-  return seen;
-}
-
-// Records which keys reached a control.
-class KeyRecorder : public QObject {
- public:
-  QList<int> keys;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::KeyPress) keys << static_cast<QKeyEvent*>(e)->key();
-    return false;
-  }
-};
-
 }  // namespace
 
 class TestLayoutStep7 : public QObject {
   Q_OBJECT
 
   testenv::DialogScope m_dialogs;
-
-  void setCentralSize(const QSize& size) {
-    W_Main& w = W_Main::instance();
-    w.resize(w.size() + (size - w.centralWidget()->size()));
-    QTRY_COMPARE(w.centralWidget()->size(), size);
-  }
-
-  void showPage(int page) {
-    W_Main& w = W_Main::instance();
-    // Only the page is wanted here, not what a page change does.
-    const QSignalBlocker quiet(w.TabPanel1);
-    w.TabPanel1->SetValue(page);
-  }
-
-  void activate() {
-    W_Main& w = W_Main::instance();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-  }
 
   // The design of every visual control of the step, shared by the design and
   // resize checks. Parent "" is the window itself.
@@ -191,37 +107,22 @@ class TestLayoutStep7 : public QObject {
     W_Main& w = W_Main::instance();
 
     QWidget* c = widget(name);
-    QVERIFY2(c, qPrintable(name + " is not registered"));
-    QCOMPARE(QString::fromLatin1(c->metaObject()->className()), cls);
-    QCOMPARE(c->objectName(), name);
+    // Every control of the step is enabled.
+    checkDesigned(c, name, cls, page, rect, visible, true, takesFocus, text);
+    if (QTest::currentTestFailed()) return;
     if (parent.isEmpty())
       QCOMPARE(c->parentWidget(), w.centralWidget());
     else
       QCOMPARE(c->parentWidget()->objectName(), parent);
-    QCOMPARE(pageOf(c), page);
-    QCOMPARE(windowRect(c), rect);
-    QCOMPARE(!c->isHidden(), visible);
-    QVERIFY(c->isEnabled());
-    QCOMPARE(bool(c->focusPolicy() & Qt::TabFocus), takesFocus);
-    QCOMPARE(shownText(c), text);
     if (value.isValid()) QCOMPARE(valueOf(c), value);
     // What comes from files, metadata or preferences is never read as markup.
-    if (auto* l = qobject_cast<QLabel*>(c)) QCOMPARE(l->textFormat(), Qt::PlainText);
-    // No button of the main window answers Return or Escape.
-    if (auto* b = qobject_cast<QPushButton*>(c)) {
-      QVERIFY(!b->isDefault());
-      QVERIFY(!b->autoDefault());
-    }
+    checkPlainTextAndNoDefault(c);
   }
 
   void buildingOrder() {
     // The thirty follow one another in the registry's building order, the
     // connection last.
-    const QList<QObject*>& order = W_Main::instance().Controls();
-    const int first = int(order.indexOf(W_Main::instance()._ControlByName(kStep7Names.first())));
-    QVERIFY(first >= 0);
-    QVERIFY(first + kStep7Names.size() <= order.size());
-    for (int i = 0; i < kStep7Names.size(); ++i) QCOMPARE(order[first + i]->objectName(), kStep7Names[i]);
+    checkConsecutive(W_Main::instance(), kStep7Names);
   }
 
   void handlersBound_data() {
@@ -247,15 +148,9 @@ class TestLayoutStep7 : public QObject {
     QFETCH(bool, connected);
     W_Main& w = W_Main::instance();
     QObject* c = w._ControlByName(QString::fromLatin1(QTest::currentDataTag()));
-    QVERIFY(c);
-    const int index = c->metaObject()->indexOfSignal(signal.constData());
-    QVERIFY2(index >= 0, signal.constData());
-    // A binding to the window shows by being removable; the design binds it again.
-    QCOMPARE(QObject::disconnect(c, c->metaObject()->method(index), &w, QMetaMethod()), connected);
-    if (connected) {
-      if (c == w.WebConnection) QObject::disconnect(w.WebConnection, &URLConnection::Error, &w, nullptr);
-      w.DesignOf(c->objectName())->bind(w);
-    }
+    // The connection's design binds its failures too: free them for binding again.
+    if (c && c == w.WebConnection) QObject::disconnect(w.WebConnection, &URLConnection::Error, &w, nullptr);
+    checkBoundToWindow(w, c, signal, connected);
   }
 
   void webConnection() {
@@ -309,14 +204,10 @@ class TestLayoutStep7 : public QObject {
     QFETCH(QColor, textColor);
     QFETCH(int, alignment);
     QFETCH(bool, selectable);
-    auto* l = qobject_cast<QLabel*>(widget(QString::fromLatin1(QTest::currentDataTag())));
+    auto* l = qobject_cast<QLabel*>(rowWidget());
     QVERIFY(l);
-    if (pointSize > 0) {
-      QCOMPARE(l->font().pointSizeF(), pointSize);
-    } else {
-      QVERIFY(!l->testAttribute(Qt::WA_SetFont));
-      QCOMPARE(l->font().pointSizeF(), QApplication::font(l).pointSizeF());
-    }
+    checkPointSize(l, pointSize);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(l->palette().color(QPalette::WindowText), textColor);
     QCOMPARE(int(l->alignment() & Qt::AlignHorizontal_Mask), alignment);
     QVERIFY(!l->wordWrap());
@@ -338,20 +229,18 @@ class TestLayoutStep7 : public QObject {
   void fieldsAfterOpen() {
     QFETCH(QString, hint);
     W_Main& w = W_Main::instance();
-    auto* f = qobject_cast<TextField*>(widget(QString::fromLatin1(QTest::currentDataTag())));
+    auto* f = qobject_cast<TextField*>(rowWidget());
     QVERIFY(f);
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-      QCOMPARE(f->palette().color(group, QPalette::Base), QColor(0x333333));
-      QCOMPARE(f->palette().color(group, QPalette::Text), QColor(0xFFFFFF));
-    }
+    checkDarkField(f);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(f->placeholderText(), hint);
     QVERIFY(!f->isReadOnly());
     QCOMPARE(f->maxLength(), 32767);  // no limit of its own
     QCOMPARE(f->echoMode(), QLineEdit::Normal);
 
     // Any text can be typed; Tab moves on instead of being typed.
-    showPage(2);
-    activate();
+    showPage(w, 2);
+    QVERIFY(activate(w));
     const QString before = f->text();
     f->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(QApplication::focusWidget(), f);
@@ -422,11 +311,12 @@ class TestLayoutStep7 : public QObject {
     // Even shown, the fields outside the window stay out of the Tab chain.
     w.TextArea1->show();
     w.Listbox_PVXmediaPrice->show();
-    showPage(2);
-    activate();
-    const QList<QWidget*> walked = tabWalk(w.PushButton_showPVXfolder);
+    showPage(w, 2);
+    const bool active = activate(w);
+    const QList<QWidget*> walked = tabWalk(w, w.PushButton_showPVXfolder);
     w.TextArea1->hide();
     w.Listbox_PVXmediaPrice->hide();
+    QVERIFY(active);
 
     QStringList mine;
     for (QWidget* f : walked) {
@@ -453,24 +343,14 @@ class TestLayoutStep7 : public QObject {
 
   void escapeAndReturnPressNoButton() {
     W_Main& w = W_Main::instance();
-    QWidget* target = widget(QString::fromLatin1(QTest::currentDataTag()));
-    showPage(2);
-    activate();
-    target->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), target);
-
-    QObject guard;
-    int clicks = 0;
-    for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
-      connect(b, &QAbstractButton::clicked, &guard, [&clicks] { ++clicks; });
-    KeyRecorder seen;
-    target->installEventFilter(&seen);
-    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(w.windowHandle(), key);
-    target->removeEventFilter(&seen);
+    QWidget* target = rowWidget();
+    showPage(w, 2);
+    QVERIFY(activate(w));
+    QVERIFY(focusOn(target));
 
     // The keys reached the focused control, and no button took them.
-    QCOMPARE(clicks, 0);
-    QCOMPARE(seen.keys, (QList<int>{Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}));
+    checkKeysPressNoButton(w, target);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(w.CheckBox_ShowAll->Value(), false);
     QCOMPARE(w.CheckBox_PubFilter->Value(), true);
   }
@@ -481,12 +361,7 @@ class TestLayoutStep7 : public QObject {
     // Every control is held by its left and top edges, in groups that keep
     // theirs, or on the window itself: growing the window moves none.
     QFETCH(QRect, rect);
-    QWidget* c = widget(QString::fromLatin1(QTest::currentDataTag()));
-    setCentralSize(QSize(1124, 818));
-    QCOMPARE(windowRect(c), rect);
-    QCOMPARE(windowRect(W_Main::instance().Rectangle_P), QRect(0, 30, 1123, 788));
-    setCentralSize(QSize(1024, 768));
-    QCOMPARE(windowRect(c), rect);
+    checkInPlaceWhenGrown(W_Main::instance(), rowWidget(), rect);
   }
 };
 
