@@ -1,5 +1,8 @@
 #include "service/JsonRead.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/Exceptions.h"
 
 namespace servicejson {
@@ -31,7 +34,13 @@ QString text(const ojson& value) {
 qint64 integer(const ojson& value) {
   if (value.is_number_integer()) return value.get<qint64>();
   if (value.is_number_unsigned()) return qint64(value.get<quint64>());
-  if (value.is_number_float()) return qint64(value.get<double>());
+  if (value.is_number_float()) {
+    // Converting a double outside the range is undefined: clamp first.
+    const double d = value.get<double>();
+    if (!std::isfinite(d)) return 0;
+    constexpr double limit = 9223372036854774784.0;  // largest double below 2^63
+    return qint64(std::clamp(d, -limit, limit));
+  }
   if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
   if (value.is_string()) {
     // The leading number of the text, 0 when there is none.

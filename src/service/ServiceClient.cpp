@@ -72,6 +72,7 @@ void W_Main::PVXlogin() {
     for (Label* l : {Label_Business, Label_Business2, Label_BusinessCurrency, Label_BusinessCurrencySymbol})
       l->setText(QStringLiteral("-"));
     PopupMenu_Publishers->RemoveAllRows();
+    PushButton_Search->setEnabled(false);
   };
   bool newKeyStored = false;
   try {
@@ -140,8 +141,12 @@ void W_Main::PVXlogin() {
     }
     if (has(list.json, "Publishers") && list.json.at("Publishers").is_array()) {
       const auto& rows = list.json.at("Publishers");
+      // A count beyond the list reads what is there.
+      const qint64 listed = qint64(rows.size());
+      if (count > listed)
+        App::debuglog(QStringLiteral("Publishers answer counts %1 but lists %2").arg(count).arg(listed));
       PopupMenu_Publishers->AddRow(Strings::text(QStringLiteral("Strings.All")), QString());
-      for (qint64 i = 1; i <= count; ++i) {
+      for (qint64 i = 1; i <= qMin(count, listed); ++i) {
         App::debuglog(QStringLiteral("Adding Publisher %1").arg(count));
         const auto& publisher = servicejson::element(rows, std::size_t(i - 1));
         const qint64 id = integer(member(publisher, "ID"));
@@ -155,10 +160,11 @@ void W_Main::PVXlogin() {
     App::debuglog(QStringLiteral("PVX login succesfully completed"));
     setLogSuccess(true);
   } catch (...) {
-    if (!newKeyStored) {
-      setLogSuccess(false);
-      clearSession();
-    }
+    // Whatever failed, this login did not go through; a key that came from
+    // it is this account's and may stay, anything older goes.
+    setLogSuccess(false);
+    PushButton_Search->setEnabled(false);
+    if (!newKeyStored) clearSession();
     throw;
   }
 }

@@ -290,6 +290,7 @@ void TestLogin::brokenLoginAnswers() {
   QCOMPARE(w().PopupMenu_Publishers->RowCount(), 0);
   QCOMPARE(w().Label_Business->text(), QStringLiteral("-"));
   QCOMPARE(w().Label_BusinessCurrency->text(), QStringLiteral("-"));
+  QVERIFY(!w().PushButton_Search->isEnabled());
   QVERIFY(m_fake.requests("/pvx/publishers").isEmpty());
 }
 
@@ -307,7 +308,7 @@ void TestLogin::publisherLists_data() {
       << "{\"Count\":2,\"Publishers\":" + three + "}" << QStringList{"All", "A", "B"} << false << true << true
       << QStringList{};
   QTest::newRow("count beyond the list")
-      << "{\"Count\":3,\"Publishers\":" + two + "}" << QStringList{"All", "A", "B"} << true << false << false
+      << "{\"Count\":3,\"Publishers\":" + two + "}" << QStringList{"All", "A", "B"} << false << true << true
       << QStringList{};
   QTest::newRow("no list") << QByteArray("{\"Count\":1}") << QStringList{} << false << true << false
                            << QStringList{};
@@ -346,9 +347,14 @@ void TestLogin::publisherLists() {
 }
 
 void TestLogin::publisherRequestUnanswered() {
+  // After a good login, a login whose publisher list never comes is a failure.
+  loginAs("demo", "demo-pass");
+  QVERIFY(App::instance().logSuccess);
+  QVERIFY(w().PushButton_Search->isEnabled());
   m_fake.setFault("/pvx/publishers", Fault::silence());
   QVERIFY_THROWS_EXCEPTION(JSONException, loginAs("demo", "demo-pass"));
   QVERIFY(!App::instance().logSuccess);
+  QVERIFY(!w().PushButton_Search->isEnabled());
   QVERIFY(logTexts().contains("PVXError: API Error:28"));
 }
 
