@@ -38,7 +38,7 @@ void loadFilterList(W_Main& w, Kind kind) {
 
   ServiceRequest request;
   request.path = t.path;
-  request.body = filterlists::requestBody(w.APIkey);
+  request.body = apiKeyBody(w.APIkey);
   request.timeoutSeconds = 15;
   request.refusedPrefix = t.refusedPrefix;
   request.marker = QString::fromLatin1(t.member);

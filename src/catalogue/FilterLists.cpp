@@ -24,12 +24,6 @@ const Texts& texts(Kind kind) {
   return kind == Kind::Artists ? artists : categories;
 }
 
-Json requestBody(const QString& apiKey) {
-  Json body = Json::object();
-  body["APIKey"] = apiKey.toStdString();
-  return body;
-}
-
 NameList readNameList(const Json& answer, const char* member) {
   NameList list;
   list.count = servicejson::integer(servicejson::member(answer, "Count"));

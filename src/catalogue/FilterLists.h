@@ -25,8 +25,6 @@ struct Texts {
 };
 const Texts& texts(Kind kind);
 
-// {"APIKey": key}: the lists carry no publisher.
-Json requestBody(const QString& apiKey);
 
 struct NameList {
   qint64 count = 0;      // the answer's "Count"

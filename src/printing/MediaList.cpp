@@ -6,12 +6,6 @@ namespace medialist {
 
 using namespace servicejson;
 
-Json requestBody(const QString& apiKey) {
-  Json body = Json::object();
-  body["APIKey"] = apiKey.toStdString();
-  return body;
-}
-
 Read readMedia(const Json& answer, StringTable& table, const Log& log) {
   Read read;
   read.count = integer(member(answer, "Count"));

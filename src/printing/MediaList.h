@@ -15,7 +15,6 @@ using Log = std::function<void(const QString&)>;
 // Columns of the media table.
 enum Column { Profile = 0, Server = 1, MaxWidth = 2, WebName = 3, Queue = 4 };
 
-Json requestBody(const QString& apiKey);
 
 struct Read {
   qint64 count = 0;      // the answer's "Count"

@@ -15,7 +15,7 @@ void W_Main::PVXmediaInit() {
   try {
     ServiceRequest request;
     request.path = QStringLiteral("/pvx/medias");
-    request.body = medialist::requestBody(APIkey);
+    request.body = apiKeyBody(APIkey);
     request.timeoutSeconds = 5;
     request.refusedPrefix = QStringLiteral("Media API error:");
     request.marker = QStringLiteral("Medias");

@@ -10,12 +10,6 @@ namespace publisherdefaults {
 
 using namespace servicejson;
 
-Json requestBody(const QString& apiKey) {
-  Json body = Json::object();
-  body["APIKey"] = apiKey.toStdString();
-  return body;
-}
-
 namespace {
 // The cost units in the order of the cost-unit pop-up's rows, with the
 // pattern of a cost value in that unit.

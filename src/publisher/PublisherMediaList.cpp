@@ -8,12 +8,6 @@ namespace publishermedia {
 
 using namespace servicejson;
 
-Json requestBody(const QString& apiKey) {
-  Json body = Json::object();
-  body["APIKey"] = apiKey.toStdString();
-  return body;
-}
-
 Read readMedia(const Json& answer, StringTable& table, const Log& log,
                const std::function<void(const QString& name)>& listed) {
   Read read;

@@ -24,7 +24,6 @@ enum Column {
   Available = 7,
 };
 
-Json requestBody(const QString& apiKey);
 
 struct Read {
   qint64 count = 0;      // the answer's "Count"

@@ -87,7 +87,7 @@ void W_Main::PVXgetPublisherDefaults() {
   try {
     ServiceRequest request;
     request.path = QStringLiteral("/core/publisher");
-    request.body = publisherdefaults::requestBody(key);
+    request.body = apiKeyBody(key);
     request.timeoutSeconds = 5;
     request.refusedPrefix = QStringLiteral("GetPublisherDefaults API error:");
     request.marker = QStringLiteral("PublisherID");
@@ -171,7 +171,7 @@ void W_Main::PVXpublisherMedia() {
     need(popup, "PopupMenu_MediaPricing").RemoveAllRows();
     ServiceRequest request;
     request.path = QStringLiteral("/core/publisher/medias");
-    request.body = publishermedia::requestBody(APIkey);
+    request.body = apiKeyBody(APIkey);
     request.timeoutSeconds = 5;
     request.refusedPrefix = QStringLiteral("Medias API error:");
     request.marker = QStringLiteral("Medias");

@@ -111,3 +111,9 @@ ServiceAnswer ServiceCall(const ServiceRequest& request) {
   if (answer.markerFound) answer.json = parseServiceAnswer(result.body, request.decode);
   return answer;
 }
+
+nlohmann::ordered_json apiKeyBody(const QString& apiKey) {
+  nlohmann::ordered_json body = nlohmann::ordered_json::object();
+  body["APIKey"] = apiKey.toStdString();
+  return body;
+}

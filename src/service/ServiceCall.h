@@ -30,6 +30,9 @@ struct ServiceAnswer {
   bool zeroAccepted = false;         // the request accepted code 0 as well
 };
 
+// The body of a request that sends nothing but the API key.
+nlohmann::ordered_json apiKeyBody(const QString& apiKey);
+
 // Runs one call. Throws JSONException when the answer (marker found or not
 // asked) is not a JSON object.
 ServiceAnswer ServiceCall(const ServiceRequest& request);
