@@ -26,14 +26,11 @@ const Texts& texts(Kind kind) {
 
 NameList readNameList(const Json& answer, const char* member) {
   NameList list;
-  list.count = servicejson::integer(servicejson::member(answer, "Count"));
-  if (servicejson::has(answer, member) && answer.at(member).is_array()) {
-    const Json& array = answer.at(member);
-    list.hasList = true;
-    list.listed = qint64(array.size());
-    const qint64 take = qMin(list.count, list.listed);
-    for (qint64 i = 0; i < take; ++i) list.names << servicejson::text(array.at(size_t(i)));
-  }
+  const servicejson::CountedList counted = servicejson::countedList(answer, member);
+  list.count = counted.count;
+  list.hasList = counted.array != nullptr;
+  list.listed = counted.listed();
+  for (qint64 i = 0; i < counted.take(); ++i) list.names << servicejson::text(counted.array->at(size_t(i)));
   return list;
 }
 

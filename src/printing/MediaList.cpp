@@ -8,19 +8,17 @@ using namespace servicejson;
 
 Read readMedia(const Json& answer, StringTable& table, const Log& log) {
   Read read;
-  read.count = integer(member(answer, "Count"));
+  const CountedList list = countedList(answer, "Medias");
+  read.count = list.count;
   log(QStringLiteral("There are ") + QString::number(read.count) + QStringLiteral(" media types"));
-  if (!has(answer, "Medias") || !answer.at("Medias").is_array()) return read;
-  const Json& medias = answer.at("Medias");
+  if (!list.array) return read;
   read.hasList = true;
-  read.listed = qint64(medias.size());
-  if (read.count > read.listed)
-    log(QStringLiteral("Medias answer counts %1 but lists %2").arg(read.count).arg(read.listed));
+  read.listed = list.listed();
+  if (const QString mismatch = countMismatch("Medias", list); !mismatch.isEmpty()) log(mismatch);
 
-  const qint64 take = qMin(read.count, read.listed);
-  for (qint64 i = 0; i < take; ++i) {
+  for (qint64 i = 0; i < list.take(); ++i) {
     log(QStringLiteral("Adding media ") + QString::number(i + 1));
-    const Json& medium = medias.at(size_t(i));
+    const Json& medium = list.array->at(size_t(i));
     const QString webName = text(member(medium, "WebName"));
     log(QStringLiteral("WebName=") + webName);
     const QString profile = text(member(medium, "ProfileName"));

@@ -62,4 +62,19 @@ bool boolean(const ojson& value) {
   return false;
 }
 
+CountedList countedList(const ojson& answer, const char* name) {
+  CountedList list;
+  list.count = integer(member(answer, "Count"));
+  if (has(answer, name) && answer.at(name).is_array()) list.array = &answer.at(name);
+  return list;
+}
+
+QString countMismatch(const char* name, const CountedList& list) {
+  if (!list.array || list.count <= list.listed()) return {};
+  return QStringLiteral("%1 answer counts %2 but lists %3")
+      .arg(QString::fromLatin1(name))
+      .arg(list.count)
+      .arg(list.listed());
+}
+
 }  // namespace servicejson

@@ -20,4 +20,18 @@ QString text(const ojson& value);    // strings as they are, numbers in decimal
 qint64 integer(const ojson& value);  // numbers, numeric text, Booleans as 1/0
 bool boolean(const ojson& value);    // Booleans, numbers (non-zero), "true"
 
+// A list answer: its "Count" and the array under a member. Only the entries
+// both have are read; a count beyond the array reads what is there.
+struct CountedList {
+  qint64 count = 0;               // the answer's "Count"
+  const ojson* array = nullptr;   // the member, when it is an array
+  qint64 listed() const { return array ? qint64(array->size()) : 0; }
+  qint64 take() const { return array ? qMax<qint64>(0, qMin(count, listed())) : 0; }
+};
+// KeyNotFoundException without a "Count".
+CountedList countedList(const ojson& answer, const char* member);
+// "<member> answer counts N but lists M" when the count exceeds the array,
+// else empty.
+QString countMismatch(const char* member, const CountedList& list);
+
 }  // namespace servicejson

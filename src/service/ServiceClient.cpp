@@ -24,6 +24,9 @@ namespace {
 using servicejson::boolean;
 using servicejson::has;
 using servicejson::integer;
+using servicejson::CountedList;
+using servicejson::countedList;
+using servicejson::countMismatch;
 using servicejson::member;
 using servicejson::text;
 
@@ -131,7 +134,8 @@ void W_Main::PVXlogin() {
     publishers.timeoutSeconds = int(timeout);
     publishers.refusedPrefix = QStringLiteral("PVXError: API Error:");
     const ServiceAnswer list = ServiceCall(publishers);
-    const qint64 count = integer(member(list.json, "Count"));
+    const CountedList publisherList = countedList(list.json, "Publishers");
+    const qint64 count = publisherList.count;
     App::debuglog(QStringLiteral("There are %1 publishers linked to this APIkey").arg(count));
     if (count < 1) {
       // Logged in, but with nothing to work on: the login did not go through.
@@ -139,16 +143,13 @@ void W_Main::PVXlogin() {
       Dialogs::current().message(Strings::text(QStringLiteral("Strings.noPublishers")));
       return;
     }
-    if (has(list.json, "Publishers") && list.json.at("Publishers").is_array()) {
-      const auto& rows = list.json.at("Publishers");
-      // A count beyond the list reads what is there.
-      const qint64 listed = qint64(rows.size());
-      if (count > listed)
-        App::debuglog(QStringLiteral("Publishers answer counts %1 but lists %2").arg(count).arg(listed));
+    if (publisherList.array) {
+      if (const QString mismatch = countMismatch("Publishers", publisherList); !mismatch.isEmpty())
+        App::debuglog(mismatch);
       PopupMenu_Publishers->AddRow(Strings::text(QStringLiteral("Strings.All")), QString());
-      for (qint64 i = 1; i <= qMin(count, listed); ++i) {
+      for (qint64 i = 0; i < publisherList.take(); ++i) {
         App::debuglog(QStringLiteral("Adding Publisher %1").arg(count));
-        const auto& publisher = servicejson::element(rows, std::size_t(i - 1));
+        const auto& publisher = publisherList.array->at(std::size_t(i));
         const qint64 id = integer(member(publisher, "ID"));
         const QString name = text(member(publisher, "Name"));
         App::debuglog(QStringLiteral("Found Publisher%1 %2").arg(id).arg(name));
