@@ -105,40 +105,26 @@ void W_Main::PVXgetPublisherDefaults() {
     }
     App::debuglog(QStringLiteral("Defaults Received"));
 
+    // Each answer field and the control that shows it.
+    const std::pair<Field, QWidget*> shownIn[] = {
+        {Field::PublisherID, Label_CurrentPublisherID},
+        {Field::PublisherName, Label_currentPublisherName},
+        {Field::CurrencyCode, Label_currency},
+        {Field::CostValue, TextField_CostValue},
+        {Field::FixedCostValue, TextField_FixedCostValue},
+        {Field::PremiumFactor, TextField_PremiumFactor},
+        {Field::FactorP, TextField_FactorP},
+        {Field::CurrencyExchangeGBP, TextField_GBP},
+        {Field::CurrencyExchangeUSD, TextField_USD},
+        {Field::CurrencyExchangeEUR, TextField_EUR},
+    };
     publisherdefaults::Sink sink;
-    sink.setText = [this](Field field, const QString& text) {
-      switch (field) {
-        case Field::PublisherID:
-          need(Label_CurrentPublisherID, "Label_CurrentPublisherID").setText(text);
-          break;
-        case Field::PublisherName:
-          need(Label_currentPublisherName, "Label_currentPublisherName").setText(text);
-          break;
-        case Field::CurrencyCode:
-          need(Label_currency, "Label_currency").setText(text);
-          break;
-        case Field::CostValue:
-          need(TextField_CostValue, "TextField_CostValue").setText(text);
-          break;
-        case Field::FixedCostValue:
-          need(TextField_FixedCostValue, "TextField_FixedCostValue").setText(text);
-          break;
-        case Field::PremiumFactor:
-          need(TextField_PremiumFactor, "TextField_PremiumFactor").setText(text);
-          break;
-        case Field::FactorP:
-          need(TextField_FactorP, "TextField_FactorP").setText(text);
-          break;
-        case Field::CurrencyExchangeGBP:
-          need(TextField_GBP, "TextField_GBP").setText(text);
-          break;
-        case Field::CurrencyExchangeUSD:
-          need(TextField_USD, "TextField_USD").setText(text);
-          break;
-        case Field::CurrencyExchangeEUR:
-          need(TextField_EUR, "TextField_EUR").setText(text);
-          break;
-      }
+    sink.setText = [&shownIn](Field field, const QString& text) {
+      for (const auto& [f, control] : shownIn)
+        if (f == field) {
+          if (!control) throw NilObjectException("a publisher defaults field is not built");
+          control->setProperty("text", text);  // a label or a field alike
+        }
     };
     sink.selectCostUnitRow = [this](int row) {
       PopupMenu& unit = need(PopupMenu_CostUnit, "PopupMenu_CostUnit");
