@@ -98,8 +98,9 @@ class TestLayoutStep3 : public QObject {
                             << none;
     row("Label_Pricing") << "Label" << art << 1 << QRect(305, 708, 62, 20) << true << true << false << "Price"
                          << none;
+    // Hidden in the design; the page control's opening (PrepWallArt) shows it.
     row("RoundRectanglePVXMedia") << "RoundRectangle"
-                                  << "Rectangle_W" << 1 << QRect(676, 637, 348, 130) << false << true << false
+                                  << "Rectangle_W" << 1 << QRect(676, 637, 348, 130) << true << true << false
                                   << "" << none;
     row("Canvas_bordercolor") << "Canvas" << media << 1 << QRect(977, 672, 27, 20) << false << true << false
                               << "" << none;
