@@ -14,11 +14,6 @@
 #include "rooms/window/RoomState.h"
 
 namespace {
-QString chosenPath(W_Main& w) {
-  if (!w.Popup_Rooms || w.Popup_Rooms->SelectedRowIndex() < 0) return {};
-  return w.Popup_Rooms->SelectedRowTag().toString();
-}
-
 void setHelp(W_Main& w, const QString& key) {
   if (!w.Label_ScaleHelp) return;
   w.Label_ScaleHelp->setText(key.isEmpty() ? QString() : Strings::text(key));
@@ -30,7 +25,7 @@ void setHelp(W_Main& w, const QString& key) {
 void saveWidth(W_Main& w, const QString& logLine) {
   const LogFn log = W_Main::logFn();
   RoomWindowState& st = roomState();
-  const QString path = chosenPath(w);
+  const QString path = chosenRoomPath(w);
   // Only a size typed after an accepted measurement of this very room counts.
   if (path.isEmpty() || !st.sizeTyped || st.measuredPath != path) return;
   log(QStringLiteral("saving size to file"));
@@ -64,7 +59,7 @@ void saveWidth(W_Main& w, const QString& logLine) {
 
 void W_Main::setScale() {
   const LogFn log = logFn();
-  const QString path = chosenPath(*this);
+  const QString path = chosenRoomPath(*this);
   if (path.isEmpty()) return;
   // The file keeps its name until a new width is saved: a calibration left
   // half way must not lose the width the room had.
@@ -103,7 +98,7 @@ void W_Main::TextField_SizeRef_TextChange() {
   }
   RoomActualWidth = *width;
   RoomWindowState& st = roomState();
-  const QString path = chosenPath(*this);
+  const QString path = chosenRoomPath(*this);
   if (!path.isEmpty() && path == st.measuredPath) st.sizeTyped = true;
   logFn()(QStringLiteral("CR fired by TextField_SizeRef TextChange"));
   WallArtPic = CreateRoom();

@@ -27,14 +27,15 @@ QString roomsFolder() {
   return Folders::PVXapp() + QStringLiteral("/Rooms");
 }
 
+QString chosenRoomPath(const W_Main& w) {
+  if (!w.Popup_Rooms || w.Popup_Rooms->SelectedRowIndex() < 0) return {};
+  return w.Popup_Rooms->SelectedRowTag().toString();
+}
+
 namespace {
 bool booting() {
   App* app = App::existing();
   return app && (app->BootFlag || app->splashFlag);
-}
-QString chosenPath(W_Main& w) {
-  if (!w.Popup_Rooms || w.Popup_Rooms->SelectedRowIndex() < 0) return {};
-  return w.Popup_Rooms->SelectedRowTag().toString();
 }
 }  // namespace
 
@@ -73,7 +74,7 @@ void W_Main::Popup_Rooms_Change() {
     Popup_Rooms->SetSelectedRowIndex(roomfiles::restoredRow(RoomIndex, RoomIndex, Popup_Rooms->RowCount()));
     return;
   }
-  const QString path = chosenPath(*this);
+  const QString path = chosenRoomPath(*this);
   const ImageFiles::ReadResult photo = ImageFiles::read(path);
   if (!photo.ok()) return;
   RoomWindowState& st = roomState();
@@ -149,7 +150,7 @@ void W_Main::importRoom() {
 void W_Main::deleteRoom() {
   const LogFn log = logFn();
   if (!Popup_Rooms || Popup_Rooms->SelectedRowIndex() < 0) return;
-  const QString path = chosenPath(*this);
+  const QString path = chosenRoomPath(*this);
   if (path.isEmpty()) return;
   if (!roomfiles::isInsideFolder(path, roomsFolder())) {
     log(QStringLiteral("PVXError: not deleting a room outside the Rooms folder: ") + path);

@@ -15,11 +15,6 @@
 #include "rooms/window/RoomState.h"
 
 namespace {
-QString chosenPath(W_Main& w) {
-  if (!w.Popup_Rooms || w.Popup_Rooms->SelectedRowIndex() < 0) return {};
-  return w.Popup_Rooms->SelectedRowTag().toString();
-}
-
 // The size the view draws the photo at now; the design canvas before the
 // view has a size of its own.
 QSize viewSizeFor(W_Main& w, const QSize& photo) {
@@ -64,7 +59,7 @@ QImage composeRoom(W_Main& w, bool fullSize) {
   }
   fillPrintFields(w);
 
-  const QString path = chosenPath(w);
+  const QString path = chosenRoomPath(w);
   if (w.RoomPic.isNull() && !path.isEmpty()) {
     const ImageFiles::ReadResult photo = ImageFiles::read(path);
     if (photo.ok()) {
@@ -191,7 +186,7 @@ bool W_Main::CanvasRoom_MouseDown(int x, int y) {
       if (calibration::accepted(pixelDistance)) {
         RoomMode = 0;
         RoomWindowState& st = roomState();
-        st.measuredPath = chosenPath(*this);
+        st.measuredPath = chosenRoomPath(*this);
         st.calibratingPath = st.measuredPath;
         st.sizeTyped = false;
         if (Label_ScaleHelp) {

@@ -28,3 +28,7 @@ RoomWindowState& roomState();
 
 // The per-user Rooms folder.
 QString roomsFolder();
+
+class W_Main;
+// The chosen room's photo path (its row tag); empty with no row chosen.
+QString chosenRoomPath(const W_Main& w);
