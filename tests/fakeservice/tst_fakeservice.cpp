@@ -4,7 +4,7 @@
 #include <QSettings>
 #include <QtTest>
 
-#include "fakeservice/FakeService.h"
+#include "support/ServiceWindow.h"
 #include "fakeservice/ServiceLogic.h"
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
@@ -47,10 +47,8 @@ class TestFakeService : public QObject {
 
  private slots:
   void initTestCase() {
-    QString error;
-    QVERIFY2(m_fake.start(&error), qPrintable(error));
-    QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-    InstallationSettings::reload();
+    QVERIFY(servicewindow::startFake(m_fake));
+    QVERIFY(servicewindow::useFake(m_fake));
   }
   void cleanup() {
     m_fake.clearFaults();

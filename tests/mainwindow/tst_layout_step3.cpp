@@ -53,23 +53,7 @@ class TestLayoutStep3 : public QObject {
 
  private slots:
   void initTestCase() {
-    // The art group is made by the step before this one; where that step is
-    // not in place yet, stand in for it with its design so this step's
-    // children have their parent.
-    W_Main::beforeBuildingControl = [](int, const QString& name) {
-      W_Main* w = W_Main::existing();
-      if (name == QLatin1String("Label_Q") && w && !w->_ControlByName("RoundRectangle_Art"))
-        w->buildStep({D("RoundRectangle_Art")
-                          .in("Rectangle_W", 1)
-                          .at(305, 637, 362, 130)
-                          .locks(LockLeft | LockRight | LockBottom)
-                          .noTabStop()
-                          .backColor(rgb(0x424242))
-                          .border(rgb(0x000000), 0)
-                          .corner(4)});
-    };
     W_Main& w = W_Main::instance();
-    W_Main::beforeBuildingControl = nullptr;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.centralWidget()->size(), QSize(1024, 768));

@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <stdexcept>
 
-#include "fakeservice/FakeService.h"
+#include "support/ServiceWindow.h"
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
 #include "platform/URLConnection.h"
@@ -27,10 +27,8 @@ class TestHttp : public QObject {
 
  private slots:
   void initTestCase() {
-    QString error;
-    QVERIFY2(m_fake.start(&error), qPrintable(error));
-    QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-    InstallationSettings::reload();
+    QVERIFY(servicewindow::startFake(m_fake));
+    QVERIFY(servicewindow::useFake(m_fake));
     QCOMPARE(InstallationSettings::value(QStringLiteral("tls/caBundle")), m_fake.caBundlePath());
   }
 

@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ServiceWindow.h"
+#include "support/ServiceWindow.h"
 #include "app/App.h"
 #include "catalogue/FilterLists.h"
 #include "platform/Exceptions.h"

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/App.h"
-#include "fakeservice/FakeService.h"
+#include "support/ServiceWindow.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
@@ -13,6 +13,7 @@
 #include "service/ServiceCall.h"
 
 using fakeservice::FakeService;
+using servicewindow::logTexts;
 using fakeservice::Fault;
 using ojson = nlohmann::ordered_json;
 
@@ -44,20 +45,14 @@ class TestLogin : public QObject {
 
  private:
   void loginAs(const QString& user, const QString& password);
-  static QStringList logTexts();
   static bool inOrder(const QStringList& lines, const QStringList& expected);
   W_Main& w() { return W_Main::instance(); }
   FakeService m_fake;
 };
 
 void TestLogin::initTestCase() {
-  QString error;
-  QVERIFY2(m_fake.start(&error), qPrintable(error));
-  QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-  InstallationSettings::reload();
-  setServiceTimeScale(0.05);
-  QDir().mkpath(Folders::PVXapp());
-  W_Main::instance();  // its opening logs lines of its own
+  QVERIFY(servicewindow::start(m_fake));
+  servicewindow::window();  // its opening logs lines of its own
   App::instance().BootFlag = false;
 }
 
@@ -77,12 +72,6 @@ void TestLogin::loginAs(const QString& user, const QString& password) {
   w().TextField_username->setText(user);
   w().TextField_password->setText(password);
   w().PVXlogin();
-}
-
-QStringList TestLogin::logTexts() {
-  QStringList out;
-  for (const QString& line : testenv::logLines()) out << line.section(QStringLiteral(" : "), 1);
-  return out;
 }
 
 bool TestLogin::inOrder(const QStringList& lines, const QStringList& expected) {

@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "app/App.h"
-#include "fakeservice/FakeService.h"
+#include "support/ServiceWindow.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Folders.h"
 #include "platform/InstallationSettings.h"
@@ -20,6 +20,7 @@
 #include "service/VersionFile.h"
 
 using fakeservice::FakeService;
+using servicewindow::logTexts;
 using fakeservice::Fault;
 
 // The connectivity probe, the version-file client and the update check.
@@ -56,21 +57,17 @@ class TestProbeVersion : public QObject {
 
  private:
   void setSetting(const QString& key, const QString& value);
-  static QStringList logTexts();
   FakeService m_fake;
 };
 
 void TestProbeVersion::initTestCase() {
-  QString error;
-  QVERIFY2(m_fake.start(&error), qPrintable(error));
-  setServiceTimeScale(0.05);
-  QDir().mkpath(Folders::PVXapp());
-  W_Main::instance();  // its opening logs lines of its own
+  // The window opens before the settings name the fake; each test names it.
+  QVERIFY(servicewindow::start(m_fake, servicewindow::Settings::Later));
+  servicewindow::window();  // its opening logs lines of its own
 }
 
 void TestProbeVersion::init() {
-  QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-  InstallationSettings::reload();
+  QVERIFY(servicewindow::useFake(m_fake));
   m_fake.clearFaults();
   m_fake.clearAnswers();
   m_fake.clearRequests();
@@ -88,12 +85,6 @@ void TestProbeVersion::setSetting(const QString& key, const QString& value) {
     ini.setValue(key, value);
   }
   InstallationSettings::reload();
-}
-
-QStringList TestProbeVersion::logTexts() {
-  QStringList out;
-  for (const QString& line : testenv::logLines()) out << line.section(QStringLiteral(" : "), 1);
-  return out;
 }
 
 void TestProbeVersion::probeAnswers_data() {

@@ -2,7 +2,7 @@
 #include <QTest>
 #include <optional>
 
-#include "ServiceWindow.h"
+#include "support/ServiceWindow.h"
 #include "app/App.h"
 #include "printing/ExchangeRates.h"
 #include "publisher/PublisherFactors.h"

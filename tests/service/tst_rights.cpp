@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/App.h"
-#include "fakeservice/FakeService.h"
+#include "support/ServiceWindow.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Folders.h"
 #include "platform/InstallationSettings.h"
@@ -12,6 +12,7 @@
 #include "service/ServiceCall.h"
 
 using fakeservice::FakeService;
+using servicewindow::logTexts;
 using fakeservice::Fault;
 
 // The rights query of the service's web script.
@@ -29,19 +30,13 @@ class TestRights : public QObject {
   void unanswered();
 
  private:
-  static QStringList logTexts();
   const QString kScript = QStringLiteral("/app/client/QOR-Interface.php");
   FakeService m_fake;
 };
 
 void TestRights::initTestCase() {
-  QString error;
-  QVERIFY2(m_fake.start(&error), qPrintable(error));
-  QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-  InstallationSettings::reload();
-  setServiceTimeScale(0.05);
-  QDir().mkpath(Folders::PVXapp());
-  W_Main::instance();  // its opening logs lines of its own
+  QVERIFY(servicewindow::start(m_fake));
+  servicewindow::window();  // its opening logs lines of its own
 }
 
 void TestRights::init() {
@@ -53,12 +48,6 @@ void TestRights::init() {
 
 void TestRights::cleanupTestCase() {
   m_fake.stop();
-}
-
-QStringList TestRights::logTexts() {
-  QStringList out;
-  for (const QString& line : testenv::logLines()) out << line.section(QStringLiteral(" : "), 1);
-  return out;
 }
 
 void TestRights::formBody_data() {

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/App.h"
-#include "fakeservice/FakeService.h"
+#include "support/ServiceWindow.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Folders.h"
 #include "platform/InstallationSettings.h"
@@ -12,6 +12,7 @@
 #include "service/Startup.h"
 
 using fakeservice::FakeService;
+using servicewindow::logTexts;
 using fakeservice::Fault;
 
 // The start-up initialisation: its order, the offline end, the update end,
@@ -36,7 +37,6 @@ class TestStartup : public QObject {
   void newerVersionEndsTheStart();
 
  private:
-  static QStringList logTexts();
   void watchSteps();
   QStringList m_steps;
   QList<bool> m_skipDuringSteps;
@@ -44,13 +44,8 @@ class TestStartup : public QObject {
 };
 
 void TestStartup::initTestCase() {
-  QString error;
-  QVERIFY2(m_fake.start(&error), qPrintable(error));
-  QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-  InstallationSettings::reload();
-  setServiceTimeScale(0.05);
-  QDir().mkpath(Folders::PVXapp());
-  W_Main::instance();  // its opening logs lines of its own
+  QVERIFY(servicewindow::start(m_fake));
+  servicewindow::window();  // its opening logs lines of its own
 }
 
 void TestStartup::init() {
@@ -74,12 +69,6 @@ void TestStartup::cleanup() {
 
 void TestStartup::cleanupTestCase() {
   m_fake.stop();
-}
-
-QStringList TestStartup::logTexts() {
-  QStringList out;
-  for (const QString& line : testenv::logLines()) out << line.section(QStringLiteral(" : "), 1);
-  return out;
 }
 
 void TestStartup::watchSteps() {
