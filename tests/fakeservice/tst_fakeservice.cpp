@@ -4,10 +4,10 @@
 #include <QSettings>
 #include <QtTest>
 
-#include "support/ServiceWindow.h"
 #include "fakeservice/ServiceLogic.h"
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;

@@ -7,10 +7,10 @@
 #include <QtTest>
 #include <stdexcept>
 
-#include "support/ServiceWindow.h"
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
 #include "platform/URLConnection.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;

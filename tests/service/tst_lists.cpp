@@ -1,11 +1,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/ServiceWindow.h"
 #include "app/App.h"
 #include "catalogue/FilterLists.h"
 #include "platform/Exceptions.h"
 #include "printing/MediaList.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;

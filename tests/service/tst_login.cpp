@@ -1,20 +1,15 @@
-#include "support/TestEnv.h"
-
-#include <QDir>
 #include <QTest>
 
 #include "app/App.h"
-#include "support/ServiceWindow.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Exceptions.h"
-#include "platform/Folders.h"
-#include "platform/InstallationSettings.h"
 #include "service/Login.h"
-#include "service/ServiceCall.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
 
 using fakeservice::FakeService;
-using servicewindow::logTexts;
 using fakeservice::Fault;
+using servicewindow::logTexts;
 using ojson = nlohmann::ordered_json;
 
 // The login and its publisher list against the fake service.

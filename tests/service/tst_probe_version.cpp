@@ -1,27 +1,24 @@
-#include "support/TestEnv.h"
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
 
 #include "app/App.h"
-#include "support/ServiceWindow.h"
 #include "mainwindow/W_Main.h"
-#include "platform/Folders.h"
 #include "platform/InstallationSettings.h"
 #include "service/Probe.h"
 #include "service/ServiceCall.h"
 #include "service/VersionFile.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
 
 using fakeservice::FakeService;
-using servicewindow::logTexts;
 using fakeservice::Fault;
+using servicewindow::logTexts;
 
 // The connectivity probe, the version-file client and the update check.
 class TestProbeVersion : public QObject {

@@ -1,13 +1,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "support/ServiceWindow.h"
 #include "app/App.h"
 #include "platform/Exceptions.h"
 #include "publisher/BusinessDefaults.h"
 #include "publisher/PublisherDefaults.h"
 #include "publisher/PublisherFactors.h"
 #include "publisher/PublisherMediaList.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;

@@ -2,10 +2,10 @@
 #include <QTest>
 #include <optional>
 
-#include "support/ServiceWindow.h"
 #include "app/App.h"
 #include "printing/ExchangeRates.h"
 #include "publisher/PublisherFactors.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;

@@ -1,19 +1,14 @@
-#include "support/TestEnv.h"
-
-#include <QDir>
 #include <QTest>
 
 #include "app/App.h"
-#include "support/ServiceWindow.h"
 #include "mainwindow/W_Main.h"
-#include "platform/Folders.h"
-#include "platform/InstallationSettings.h"
 #include "service/Rights.h"
-#include "service/ServiceCall.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
 
 using fakeservice::FakeService;
-using servicewindow::logTexts;
 using fakeservice::Fault;
+using servicewindow::logTexts;
 
 // The rights query of the service's web script.
 class TestRights : public QObject {

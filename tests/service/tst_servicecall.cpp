@@ -1,20 +1,16 @@
-#include "support/TestEnv.h"
-
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
 #include "app/App.h"
-#include "support/ServiceWindow.h"
 #include "platform/Exceptions.h"
-#include "platform/Folders.h"
-#include "platform/InstallationSettings.h"
 #include "service/ServiceCall.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
 
 using fakeservice::FakeService;
-using servicewindow::logTexts;
 using fakeservice::Fault;
+using servicewindow::logTexts;
 using ojson = nlohmann::ordered_json;
 
 // The service call convention against the fake service: what goes on the

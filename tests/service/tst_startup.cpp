@@ -1,19 +1,14 @@
-#include "support/TestEnv.h"
-
-#include <QDir>
 #include <QTest>
 
 #include "app/App.h"
-#include "support/ServiceWindow.h"
 #include "mainwindow/W_Main.h"
-#include "platform/Folders.h"
-#include "platform/InstallationSettings.h"
-#include "service/ServiceCall.h"
 #include "service/Startup.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
 
 using fakeservice::FakeService;
-using servicewindow::logTexts;
 using fakeservice::Fault;
+using servicewindow::logTexts;
 
 // The start-up initialisation: its order, the offline end, the update end,
 // and the progress line on the splash.

@@ -30,7 +30,9 @@ bool start(fakeservice::FakeService& fake, Settings settings) {
   return true;
 }
 
-W_Main& window() { return W_Main::instance(); }
+W_Main& window() {
+  return W_Main::instance();
+}
 
 void setPublishers(W_Main& w, int selected) {
   const bool booting = App::instance().BootFlag;

@@ -34,7 +34,9 @@ W_Main& window();
 void setPublishers(W_Main& w, int selected);
 
 // The texts of the debug log's lines, without date and time.
-inline QStringList logTexts() { return testenv::logTexts(); }
+inline QStringList logTexts() {
+  return testenv::logTexts();
+}
 
 QStringList rows(const PopupMenu* p);
 
