@@ -51,9 +51,7 @@ class TestFakeService : public QObject {
     QVERIFY(servicewindow::useFake(m_fake));
   }
   void cleanup() {
-    m_fake.clearFaults();
-    m_fake.clearAnswers();
-    m_fake.clearRequests();
+    servicewindow::clearFake(m_fake);
   }
 
   void settingsPointTheProgramHere() {

@@ -57,9 +57,7 @@ class TestLayoutStep4 : public QObject {
   void initTestCase() {
     m_dialogs = std::make_unique<testenv::DialogScope>();
     m_w = &W_Main::instance();
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_w));
-    QCOMPARE(m_w->centralWidget()->size(), QSize(1024, 768));
+    showAtDesignSize(*m_w);
   }
 
   void buildingOrder() {

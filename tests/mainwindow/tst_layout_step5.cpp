@@ -58,9 +58,7 @@ class TestLayoutStep5 : public QObject {
   void initTestCase() {
     m_dialogs = std::make_unique<testenv::DialogScope>();
     m_w = &W_Main::instance();
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_w));
-    QCOMPARE(m_w->centralWidget()->size(), QSize(1024, 768));
+    showAtDesignSize(*m_w);
   }
 
   // Right after the last control of the step before, one after the other.

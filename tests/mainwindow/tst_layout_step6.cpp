@@ -65,24 +65,12 @@ class TestLayoutStep6 : public QObject {
 
  private slots:
   void initTestCase() {
-    W_Main& w = W_Main::instance();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.centralWidget()->size(), QSize(1024, 768));
+    showAtDesignSize(W_Main::instance());
   }
 
   void controlsAsDesigned_data() { addRows(rows()); }
 
-  void controlsAsDesigned() {
-    QFETCH(Row, row);
-    QWidget* c = widget(row.name);
-    checkDesigned(c, row);
-    if (QTest::currentTestFailed()) return;
-    QCOMPARE(c->parentWidget()->objectName(), QString(row.parent));
-    QCOMPARE(valueOf(c), row.value);
-    // Names, identifiers and currencies come from the service: never markup.
-    checkPlainTextAndNoDefault(c);
-  }
+  void controlsAsDesigned() { checkDesignedRow(); }
 
   void buildingOrder() {
     // The thirty follow one another in the registry's building order.

@@ -63,7 +63,7 @@ const Rows& rows() {
       {"Label_TitleCheck",       "Label",      g,       2,  {7, 359, 83, 20},      {}, true,  true, false, "Title",              none},
       {"LabelImageDescription",  "Label",      g,       2,  {92, 359, 187, 20},    {}, true,  true, false, "-",                  none},
       {"Label_PVXdefault",       "Label",      g,       2,  {14, 280, 76, 20},     {}, true,  true, false, "Thumbnails",         none},
-      {"PopupMenu_Units",        "PopupMenu",  g,       2,  {91, 255, 88, 20},     {}, true,  true, true,  "Metric|Imperial",    none},
+      {"PopupMenu_Units",        "PopupMenu",  g,       2,  {91, 255, 88, 20},     {}, true,  true, true,  "Metric|Imperial",    QVariant(0)},
       {"Label_Units",            "Label",      g,       2,  {10, 255, 80, 20},     {}, true,  true, false, "Units",              none},
       {"Label_VAT",              "Label",      g,       2,  {190, 255, 62, 20},    {}, true,  true, false, "% VAT",              none},
       {"TextField_VAT",          "TextField",  g,       2,  {259, 254, 66, 22},    {}, true,  true, true,  "21",                 none},
@@ -99,24 +99,12 @@ class TestLayoutStep7 : public QObject {
 
  private slots:
   void initTestCase() {
-    W_Main& w = W_Main::instance();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.centralWidget()->size(), QSize(1024, 768));
+    showAtDesignSize(W_Main::instance());
   }
 
   void controlsAsDesigned_data() { addRows(rows()); }
 
-  void controlsAsDesigned() {
-    QFETCH(Row, row);
-    QWidget* c = widget(row.name);
-    checkDesigned(c, row);
-    if (QTest::currentTestFailed()) return;
-    QCOMPARE(c->parentWidget()->objectName(), QString(row.parent));
-    if (row.value.isValid()) QCOMPARE(valueOf(c), row.value);
-    // What comes from files, metadata or preferences is never read as markup.
-    checkPlainTextAndNoDefault(c);
-  }
+  void controlsAsDesigned() { checkDesignedRow(); }
 
   void buildingOrder() {
     // The thirty follow one another in the registry's building order, the

@@ -33,9 +33,7 @@ class TestHttp : public QObject {
   }
 
   void cleanup() {
-    m_fake.clearFaults();
-    m_fake.clearAnswers();
-    m_fake.clearRequests();
+    servicewindow::clearFake(m_fake);
   }
 
   void completedExchangeGivesBodyAndHeaders_data() {

@@ -52,9 +52,7 @@ void TestLogin::initTestCase() {
 }
 
 void TestLogin::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
   App::instance().logSuccess = false;
 }

@@ -65,9 +65,7 @@ void TestProbeVersion::initTestCase() {
 
 void TestProbeVersion::init() {
   QVERIFY(servicewindow::useFake(m_fake));
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   m_fake.setVersionText("1.0.31");
   testenv::clearLog();
 }

@@ -125,9 +125,7 @@ void TestPublisher::initTestCase() {
 }
 
 void TestPublisher::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
   W_Main& w = servicewindow::window();
   w.APIkey = m_fake.apiKey();

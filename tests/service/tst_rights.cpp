@@ -35,9 +35,7 @@ void TestRights::initTestCase() {
 }
 
 void TestRights::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
 }
 

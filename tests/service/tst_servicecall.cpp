@@ -54,9 +54,7 @@ void TestServiceCall::initTestCase() {
 }
 
 void TestServiceCall::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
 }
 

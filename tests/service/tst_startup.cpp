@@ -44,9 +44,7 @@ void TestStartup::initTestCase() {
 }
 
 void TestStartup::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   m_fake.setVersionText("1.0.31");
   testenv::clearLog();
   m_steps.clear();

@@ -140,6 +140,26 @@ inline void checkPlainTextAndNoDefault(const QWidget* c) {
   }
 }
 
+// The current data row of addRows against its control: as checkDesigned sees
+// it, under its parent, holding its value (none for kinds without one), and
+// never reading its text as markup nor answering Return or Escape.
+inline void checkDesignedRow() {
+  QFETCH(Row, row);
+  QWidget* c = widget(QString::fromLatin1(row.name));
+  checkDesigned(c, row);
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(c->parentWidget()->objectName(), QString(row.parent));
+  QCOMPARE(valueOf(c), row.value);
+  checkPlainTextAndNoDefault(c);
+}
+
+// Shows the window and waits until it is on screen at its design size.
+inline void showAtDesignSize(W_Main& w) {
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QCOMPARE(w.centralWidget()->size(), QSize(1024, 768));
+}
+
 // The control's own enabled state, apart from its parents'.
 inline bool ownEnabled(const QWidget* c) {
   return !c->testAttribute(Qt::WA_ForceDisabled);

@@ -30,6 +30,12 @@ bool start(fakeservice::FakeService& fake, Settings settings) {
   return true;
 }
 
+void clearFake(fakeservice::FakeService& fake) {
+  fake.clearFaults();
+  fake.clearAnswers();
+  fake.clearRequests();
+}
+
 W_Main& window() {
   return W_Main::instance();
 }

@@ -26,6 +26,9 @@ bool useFake(const fakeservice::FakeService& fake);
 enum class Settings { Now, Later };
 bool start(fakeservice::FakeService& fake, Settings settings = Settings::Now);
 
+// Before each test: no faults, no answers of the test's own, no recorded requests.
+void clearFake(fakeservice::FakeService& fake);
+
 // The main window, built on first use (its opening logs lines of its own).
 W_Main& window();
 
