@@ -18,37 +18,6 @@ using namespace layoutcheck;
 
 namespace {
 
-// The step's controls in building order.
-const QStringList kStepControls = {"PushButton_DelFav",
-                                   "PushButton_AddFav",
-                                   "PushButton_Edit",
-                                   "ProgressWheel_Pub",
-                                   "Rectangle_W",
-                                   "Label_PVXtab",
-                                   "Label_ArtSection",
-                                   "CanvasRoom",
-                                   "Label_Rooms",
-                                   "RoundRectangle_Rooms",
-                                   "PushButton_deleteRoom",
-                                   "PushButton_ImportRoom",
-                                   "Label_CM",
-                                   "TextField_SizeRef",
-                                   "PushButton_ScaleRoom",
-                                   "Label_RoomScale",
-                                   "Popup_Rooms",
-                                   "Label_RoomSelect",
-                                   "Label_ScaleHelp",
-                                   "RoundRectangle_Art",
-                                   "Slider_FrameSize",
-                                   "Label_CMwa",
-                                   "Label_size",
-                                   "TextField_RLheight",
-                                   "Label_X",
-                                   "TextField_RLwidth",
-                                   "Label_calculatedPrice",
-                                   "Canvas_Q",
-                                   "Label_outdpi",
-                                   "Label_PVXdpi"};
 
 // The step's design: the text is what the control shows or holds as the
 // building leaves it (stateOf).
@@ -89,6 +58,9 @@ const Rows& rows() {
   // clang-format on
   return r;
 }
+
+// The step's controls in building order.
+const QStringList kStepControls = namesOf(rows());
 
 // What a control shows or holds at design, in one comparable text.
 QString stateOf(QWidget* w) {
