@@ -18,7 +18,6 @@ using namespace layoutcheck;
 
 namespace {
 
-
 // The step's design: the text is what the control shows or holds as the
 // building leaves it (stateOf).
 const Rows& rows() {
