@@ -2,7 +2,7 @@
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
-#include "service/Startup.h"
+#include "service/window/Startup.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
