@@ -479,6 +479,28 @@ class RoomWindowTest : public QObject {
     QCOMPARE(w().actualpreviewHeight, qint64(577));
   }
 
+  // The canvas stays where the layout puts it; the picture is drawn centred
+  // in it and pointer positions count from the picture's left edge.
+  void paintCentresAndShiftsThePointer() {
+    artwork();
+    writePhoto(rooms() + "/Square*%300.jpg", Qt::white, QSize(800, 600));
+    w().scanRooms();
+    select("Square");
+    const QPoint place = w().CanvasRoom->pos();
+    w().WallArtPic = w().CreateRoom();
+    QCOMPARE(w().WallArtPic.size(), QSize(769, 577));
+    w().CanvasRoom->grab();
+    QCOMPARE(w().CanvasRoom->pos(), place);
+    QCOMPARE(w().actualPreviewWidth, qint64(769));
+    w().RoomMode = 1;
+    w().CanvasRoom_MouseDown(107 + 100, 50);
+    QCOMPARE(w().Scale1X, qint64(100));
+    QCOMPARE(w().Scale1Y, qint64(50));
+    w().CanvasRoom_MouseMove(107 + 300, 60);
+    QCOMPARE(w().Scale2X, qint64(300));
+    w().RoomMode = 0;
+  }
+
   void dragging() {
     artwork();
     w().scanRooms();
