@@ -25,10 +25,12 @@ const std::vector<TableRow>& rows() {
       {"GroupBox_auto", "RoundRectangle", "RoundRectangle_Upload", {15, 537, 388, 33}, {}, true, true, ""},
       {"CheckBox_AutoTag", "CheckBox", "GroupBox_auto", {24, 545, 17, 19}, {}, true, true, ""},
       {"CheckBox_AutoExif", "CheckBox", "GroupBox_auto", {150, 545, 17, 19}, {}, true, true, ""},
-      {"CheckBox_AutoColor", "CheckBox", "GroupBox_auto", {253, 545, 17, 19}, {}, true, true, ""},
+      // The colour option and its label: shown by design, hidden once the
+      // upload method pop-up opens on Automatic.
+      {"CheckBox_AutoColor", "CheckBox", "GroupBox_auto", {253, 545, 17, 19}, {}, false, true, ""},
       {"Label_AutoTag", "Label", "GroupBox_auto", {44, 544, 93, 20}, {}, true, true, "AutoTag"},
       {"Label_AutoExif", "Label", "GroupBox_auto", {168, 543, 86, 20}, {}, true, true, "AutoExif"},
-      {"Label_DetectColor", "Label", "GroupBox_auto", {274, 544, 123, 20}, {}, true, true, "Detect Colors"},
+      {"Label_DetectColor", "Label", "GroupBox_auto", {274, 544, 123, 20}, {}, false, true, "Detect Colors"},
       {"GroupBox_manual", "RoundRectangle", "RoundRectangle_Upload", {410, 484, 478, 140}, {}, false, false, ""},
       {"TextField_Uitem", "TextField", "GroupBox_manual", {496, 516, 255, 22}, {}, true, true, ""},
       {"Label_TitleManual", "Label", "GroupBox_manual", {412, 517, 82, 20}, {}, true, true, "Title"},

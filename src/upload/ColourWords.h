@@ -1,0 +1,44 @@
+#pragma once
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+// The colour words of a picture, for an artwork's keywords. The picture is
+// looked at as a 25 x 25 sample of the whole of it.
+namespace uploadform {
+
+constexpr int kColourSampleSide = 25;
+
+// The hue bucket of a hue in degrees (0 <= degrees <= 360) by its whole
+// degrees: 0 Red, 1 Orange, ... 11 Rose (the order of the words).
+int hueBucket(double degrees);
+
+// Hue in degrees (0 to below 360, -1 for a grey), saturation and value
+// (0 to 1) of an 8-bit colour, computed exactly from its channels.
+struct Hsv {
+  double hueDegrees;
+  double saturation;
+  double value;
+};
+Hsv hsvOf(QRgb rgb);
+
+// The words that apply to the sample, in their fixed order: black and white,
+// the hues, black. The texts come from the texts table.
+QStringList colourWords(const QImage& sample);
+
+// Each word between double quotes, joined by commas: "Red","Black".
+QString joinColourWords(const QStringList& words);
+
+// The whole picture stretched to the 25 x 25 sample.
+QImage colourSample(const QImage& picture);
+
+// colourSample, colourWords and joinColourWords in one. A null picture throws
+// NilObjectException.
+QString colourKeywords(const QImage& picture);
+
+// A picture file read for colour detection: by its content (JPEG, TIFF or
+// PNG), a large JPEG decoded at a reduced size that still holds far more
+// pixels than the sample. Null with *error set when it does not decode.
+QImage readPictureForColours(const QString& path, QString* error);
+
+}  // namespace uploadform
