@@ -18,7 +18,11 @@ void initialiseMagick() {
 
 QString fromStd(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-QString colourSpaceName(const Magick::Image& image) {
+QString colourSpaceName(Magick::Image& image) {
+  // A JPEG names its own colour space; reading the header sets no other sign of grey.
+  const std::string jpeg = image.attribute("JPEG-Colorspace-Name");
+  if (jpeg == "GRAYSCALE") return QStringLiteral("Gray");
+  if (jpeg == "CMYK" || jpeg == "YCCK") return QStringLiteral("CMYK");
   switch (image.colorSpace()) {
     case Magick::CMYKColorspace:
       return QStringLiteral("CMYK");
@@ -27,10 +31,7 @@ QString colourSpaceName(const Magick::Image& image) {
     case Magick::Rec709LumaColorspace:
       return QStringLiteral("Gray");
     default:
-      return image.type() == Magick::GrayscaleType || image.type() == Magick::BilevelType ||
-                     image.type() == Magick::GrayscaleMatteType
-                 ? QStringLiteral("Gray")
-                 : QStringLiteral("RGB");
+      return QStringLiteral("RGB");
   }
 }
 }  // namespace
