@@ -57,10 +57,17 @@ bool W_Main::Listbox_tags_CellTextPaint(QPainter& g, int row, int column, int wi
 bool W_Main::Listbox_tags_CellClick(int row, int column, int, int) {
   if (column <= 0) return false;
   if (column == kArtistColumn && isArt) return false;
-  QTreeWidgetItem* item = Listbox_tags->topLevelItem(row);
-  if (!item) return false;
-  Listbox_tags->setCurrentItem(item, column);
-  Listbox_tags->editItem(item, column);
+  if (!Listbox_tags->topLevelItem(row)) return false;
+  // Opened once the list has handled the press, which selects the row.
+  QMetaObject::invokeMethod(
+      Listbox_tags,
+      [list = Listbox_tags, row, column] {
+        if (QTreeWidgetItem* item = list->topLevelItem(row)) {
+          list->setCurrentItem(item, column);
+          list->editItem(item, column);
+        }
+      },
+      Qt::QueuedConnection);
   return false;
 }
 
