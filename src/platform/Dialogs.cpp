@@ -79,7 +79,8 @@ QStringList DesktopDialogs::openFiles(const QString& title, const QString& filte
 }
 
 QStringList DesktopDialogs::chooseFiles(const FileChoice& choice) {
-  QFileDialog dialog(activeParent(), choice.prompt.isEmpty() ? choice.title : choice.title + ' ' + choice.prompt,
+  QFileDialog dialog(activeParent(),
+                     choice.prompt.isEmpty() ? choice.title : choice.title + ' ' + choice.prompt,
                      choice.folder, choice.filter);
   dialog.setFileMode(choice.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

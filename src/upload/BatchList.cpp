@@ -41,7 +41,9 @@ QStringList batchLines(const QByteArray& bytes) {
   return lines;
 }
 
-QStringList batchFields(const QString& line) { return line.split(QLatin1Char(';')); }
+QStringList batchFields(const QString& line) {
+  return line.split(QLatin1Char(';'));
+}
 
 bool isBatchHeader(const QString& line) {
   if (line.isEmpty()) return false;
@@ -63,7 +65,8 @@ QStringList batchRowCells(const QString& line, bool isArt, const QString& compan
 bool isPlainFileName(const QString& name) {
   if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
   for (const QChar c : name)
-    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0) || c == QLatin1Char(':')) return false;
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0) || c == QLatin1Char(':'))
+      return false;
   return true;
 }
 

@@ -39,7 +39,7 @@ QSize thumbnailSize(const QSize& picture);
 struct BatchImport {
   enum class Outcome { Empty, HeaderOnly, Rows, BadHeader, Refused };
   Outcome outcome = Outcome::Empty;
-  QVector<QStringList> rows;  // eight cells each
+  QVector<QStringList> rows;   // eight cells each
   QVector<QImage> thumbnails;  // by row; null where the picture is missing
   QStringList headerCells;     // a header that failed, as cells of one row
   QString message;             // why a list was refused, naming the row

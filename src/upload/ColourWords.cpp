@@ -1,7 +1,7 @@
 #include "upload/ColourWords.h"
 
-#include <algorithm>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "app/Strings.h"
@@ -12,9 +12,9 @@ namespace uploadform {
 
 namespace {
 const char* const kHueKeys[12] = {
-    "Strings.Red_",  "Strings.Orange_", "Strings.Yellow_", "Strings.Chartreuse_",
-    "Strings.Green_", "Strings.SpringGreen_", "Strings.Cyan_", "Strings.Azure_",
-    "Strings.Blue_", "Strings.Violet_", "Strings.Magenta_", "Strings.Rose_",
+    "Strings.Red_",   "Strings.Orange_",      "Strings.Yellow_",  "Strings.Chartreuse_",
+    "Strings.Green_", "Strings.SpringGreen_", "Strings.Cyan_",    "Strings.Azure_",
+    "Strings.Blue_",  "Strings.Violet_",      "Strings.Magenta_", "Strings.Rose_",
 };
 // Upper whole degree of each bucket but Red, which also takes 346 and up.
 const int kHueUpper[12] = {15, 45, 70, 105, 135, 165, 195, 225, 255, 285, 315, 345};
@@ -87,7 +87,9 @@ QImage colourSample(const QImage& picture) {
       .scaled(kColourSampleSide, kColourSampleSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QString colourKeywords(const QImage& picture) { return joinColourWords(colourWords(colourSample(picture))); }
+QString colourKeywords(const QImage& picture) {
+  return joinColourWords(colourWords(colourSample(picture)));
+}
 
 QImage readPictureForColours(const QString& path, QString* error) {
   ImageFiles::ReadOptions options;

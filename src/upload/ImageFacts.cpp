@@ -1,8 +1,9 @@
 #include "upload/ImageFacts.h"
 
+#include <Magick++.h>
+
 #include <QFile>
 #include <QFileInfo>
-#include <Magick++.h>
 #include <mutex>
 
 #include "platform/ImageFiles.h"
@@ -16,7 +17,9 @@ void initialiseMagick() {
   std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
 }
 
-QString fromStd(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+QString fromStd(const std::string& s) {
+  return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
 
 QString colourSpaceName(Magick::Image& image) {
   // A JPEG names its own colour space; reading the header sets no other sign of grey.
@@ -125,6 +128,8 @@ QSize previewSize(const QSize& thumbnail, int side) {
   return QSize(qMax(1, int(side * (w / h))), side);
 }
 
-bool isPdfName(const QString& fileName) { return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive); }
+bool isPdfName(const QString& fileName) {
+  return fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+}
 
 }  // namespace uploadform

@@ -3,8 +3,12 @@
 namespace uploadform {
 
 namespace {
-ControlChange show(const char* name, bool v) { return {QString::fromLatin1(name), ControlChange::Visible, v}; }
-ControlChange enable(const char* name, bool v) { return {QString::fromLatin1(name), ControlChange::Enabled, v}; }
+ControlChange show(const char* name, bool v) {
+  return {QString::fromLatin1(name), ControlChange::Visible, v};
+}
+ControlChange enable(const char* name, bool v) {
+  return {QString::fromLatin1(name), ControlChange::Enabled, v};
+}
 }  // namespace
 
 QVector<ControlChange> modeChanges(int mode, bool customRowSelected, bool customFieldVisible) {
@@ -25,18 +29,12 @@ QVector<ControlChange> modeChanges(int mode, bool customRowSelected, bool custom
               // The custom field keeps its state while its row is chosen.
               show("TextField_uCustomCat", customRowSelected && customFieldVisible)};
     case kManual:
-      return {show("GroupBox_manual", true),
-              enable("GroupBox_manual", true),
-              show("Listbox_tags", false),
-              show("PushButton_Import", false),
-              show("PushButton_processTags", false),
-              show("Label_Cat", true),
-              show("PopupMenu_Ucategory", true),
-              show("Label_embedded", false),
-              show("PushButton_upload", true),
-              show("TextField_uCustomCat", customRowSelected),
-              show("CheckBox_AutoColor", true),
-              show("Label_DetectColor", true)};
+      return {show("GroupBox_manual", true),         enable("GroupBox_manual", true),
+              show("Listbox_tags", false),           show("PushButton_Import", false),
+              show("PushButton_processTags", false), show("Label_Cat", true),
+              show("PopupMenu_Ucategory", true),     show("Label_embedded", false),
+              show("PushButton_upload", true),       show("TextField_uCustomCat", customRowSelected),
+              show("CheckBox_AutoColor", true),      show("Label_DetectColor", true)};
     case kBatch:
       return {show("GroupBox_manual", false),
               show("Listbox_tags", true),
@@ -67,7 +65,9 @@ bool manualUploadReady(const UploadFields& f) {
   return !f.title.isEmpty() && !f.artist.isEmpty() && categoryChosen(f);
 }
 
-bool manualModeUploadReady(const UploadFields& f) { return manualUploadReady(f); }
+bool manualModeUploadReady(const UploadFields& f) {
+  return manualUploadReady(f);
+}
 
 CategoryGate categoryGate(const UploadFields& f) {
   CategoryGate g;
@@ -83,7 +83,9 @@ CategoryGate categoryGate(const UploadFields& f) {
   return g;
 }
 
-QStringList filesTaken(const QStringList& chosen) { return chosen.mid(0, kMaxDialogFiles); }
+QStringList filesTaken(const QStringList& chosen) {
+  return chosen.mid(0, kMaxDialogFiles);
+}
 
 QString uploadTags(int mode, int fileCount, const QString& keywordsText) {
   return mode == kManual && fileCount == 1 ? keywordsText : QString();

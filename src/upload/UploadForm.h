@@ -36,9 +36,9 @@ struct UploadFields {
   QString title;
   QString artist;
   QString keywords;
-  int categoryIndex = -1;   // selected row of the category pop-up
-  QString categoryText;     // its text
-  QString customCategory;   // the custom category field's text
+  int categoryIndex = -1;  // selected row of the category pop-up
+  QString categoryText;    // its text
+  QString customCategory;  // the custom category field's text
 };
 
 // A category is chosen: a service category, or Custom with a name typed.

@@ -54,7 +54,10 @@ class TestBatchList : public QObject {
     QTest::newRow("LF") << QByteArray("a\nb\n") << QStringList{"a", "b"};
     QTest::newRow("CR LF") << QByteArray("a\r\nb") << QStringList{"a", "b"};
     QTest::newRow("CR") << QByteArray("a\rb\r") << QStringList{"a", "b"};
-    QTest::newRow("BOM") << QByteArray("\xef\xbb\xbf" "a;b\n") << QStringList{"a;b"};
+    QTest::newRow("BOM") << QByteArray(
+                                "\xef\xbb\xbf"
+                                "a;b\n")
+                         << QStringList{"a;b"};
     QTest::newRow("empty line kept") << QByteArray("a\n\nb") << QStringList{"a", "", "b"};
     QTest::newRow("UTF-8") << QByteArray("Zo\xc3\xab\n") << QStringList{QString::fromUtf8("Zoë")};
     QTest::newRow("empty") << QByteArray() << QStringList{};
@@ -76,8 +79,10 @@ class TestBatchList : public QObject {
                                     << QStringList{"a.jpg", "T", "C", "Studio", "", "", "", ""};
     QTest::newRow("quotes kept") << "\"a.jpg\";\"T;x\";C" << false
                                  << QStringList{"\"a.jpg\"", "\"T", "x\"", "C", "", "", "", ""};
-    QTest::newRow("blanks kept") << " a.jpg ; T " << false << QStringList{" a.jpg ", " T ", "", "", "", "", "", ""};
-    QTest::newRow("nine fields") << "a;b;c;d;e;f;g;h;i" << false << QStringList{"a", "b", "c", "d", "e", "f", "g", "h"};
+    QTest::newRow("blanks kept") << " a.jpg ; T " << false
+                                 << QStringList{" a.jpg ", " T ", "", "", "", "", "", ""};
+    QTest::newRow("nine fields") << "a;b;c;d;e;f;g;h;i" << false
+                                 << QStringList{"a", "b", "c", "d", "e", "f", "g", "h"};
   }
   void cells() {
     QFETCH(QString, line);
@@ -149,30 +154,53 @@ class TestBatchList : public QObject {
     QTest::addColumn<QString>("thumbs");   // one letter per row: t thumbnail, - none
     QTest::addColumn<QString>("message");  // part of the refusal
     using O = BatchImport::Outcome;
-    QTest::newRow("good") << kHeader + "\na.jpg;One;C;A;K;10;5;\nb.tif;Two;C;A;K;10;5;50\n" << int(O::Rows) << 2
-                          << "tt" << "";
-    QTest::newRow("lower-case header") << QByteArray("file;limited edition\r\na.jpg;One\r\n") << int(O::Rows) << 1
-                                       << "t" << "";
-    QTest::newRow("short lines") << kHeader + "\na.jpg\nb.tif;Two\n" << int(O::Rows) << 2 << "tt" << "";
-    QTest::newRow("CR endings") << kHeader + "\ra.jpg;One\rb.tif;Two\r" << int(O::Rows) << 2 << "tt" << "";
-    QTest::newRow("BOM") << "\xef\xbb\xbf" + kHeader + "\na.jpg;One\n" << int(O::Rows) << 1 << "t" << "";
-    QTest::newRow("blank line skipped") << kHeader + "\na.jpg;One\n\nb.tif;Two\n" << int(O::Rows) << 2 << "tt" << "";
-    QTest::newRow("missing picture") << kHeader + "\nnone.jpg;Gone\na.jpg;One\n" << int(O::Rows) << 2 << "-t" << "";
-    QTest::newRow("header only") << kHeader + "\n" << int(O::HeaderOnly) << 0 << "" << "";
-    QTest::newRow("empty file") << QByteArray() << int(O::Empty) << 0 << "" << "";
-    QTest::newRow("bad header") << QByteArray("File;Title;\na.jpg\n") << int(O::BadHeader) << 0 << "" << "";
-    QTest::newRow("empty first line") << QByteArray("\na.jpg\n") << int(O::BadHeader) << 0 << "" << "";
-    QTest::newRow("PNG named jpg") << kHeader + "\na.jpg;One\nfake.jpg;Two\n" << int(O::Refused) << 0 << ""
+    QTest::newRow("good") << kHeader + "\na.jpg;One;C;A;K;10;5;\nb.tif;Two;C;A;K;10;5;50\n"
+                          << int(O::Rows) << 2 << "tt"
+                          << "";
+    QTest::newRow("lower-case header")
+        << QByteArray("file;limited edition\r\na.jpg;One\r\n") << int(O::Rows) << 1 << "t"
+        << "";
+    QTest::newRow("short lines") << kHeader + "\na.jpg\nb.tif;Two\n"
+                                 << int(O::Rows) << 2 << "tt"
+                                 << "";
+    QTest::newRow("CR endings") << kHeader + "\ra.jpg;One\rb.tif;Two\r" << int(O::Rows) << 2 << "tt"
+                                << "";
+    QTest::newRow("BOM") << "\xef\xbb\xbf" + kHeader + "\na.jpg;One\n"
+                         << int(O::Rows) << 1 << "t"
+                         << "";
+    QTest::newRow("blank line skipped") << kHeader + "\na.jpg;One\n\nb.tif;Two\n"
+                                        << int(O::Rows) << 2 << "tt"
+                                        << "";
+    QTest::newRow("missing picture") << kHeader + "\nnone.jpg;Gone\na.jpg;One\n"
+                                     << int(O::Rows) << 2 << "-t"
+                                     << "";
+    QTest::newRow("header only") << kHeader + "\n"
+                                 << int(O::HeaderOnly) << 0 << ""
+                                 << "";
+    QTest::newRow("empty file") << QByteArray() << int(O::Empty) << 0 << ""
+                                << "";
+    QTest::newRow("bad header") << QByteArray("File;Title;\na.jpg\n") << int(O::BadHeader) << 0 << ""
+                                << "";
+    QTest::newRow("empty first line") << QByteArray("\na.jpg\n") << int(O::BadHeader) << 0 << ""
+                                      << "";
+    QTest::newRow("PNG named jpg") << kHeader + "\na.jpg;One\nfake.jpg;Two\n"
+                                   << int(O::Refused) << 0 << ""
                                    << "Row 2 (\"fake.jpg\")";
-    QTest::newRow("broken JPEG") << kHeader + "\nbroken.jpg;One\n" << int(O::Refused) << 0 << ""
+    QTest::newRow("broken JPEG") << kHeader + "\nbroken.jpg;One\n"
+                                 << int(O::Refused) << 0 << ""
                                  << "Row 1 (\"broken.jpg\")";
-    QTest::newRow("traversal") << kHeader + "\na.jpg\n../a.jpg;x\n" << int(O::Refused) << 0 << ""
+    QTest::newRow("traversal") << kHeader + "\na.jpg\n../a.jpg;x\n"
+                               << int(O::Refused) << 0 << ""
                                << "Row 2 (\"../a.jpg\")";
-    QTest::newRow("absolute path") << kHeader + "\n/etc/hostname;x\n" << int(O::Refused) << 0 << ""
+    QTest::newRow("absolute path") << kHeader + "\n/etc/hostname;x\n"
+                                   << int(O::Refused) << 0 << ""
                                    << "Row 1 (\"/etc/hostname\")";
-    QTest::newRow("link out of the folder") << kHeader + "\nlink.jpg;x\n" << int(O::Refused) << 0 << ""
+    QTest::newRow("link out of the folder") << kHeader + "\nlink.jpg;x\n"
+                                            << int(O::Refused) << 0 << ""
                                             << "Row 1 (\"link.jpg\")";
-    QTest::newRow("no file name") << kHeader + "\n;Title only\n" << int(O::Refused) << 0 << "" << "Row 1";
+    QTest::newRow("no file name") << kHeader + "\n;Title only\n"
+                                  << int(O::Refused) << 0 << ""
+                                  << "Row 1";
   }
   void import() {
     QFETCH(QByteArray, bytes);
@@ -187,13 +215,15 @@ class TestBatchList : public QObject {
     QString got;
     for (const QImage& t : r.thumbnails) got += t.isNull() ? QLatin1Char('-') : QLatin1Char('t');
     QCOMPARE(got, thumbs);
-    if (!message.isEmpty()) QVERIFY2(r.message.startsWith(message), qPrintable(r.message));
-    else QVERIFY(r.message.isEmpty());
+    if (!message.isEmpty())
+      QVERIFY2(r.message.startsWith(message), qPrintable(r.message));
+    else
+      QVERIFY(r.message.isEmpty());
   }
 
   void importedThumbnailsAndCells() {
-    const BatchImport r =
-        importBatchList(listFile(kHeader + "\na.jpg;One;Cat;Ann;Red,SEA;12,5;2;\nb.tif;Two\n"), true, "Studio");
+    const BatchImport r = importBatchList(
+        listFile(kHeader + "\na.jpg;One;Cat;Ann;Red,SEA;12,5;2;\nb.tif;Two\n"), true, "Studio");
     QCOMPARE(r.rows.at(0), (QStringList{"a.jpg", "One", "Cat", "Studio", "red,sea", "12,5", "2", ""}));
     QCOMPARE(r.thumbnails.at(0).size(), QSize(50, 33));
     QCOMPARE(r.thumbnails.at(1).size(), QSize(33, 50));

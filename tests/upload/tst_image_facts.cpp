@@ -93,8 +93,10 @@ bool writeWithMagick(const QString& path, const char* magick, Magick::Colorspace
   try {
     Magick::Image img(Magick::Geometry(40, 30), Magick::Color("gray50"));
     img.magick(magick);
-    if (space == Magick::GRAYColorspace) img.type(Magick::GrayscaleType);
-    else if (space == Magick::CMYKColorspace) img.colorSpace(Magick::CMYKColorspace);
+    if (space == Magick::GRAYColorspace)
+      img.type(Magick::GrayscaleType);
+    else if (space == Magick::CMYKColorspace)
+      img.colorSpace(Magick::CMYKColorspace);
     img.write(path.toStdString());
     return true;
   } catch (const std::exception& e) {
@@ -134,13 +136,27 @@ class TestImageFacts : public QObject {
     QTest::addColumn<QString>("space");
     QTest::addColumn<QString>("exifRes");
     QTest::addColumn<double>("ownRes");
-    QTest::newRow("JPEG with EXIF") << "exif.jpg" << "JPEG" << QSize(600, 400) << "RGB" << "300/1" << -1.0;
-    QTest::newRow("JPEG plain") << "plain.jpg" << "JPEG" << QSize(64, 48) << "RGB" << "" << -1.0;
-    QTest::newRow("JPEG grey") << "grey.jpg" << "JPEG" << QSize(40, 30) << "Gray" << "" << -1.0;
-    QTest::newRow("JPEG CMYK") << "cmyk.jpg" << "JPEG" << QSize(40, 30) << "CMYK" << "" << -1.0;
-    QTest::newRow("TIFF") << "river.tif" << "TIFF" << QSize(120, 80) << "RGB" << "" << 150.0;
-    QTest::newRow("TIFF named .jpg") << "river-named.jpg" << "TIFF" << QSize(120, 80) << "RGB" << "" << 150.0;
-    QTest::newRow("PNG") << "plain.png" << "PNG" << QSize(32, 16) << "RGB" << "" << -1.0;
+    QTest::newRow("JPEG with EXIF") << "exif.jpg"
+                                    << "JPEG" << QSize(600, 400) << "RGB"
+                                    << "300/1" << -1.0;
+    QTest::newRow("JPEG plain") << "plain.jpg"
+                                << "JPEG" << QSize(64, 48) << "RGB"
+                                << "" << -1.0;
+    QTest::newRow("JPEG grey") << "grey.jpg"
+                               << "JPEG" << QSize(40, 30) << "Gray"
+                               << "" << -1.0;
+    QTest::newRow("JPEG CMYK") << "cmyk.jpg"
+                               << "JPEG" << QSize(40, 30) << "CMYK"
+                               << "" << -1.0;
+    QTest::newRow("TIFF") << "river.tif"
+                          << "TIFF" << QSize(120, 80) << "RGB"
+                          << "" << 150.0;
+    QTest::newRow("TIFF named .jpg") << "river-named.jpg"
+                                     << "TIFF" << QSize(120, 80) << "RGB"
+                                     << "" << 150.0;
+    QTest::newRow("PNG") << "plain.png"
+                         << "PNG" << QSize(32, 16) << "RGB"
+                         << "" << -1.0;
   }
   void facts() {
     QFETCH(QString, file);
@@ -163,14 +179,23 @@ class TestImageFacts : public QObject {
     QTest::addColumn<QString>("artist");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QStringList>("log");
-    QTest::newRow("JPEG with both") << "exif.jpg" << "Ann Vermeer" << "Harbour at dusk"
-                                    << QStringList{"Reading Tags", "Artist=Ann Vermeer", "Title=Harbour at dusk"};
-    QTest::newRow("JPEG without") << "plain.jpg" << "undefined" << "undefined"
-                                  << QStringList{"Reading Tags", "Artist=", "Title="};
-    QTest::newRow("PNG without") << "plain.png" << "undefined" << "undefined"
-                                 << QStringList{"Reading Tags", "Artist=", "Title="};
-    QTest::newRow("TIFF comment") << "river.tif" << "undefined" << "A river" << QStringList{"Reading Tags", "tiff"};
-    QTest::newRow("TIFF bare") << "bare.tif" << "undefined" << "undefined" << QStringList{"Reading Tags", "tiff"};
+    QTest::newRow("JPEG with both") << "exif.jpg"
+                                    << "Ann Vermeer"
+                                    << "Harbour at dusk"
+                                    << QStringList{"Reading Tags", "Artist=Ann Vermeer",
+                                                   "Title=Harbour at dusk"};
+    QTest::newRow("JPEG without") << "plain.jpg"
+                                  << "undefined"
+                                  << "undefined" << QStringList{"Reading Tags", "Artist=", "Title="};
+    QTest::newRow("PNG without") << "plain.png"
+                                 << "undefined"
+                                 << "undefined" << QStringList{"Reading Tags", "Artist=", "Title="};
+    QTest::newRow("TIFF comment") << "river.tif"
+                                  << "undefined"
+                                  << "A river" << QStringList{"Reading Tags", "tiff"};
+    QTest::newRow("TIFF bare") << "bare.tif"
+                               << "undefined"
+                               << "undefined" << QStringList{"Reading Tags", "tiff"};
   }
   void captions() {
     QFETCH(QString, file);

@@ -14,7 +14,7 @@ namespace {
 // Scripted dialogs that also answer the upload's multi-file dialog and
 // remember how it was asked.
 class UploadDialogs : public testenv::ScriptedDialogs {
-public:
+ public:
   std::deque<QStringList> choices;
   QList<Dialogs::FileChoice> asked;
   QStringList chooseFiles(const FileChoice& choice) override {
@@ -112,9 +112,10 @@ class TestUploadForm : public QObject {
       m_seen.tags = m_w->upload_Tags;
       m_seen.files = QStringList(m_w->uploadFiles.begin(), m_w->uploadFiles.begin() + m_w->uploadCount);
       m_seen.enabled.clear();
-      for (QWidget* c : {static_cast<QWidget*>(m_w->PushButton_upload), static_cast<QWidget*>(m_w->PushButton_processTags),
-                         static_cast<QWidget*>(m_w->PushButton_Import), static_cast<QWidget*>(m_w->PopupMenu_Upload),
-                         static_cast<QWidget*>(m_w->PopupMenu_Ucategory)})
+      for (QWidget* c :
+           {static_cast<QWidget*>(m_w->PushButton_upload), static_cast<QWidget*>(m_w->PushButton_processTags),
+            static_cast<QWidget*>(m_w->PushButton_Import), static_cast<QWidget*>(m_w->PopupMenu_Upload),
+            static_cast<QWidget*>(m_w->PopupMenu_Ucategory)})
         m_seen.enabled << c->isEnabled();
       m_seen.barShown = m_w->ProgressBar_Upload->isVisibleTo(m_w);
       if (m_throw) throw RuntimeException("transfer exploded");
@@ -183,10 +184,10 @@ class TestUploadForm : public QObject {
     m_w->Label_embedded->show();
     m_w->PopupMenu_Ucategory->SetSelectedRowIndex(1);
     setMode(mode);
-    const QList<QWidget*> controls = {m_w->GroupBox_auto,          m_w->GroupBox_manual,     m_w->Listbox_tags,
-                                      m_w->PushButton_Import,      m_w->PushButton_processTags, m_w->Label_Cat,
-                                      m_w->PopupMenu_Ucategory,    m_w->PushButton_upload,   m_w->CheckBox_AutoColor,
-                                      m_w->Label_DetectColor,      m_w->Label_embedded};
+    const QList<QWidget*> controls = {
+        m_w->GroupBox_auto,          m_w->GroupBox_manual,   m_w->Listbox_tags,        m_w->PushButton_Import,
+        m_w->PushButton_processTags, m_w->Label_Cat,         m_w->PopupMenu_Ucategory, m_w->PushButton_upload,
+        m_w->CheckBox_AutoColor,     m_w->Label_DetectColor, m_w->Label_embedded};
     QString got;
     for (QWidget* c : controls) got += c->isHidden() ? QLatin1Char('h') : QLatin1Char('S');
     QCOMPARE(got, shown);
@@ -205,11 +206,16 @@ class TestUploadForm : public QObject {
     QTest::addColumn<QString>("artist");
     QTest::addColumn<int>("category");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("title, artist, category") << "Dusk" << "Ann" << 1 << true;
-    QTest::newRow("blank title counts") << " " << "Ann" << 1 << true;
-    QTest::newRow("no category") << "Dusk" << "Ann" << 0 << false;
-    QTest::newRow("Custom without text") << "Dusk" << "Ann" << 3 << false;
-    QTest::newRow("no artist") << "Dusk" << "" << 1 << false;
+    QTest::newRow("title, artist, category") << "Dusk"
+                                             << "Ann" << 1 << true;
+    QTest::newRow("blank title counts") << " "
+                                        << "Ann" << 1 << true;
+    QTest::newRow("no category") << "Dusk"
+                                 << "Ann" << 0 << false;
+    QTest::newRow("Custom without text") << "Dusk"
+                                         << "Ann" << 3 << false;
+    QTest::newRow("no artist") << "Dusk"
+                               << "" << 1 << false;
   }
   void manualModeButtonRule() {
     QFETCH(QString, title);
@@ -381,10 +387,14 @@ class TestUploadForm : public QObject {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("tags");
     QTest::addColumn<bool>("message");
-    QTest::newRow("automatic 1001") << 0 << 1001 << 1000 << true << "Select Files" << "" << true;
-    QTest::newRow("automatic 1000") << 0 << 1000 << 1000 << true << "Select Files" << "" << false;
-    QTest::newRow("automatic one keeps no keywords") << 0 << 1 << 1 << true << "Select Files" << "" << false;
-    QTest::newRow("manual one takes keywords") << 1 << 1 << 1 << false << "Select File" << "sea, dusk" << false;
+    QTest::newRow("automatic 1001") << 0 << 1001 << 1000 << true << "Select Files"
+                                    << "" << true;
+    QTest::newRow("automatic 1000") << 0 << 1000 << 1000 << true << "Select Files"
+                                    << "" << false;
+    QTest::newRow("automatic one keeps no keywords") << 0 << 1 << 1 << true << "Select Files"
+                                                     << "" << false;
+    QTest::newRow("manual one takes keywords") << 1 << 1 << 1 << false << "Select File"
+                                               << "sea, dusk" << false;
   }
   void uploadTakesFiles() {
     QFETCH(int, mode);
@@ -412,8 +422,9 @@ class TestUploadForm : public QObject {
     QVERIFY(!m_seen.batch);
     QVERIFY(m_seen.barShown);
     if (message)
-      QCOMPARE(m_dialogs->messages,
-               QStringList{QStringLiteral("1001 files selected. Only the first 1000 files will be uploaded")});
+      QCOMPARE(
+          m_dialogs->messages,
+          QStringList{QStringLiteral("1001 files selected. Only the first 1000 files will be uploaded")});
     else
       QVERIFY(m_dialogs->messages.isEmpty());
     const QStringList log = logTexts();
@@ -483,8 +494,9 @@ class TestUploadForm : public QObject {
     resetForm(true);
     setMode(2);
     m_w->PushButton_processTags->setEnabled(false);
-    importList(kHeader + "art0.jpg;One;Abstract;Anyone;Red,SEA;12,5;2;\nmissing.jpg;Two;Abstract\n"
-                         "art1.jpg;Three\n");
+    importList(kHeader +
+               "art0.jpg;One;Abstract;Anyone;Red,SEA;12,5;2;\nmissing.jpg;Two;Abstract\n"
+               "art1.jpg;Three\n");
     Listbox& list = *m_w->Listbox_tags;
     QCOMPARE(list.RowCount(), 3);
     QCOMPARE(list.Cell(0, 3), QStringLiteral("Studio Nord"));
@@ -503,9 +515,12 @@ class TestUploadForm : public QObject {
   void refusedListKeepsNoRow_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("named");
-    QTest::newRow("traversal") << kHeader + "art0.jpg;One\n../art0.jpg;Two\n" << "Row 2 (\"../art0.jpg\")";
-    QTest::newRow("absolute") << kHeader + "/etc/hostname;Two\n" << "Row 1 (\"/etc/hostname\")";
-    QTest::newRow("PNG renamed .jpg") << kHeader + "art0.jpg;One\npng.jpg;Two\n" << "Row 2 (\"png.jpg\")";
+    QTest::newRow("traversal") << kHeader + "art0.jpg;One\n../art0.jpg;Two\n"
+                               << "Row 2 (\"../art0.jpg\")";
+    QTest::newRow("absolute") << kHeader + "/etc/hostname;Two\n"
+                              << "Row 1 (\"/etc/hostname\")";
+    QTest::newRow("PNG renamed .jpg") << kHeader + "art0.jpg;One\npng.jpg;Two\n"
+                                      << "Row 2 (\"png.jpg\")";
   }
   void refusedListKeepsNoRow() {
     QFETCH(QByteArray, bytes);
@@ -558,8 +573,10 @@ class TestUploadForm : public QObject {
       QCOMPARE(cell.pixel(0, 0) & 0xFFFFFF, fill);
       // Row 0's thumbnail (50 x 33, red) sits flush right at the top.
       const QRgb right = cell.pixel(100, 10) & 0xFFFFFF;
-      if (row == 0) QVERIFY(qRed(right) > 150 && qBlue(right) < 100);
-      else QCOMPARE(right, fill);
+      if (row == 0)
+        QVERIFY(qRed(right) > 150 && qBlue(right) < 100);
+      else
+        QCOMPARE(right, fill);
       QCOMPARE(cell.pixel(73, 10) & 0xFFFFFF, fill);
       if (row == 0) QCOMPARE(cell.pixel(100, 40) & 0xFFFFFF, fill);
     }
@@ -593,8 +610,10 @@ class TestUploadForm : public QObject {
         if (e->isVisible()) return e;
       return nullptr;
     };
-    if (opens) QTRY_VERIFY(openEditor());
-    else QTest::qWait(30);
+    if (opens)
+      QTRY_VERIFY(openEditor());
+    else
+      QTest::qWait(30);
     QLineEdit* editor = openEditor();
     QCOMPARE(editor != nullptr, opens);
     if (editor) {
@@ -692,11 +711,12 @@ class TestUploadForm : public QObject {
   void batchPicture() {
     resetForm();
     setMode(2);
-    importList(kHeader + "art0.jpg;Harbour at dusk;Seascape;Ann Vermeer;Red,Harbour;12,5;5;100\n"
-                         "art1.jpg;Night tide;Seascape;Ann Vermeer;blue,sea;10;5;\n"
-                         "art2.jpg;Rapeseed;Landscape;Ben Okafor;yellow,field;0,02;2;50\n"
-                         "art3.jpg;Fern study;Botanical;Ben Okafor;green;15;5;\n"
-                         "art4.jpg;Fog;Abstract;Cleo Marsh;grey,fog;11;6;25\n");
+    importList(kHeader +
+               "art0.jpg;Harbour at dusk;Seascape;Ann Vermeer;Red,Harbour;12,5;5;100\n"
+               "art1.jpg;Night tide;Seascape;Ann Vermeer;blue,sea;10;5;\n"
+               "art2.jpg;Rapeseed;Landscape;Ben Okafor;yellow,field;0,02;2;50\n"
+               "art3.jpg;Fern study;Botanical;Ben Okafor;green;15;5;\n"
+               "art4.jpg;Fog;Abstract;Cleo Marsh;grey,fog;11;6;25\n");
     QCOMPARE(m_w->Listbox_tags->RowCount(), 5);
     // A taller window gives the list room for all five rows.
     const QSize before = m_w->size();

@@ -16,15 +16,24 @@ class TestUploadRules : public QObject {
   void keyCleaner_data() {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("one of each") << "a\\b&c/d" << "a_b_cd";
-    QTest::newRow("two backslashes") << "x\\\\y" << "x__y";
-    QTest::newRow("one backslash") << "\\" << "_";
-    QTest::newRow("only slashes") << "///" << "";
-    QTest::newRow("digits round a slash") << "12/34" << "1234";
-    QTest::newRow("blanks round &") << "Tom & Jerry" << "Tom _ Jerry";
-    QTest::newRow("leading and trailing blanks") << "  Zoë O'Neil  " << "  Zoë O'Neil  ";
-    QTest::newRow("& / &") << "&/&" << "__";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("one of each") << "a\\b&c/d"
+                                 << "a_b_cd";
+    QTest::newRow("two backslashes") << "x\\\\y"
+                                     << "x__y";
+    QTest::newRow("one backslash") << "\\"
+                                   << "_";
+    QTest::newRow("only slashes") << "///"
+                                  << "";
+    QTest::newRow("digits round a slash") << "12/34"
+                                          << "1234";
+    QTest::newRow("blanks round &") << "Tom & Jerry"
+                                    << "Tom _ Jerry";
+    QTest::newRow("leading and trailing blanks") << "  Zoë O'Neil  "
+                                                 << "  Zoë O'Neil  ";
+    QTest::newRow("& / &") << "&/&"
+                           << "__";
   }
   void keyCleaner() {
     QFETCH(QString, in);
@@ -36,29 +45,75 @@ class TestUploadRules : public QObject {
     QTest::addColumn<QString>("unit");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("after");  // the field's text after the check
-    QTest::newRow("m2 equal bound") << "Square Meter" << "10" << "10";
-    QTest::newRow("m2 below") << "Square Meter" << "9.99" << "10";
-    QTest::newRow("m2 five") << "Square Meter" << "5" << "10";
-    QTest::newRow("m2 keeps text") << "Square Meter" << "12.50" << "12.50";
-    QTest::newRow("m2 trailing text") << "Square Meter" << "15 EUR" << "15 EUR";
-    QTest::newRow("m2 empty") << "Square Meter" << "" << "10";
-    QTest::newRow("m2 negative") << "Square Meter" << "-3" << "10";
-    QTest::newRow("m2 letters") << "Square Meter" << "abc" << "10";
-    QTest::newRow("m2 comma above") << "Square Meter" << "10,5" << "10,5";
-    QTest::newRow("m2 comma below") << "Square Meter" << "9,99" << "10";
-    QTest::newRow("inch below") << "Square Inch" << "0.0005" << "0.00065";
-    QTest::newRow("inch above") << "Square Inch" << "0.001" << "0.001";
-    QTest::newRow("inch comma above") << "Square Inch" << "0,001" << "0,001";
-    QTest::newRow("inch big") << "Square Inch" << "250" << "250";
-    QTest::newRow("cm below") << "Square cm" << "0.0001" << "0.001";
-    QTest::newRow("cm comma half") << "Square cm" << "0,5" << "0,5";
-    QTest::newRow("mm below") << "Square mm" << "0.0000005" << "0.000001";
-    QTest::newRow("mm ten") << "Square mm" << "10" << "10";
-    QTest::newRow("feet below") << "Square Feet" << "0.05" << "0.0929";
-    QTest::newRow("feet zero") << "Square Feet" << "0" << "0.0929";
-    QTest::newRow("unit in other case") << "square meter" << "5" << "10";
-    QTest::newRow("no unit") << "" << "0" << "0";
-    QTest::newRow("unknown unit") << "Acre" << "0" << "0";
+    QTest::newRow("m2 equal bound") << "Square Meter"
+                                    << "10"
+                                    << "10";
+    QTest::newRow("m2 below") << "Square Meter"
+                              << "9.99"
+                              << "10";
+    QTest::newRow("m2 five") << "Square Meter"
+                             << "5"
+                             << "10";
+    QTest::newRow("m2 keeps text") << "Square Meter"
+                                   << "12.50"
+                                   << "12.50";
+    QTest::newRow("m2 trailing text") << "Square Meter"
+                                      << "15 EUR"
+                                      << "15 EUR";
+    QTest::newRow("m2 empty") << "Square Meter"
+                              << ""
+                              << "10";
+    QTest::newRow("m2 negative") << "Square Meter"
+                                 << "-3"
+                                 << "10";
+    QTest::newRow("m2 letters") << "Square Meter"
+                                << "abc"
+                                << "10";
+    QTest::newRow("m2 comma above") << "Square Meter"
+                                    << "10,5"
+                                    << "10,5";
+    QTest::newRow("m2 comma below") << "Square Meter"
+                                    << "9,99"
+                                    << "10";
+    QTest::newRow("inch below") << "Square Inch"
+                                << "0.0005"
+                                << "0.00065";
+    QTest::newRow("inch above") << "Square Inch"
+                                << "0.001"
+                                << "0.001";
+    QTest::newRow("inch comma above") << "Square Inch"
+                                      << "0,001"
+                                      << "0,001";
+    QTest::newRow("inch big") << "Square Inch"
+                              << "250"
+                              << "250";
+    QTest::newRow("cm below") << "Square cm"
+                              << "0.0001"
+                              << "0.001";
+    QTest::newRow("cm comma half") << "Square cm"
+                                   << "0,5"
+                                   << "0,5";
+    QTest::newRow("mm below") << "Square mm"
+                              << "0.0000005"
+                              << "0.000001";
+    QTest::newRow("mm ten") << "Square mm"
+                            << "10"
+                            << "10";
+    QTest::newRow("feet below") << "Square Feet"
+                                << "0.05"
+                                << "0.0929";
+    QTest::newRow("feet zero") << "Square Feet"
+                               << "0"
+                               << "0.0929";
+    QTest::newRow("unit in other case") << "square meter"
+                                        << "5"
+                                        << "10";
+    QTest::newRow("no unit") << ""
+                             << "0"
+                             << "0";
+    QTest::newRow("unknown unit") << "Acre"
+                                  << "0"
+                                  << "0";
   }
   void costBounds() {
     QFETCH(QString, unit);
@@ -100,18 +155,42 @@ class TestUploadRules : public QObject {
     QTest::addColumn<bool>("customVisible");
     QTest::addColumn<bool>("upload");
     QTest::addColumn<bool>("manualGroup");
-    QTest::newRow("auto placeholder") << 0 << 0 << "Select Category" << "" << "" << false << false << false;
-    QTest::newRow("auto none") << 0 << -1 << "" << "" << "" << false << false << false;
-    QTest::newRow("auto chosen") << 0 << 1 << "Abstract" << "" << "" << false << true << true;
-    QTest::newRow("auto custom empty") << 0 << 3 << "Custom" << "" << "" << true << true << true;
-    QTest::newRow("manual no keywords") << 1 << 1 << "Abstract" << "" << "" << false << false << true;
-    QTest::newRow("manual all") << 1 << 1 << "Abstract" << "" << "k" << false << true << true;
-    QTest::newRow("manual blank keywords") << 1 << 1 << "Abstract" << "" << " " << false << true << true;
-    QTest::newRow("manual custom empty") << 1 << 3 << "Custom" << "" << "k" << true << false << true;
-    QTest::newRow("manual custom typed") << 1 << 3 << "Custom" << "Mine" << "k" << true << true << true;
-    QTest::newRow("manual CUSTOM service row") << 1 << 2 << "CUSTOM" << "" << "k" << true << false << true;
-    QTest::newRow("manual placeholder") << 1 << 0 << "Select Category" << "" << "k" << false << false << false;
-    QTest::newRow("batch chosen") << 2 << 1 << "Abstract" << "" << "k" << false << true << true;
+    QTest::newRow("auto placeholder") << 0 << 0 << "Select Category"
+                                      << ""
+                                      << "" << false << false << false;
+    QTest::newRow("auto none") << 0 << -1 << ""
+                               << ""
+                               << "" << false << false << false;
+    QTest::newRow("auto chosen") << 0 << 1 << "Abstract"
+                                 << ""
+                                 << "" << false << true << true;
+    QTest::newRow("auto custom empty") << 0 << 3 << "Custom"
+                                       << ""
+                                       << "" << true << true << true;
+    QTest::newRow("manual no keywords") << 1 << 1 << "Abstract"
+                                        << ""
+                                        << "" << false << false << true;
+    QTest::newRow("manual all") << 1 << 1 << "Abstract"
+                                << ""
+                                << "k" << false << true << true;
+    QTest::newRow("manual blank keywords") << 1 << 1 << "Abstract"
+                                           << ""
+                                           << " " << false << true << true;
+    QTest::newRow("manual custom empty") << 1 << 3 << "Custom"
+                                         << ""
+                                         << "k" << true << false << true;
+    QTest::newRow("manual custom typed") << 1 << 3 << "Custom"
+                                         << "Mine"
+                                         << "k" << true << true << true;
+    QTest::newRow("manual CUSTOM service row") << 1 << 2 << "CUSTOM"
+                                               << ""
+                                               << "k" << true << false << true;
+    QTest::newRow("manual placeholder") << 1 << 0 << "Select Category"
+                                        << ""
+                                        << "k" << false << false << false;
+    QTest::newRow("batch chosen") << 2 << 1 << "Abstract"
+                                  << ""
+                                  << "k" << false << true << true;
   }
   void categoryGate() {
     QFETCH(int, mode);
@@ -143,14 +222,30 @@ class TestUploadRules : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("custom");
     QTest::addColumn<bool>("ready");
-    QTest::newRow("all given") << "T" << "A" << 1 << "Abstract" << "" << true;
-    QTest::newRow("blank title counts") << " " << "A" << 1 << "Abstract" << "" << true;
-    QTest::newRow("no title") << "" << "A" << 1 << "Abstract" << "" << false;
-    QTest::newRow("no artist") << "T" << "" << 1 << "Abstract" << "" << false;
-    QTest::newRow("placeholder") << "T" << "A" << 0 << "Select Category" << "" << false;
-    QTest::newRow("no row") << "T" << "A" << -1 << "" << "" << false;
-    QTest::newRow("custom without text") << "T" << "A" << 4 << "Custom" << "" << false;
-    QTest::newRow("custom with text") << "T" << "A" << 4 << "Custom" << "Seascapes" << true;
+    QTest::newRow("all given") << "T"
+                               << "A" << 1 << "Abstract"
+                               << "" << true;
+    QTest::newRow("blank title counts") << " "
+                                        << "A" << 1 << "Abstract"
+                                        << "" << true;
+    QTest::newRow("no title") << ""
+                              << "A" << 1 << "Abstract"
+                              << "" << false;
+    QTest::newRow("no artist") << "T"
+                               << "" << 1 << "Abstract"
+                               << "" << false;
+    QTest::newRow("placeholder") << "T"
+                                 << "A" << 0 << "Select Category"
+                                 << "" << false;
+    QTest::newRow("no row") << "T"
+                            << "A" << -1 << ""
+                            << "" << false;
+    QTest::newRow("custom without text") << "T"
+                                         << "A" << 4 << "Custom"
+                                         << "" << false;
+    QTest::newRow("custom with text") << "T"
+                                      << "A" << 4 << "Custom"
+                                      << "Seascapes" << true;
   }
   void manualReady() {
     QFETCH(QString, title);

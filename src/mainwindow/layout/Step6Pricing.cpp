@@ -147,4 +147,3 @@ void W_Main::PushButton_RemoveMedia_Action() {
   PVXremoveMedia();
   PVXpublisherMedia();
 }
-

@@ -28,8 +28,8 @@ void addBatchRow(Listbox& list, const QStringList& cells) {
 
 void W_Main::Listbox_tags_Open() {
   static const char* const headings[] = {
-      "Strings.FileName", "Strings.Title", "Strings.Category", "Strings.Artist",
-      "Strings.Tags",     "Strings.CostsValue", "Strings.Units", "Strings.LimitedEdition",
+      "Strings.FileName", "Strings.Title",      "Strings.Category", "Strings.Artist",
+      "Strings.Tags",     "Strings.CostsValue", "Strings.Units",    "Strings.LimitedEdition",
   };
   QTreeWidgetItem* header = Listbox_tags->headerItem();
   for (int col = 0; col < kBatchColumns; ++col)

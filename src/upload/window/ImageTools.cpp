@@ -15,7 +15,9 @@
 
 using namespace uploadform;
 
-QString W_Main::cleanup(const QString& text) { return cleanArtworkKeyPart(text); }
+QString W_Main::cleanup(const QString& text) {
+  return cleanArtworkKeyPart(text);
+}
 
 void W_Main::PushButton_showPVXfolder_Action() {
   // Nothing is made here: a folder that is missing is the desktop's to report.

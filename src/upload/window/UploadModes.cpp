@@ -79,7 +79,9 @@ void W_Main::TextField_Uitem_TextChange() {
   setUploadEnabled(*this, manualUploadReady(fieldsOf(*this)));
 }
 
-void W_Main::TextField_Uartist_TextChange() { TextField_Uitem_TextChange(); }
+void W_Main::TextField_Uartist_TextChange() {
+  TextField_Uitem_TextChange();
+}
 
 void W_Main::TextArea_TagsManual_TextChange() {
   Label_EnterKeys->setVisible(TextArea_TagsManual->Text().isEmpty());
@@ -112,10 +114,14 @@ void W_Main::checkCostUnit() {
   if (replacement) TextField_CostValueArtist->setText(*replacement);
 }
 
-void W_Main::TextField_CostValueArtist_LostFocus() { checkCostUnit(); }
+void W_Main::TextField_CostValueArtist_LostFocus() {
+  checkCostUnit();
+}
 
 // The unit's bound is held by the same check as leaving the value field.
-void W_Main::PopupMenu_CostUnitArtist_Change() { TextField_CostValueArtist_LostFocus(); }
+void W_Main::PopupMenu_CostUnitArtist_Change() {
+  TextField_CostValueArtist_LostFocus();
+}
 
 bool W_Main::TextField_CostValueArtist_KeyDown(const QString& key) {
   // Return moves on to the keywords and checks the value on the way (the

@@ -20,7 +20,7 @@ namespace {
 // from the request included) puts back the bar, the batch flag and the
 // controls as they were.
 class UploadRun {
-public:
+ public:
   UploadRun(W_Main& w, bool batch) : m_w(w) {
     for (QWidget* c : controls()) m_enabled << c->isEnabled();
     for (QWidget* c : controls()) c->setEnabled(false);
@@ -39,7 +39,7 @@ public:
   UploadRun(const UploadRun&) = delete;
   UploadRun& operator=(const UploadRun&) = delete;
 
-private:
+ private:
   QList<QWidget*> controls() const {
     return {m_w.PushButton_upload, m_w.PushButton_processTags, m_w.PushButton_Import, m_w.PopupMenu_Upload,
             m_w.PopupMenu_Ucategory};
