@@ -245,7 +245,10 @@ class TestUploadForm : public QObject {
     m_w->PopupMenu_Ucategory->SetSelectedRowIndex(3);
     setMode(1);
     QVERIFY(!m_w->TextField_uCustomCat->isHidden());
+    // Also while another page is in front.
+    m_w->TabPanel1->SetValue(0);
     setMode(0);
+    m_w->TabPanel1->SetValue(2);
     QVERIFY(!m_w->TextField_uCustomCat->isHidden());
     setMode(2);
     QVERIFY(m_w->TextField_uCustomCat->isHidden());

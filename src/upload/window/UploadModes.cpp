@@ -47,7 +47,7 @@ void W_Main::PopupMenu_Upload_Open() {
 void W_Main::PopupMenu_Upload_Change() {
   const int mode = PopupMenu_Upload->SelectedRowIndex();
   for (const ControlChange& c :
-       modeChanges(mode, customRowSelected(*PopupMenu_Ucategory), TextField_uCustomCat->isVisibleTo(this))) {
+       modeChanges(mode, customRowSelected(*PopupMenu_Ucategory), !TextField_uCustomCat->isHidden())) {
     auto* widget = qobject_cast<QWidget*>(_ControlByName(c.control));
     if (!widget) continue;
     switch (c.what) {
