@@ -28,6 +28,13 @@ QImage pattern(int w, int h) {
   return img;
 }
 
+QStringList words() {
+  QStringList texts;
+  for (int w = 0; w < uploadform::kColourWordCount; ++w)
+    texts << QString::fromLatin1(uploadform::colourWordKey(w));
+  return texts;
+}
+
 const QString& bigJpeg() {
   static const QString path = [] {
     const QString p = workDir().filePath("big.jpg");
@@ -65,7 +72,7 @@ static void BM_ColourWords24MP(benchmark::State& state) {
   for (auto _ : state) {
     QString error;
     const QImage picture = uploadform::readPictureForColours(path, &error);
-    benchmark::DoNotOptimize(uploadform::colourKeywords(picture));
+    benchmark::DoNotOptimize(uploadform::colourKeywords(picture, words()));
   }
 }
 BENCHMARK(BM_ColourWords24MP)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -75,7 +82,7 @@ static void BM_ColourWords24MPFullDecode(benchmark::State& state) {
   const QString& path = bigJpeg();
   for (auto _ : state) {
     const QImage picture = ImageFiles::read(path).image;
-    benchmark::DoNotOptimize(uploadform::colourKeywords(picture));
+    benchmark::DoNotOptimize(uploadform::colourKeywords(picture, words()));
   }
 }
 BENCHMARK(BM_ColourWords24MPFullDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,6 +1,5 @@
 #include "upload/ArtistCost.h"
 
-#include "app/Strings.h"
 #include "platform/NumberText.h"
 
 namespace uploadform {
@@ -24,11 +23,12 @@ double readCostValue(const QString& text) {
   return NumberText::Val(t);
 }
 
-std::optional<QString> costValueReplacement(const QString& unitText, const QString& valueText) {
+std::optional<QString> costValueReplacement(const QString& unitText, const QString& valueText,
+                                            const QStringList& unitNames) {
   if (unitText.isEmpty()) return std::nullopt;
-  for (const AreaUnitBound& u : kUnits) {
-    if (unitText.compare(Strings::text(QString::fromLatin1(u.textKey)), Qt::CaseInsensitive) != 0) continue;
-    if (readCostValue(valueText) < u.bound) return QString::fromLatin1(u.boundText);
+  for (int i = 0; i < int(std::size(kUnits)) && i < unitNames.size(); ++i) {
+    if (unitText.compare(unitNames.at(i), Qt::CaseInsensitive) != 0) continue;
+    if (readCostValue(valueText) < kUnits[i].bound) return QString::fromLatin1(kUnits[i].boundText);
     return std::nullopt;
   }
   return std::nullopt;

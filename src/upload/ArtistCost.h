@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // The artist's cost value per unit of print area and the lowest value each
@@ -21,9 +22,11 @@ const AreaUnitBound* areaUnitBounds(int* count);
 double readCostValue(const QString& text);
 
 // The text that replaces a cost value below its unit's bound, or nothing when
-// the value stands. unitText is the selected unit row's text; a text naming no
-// unit (no row selected) leaves every value standing.
-std::optional<QString> costValueReplacement(const QString& unitText, const QString& valueText);
+// the value stands. unitText is the selected unit row's text, found among
+// unitNames (the units' names in table order, any letter case); a text naming
+// no unit (no row selected) leaves every value standing.
+std::optional<QString> costValueReplacement(const QString& unitText, const QString& valueText,
+                                            const QStringList& unitNames);
 
 // A batch row's unit cell as a cost unit code: a valid code stays, anything
 // else is square metres (5).

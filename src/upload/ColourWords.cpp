@@ -4,18 +4,21 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Strings.h"
 #include "platform/Exceptions.h"
 #include "platform/ImageFiles.h"
 
 namespace uploadform {
 
 namespace {
-const char* const kHueKeys[12] = {
-    "Strings.Red_",   "Strings.Orange_",      "Strings.Yellow_",  "Strings.Chartreuse_",
-    "Strings.Green_", "Strings.SpringGreen_", "Strings.Cyan_",    "Strings.Azure_",
-    "Strings.Blue_",  "Strings.Violet_",      "Strings.Magenta_", "Strings.Rose_",
+// The keys of the words by position: black and white, twelve hues, black.
+const char* const kWordKeys[kColourWordCount] = {
+    "Strings.BlackAndWhite_", "Strings.Red_",   "Strings.Orange_",      "Strings.Yellow_",
+    "Strings.Chartreuse_",    "Strings.Green_", "Strings.SpringGreen_", "Strings.Cyan_",
+    "Strings.Azure_",         "Strings.Blue_",  "Strings.Violet_",      "Strings.Magenta_",
+    "Strings.Rose_",          "Strings.Black_",
 };
+constexpr int kBlackAndWhiteWord = 0;
+constexpr int kBlackWord = 13;
 // Upper whole degree of each bucket but Red, which also takes 346 and up.
 const int kHueUpper[12] = {15, 45, 70, 105, 135, 165, 195, 225, 255, 285, 315, 345};
 
@@ -55,7 +58,11 @@ Hsv hsvOf(QRgb rgb) {
   return hsv;
 }
 
-QStringList colourWords(const QImage& sample) {
+const char* colourWordKey(int word) {
+  return word >= 0 && word < kColourWordCount ? kWordKeys[word] : "";
+}
+
+QVector<int> colourWords(const QImage& sample) {
   int counts[12] = {};
   int black = 0;
   bool greyOnly = true;
@@ -67,11 +74,11 @@ QStringList colourWords(const QImage& sample) {
       if (c.value < kBlackValue) ++black;
     }
   }
-  QStringList words;
-  if (greyOnly) words << Strings::text(QStringLiteral("Strings.BlackAndWhite_"));
+  QVector<int> words;
+  if (greyOnly) words << kBlackAndWhiteWord;
   for (int b = 0; b < 12; ++b)
-    if (counts[b] >= kLeastCount) words << Strings::text(QString::fromLatin1(kHueKeys[b]));
-  if (black >= kLeastCount) words << Strings::text(QStringLiteral("Strings.Black_"));
+    if (counts[b] >= kLeastCount) words << 1 + b;
+  if (black >= kLeastCount) words << kBlackWord;
   return words;
 }
 
@@ -87,8 +94,10 @@ QImage colourSample(const QImage& picture) {
       .scaled(kColourSampleSide, kColourSampleSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-QString colourKeywords(const QImage& picture) {
-  return joinColourWords(colourWords(colourSample(picture)));
+QString colourKeywords(const QImage& picture, const QStringList& wordTexts) {
+  QStringList words;
+  for (int w : colourWords(colourSample(picture))) words << wordTexts.value(w);
+  return joinColourWords(words);
 }
 
 QImage readPictureForColours(const QString& path, QString* error) {

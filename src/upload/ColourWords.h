@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 // The colour words of a picture, for an artwork's keywords. The picture is
 // looked at as a 25 x 25 sample of the whole of it.
@@ -22,9 +23,14 @@ struct Hsv {
 };
 Hsv hsvOf(QRgb rgb);
 
-// The words that apply to the sample, in their fixed order: black and white,
-// the hues, black. The texts come from the texts table.
-QStringList colourWords(const QImage& sample);
+// The fourteen colour words by position: 0 black and white, 1 to 12 the hue
+// buckets (Red first, Rose last), 13 black.
+constexpr int kColourWordCount = 14;
+// Their keys in the texts table, in that order.
+const char* colourWordKey(int word);
+
+// The positions of the words that apply to the sample, in their fixed order.
+QVector<int> colourWords(const QImage& sample);
 
 // Each word between double quotes, joined by commas: "Red","Black".
 QString joinColourWords(const QStringList& words);
@@ -32,9 +38,9 @@ QString joinColourWords(const QStringList& words);
 // The whole picture stretched to the 25 x 25 sample.
 QImage colourSample(const QImage& picture);
 
-// colourSample, colourWords and joinColourWords in one. A null picture throws
-// NilObjectException.
-QString colourKeywords(const QImage& picture);
+// colourSample, colourWords and joinColourWords in one, with wordTexts the
+// fourteen words' texts. A null picture throws NilObjectException.
+QString colourKeywords(const QImage& picture, const QStringList& wordTexts);
 
 // A picture file read for colour detection: by its content (JPEG, TIFF or
 // PNG), a large JPEG decoded at a reduced size that still holds far more

@@ -1,6 +1,7 @@
 // Colour words of pictures made here: the classes, thresholds and the text.
 #include <QtTest>
 
+#include "app/Strings.h"
 #include "platform/Exceptions.h"
 #include "platform/ImageFiles.h"
 #include "support/TestEnv.h"
@@ -25,6 +26,15 @@ const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
 // Saturation just above 0.1 and value 1, but not enough for a hue.
 const QRgb kPale = qRgb(255, 229, 229);
+
+QStringList englishWords() {
+  QStringList texts;
+  for (int w = 0; w < kColourWordCount; ++w) texts << Strings::english(QString::fromLatin1(colourWordKey(w)));
+  return texts;
+}
+QString colourKeywords(const QImage& picture) {
+  return uploadform::colourKeywords(picture, englishWords());
+}
 }  // namespace
 
 class TestColourWords : public QObject {

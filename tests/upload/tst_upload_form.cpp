@@ -65,6 +65,7 @@ class TestUploadForm : public QObject {
   QTemporaryDir m_dir;
   RunSeen m_seen;
   bool m_throw = false;
+  bool m_throwQuit = false;
 
   void fillCategories() {
     PopupMenu& p = *m_w->PopupMenu_Ucategory;
@@ -118,6 +119,8 @@ class TestUploadForm : public QObject {
             static_cast<QWidget*>(m_w->PopupMenu_Ucategory)})
         m_seen.enabled << c->isEnabled();
       m_seen.barShown = m_w->ProgressBar_Upload->isVisibleTo(m_w);
+      m_w->ProgressBar_Upload->setValue(40);
+      if (m_throw && m_throwQuit) throw QuitRequested{0};
       if (m_throw) throw RuntimeException("transfer exploded");
     };
     for (int i = 0; i < 5; ++i) {
@@ -438,17 +441,47 @@ class TestUploadForm : public QObject {
   }
 
   // While the request runs nothing can start or reshape another upload, and
-  // an exception from it still puts everything back.
+  // every way out of it puts everything back: a failure (logged), a quit.
+  void uploadHoldsTheFormAndRestoresIt_data() {
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("upload, failure") << false << false;
+    QTest::newRow("upload, quit") << false << true;
+    QTest::newRow("batch, failure") << true << false;
+    QTest::newRow("batch, quit") << true << true;
+  }
   void uploadHoldsTheFormAndRestoresIt() {
+    QFETCH(bool, batch);
+    QFETCH(bool, quit);
     resetForm();
     m_w->PopupMenu_Ucategory->SetSelectedRowIndex(1);
-    QVERIFY(m_w->PushButton_upload->isEnabled());
+    if (batch) {
+      setMode(2);
+      importList(kHeader + "art0.jpg;One\n");
+      testenv::clearLog();
+    }
+    m_w->PushButton_upload->setEnabled(true);
     m_w->PushButton_Import->setEnabled(true);
     m_w->PushButton_processTags->setEnabled(true);
     m_throw = true;
-    m_dialogs->choices.push_back({QStringLiteral("/pictures/a.jpg")});
-    QVERIFY_THROWS_EXCEPTION(RuntimeException, m_w->PushButton_upload_Action());
+    m_throwQuit = quit;
+    const auto start = [&] {
+      if (batch) {
+        m_w->PushButton_processTags_Action();
+      } else {
+        m_dialogs->choices.push_back({QStringLiteral("/pictures/a.jpg")});
+        m_w->PushButton_upload_Action();
+      }
+    };
+    if (quit) {
+      QVERIFY_THROWS_EXCEPTION(QuitRequested, start());
+    } else {
+      start();
+      QCOMPARE(logTexts().last(), QStringLiteral("Upload ended by a failure: transfer exploded"));
+    }
     QCOMPARE(m_seen.runs, 1);
+    QCOMPARE(m_seen.batch, batch);
+    QVERIFY(m_seen.barShown);
     QCOMPARE(m_seen.enabled, (QList<bool>{false, false, false, false, false}));
     QVERIFY(m_w->PushButton_upload->isEnabled());
     QVERIFY(m_w->PushButton_processTags->isEnabled());
@@ -456,19 +489,9 @@ class TestUploadForm : public QObject {
     QVERIFY(m_w->PopupMenu_Upload->isEnabled());
     QVERIFY(m_w->PopupMenu_Ucategory->isEnabled());
     QVERIFY(m_w->ProgressBar_Upload->isHidden());
-    QVERIFY(!m_w->uploadRunning);
-
-    // The same for a batch run.
-    setMode(2);
-    QVERIFY(!importList(kHeader + "art0.jpg;One\n").isEmpty());
-    QVERIFY_THROWS_EXCEPTION(RuntimeException, m_w->PushButton_processTags_Action());
-    QCOMPARE(m_seen.runs, 2);
-    QVERIFY(m_seen.batch);
-    QCOMPARE(m_seen.enabled, (QList<bool>{false, false, false, false, false}));
+    QCOMPARE(m_w->ProgressBar_Upload->value(), 0);
     QVERIFY(!m_w->inBatchMode);
-    QVERIFY(m_w->ProgressBar_Upload->isHidden());
-    QVERIFY(m_w->PushButton_processTags->isEnabled());
-    QVERIFY(m_w->PopupMenu_Upload->isEnabled());
+    QVERIFY(!m_w->uploadRunning);
   }
 
   // A click that reaches the form while a run goes on starts nothing.

@@ -119,11 +119,12 @@ class TestUploadRules : public QObject {
     QFETCH(QString, unit);
     QFETCH(QString, value);
     QFETCH(QString, after);
-    const auto r = costValueReplacement(unit, value);
+    const QStringList names{"Square mm", "Square cm", "Square Inch", "Square Meter", "Square Feet"};
+    const auto r = costValueReplacement(unit, value, names);
     const QString result = r ? *r : value;
     QCOMPARE(result, after);
     // A second check right after changes nothing.
-    QVERIFY(!costValueReplacement(unit, result));
+    QVERIFY(!costValueReplacement(unit, result, names));
   }
 
   void batchUnits_data() {

@@ -10,6 +10,7 @@
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
+#include "platform/Guarded.h"
 #include "upload/BatchList.h"
 #include "upload/ColourWords.h"
 
@@ -107,7 +108,9 @@ void W_Main::PushButton_Import_Action() {
 }
 
 QString W_Main::ColorDetection(const QImage& picture) {
-  const QString found = colourKeywords(picture);
+  QStringList texts;
+  for (int w = 0; w < kColourWordCount; ++w) texts << Strings::text(QString::fromLatin1(colourWordKey(w)));
+  const QString found = colourKeywords(picture, texts);
   App::debuglog(QStringLiteral("foundColors:") + found);
   return found;
 }
@@ -121,5 +124,7 @@ void W_Main::CheckBox_AutoColor_Action() {
     App::debuglog(QStringLiteral("No picture to detect colours in for row %1").arg(row + 1));
     return;
   }
-  App::debuglog(QStringLiteral("Colors detected:") + ColorDetection(upThumbs.at(row)));
+  guardedOr(
+      [&] { App::debuglog(QStringLiteral("Colors detected:") + ColorDetection(upThumbs.at(row))); },
+      [](const QString& message) { App::debuglog(QStringLiteral("Colour detection failed: ") + message); });
 }

@@ -109,8 +109,12 @@ void W_Main::PopupMenu_CostUnitArtist_Open() {
 }
 
 void W_Main::checkCostUnit() {
-  const auto replacement =
-      costValueReplacement(PopupMenu_CostUnitArtist->SelectedRowText(), TextField_CostValueArtist->text());
+  int count = 0;
+  const AreaUnitBound* units = areaUnitBounds(&count);
+  QStringList names;
+  for (int i = 0; i < count; ++i) names << Strings::text(QString::fromLatin1(units[i].textKey));
+  const auto replacement = costValueReplacement(PopupMenu_CostUnitArtist->SelectedRowText(),
+                                                TextField_CostValueArtist->text(), names);
   if (replacement) TextField_CostValueArtist->setText(*replacement);
 }
 

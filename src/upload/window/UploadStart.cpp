@@ -8,6 +8,8 @@
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
+#include "platform/Guarded.h"
+#include "platform/ScopeExit.h"
 #include "upload/UploadForm.h"
 
 using namespace uploadform;
@@ -16,43 +18,35 @@ std::function<void()> W_Main::uploadRequestObserver;
 
 namespace {
 // Holds the form still while an upload runs: the controls that could start
-// or reshape another upload are disabled, and every way out (an exception
-// from the request included) puts back the bar, the batch flag and the
-// controls as they were.
-class UploadRun {
- public:
-  UploadRun(W_Main& w, bool batch) : m_w(w) {
-    for (QWidget* c : controls()) m_enabled << c->isEnabled();
-    for (QWidget* c : controls()) c->setEnabled(false);
-    m_w.uploadRunning = true;
-    m_w.inBatchMode = batch;
-    m_w.ProgressBar_Upload->setVisible(true);
-  }
-  ~UploadRun() {
-    m_w.ProgressBar_Upload->setVisible(false);
-    m_w.ProgressBar_Upload->setValue(0);
-    m_w.inBatchMode = false;
-    const QList<QWidget*> list = controls();
-    for (int i = 0; i < list.size(); ++i) list.at(i)->setEnabled(m_enabled.at(i));
-    m_w.uploadRunning = false;
-  }
-  UploadRun(const UploadRun&) = delete;
-  UploadRun& operator=(const UploadRun&) = delete;
-
- private:
-  QList<QWidget*> controls() const {
-    return {m_w.PushButton_upload, m_w.PushButton_processTags, m_w.PushButton_Import, m_w.PopupMenu_Upload,
-            m_w.PopupMenu_Ucategory};
-  }
-  W_Main& m_w;
-  QList<bool> m_enabled;
-};
+// or reshape another upload are disabled, and on every way out the bar, the
+// batch flag and the controls go back as they were.
+auto holdForm(W_Main& w, bool batch) {
+  const QList<QWidget*> controls = {w.PushButton_upload, w.PushButton_processTags, w.PushButton_Import,
+                                    w.PopupMenu_Upload, w.PopupMenu_Ucategory};
+  QList<bool> enabled;
+  for (QWidget* c : controls) enabled << c->isEnabled();
+  for (QWidget* c : controls) c->setEnabled(false);
+  w.uploadRunning = true;
+  w.inBatchMode = batch;
+  w.ProgressBar_Upload->setVisible(true);
+  return onScopeExit([&w, controls, enabled] {
+    w.ProgressBar_Upload->setVisible(false);
+    w.ProgressBar_Upload->setValue(0);
+    w.inBatchMode = false;
+    for (int i = 0; i < controls.size(); ++i) controls.at(i)->setEnabled(enabled.at(i));
+    w.uploadRunning = false;
+  });
+}
 
 void runUpload(W_Main& w) {
   QCoreApplication::processEvents();  // the bar is drawn before the upload holds the window
   App::debuglog(QStringLiteral("About to upload %1 Artworks").arg(w.uploadCount));
-  if (W_Main::uploadRequestObserver) W_Main::uploadRequestObserver();
-  w.PVXrequestUpload();
+  guardedOr(
+      [&w] {
+        if (W_Main::uploadRequestObserver) W_Main::uploadRequestObserver();
+        w.PVXrequestUpload();
+      },
+      [](const QString& message) { App::debuglog(QStringLiteral("Upload ended by a failure: ") + message); });
 }
 }  // namespace
 
@@ -82,7 +76,7 @@ void W_Main::PushButton_upload_Action() {
   for (int i = 0; i < taken.size(); ++i) uploadFiles[i] = taken.at(i);
   upload_Tags = uploadTags(mode, int(uploadCount), TextArea_TagsManual->Text());
 
-  UploadRun run(*this, false);
+  auto restore = holdForm(*this, false);
   runUpload(*this);
 }
 
@@ -94,6 +88,6 @@ void W_Main::PushButton_processTags_Action() {
   const QDir folder(picFolder);
   for (int i = 0; i < n; ++i) uploadFiles[i] = folder.filePath(Listbox_tags->Cell(i, 0));
 
-  UploadRun run(*this, true);
+  auto restore = holdForm(*this, true);
   runUpload(*this);
 }
