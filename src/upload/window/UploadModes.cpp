@@ -90,9 +90,6 @@ void W_Main::TextArea_TagsManual_TextChange() {
 
 void W_Main::PopupMenu_Ucategory_Open() {
   PopupMenu_Ucategory->RemoveAllRows();
-  // Typing a custom category name decides the upload button as the title does.
-  connect(TextField_uCustomCat, &QLineEdit::textChanged, this, &W_Main::TextField_Uitem_TextChange,
-          Qt::UniqueConnection);
 }
 
 void W_Main::PopupMenu_Ucategory_Change() {
