@@ -26,12 +26,6 @@ class UploadDialogs : public testenv::ScriptedDialogs {
   }
 };
 
-QStringList logTexts() {
-  QStringList out;
-  for (const QString& line : testenv::logLines()) out << line.section(QStringLiteral(" : "), 1);
-  return out;
-}
-
 QImage picture(int w, int h, QRgb colour) {
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(colour);
@@ -381,7 +375,7 @@ class TestUploadForm : public QObject {
     QCOMPARE(m_w->upload_Tags, QStringLiteral("kept"));
     QVERIFY(!m_w->inBatchMode);
     QCOMPARE(m_w->uploadFiles.size(), 1001);
-    QVERIFY(logTexts().isEmpty());
+    QVERIFY(testenv::logTexts().isEmpty());
     QVERIFY(m_dialogs->messages.isEmpty());
   }
 
@@ -433,7 +427,7 @@ class TestUploadForm : public QObject {
           QStringList{QStringLiteral("1001 files selected. Only the first 1000 files will be uploaded")});
     else
       QVERIFY(m_dialogs->messages.isEmpty());
-    const QStringList log = logTexts();
+    const QStringList log = testenv::logTexts();
     QCOMPARE(log, (QStringList{QStringLiteral("%1 files selected").arg(chosen),
                                QStringLiteral("About to upload %1 Artworks").arg(taken)}));
     QVERIFY(m_w->ProgressBar_Upload->isHidden());
@@ -477,7 +471,7 @@ class TestUploadForm : public QObject {
       QVERIFY_THROWS_EXCEPTION(QuitRequested, start());
     } else {
       start();
-      QCOMPARE(logTexts().last(), QStringLiteral("Upload ended by a failure: transfer exploded"));
+      QCOMPARE(testenv::logTexts().last(), QStringLiteral("Upload ended by a failure: transfer exploded"));
     }
     QCOMPARE(m_seen.runs, 1);
     QCOMPARE(m_seen.batch, batch);
@@ -659,12 +653,12 @@ class TestUploadForm : public QObject {
     QVERIFY(m_seen.batch);
     QCOMPARE(m_seen.files.at(2), QDir(m_dir.path()).filePath("missing.jpg"));
     QVERIFY(!m_w->inBatchMode);
-    QCOMPARE(logTexts().last(), QStringLiteral("About to upload 3 Artworks"));
+    QCOMPARE(testenv::logTexts().last(), QStringLiteral("About to upload 3 Artworks"));
     // A list of its header alone still runs, with no file.
     importList(kHeader);
     m_w->PushButton_processTags_Action();
     QCOMPARE(m_seen.count, qint64(0));
-    QCOMPARE(logTexts().last(), QStringLiteral("About to upload 0 Artworks"));
+    QCOMPARE(testenv::logTexts().last(), QStringLiteral("About to upload 0 Artworks"));
   }
 
   void colourPreview() {
@@ -673,17 +667,17 @@ class TestUploadForm : public QObject {
     m_w->CheckBox_AutoColor->SetValue(false);
     m_w->Listbox_tags->setCurrentItem(nullptr);
     m_w->CheckBox_AutoColor->SetValue(true);  // no row selected: nothing
-    QVERIFY(logTexts().isEmpty());
+    QVERIFY(testenv::logTexts().isEmpty());
     m_w->CheckBox_AutoColor->SetValue(false);
     m_w->Listbox_tags->setCurrentItem(m_w->Listbox_tags->topLevelItem(1));
-    QVERIFY(logTexts().isEmpty());
+    QVERIFY(testenv::logTexts().isEmpty());
     m_w->CheckBox_AutoColor->SetValue(true);
-    QCOMPARE(logTexts(), (QStringList{"foundColors:\"Blue\"", "Colors detected:\"Blue\""}));
+    QCOMPARE(testenv::logTexts(), (QStringList{"foundColors:\"Blue\"", "Colors detected:\"Blue\""}));
     m_w->CheckBox_AutoColor->SetValue(false);
     m_w->Listbox_tags->setCurrentItem(m_w->Listbox_tags->topLevelItem(2));
     testenv::clearLog();
     m_w->CheckBox_AutoColor->SetValue(true);  // no picture for that row
-    QVERIFY(!logTexts().join('\n').contains("Colors detected:"));
+    QVERIFY(!testenv::logTexts().join('\n').contains("Colors detected:"));
     m_w->CheckBox_AutoColor->SetValue(false);
   }
 
@@ -693,12 +687,12 @@ class TestUploadForm : public QObject {
     m_w->LabelIPTC->setText("-");
     m_w->PushButton_IPTC_Action();  // cancelled
     QCOMPARE(m_w->LabelIPTC->text(), QStringLiteral("-"));
-    QVERIFY(logTexts().isEmpty());
+    QVERIFY(testenv::logTexts().isEmpty());
     m_dialogs->fileAnswers.push_back(m_dir.filePath("art0.jpg"));
     m_w->PushButton_IPTC_Action();
     QCOMPARE(m_w->LabelIPTC->text(), QStringLiteral("undefined"));
     QCOMPARE(m_w->LabelImageDescription->text(), QStringLiteral("undefined"));
-    QCOMPARE(logTexts(), (QStringList{"Reading Tags", "Artist=", "Title="}));
+    QCOMPARE(testenv::logTexts(), (QStringList{"Reading Tags", "Artist=", "Title="}));
     // Content that is no picture: a message naming the file, the captions stay.
     QVERIFY(writeFile(m_dir.filePath("notes.jpg"), "just text"));
     m_w->LabelIPTC->setText("kept");
@@ -724,9 +718,9 @@ class TestUploadForm : public QObject {
     QCOMPARE(m_w->OriginalSize, QFileInfo(m_dir.filePath("art1.jpg")).size());
     testenv::clearLog();
     m_w->showFile(m_dir.filePath("paper.PDF"));
-    QVERIFY(logTexts().isEmpty());
+    QVERIFY(testenv::logTexts().isEmpty());
     m_w->showFile(m_dir.filePath("nothing.jpg"));
-    QCOMPARE(logTexts(), QStringList{"showFile ERROR"});
+    QCOMPARE(testenv::logTexts(), QStringList{"showFile ERROR"});
     QCOMPARE(m_w->HRpixelWidth, qint64(200));
   }
 
