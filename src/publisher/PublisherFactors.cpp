@@ -1,5 +1,7 @@
 #include "publisher/PublisherFactors.h"
 
+#include "publisher/AnswerMarker.h"
+
 namespace publisherfactors {
 
 nlohmann::ordered_json requestBody(const QString& apiKey, const PublisherFactors& f) {
@@ -18,7 +20,7 @@ nlohmann::ordered_json requestBody(const QString& apiKey, const PublisherFactors
 }
 
 bool succeeded(const QString& answer) {
-  return answer.contains(QLatin1String("Success"), Qt::CaseInsensitive);
+  return answermarker::holdsWord(answer, QStringLiteral("Success"));
 }
 
 }  // namespace publisherfactors
