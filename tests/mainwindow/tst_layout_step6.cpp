@@ -77,7 +77,7 @@ class TestLayoutStep6 : public QObject {
     row("Label_paperMediaType")       << "Label"      << g << QRect(683, 86, 123, 20)  << true  << true  << false << "Paper Media Type" << none;
     row("Label_IDname")               << "Label"      << g << QRect(683, 110, 123, 20) << true  << true  << false << "Media ID"         << none;
     row("TextField_MediaID")          << "TextField"  << g << QRect(810, 110, 186, 22) << true  << true  << true  << ""                 << none;
-    row("PushButton_updateMedia")     << "PushButton" << g << QRect(810, 257, 186, 20) << true  << true  << true  << "Update Media"     << none;
+    row("PushButton_updateMedia")     << "PushButton" << g << QRect(810, 257, 186, 20) << true  << false << true  << "Update Media"     << none;
     row("PushButton_AddNewMedia")     << "PushButton" << g << QRect(810, 282, 186, 20) << true  << false << true  << "Add New"          << none;
     row("PushButton_RemoveMedia")     << "PushButton" << g << QRect(810, 307, 186, 20) << true  << false << true  << "Remove"           << none;
     row("Label_Available")            << "Label"      << g << QRect(705, 230, 100, 20) << true  << true  << false << "Available"        << none;
@@ -270,9 +270,8 @@ class TestLayoutStep6 : public QObject {
     // This step's stops, in the order their tab indexes give; disabled and
     // hidden controls are skipped, labels and frames take no focus.
     const QStringList expected = {"TextField_MediaFactor", "PopupMenu_MediaCostUnit", "CheckBox_isPremium",
-                                  "TextField_MediaID",     "PushButton_updateMedia",  "CheckBox_isAvailable",
-                                  "TextField_GBP",         "TextField_EUR",           "TextField_USD",
-                                  "PushButton_showPVXfolder"};
+                                  "TextField_MediaID",     "CheckBox_isAvailable",    "TextField_GBP",
+                                  "TextField_EUR",         "TextField_USD",           "PushButton_showPVXfolder"};
     QStringList mine;
     for (QWidget* f : walked) {
       QVERIFY(f);
@@ -293,7 +292,8 @@ class TestLayoutStep6 : public QObject {
     W_Main& w = W_Main::instance();
     QWidget* target = rowWidget();
     showPage(w, 2);
-    // The form as it is once the "Add New" row is chosen: every button live.
+    // Every button of the form live, as no single choice leaves them.
+    w.PushButton_updateMedia->setEnabled(true);
     w.PushButton_AddNewMedia->setEnabled(true);
     w.PushButton_RemoveMedia->setEnabled(true);
     QVERIFY(activate(w));
@@ -301,6 +301,7 @@ class TestLayoutStep6 : public QObject {
 
     // The keys reached the focused control, and no button took them.
     checkKeysPressNoButton(w, target);
+    w.PushButton_updateMedia->setEnabled(false);
     w.PushButton_AddNewMedia->setEnabled(false);
     w.PushButton_RemoveMedia->setEnabled(false);
     if (QTest::currentTestFailed()) return;
