@@ -65,10 +65,10 @@ const QList<QStringList> kStored = {
     {"PM-3", "Photo Lustre 260g", "abc", "4", "", "1.25", "yes", ""},
 };
 
-// One line per control the view sets; "-" where it leaves the control.
-QStringList lines(const View& v) {
+// One item per control the view sets; "-" where it leaves the control.
+QString shown(const View& v) {
   auto flag = [](const std::optional<bool>& b) { return b ? QString(*b ? "on" : "off") : QString("-"); };
-  return {
+  return QStringList{
       v.mode == mediaform::Mode::New ? "new" : "existing",
       "caption=" + v.idCaption,
       QString("id=") + (v.idReadOnly ? "read-only " : "editable ") + v.idText + "|" + v.idCue,
@@ -81,7 +81,8 @@ QStringList lines(const View& v) {
       QString("buttons=") + (v.updateEnabled ? "U" : "u") + (v.addEnabled ? "A" : "a") +
           (v.removeEnabled ? "R" : "r"),
       "log=" + v.logLine,
-  };
+  }
+      .join(QStringLiteral("; "));
 }
 
 }  // namespace
@@ -203,63 +204,40 @@ void TestMediaCore::outcomeLines() {
 void TestMediaCore::formForChoice_data() {
   QTest::addColumn<int>("index");
   QTest::addColumn<int>("rowCount");
-  QTest::addColumn<QStringList>("expected");  // empty: the form is left alone
+  QTest::addColumn<QString>("expected");  // empty: the form is left alone
 
-  const QString cue = QStringLiteral("Enter Paper Type name");
-  QTest::newRow("first medium") << 0 << 4
-                                << QStringList{"existing",    "caption=Media  ID", "id=read-only PM-1|",
-                                               "cost=45.00",  "fixed=5.00",        "unit=3",
-                                               "factor=1",    "premium=off",       "available=on",
-                                               "buttons=UaR", "log=PREMIUM=False"};
+  const QString newMedium =
+      "new; caption=Media Type Name; id=editable |Enter Paper Type name; cost=0.00; fixed=0.00; unit=3; "
+      "factor=1.0; premium=-; available=-; buttons=uAr; log=";
+  QTest::newRow("first medium")
+      << 0 << 4
+      << "existing; caption=Media  ID; id=read-only PM-1|; cost=45.00; fixed=5.00; "
+         "unit=3; factor=1; premium=off; available=on; buttons=UaR; log=PREMIUM=False";
   // Named like the last row, but not the last row: an ordinary medium.
   QTest::newRow("medium named Add New")
-      << 1 << 4 << QStringList{"existing",     "caption=Media  ID", "id=read-only PM-2|",
-                               "cost=.000123", "fixed=8.50",        "unit=0",
-                               "factor=1.2",   "premium=on",        "available=off",
-                               "buttons=UaR",  "log=PREMIUM=TRUE"};
+      << 1 << 4
+      << "existing; caption=Media  ID; id=read-only PM-2|; cost=.000123; fixed=8.50; unit=0; factor=1.2; "
+         "premium=on; available=off; buttons=UaR; log=PREMIUM=TRUE";
   QTest::newRow("unknown unit, odd texts")
-      << 2 << 4 << QStringList{"existing",    "caption=Media  ID", "id=read-only PM-3|",
-                               "cost=.00",    "fixed=.00",         "unit=-",
-                               "factor=1.25", "premium=off",       "available=off",
-                               "buttons=UaR", "log=PREMIUM=yes"};
-  QTest::newRow("last row") << 3 << 4
-                            << QStringList{"new",
-                                           "caption=Media Type Name",
-                                           "id=editable |Enter Paper Type name",
-                                           "cost=0.00",
-                                           "fixed=0.00",
-                                           "unit=3",
-                                           "factor=1.0",
-                                           "premium=-",
-                                           "available=-",
-                                           "buttons=uAr",
-                                           "log="};
-  QTest::newRow("only the last row") << 0 << 1
-                                     << QStringList{"new",
-                                                    "caption=Media Type Name",
-                                                    "id=editable |Enter Paper Type name",
-                                                    "cost=0.00",
-                                                    "fixed=0.00",
-                                                    "unit=3",
-                                                    "factor=1.0",
-                                                    "premium=-",
-                                                    "available=-",
-                                                    "buttons=uAr",
-                                                    "log="};
-  QTest::newRow("no row") << -1 << 4 << QStringList{};
-  QTest::newRow("no rows at all") << -1 << 0 << QStringList{};
-  QTest::newRow("past the rows") << 4 << 4 << QStringList{};
-  QTest::newRow("past the table") << 26 << 40 << QStringList{};
+      << 2 << 4
+      << "existing; caption=Media  ID; id=read-only PM-3|; cost=.00; fixed=.00; unit=-; factor=1.25; "
+         "premium=off; available=off; buttons=UaR; log=PREMIUM=yes";
+  QTest::newRow("last row") << 3 << 4 << newMedium;
+  QTest::newRow("only the last row") << 0 << 1 << newMedium;
+  QTest::newRow("no row") << -1 << 4 << QString();
+  QTest::newRow("no rows at all") << -1 << 0 << QString();
+  QTest::newRow("past the rows") << 4 << 4 << QString();
+  QTest::newRow("past the table") << 26 << 40 << QString();
 }
 
 void TestMediaCore::formForChoice() {
   QFETCH(int, index);
   QFETCH(int, rowCount);
-  QFETCH(QStringList, expected);
+  QFETCH(QString, expected);
   const StringTable media = table(kStored);
   const auto view = mediaform::forChoice(index, rowCount, media, QStringLiteral("Enter Paper Type name"));
   QCOMPARE(view.has_value(), !expected.isEmpty());
-  if (view) QCOMPARE(lines(*view), expected);
+  if (view) QCOMPARE(shown(*view), expected);
 }
 
 void TestMediaCore::costPrecision_data() {
