@@ -2,6 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
+#include "publisher/UpdateOutcome.h"
 
 namespace mediarequests {
 
@@ -48,6 +49,10 @@ Json removeBody(const QString& apiKey, const QString& mediaId) {
   body["APIKey"] = apiKey.toStdString();
   body["MediaID"] = mediaId.toStdString();
   return body;
+}
+
+void send(Request request, const Json& body, const LogFn& log, const CallOptions& options) {
+  logUpdateOutcome(callService(request, body, log, options), log);
 }
 
 }  // namespace mediarequests

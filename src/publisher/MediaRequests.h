@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/LogFn.h"
+#include "service/Requests.h"
+
 // The three requests that keep the publisher's media at the service:
 // update a medium, add one, remove one. Bodies are built from the media
 // form's contents as read; the answers are judged by a marker word.
@@ -36,9 +39,10 @@ Json addBody(const QString& apiKey, const FormInput& form);
 // The removal's body: the identifier field's text, unchanged.
 Json removeBody(const QString& apiKey, const QString& mediaId);
 
-// The words that mark an accepted answer.
-inline const QString kUpdateMarker = QStringLiteral("Success");
-inline const QString kAddMarker = QStringLiteral("PaperMediaID");
-inline const QString kRemoveMarker = QStringLiteral("Success");
+// Sends one of the three (Request::MediaUpdate, MediaAdd, MediaRemove) and
+// logs its outcome: the transport line, "Let's check the result", then
+// "Update success" when the answer holds the request's marker as a word, else
+// "Update Failure: " and the decoded answer. A failure of the call raises.
+void send(Request request, const Json& body, const LogFn& log, const CallOptions& options);
 
 }  // namespace mediarequests

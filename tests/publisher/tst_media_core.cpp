@@ -1,11 +1,12 @@
 #include <QTest>
 
 #include "platform/Exceptions.h"
-#include "publisher/AnswerMarker.h"
 #include "publisher/MediaForm.h"
 #include "publisher/MediaRequests.h"
 #include "publisher/PublisherFactors.h"
 #include "publisher/PublisherMediaList.h"
+#include "publisher/UpdateOutcome.h"
+#include "service/Requests.h"
 #include "support/TestEnv.h"
 
 using Json = nlohmann::ordered_json;
@@ -25,6 +26,8 @@ class TestMediaCore : public QObject {
   void markerAsWord_data();
   void markerAsWord();
   void outcomeLines();
+  void requestRows_data();
+  void requestRows();
   void formForChoice_data();
   void formForChoice();
   void costPrecision_data();
@@ -189,16 +192,65 @@ void TestMediaCore::markerAsWord_data() {
 void TestMediaCore::markerAsWord() {
   QFETCH(QString, answer);
   QFETCH(QString, marker);
-  QTEST(answermarker::holdsWord(answer, marker), "found");
+  QTEST(containsMarkerWord(answer, marker), "found");
 }
 
 void TestMediaCore::outcomeLines() {
-  QCOMPARE(answermarker::outcomeLine(true, "whatever"), QStringLiteral("Update success"));
-  QCOMPARE(answermarker::outcomeLine(false, "Unsuccessful"), QStringLiteral("Update Failure: Unsuccessful"));
-  QCOMPARE(answermarker::outcomeLine(false, QString()), QStringLiteral("Update Failure: "));
+  QStringList log;
+  const LogFn toList = [&log](const QString& line) { log << line; };
+  ServiceAnswer answer;
+  answer.text = QStringLiteral("whatever");
+  logUpdateOutcome(answer, toList);
+  answer.markerFound = false;
+  answer.text = QStringLiteral("Unsuccessful");
+  logUpdateOutcome(answer, toList);
+  answer.text.clear();
+  logUpdateOutcome(answer, toList);
+  QCOMPARE(log, (QStringList{"Let's check the result", "Update success", "Let's check the result",
+                             "Update Failure: Unsuccessful", "Let's check the result", "Update Failure: "}));
   // The factors update judges its answer the same way.
   QVERIFY(publisherfactors::succeeded(QStringLiteral(R"({"Message":"success"})")));
   QVERIFY(!publisherfactors::succeeded(QStringLiteral(R"({"Message":"Unsuccessful"})")));
+}
+
+void TestMediaCore::requestRows_data() {
+  QTest::addColumn<int>("request");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("accepted");
+  QTest::addColumn<QString>("refused");
+  QTest::addColumn<QString>("marker");
+  QTest::newRow("update") << int(Request::MediaUpdate) << "/core/publisher/medias/update"
+                          << "Valid Media Updaterequest"
+                          << "PVXError: API  update mediasError:"
+                          << "Success";
+  QTest::newRow("add") << int(Request::MediaAdd) << "/core/publisher/medias/add"
+                       << "Valid Media Add request"
+                       << "PVXError: API  add mediasError:"
+                       << "PaperMediaID";
+  QTest::newRow("remove") << int(Request::MediaRemove) << "/core/publisher/medias/remove"
+                          << "Valid Media Remove request"
+                          << "PVXError: API  remove mediasError:"
+                          << "Success";
+  QTest::newRow("factors") << int(Request::UpdateFactors) << "/core/publisher/update"
+                           << "Valid request"
+                           << "PVXError: API  update factorsError:"
+                           << "Success";
+}
+
+void TestMediaCore::requestRows() {
+  QFETCH(int, request);
+  // Sent with the session's time-out; 0 counts as answered; the marker is a
+  // word; the answer is never parsed.
+  const ServiceRequest r = serviceRequest(Request(request), Json::object(), {7});
+  QTEST(r.path, "path");
+  QTEST(r.acceptedLog, "accepted");
+  QTEST(r.refusedPrefix, "refused");
+  QTEST(r.marker.value_or(QString()), "marker");
+  QCOMPARE(r.timeoutSeconds, 7);
+  QVERIFY(r.acceptZero);
+  QVERIFY(r.markerAsWord);
+  QVERIFY(!r.parse);
+  QVERIFY(r.decode);
 }
 
 void TestMediaCore::formForChoice_data() {

@@ -371,7 +371,10 @@ void TestPublisher::factorsAnswers_data() {
   QTest::addColumn<QByteArray>("answer");
   QTest::addColumn<QString>("outcome");
   QTest::newRow("json success") << QByteArray(R"({"Message":"Success"})") << "Update success";
-  QTest::newRow("plain text, any case") << QByteArray("unSUCCESSful? no, fine") << "Update success";
+  QTest::newRow("plain text, any case") << QByteArray("all fine: SUCCESS") << "Update success";
+  // The marker counts only as a word of its own.
+  QTest::newRow("inside another word") << QByteArray("unSUCCESSful? no, fine")
+                                       << "Update Failure: unSUCCESSful? no, fine";
   QTest::newRow("failure") << QByteArray(R"({"Message":"Invalid factor"})")
                            << R"(Update Failure: {"Message":"Invalid factor"})";
   QTest::newRow("percent-encoded failure") << QByteArray("Not%20allowed") << "Update Failure: Not allowed";
