@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "app/App.h"
-#include "service/ServiceWindow.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -114,9 +114,7 @@ void TestMediaWindow::initTestCase() {
 }
 
 void TestMediaWindow::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
   servicewindow::window().APIkey = m_fake.apiKey();
 }
