@@ -24,9 +24,6 @@ void W_Main::PVXshowFavorites() {}
 void W_Main::getItemDetails(const QString&) {}
 void W_Main::PVXdelete(const QString&) {}
 void W_Main::PVXupdatePrice() {}
-void W_Main::PVXupdateMedia() {}
-void W_Main::PVXremoveMedia() {}
-void W_Main::PVXaddMedia() {}
 void W_Main::SetFilters() {}
 void W_Main::CheckCanvasEdge() {}
 void W_Main::PrevPage() {}
