@@ -10,10 +10,24 @@ class OverlayMBS : public QWidget {
 public:
   OverlayMBS(int left, int top, int width, int height, bool windowsNoActivate, bool windowsTopMost);
 
-  QImage& Pict() { return m_pict; }
-  void SetPict(const QImage& p) { m_pict = p; }
-  QImage& Mask() { return m_mask; }
-  void SetMask(const QImage& m) { m_mask = m; }
+  // Whoever gets the picture or the mask to change may change it: the
+  // masked picture is made again at the next paint.
+  QImage& Pict() {
+    m_masked = QImage();
+    return m_pict;
+  }
+  void SetPict(const QImage& p) {
+    m_pict = p;
+    m_masked = QImage();
+  }
+  QImage& Mask() {
+    m_masked = QImage();
+    return m_mask;
+  }
+  void SetMask(const QImage& m) {
+    m_mask = m;
+    m_masked = QImage();
+  }
   double Alpha() const { return m_alpha; }
   void SetAlpha(double a) { m_alpha = a; }
 
@@ -27,5 +41,6 @@ protected:
 private:
   QImage m_pict;
   QImage m_mask;
+  QImage m_masked;  // m_pict through m_mask, made at the first paint after a change
   double m_alpha = 1.0;
 };
