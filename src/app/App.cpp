@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
@@ -28,10 +29,14 @@ App* s_app = nullptr;
 
 // Showing the splash (accessibility) and reading the keyring wait for the
 // session bus; with none running, connecting starts one for the display,
-// which takes a while. A worker connects while the splash pictures are read.
-void connectSessionBusMeanwhile() {
+// which takes a while. The keyring's first read also loads libsecret (the
+// library QtKeychain looks for by this name). Workers do both while the
+// splash pictures are read; a library that is not there is no failure.
+void prepareKeyringMeanwhile() {
   QFuture<void> connecting = QtConcurrent::run([] { QDBusConnection::sessionBus(); });
+  QFuture<void> loading = QtConcurrent::run([] { QLibrary(QStringLiteral("secret-1"), 0).load(); });
   Q_UNUSED(connecting);
+  Q_UNUSED(loading);
 }
 }  // namespace
 
@@ -111,7 +116,7 @@ bool App::Event_Open() {
     // 1. The splash, centred on the main screen.
     QString splashLine;
     runStep("splash", [this, &splashLine] {
-      connectSessionBusMeanwhile();
+      prepareKeyringMeanwhile();
       Pictures::readSplash();
       const QImage& image = Pictures::Popup_image();
       const QImage& mask = Pictures::Popup_mask();
