@@ -55,7 +55,8 @@ struct Setup {
       return;
     }
     for (const char* sub : {"home", "data/PVXapp", "config", "cache", "runtime"}) QDir().mkpath(path(sub));
-    QFile::setPermissions(path("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(path("runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // The demo account, the way scripts/run.sh seeds a first run.
     QFile prefs(path("data/PVXapp/Prefs"));
     if (!prefs.open(QIODevice::WriteOnly)) {
@@ -87,7 +88,8 @@ struct Setup {
       const QString entry = QString::fromLocal8Bit(*e);
       if (!set.contains(entry.section(QLatin1Char('='), 0, 0))) env.emplace_back(*e);
     }
-    for (auto it = set.cbegin(); it != set.cend(); ++it) env.push_back((it.key() + '=' + it.value()).toStdString());
+    for (auto it = set.cbegin(); it != set.cend(); ++it)
+      env.push_back((it.key() + '=' + it.value()).toStdString());
     return env;
   }
 };
@@ -140,7 +142,9 @@ Launch launchOnce(int timeoutMs) {
   return result;
 }
 
-double ms(qint64 ns) { return double(ns) / 1e6; }
+double ms(qint64 ns) {
+  return double(ns) / 1e6;
+}
 
 void BM_Startup(benchmark::State& state) {
   Setup& s = setup();
