@@ -113,7 +113,9 @@ Launch launchOnce(int timeoutMs) {
   std::vector<char*> envp;
   for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
-  const std::string program = TESSIVO_PROGRAM;
+  // TESSIVO_BENCH_PROGRAM names another build to measure, for comparisons.
+  const std::string program =
+      qEnvironmentVariable("TESSIVO_BENCH_PROGRAM", QStringLiteral(TESSIVO_PROGRAM)).toStdString();
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
 
   const qint64 start = monotonicNs();
