@@ -10,13 +10,6 @@ void W_Main::PVXcheckSize() {}
 void W_Main::PVXcheckWidth() {}
 void W_Main::PVXsearch() {}
 bool W_Main::PVXsubmit() { return false; }
-QImage W_Main::CreateRoom() { return {}; }
-void W_Main::deleteRoom() {}
-void W_Main::importRoom() {}
-void W_Main::setScale() {}
-void W_Main::scanRooms() {}
-void W_Main::SaveRoomAs() {}
-void W_Main::PrepWallArt() {}
 void W_Main::PVXrequestUpload() {}
 void W_Main::AddFav() {}
 void W_Main::updateShowButton() {}

@@ -91,6 +91,8 @@ public:
   void PVXsearch();
   bool PVXsubmit();
   QImage CreateRoom();
+  // The room picture at the photo's own size, for export, order and certificate.
+  QImage CreateRoomFullSize();
   void deleteRoom();
   void importRoom();
   void setScale();

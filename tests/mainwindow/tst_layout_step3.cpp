@@ -26,7 +26,8 @@ const Rows& rows() {
       {"PushButton_SaveRoom",         "PushButton",     art,               1, {310, 743, 131, 20},  {310, 793, 131, 20},  true,  true,  true,  "Save As",                 none},
       {"Label_pricedebug",            "Label",          art,               1, {447, 743, 213, 20},  {447, 793, 213, 20},  true,  true,  false, "-",                       none},
       {"Label_Pricing",               "Label",          art,               1, {305, 708, 62, 20},   {305, 758, 62, 20},   true,  true,  false, "Price",                   none},
-      {"RoundRectanglePVXMedia",      "RoundRectangle", "Rectangle_W",     1, {676, 637, 348, 130}, {776, 687, 348, 130}, false, true,  false, "",                        none},
+      // Hidden in the design; the page control's opening (PrepWallArt) shows it.
+      {"RoundRectanglePVXMedia",      "RoundRectangle", "Rectangle_W",     1, {676, 637, 348, 130}, {776, 687, 348, 130}, true,  true,  false, "",                        none},
       {"Canvas_bordercolor",          "Canvas",         media,             1, {977, 672, 27, 20},   {1077, 722, 27, 20},  false, true,  false, "",                        none},
       {"Label_OutputMedia",           "Label",          media,             1, {683, 645, 63, 20},   {783, 695, 63, 20},   true,  true,  false, "Paper",                   none},
       {"PopupMenu_PVXmedia",          "PopupMenu",      media,             1, {753, 644, 205, 20},  {853, 694, 205, 20},  true,  true,  true,  "",                        QVariant(-1)},

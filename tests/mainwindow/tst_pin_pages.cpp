@@ -398,9 +398,10 @@ class PinPagesTest : public QObject {
     QCOMPARE(m.Timer_FixPVX->RunMode(), 1);
     QVERIFY(m.WallArtPic.isNull());  // no artwork, no room picture
     QCOMPARE(captions(m), captionsShowing(1));
+    // The composition's two opening lines; with no artwork it stops there.
     QCOMPARE(logTexts(), QStringList({"Calling PrepWallArt", "PrepWallArt done", "Setting WallArtPic",
                                       "CR fired by TabPanel1 change", "CreateRoom done", "Updating Canvas",
-                                      "Canvas updated"}));
+                                      "VVVVVVVVVVVVV", "CreateRoom Starts", "Canvas updated"}));
     m.Timer_FixPVX->SetRunMode(0);
     m.Metric = true;
   }

@@ -140,58 +140,11 @@ void W_Main::PushButton_Edit_Action() {
   // Filled by catalogue browsing: show or hide the artwork edit dialog.
 }
 
-void W_Main::CanvasRoom_Paint(QPainter&) {
-  // Filled by room rendering: draw WallArtPic fitted and centred, and the calibration marks.
-}
-
-bool W_Main::CanvasRoom_MouseDown(int, int) {
-  // Filled by the room library: start a drag or take a calibration point.
-  return false;
-}
-
-void W_Main::CanvasRoom_MouseEnter() {
-  // Filled by the room library: the cursor for the current room mode.
-}
-
-void W_Main::CanvasRoom_MouseMove(int, int) {
-  // Filled by the room library: follow the pointer while calibrating.
-}
-
-void W_Main::CanvasRoom_DropObject(const QMimeData*, Qt::DropAction) {
-  // Filled by the room library: walk the dropped items; a drop changes no state.
-}
-
-void W_Main::CanvasRoom_MouseDrag(int, int) {
-  // Filled by the room library: move the artwork across the wall.
-}
-
-void W_Main::CanvasRoom_Open() {
-  // Filled by the room library: accept dropped pictures, files and text; reset the drag origin.
-}
-
 void W_Main::PushButton_deleteRoom_Action() { deleteRoom(); }
 
 void W_Main::PushButton_ImportRoom_Action() { importRoom(); }
 
-void W_Main::TextField_SizeRef_LostFocus() {
-  // Filled by the room library: commit the calibrated width into the room's file name.
-}
-
-bool W_Main::TextField_SizeRef_KeyDown(const QString& key) {
-  // Return commits like leaving the field; every key still reaches the field.
-  if (isReturn(key)) TextField_SizeRef_LostFocus();
-  return false;
-}
-
-void W_Main::TextField_SizeRef_TextChange() {
-  // Filled by the room library: the room's real width from the typed width.
-}
-
 void W_Main::PushButton_ScaleRoom_Action() { setScale(); }
-
-void W_Main::Popup_Rooms_Change() {
-  // Filled by the room library: open the chosen room photo.
-}
 
 void W_Main::Slider_FrameSize_ValueChanged() {
   // Filled by print configuration: the slider's width into the size fields, then re-price.

@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+
+// Reading and filling the print width and height fields.
+namespace printfields {
+
+// A number the user typed into a size field: the leading number, with a
+// decimal comma read as a point ("2,5" is 2.5); 0 when there is none.
+double number(const QString& text);
+
+struct PrintSize {
+  double width = 0;
+  double height = 0;
+};
+PrintSize read(const QString& widthText, const QString& heightText);
+
+// The text a print field gets from a hidden size field in millimetres:
+// centimetres "####.0" in the metric view, inches "###.000" otherwise.
+QString fromMillimetres(double millimetres, bool metric);
+
+}  // namespace printfields

@@ -1,0 +1,24 @@
+#pragma once
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+// Saving the room view as a TIFF file.
+namespace roomexport {
+
+// "2019_12_25__14_30.tif": year, month, day, two underscores, hour, minute;
+// no leading zeros.
+QString proposedName(const QDateTime& now);
+
+// The message when there is no room picture to save.
+QString nothingToSaveText();
+
+struct Outcome {
+  bool ok = false;
+  QString reason;
+};
+// Writes the picture as an RGB TIFF. A failed write leaves no new file
+// behind (a file that was there before stays as it was).
+Outcome writeTiff(const QImage& picture, const QString& path);
+
+}  // namespace roomexport

@@ -1,0 +1,82 @@
+#include "rooms/RoomView.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace roomview {
+
+Fit fitInto(const QSize& canvas, const QSize& picture) {
+  Fit f;
+  if (canvas.isEmpty() || picture.isEmpty()) return f;
+  const double cw = canvas.width(), ch = canvas.height();
+  const double pw = picture.width(), ph = picture.height();
+  if (cw / ch > pw / ph) {
+    f.byHeight = true;
+    f.height = canvas.height();
+    f.width = int(std::trunc(pw / ph * ch));
+  } else {
+    f.width = canvas.width();
+    f.height = int(std::trunc(ph / pw * cw));
+  }
+  return f;
+}
+
+int centredLeft(int canvasWidth, int drawnWidth) {
+  return std::max(0, (canvasWidth - drawnWidth) / 2);
+}
+
+namespace {
+void marker(QPainter& g, const QPointF& at) {
+  g.setPen(QPen(Qt::black, 1));
+  g.setBrush(Qt::NoBrush);
+  g.drawEllipse(QRectF(at.x() - 5, at.y() - 5, 10, 10));
+}
+void dot(QPainter& g, const QPointF& at) {
+  g.setPen(Qt::NoPen);
+  g.setBrush(Qt::white);
+  g.drawEllipse(QRectF(at.x() - 2, at.y() - 2, 4, 4));
+}
+}  // namespace
+
+void paint(QPainter& g, const QImage& picture, const Fit& fit, int left, qint64 mode, const QPoint& p1,
+           qint64 x2) {
+  if (picture.isNull() || fit.width <= 0 || fit.height <= 0) return;
+  g.save();
+  g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  const QRect target(left, 0, fit.width, fit.height);
+  if (picture.size() == target.size())
+    g.drawImage(target.topLeft(), picture);
+  else
+    g.drawImage(target, picture);
+  g.translate(left, 0);
+  const QPointF a(p1.x(), p1.y());
+  if (mode == 1) {
+    marker(g, a);
+    dot(g, a);
+  } else if (mode == 2) {
+    const QPointF b(double(x2), p1.y());
+    g.setPen(QPen(Qt::black, 1));
+    g.drawLine(a, b);
+    marker(g, a);
+    marker(g, b);
+    dot(g, a);
+    dot(g, b);
+  }
+  g.restore();
+}
+
+Offset dragStep(const Offset& from, int dx, int dy, double photoPerView, const QSize& photo,
+                qint64 artPixelWidth, qint64 artPixelHeight) {
+  if (!std::isfinite(photoPerView) || photoPerView <= 0) return from;
+  auto axis = [&](qint64 at, int d, double size, qint64 art) {
+    qint64 next = at + qint64(std::lround(double(d) * photoPerView));
+    const qint64 bound = qint64(std::trunc(size - double(art) * 0.5));
+    if (d > 0 && next > bound) next = std::max(at, bound);
+    return std::max<qint64>(1, next);
+  };
+  return {axis(from.x, dx, photo.width(), artPixelWidth), axis(from.y, dy, photo.height(), artPixelHeight)};
+}
+
+}  // namespace roomview

@@ -1,0 +1,42 @@
+#pragma once
+#include <QPoint>
+#include <QSize>
+
+class QImage;
+class QPainter;
+
+// The room view: the composed picture fitted into the canvas and centred
+// across it, the calibration markers over it, and dragging the artwork.
+namespace roomview {
+
+struct Fit {
+  int width = 0;
+  int height = 0;
+  bool byHeight = false;  // the picture is proportionally taller than the canvas
+};
+
+// The largest undistorted size within the canvas; equal proportions fit by
+// width. Empty when either size is empty.
+Fit fitInto(const QSize& canvas, const QSize& picture);
+// Where the drawn picture starts so that it stands centred across the canvas.
+int centredLeft(int canvasWidth, int drawnWidth);
+
+// Paints the picture at (left, 0) in the fitted size, then the markers of
+// the calibration mode: mode 1 one marker at p1; mode 2 a horizontal line
+// from p1 to (x2, p1.y) with a marker at each end. Points are in picture
+// coordinates (the canvas's less left).
+void paint(QPainter& g, const QImage& picture, const Fit& fit, int left, qint64 mode, const QPoint& p1,
+           qint64 x2);
+
+// One drag step of the artwork centre (photo pixels) by a pointer movement
+// (view pixels) at photoPerView photo pixels per view pixel. Moving right or
+// down stops where the artwork's edge meets the photo's; the centre never
+// goes below 1, since 0 means "not placed".
+struct Offset {
+  qint64 x = 0;
+  qint64 y = 0;
+};
+Offset dragStep(const Offset& from, int dx, int dy, double photoPerView, const QSize& photo,
+                qint64 artPixelWidth, qint64 artPixelHeight);
+
+}  // namespace roomview

@@ -1,0 +1,231 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "platform/ImageFiles.h"
+#include "rooms/RoomExport.h"
+#include "rooms/RoomFiles.h"
+#include "support/TestEnv.h"
+
+using namespace roomfiles;
+
+class RoomFilesTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void names_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<bool>("calibrated");
+    const QString long120 = QString(120, QLatin1Char('a'));
+    QTest::newRow("calibrated") << "Loft*%420.jpg"
+                                << "Loft" << qint64(420) << true;
+    QTest::newRow("imported") << "kitchen%%250.jpg"
+                              << "kitchen" << qint64(250) << false;
+    QTest::newRow("untagged, capitals") << "Attic.JPG"
+                                        << "Attic" << qint64(250) << false;
+    QTest::newRow("both tags") << "Kitchen%%250*%300.jpg"
+                               << "Kitchen%%250" << qint64(300) << true;
+    QTest::newRow("tag only") << "*%300.jpg"
+                              << "" << qint64(300) << true;
+    QTest::newRow("long name") << long120 + ".jpg" << QString(99, QLatin1Char('a')) << qint64(250) << false;
+    QTest::newRow("two digits") << "Den*%95.jpg"
+                                << "Den" << qint64(95) << true;
+    QTest::newRow("leading zero") << "Den*%095.jpg"
+                                  << "Den" << qint64(95) << true;
+    QTest::newRow("1200 cm") << "Hall*%1200.jpg"
+                             << "Hall" << qint64(1200) << true;
+    QTest::newRow("12000 cm") << "Barn*%12000.jpg"
+                              << "Barn" << qint64(12000) << true;
+    QTest::newRow("zero") << "Void*%000.jpg"
+                          << "Void" << qint64(0) << true;
+    QTest::newRow("marker, no digits") << "Void*%.jpg"
+                                       << "Void" << qint64(0) << true;
+    QTest::newRow("import marker digits") << "Shed%%180.jpg"
+                                          << "Shed" << qint64(180) << false;
+    QTest::newRow("point in name") << "My.room*%310.jpg"
+                                   << "My.room" << qint64(310) << true;
+  }
+  void names() {
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QFETCH(qint64, width);
+    QFETCH(bool, calibrated);
+    QCOMPARE(displayName(file), text);
+    QCOMPARE(widthFromName(file), width);
+    QCOMPARE(hasCalibratedWidth(file), calibrated);
+  }
+
+  // Only the file name counts: a marker in a folder name is not read.
+  void markerInFolderName() {
+    const QString path = QStringLiteral("/home/u/Old*%999/Rooms/Attic.jpg");
+    QCOMPARE(fileNameOf(path), QStringLiteral("Attic.jpg"));
+    QCOMPARE(widthFromName(fileNameOf(path)), qint64(kImportWidth));
+    QCOMPARE(fileNameOf(QStringLiteral("C:\\x*%5\\Loft*%420.jpg")), QStringLiteral("Loft*%420.jpg"));
+    const QVector<RoomRow> rows = rowsFor({QStringLiteral("/a/Old*%999/Attic.jpg")});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].text, QStringLiteral("Attic"));
+  }
+
+  void calibratedNames_data() {
+    QTest::addColumn<QString>("nameWithoutExt");
+    QTest::addColumn<qint64>("width");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("untagged") << "Attic" << qint64(85) << "Attic*%085.jpg";
+    QTest::newRow("recalibrated") << "Loft*%320" << qint64(400) << "Loft*%400.jpg";
+    QTest::newRow("imported keeps its tag") << "Kitchen%%250" << qint64(300) << "Kitchen%%250*%300.jpg";
+    QTest::newRow("1000 cm and more") << "Hall*%999" << qint64(1234) << "Hall*%1234.jpg";
+    QTest::newRow("four digits back to three") << "Hall*%1234" << qint64(420) << "Hall*%420.jpg";
+    QTest::newRow("marker inside stays") << "a*%b" << qint64(300) << "a*%b*%300.jpg";
+    QTest::newRow("marker inside, tag after") << "a*%12b*%300" << qint64(301) << "a*%12b*%301.jpg";
+  }
+  void calibratedNames() {
+    QFETCH(QString, nameWithoutExt);
+    QFETCH(qint64, width);
+    QFETCH(QString, result);
+    const QString name = calibratedFileName(baseWithoutCalibration(nameWithoutExt), width);
+    QCOMPARE(name, result);
+    // What is written reads back as written.
+    QCOMPARE(widthFromName(name), width);
+  }
+
+  void roundTripWideRooms_data() {
+    QTest::addColumn<qint64>("width");
+    for (qint64 w : {1, 85, 999, 1000, 1500, 25000}) QTest::newRow(qPrintable(QString::number(w))) << w;
+  }
+  void roundTripWideRooms() {
+    QFETCH(qint64, width);
+    const QString name = calibratedFileName(QStringLiteral("Room"), width);
+    QCOMPARE(widthFromName(name), width);
+    QCOMPARE(displayName(name), QStringLiteral("Room"));
+    QCOMPARE(baseWithoutCalibration(nameWithoutExtension(name)), QStringLiteral("Room"));
+  }
+
+  void importNames_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("room");
+    QTest::newRow("plain") << "/pics/Kitchen.JPG"
+                           << "Kitchen";
+    QTest::newRow("import marker") << "/pics/a%%b.jpg"
+                                   << "ab";
+    QTest::newRow("calibration marker") << "/pics/x*%400.png"
+                                        << "x400";
+    QTest::newRow("nested markers") << "/pics/q*%%%r.tif"
+                                    << "qr";
+    QTest::newRow("backslash is a separator") << "/pics/a\\..\\b.png"
+                                              << "b";
+    QTest::newRow("only markers") << "/pics/%%.png"
+                                  << "Room";
+    QTest::newRow("dots") << "/pics/...png"
+                          << "Room";
+  }
+  void importNames() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, room);
+    QCOMPARE(importRoomName(chosen), room);
+    const QString file = importFileName(room);
+    QCOMPARE(displayName(file), room);
+    QVERIFY(!file.contains('/') && !file.contains('\\'));
+  }
+
+  void importCounter() {
+    QCOMPARE(importFileName("Kitchen"), QStringLiteral("Kitchen%%250.jpg"));
+    QCOMPARE(importFileName("Kitchen", 2), QStringLiteral("Kitchen 2%%250.jpg"));
+    QCOMPARE(displayName(importFileName("Kitchen", 3)), QStringLiteral("Kitchen 3"));
+  }
+
+  // The remembered row is used only in range, else row 0; -1 only without rows.
+  void restore_data() {
+    QTest::addColumn<qint64>("lastRoom");
+    QTest::addColumn<qint64>("roomIndex");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("row");
+    QTest::newRow("same index") << qint64(2) << qint64(2) << 5 << 2;
+    QTest::newRow("both 0") << qint64(0) << qint64(0) << 3 << 0;
+    QTest::newRow("line 215 empty") << qint64(2) << qint64(24) << 5 << 2;
+    QTest::newRow("line 215 empty, many rooms") << qint64(2) << qint64(24) << 30 << 2;
+    QTest::newRow("0 and 24") << qint64(0) << qint64(24) << 4 << 0;
+    QTest::newRow("-1 and -1") << qint64(-1) << qint64(-1) << 4 << 0;
+    QTest::newRow("-1, index in range") << qint64(-1) << qint64(3) << 4 << 3;
+    QTest::newRow("past the end") << qint64(7) << qint64(7) << 5 << 0;
+    QTest::newRow("far negative") << qint64(-50) << qint64(-50) << 1 << 0;
+    QTest::newRow("no rows") << qint64(0) << qint64(0) << 0 << -1;
+    QTest::newRow("no rows, -1") << qint64(-1) << qint64(-1) << 0 << -1;
+  }
+  void restore() {
+    QFETCH(qint64, lastRoom);
+    QFETCH(qint64, roomIndex);
+    QFETCH(int, rows);
+    QFETCH(int, row);
+    QCOMPARE(restoredRow(lastRoom, roomIndex, rows), row);
+  }
+
+  void insideFolder() {
+    QTemporaryDir dir;
+    const QString rooms = dir.path() + "/Rooms";
+    QVERIFY(QDir().mkpath(rooms + "/sub"));
+    QVERIFY(isInsideFolder(rooms + "/Loft*%420.jpg", rooms));
+    QVERIFY(isInsideFolder(QDir::toNativeSeparators(rooms + "/x.jpg"), rooms));
+    QVERIFY(!isInsideFolder(rooms + "/../x.jpg", rooms));
+    QVERIFY(!isInsideFolder(rooms + "/sub/x.jpg", rooms));
+    QVERIFY(!isInsideFolder(dir.path() + "/x.jpg", rooms));
+    QVERIFY(!isInsideFolder("/etc/passwd", rooms));
+    QVERIFY(!isInsideFolder(QString(), rooms));
+    QVERIFY(!isInsideFolder(rooms + "/..", rooms));
+  }
+
+  void listing() {
+    QTemporaryDir dir;
+    const QString rooms = dir.path() + "/Rooms";
+    QStringList log;
+    const LogFn sink = [&](const QString& l) { log << l; };
+    QVERIFY(listFolder(rooms, sink).isEmpty());
+    QVERIFY(log.isEmpty());  // a missing folder logs nothing here
+    QVERIFY(QDir().mkpath(rooms));
+    for (const char* n : {"Loft*%420.jpg", "kitchen%%250.jpg", "Attic.JPG", "notes.txt", "x.png", "y.jpeg"}) {
+      QFile f(rooms + "/" + n);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir().mkpath(rooms + "/Archive.jpg"));
+    const QVector<RoomRow> rows = listFolder(rooms, sink);
+    QCOMPARE(log, QStringList(
+                      {"Rooms found", QString("Found 7 rooms in %1").arg(QDir::toNativeSeparators(rooms))}));
+    QStringList texts;
+    for (const RoomRow& r : rows) texts << r.text;
+    QCOMPARE(texts, QStringList({"Archive", "Attic", "kitchen", "Loft"}));
+    QCOMPARE(rows[3].path, QDir::toNativeSeparators(rooms + "/Loft*%420.jpg"));
+  }
+
+  void exportName_data() {
+    QTest::addColumn<QDateTime>("at");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("christmas") << QDateTime(QDate(2019, 12, 25), QTime(14, 30)) << "2019_12_25__14_30.tif";
+    QTest::newRow("no zeros") << QDateTime(QDate(2019, 4, 3), QTime(9, 5)) << "2019_4_3__9_5.tif";
+    QTest::newRow("midnight") << QDateTime(QDate(2021, 1, 1), QTime(0, 0)) << "2021_1_1__0_0.tif";
+  }
+  void exportName() {
+    QFETCH(QDateTime, at);
+    QFETCH(QString, name);
+    QCOMPARE(roomexport::proposedName(at), name);
+  }
+
+  void exportWrite() {
+    QTemporaryDir dir;
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString path = dir.path() + "/room.tif";
+    QVERIFY(roomexport::writeTiff(picture, path).ok);
+    QCOMPARE(ImageFiles::readTiff(path).image.size(), QSize(30, 20));
+    // A failed write leaves nothing behind.
+    const QString bad = dir.path() + "/missing/room.tif";
+    const roomexport::Outcome failed = roomexport::writeTiff(picture, bad);
+    QVERIFY(!failed.ok);
+    QVERIFY(!QFile::exists(bad));
+    QVERIFY(!roomexport::writeTiff(QImage(), dir.path() + "/none.tif").ok);
+    QVERIFY(!QFile::exists(dir.path() + "/none.tif"));
+  }
+};
+
+TESSIVO_TEST_MAIN(RoomFilesTest, QCoreApplication)
+#include "tst_roomfiles.moc"
