@@ -94,7 +94,7 @@ class TestLayoutStep6 : public QObject {
     row("Label_currency")             << "Label"      << g << QRect(534, 173, 49, 20)  << true  << true  << false << "-"                << none;
     row("Label_CurrentPublisherID")   << "Label"      << g << QRect(537, 112, 69, 20)  << true  << true  << false << "-"                << none;
     row("Label_ID2")                  << "Label"      << g << QRect(508, 111, 24, 20)  << true  << true  << false << "ID:"              << none;
-    row("Label_upDate")               << "Label"      << g << QRect(569, 173, 118, 20) << true  << true  << false << "Last update 2019-10-25" << none;
+    row("Label_upDate")               << "Label"      << g << QRect(569, 173, 137, 20) << true  << true  << false << "Last update 2019-10-25" << none;
     row("CheckBox_JobImmediately")    << "CheckBox"   << g << QRect(511, 142, 157, 20) << false << true  << true  << "Print Immediately" << clear;
     row("Label_PrintServiceSection")  << "Label"      << "Rectangle_P" << QRect(365, 50, 640, 20) << true << true << false << "Print Service Provider" << none;
     row("Rectangle_System")           << "RoundRectangle" << "Rectangle_P" << QRect(7, 248, 346, 208) << true << true << false << "" << none;
