@@ -7,11 +7,12 @@
 #include <QVector>
 #include <memory>
 
-#include "catalogue/ListView.h"
+#include "catalogue/window/ListView.h"
 #include "mainwindow/ControlList.h"
 #include "mainwindow/PrefsFile.h"
 #include "mainwindow/layout/Design.h"
 #include "platform/Controls.h"
+#include "platform/LogFn.h"
 #include "platform/PopupMenu.h"
 #include "platform/StringTable.h"
 #include "platform/URLConnection.h"
@@ -74,6 +75,9 @@ public:
   void TabPanel1_Open();
   void Timer_FixPVX_Action();
   void Timer_Pricing_Action();
+
+  // Where code below the window writes its log lines: the debug log.
+  static LogFn logFn();
 
   // ---- Methods of the subsystems -----------------------------------------------
   void PVXartistInit();
