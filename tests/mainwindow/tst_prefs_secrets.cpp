@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <functional>
 
 #include "app/App.h"
 #include "mainwindow/PrefsFile.h"
@@ -58,12 +59,15 @@ class TestPrefsSecrets : public QObject {
 
   W_Main& w() { return W_Main::instance(); }
 
-  // A start of the program: a fresh store holding `held`, the file loaded
-  // while booting, then the move of file secrets once start-up is over.
-  void start(const QHash<QString, QString>& held) {
+  // A start of the program: a fresh store holding `held` (and set up as the
+  // test needs), the file loaded while booting, then the move of file
+  // secrets once start-up is over.
+  void start(const QHash<QString, QString>& held,
+             const std::function<void(InMemoryCredentialStore&)>& setUp = {}) {
     auto fresh = std::make_unique<InMemoryCredentialStore>();
     store = fresh.get();
     store->secrets = held;
+    if (setUp) setUp(*store);
     CredentialStore::install(std::move(fresh));
     W_Main& m = w();
     m.TextField_password->setText(QString());
@@ -217,17 +221,11 @@ class TestPrefsSecrets : public QObject {
     r.password = QStringLiteral("from the file");
     r.pin = QStringLiteral("9876");
     writeRawFile(r.toLines().join(QLatin1Char('\n')).toUtf8());
-    auto fresh = std::make_unique<InMemoryCredentialStore>();
-    fresh->secrets.insert(kPassword, QStringLiteral("in the keyring"));
-    fresh->failing = true;
-    InMemoryCredentialStore* s = fresh.get();
-    CredentialStore::install(std::move(fresh));
+    start({{kPassword, QStringLiteral("in the keyring")}},
+          [](InMemoryCredentialStore& s) { s.failing = true; });
+    InMemoryCredentialStore* s = store;
     W_Main& m = w();
-    App::instance().BootFlag = true;
-    m.LoadPrefs();
-    App::instance().BootFlag = false;
     QCOMPARE(m.TextField_password->text(), QStringLiteral("from the file"));
-    m.migrateLegacySecrets();
     s->failing = false;  // the keyring answers again before the exit
     m.SavePrefs();
     QCOMPARE(s->secrets.value(kPassword), QStringLiteral("in the keyring"));
@@ -295,15 +293,9 @@ class TestPrefsSecrets : public QObject {
     r.password = QStringLiteral("older pw");
     r.pin = QStringLiteral("2468");
     writeRawFile(r.toLines().join(QLatin1Char('\n')).toUtf8());
-    auto fresh = std::make_unique<InMemoryCredentialStore>();
-    fresh->unanswered = true;
-    InMemoryCredentialStore* s = fresh.get();
-    CredentialStore::install(std::move(fresh));
+    start({}, [](InMemoryCredentialStore& s) { s.unanswered = true; });
+    InMemoryCredentialStore* s = store;
     W_Main& m = w();
-    App::instance().BootFlag = true;
-    m.LoadPrefs();
-    App::instance().BootFlag = false;
-    m.migrateLegacySecrets();
     m.TextField_PIN->setText(QStringLiteral("1357"));  // even a change
     m.SavePrefs();
     m.Event_Close();

@@ -8,6 +8,7 @@
 #include "platform/Http.h"
 #include "printing/ExchangeRates.h"
 #include "service/Probe.h"
+#include "service/Requests.h"
 
 using fakeservice::FakeService;
 using fakeservice::Fault;
@@ -17,7 +18,7 @@ namespace {
 // The members every list, login and defaults answer is recognised by, so the
 // marker test passes and the parse is reached.
 const QByteArray kMarkers =
-    R"("APIKey":"k","Artists":[],"Categories":[],"Medias":[],"PublisherID":1,"Count":0)";
+    R"("APIKey":"k","Artists":[],"Categories":[],"Medias":[],"PublisherID":1,"Success":1,"Count":0)";
 
 QByteArray nestedArrays(int depth) {
   return QByteArray(depth, '[') + QByteArray(depth, ']');
@@ -56,8 +57,7 @@ class TestHardening : public QObject {
 
   // Every decoded endpoint, every way of nesting: a parse error, no crash.
   void deepAnswersEndInAParseError_data() {
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("marker");
+    QTest::addColumn<int>("request");
     QTest::addColumn<QByteArray>("body");
     const QByteArray arrays = answerWith(nestedArrays(kHuge));
     const QByteArray objects = answerWith(nestedObjects(kHuge));
@@ -67,39 +67,29 @@ class TestHardening : public QObject {
     for (int i = 0; i < kHuge / 2; ++i) mixed += "}]";
     const QByteArray encoded = answerWith(nestedArrays(kHuge)).toPercentEncoding();
     QVERIFY(arrays.size() >= 200 * 1000);
-    const struct {
-      const char* path;
-      const char* marker;
-    } endpoints[] = {{"/core/apikey", "APIkey"},          {"/pvx/publishers", ""},
-                     {"/pvx/artists", "Artists"},         {"/pvx/categories", "Categories"},
-                     {"/pvx/medias", "Medias"},           {"/core/publisher", "PublisherID"},
-                     {"/core/publisher/medias", "Medias"}};
-    for (const auto& e : endpoints) {
-      const QString p = QString::fromLatin1(e.path);
-      QTest::addRow("%s arrays", e.path) << p << QString::fromLatin1(e.marker) << arrays;
-      QTest::addRow("%s objects", e.path) << p << QString::fromLatin1(e.marker) << objects;
+    // Every request of the table, so a new one is covered too.
+    for (int i = int(Request::Login); i <= int(Request::BusinessDefaults); ++i) {
+      const char* path = requestRow(Request(i)).path;
+      QTest::addRow("%s arrays", path) << i << arrays;
+      QTest::addRow("%s objects", path) << i << objects;
     }
-    QTest::newRow("mixed, the answer itself") << "/pvx/artists"
-                                              << "" << answerWith(mixed);
-    QTest::newRow("wholly encoded") << "/pvx/artists"
-                                    << "" << encoded;
+    QTest::newRow("mixed") << int(Request::Artists) << answerWith(mixed);
+    QTest::newRow("wholly encoded") << int(Request::Publishers) << encoded;
   }
   void deepAnswersEndInAParseError() {
-    QFETCH(QString, path);
-    QFETCH(QString, marker);
+    QFETCH(int, request);
     QFETCH(QByteArray, body);
+    const QString path = QString::fromLatin1(requestRow(Request(request)).path);
     m_fake.setAnswer(path, 200, body, "application/json");
-    ServiceRequest r;
-    r.path = path;
-    r.body = apiKeyBody(m_fake.apiKey());
-    if (!marker.isEmpty()) r.marker = marker;
+    QStringList log;
     try {
-      ServiceCall(r);
+      callService(Request(request), apiKeyBody(m_fake.apiKey()), [&](const QString& line) { log << line; });
       QFAIL("the answer was taken");
     } catch (const JSONException& e) {
       QVERIFY2(QByteArray(e.what()).startsWith("JSON parse error: nested deeper than 64"), e.what());
     }
     QCOMPARE(m_fake.requests(path).size(), 1);
+    QCOMPARE(log.size(), 1);  // the exchange's own line
   }
 
   // The limit: an answer of 64 levels is read, one of 65 is not.
