@@ -2,13 +2,16 @@
 // recursive walk, and a probe answer whose header lines arrive byte by byte.
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QtTest>
 
-#include "ServiceWindow.h"
+#include "app/App.h"
+#include "mainwindow/W_Main.h"
 #include "platform/Exceptions.h"
 #include "platform/Http.h"
 #include "printing/ExchangeRates.h"
 #include "service/Probe.h"
 #include "service/Requests.h"
+#include "support/ServiceWindow.h"
 
 using fakeservice::FakeService;
 using fakeservice::Fault;
