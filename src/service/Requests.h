@@ -19,6 +19,9 @@ enum class Request {
   UpdateFactors,
   PublisherMedias,
   BusinessDefaults,
+  MediaUpdate,
+  MediaAdd,
+  MediaRemove,
 };
 
 struct RequestRow {
@@ -29,6 +32,8 @@ struct RequestRow {
   const char* refusedPrefix;  // logged followed by the transport code otherwise
   const char* marker;         // nullptr: none asked for
   bool acceptZero = false;
+  bool markerAsWord = false;  // "Unsuccessful" is no "Success"
+  bool parseAnswer = true;    // false: only the marker and the text count
 };
 
 const RequestRow& requestRow(Request id);
