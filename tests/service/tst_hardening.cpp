@@ -21,7 +21,7 @@ namespace {
 // The members every list, login and defaults answer is recognised by, so the
 // marker test passes and the parse is reached.
 const QByteArray kMarkers =
-    R"("APIKey":"k","Artists":[],"Categories":[],"Medias":[],"PublisherID":1,"Success":1,"Count":0)";
+    R"("APIKey":"k","Artists":[],"Categories":[],"Medias":[],"PublisherID":1,"PaperMediaID":1,"Success":1,"Count":0)";
 
 QByteArray nestedArrays(int depth) {
   return QByteArray(depth, '[') + QByteArray(depth, ']');
@@ -71,7 +71,7 @@ class TestHardening : public QObject {
     const QByteArray encoded = answerWith(nestedArrays(kHuge)).toPercentEncoding();
     QVERIFY(arrays.size() >= 200 * 1000);
     // Every request of the table, so a new one is covered too.
-    for (int i = int(Request::Login); i <= int(Request::BusinessDefaults); ++i) {
+    for (int i = int(Request::Login); i <= int(Request::MediaRemove); ++i) {
       const char* path = requestRow(Request(i)).path;
       QTest::addRow("%s arrays", path) << i << arrays;
       QTest::addRow("%s objects", path) << i << objects;
@@ -86,9 +86,13 @@ class TestHardening : public QObject {
     m_fake.setAnswer(path, 200, body, "application/json");
     QStringList log;
     try {
-      callService(Request(request), apiKeyBody(m_fake.apiKey()), [&](const QString& line) { log << line; });
-      QFAIL("the answer was taken");
+      const ServiceAnswer a = callService(Request(request), apiKeyBody(m_fake.apiKey()),
+                                          [&](const QString& line) { log << line; });
+      // Only a request that reads no JSON takes it, as text.
+      QVERIFY2(!requestRow(Request(request)).parseAnswer, "the answer was taken");
+      QVERIFY(a.json.is_null());
     } catch (const JSONException& e) {
+      QVERIFY(requestRow(Request(request)).parseAnswer);
       QVERIFY2(QByteArray(e.what()).startsWith("JSON parse error: nested deeper than 64"), e.what());
     }
     QCOMPARE(m_fake.requests(path).size(), 1);
