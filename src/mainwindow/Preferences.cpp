@@ -82,11 +82,29 @@ void takeLogo(W_Main& w, const QString& line) {
   takeBuiltInLogo(w);
 }
 
-// Stores a secret, or deletes it when the field is empty. False when the
-// store refused.
-bool keepSecret(const QString& name, const QString& value) {
+// Stores a secret that changed, or deletes it when its field was emptied; an
+// unchanged one costs the store nothing.
+void saveSecret(const QString& name, PrefsFile::Secret& secret, const QString& field) {
+  using PrefsFile::SecretAction;
   CredentialStore& store = CredentialStore::current();
-  return value.isEmpty() ? store.remove(name) : store.set(name, value);
+  const SecretAction action = PrefsFile::secretAction(secret, field);
+  bool ok = true;
+  if (action == SecretAction::Store) ok = store.set(name, field);
+  if (action == SecretAction::Delete) ok = store.remove(name);
+  PrefsFile::noteSecretSaved(secret, field, action, ok);
+}
+
+// Reads a secret's line together with what the store holds for it.
+void loadSecret(const QString& name, bool pin, const QString& line, QLineEdit* field,
+                PrefsFile::Secret& secret) {
+  CredentialStore& store = CredentialStore::current();
+  const std::optional<QString> got = store.get(name);
+  const std::optional<QString> stored =
+      store.readFailed(name) ? std::nullopt : std::optional<QString>(got.value_or(QString()));
+  const PrefsFile::SecretLoad load = PrefsFile::loadSecret(pin, line, stored);
+  secret = load.secret;
+  if (load.field) setTextOf(field, *load.field);
+  secret.shown = textOf(field);
 }
 }  // namespace
 
@@ -96,11 +114,11 @@ void W_Main::SavePrefs() {
   const QString path = prefsPath();
   if (path.isEmpty()) return;
 
-  // The secrets go to the credential store, never to the file; a field that
-  // is not there says nothing about its secret, so that one stays as stored.
-  bool stored = true;
-  if (TextField_password) stored = keepSecret(kPasswordName, TextField_password->text()) && stored;
-  if (TextField_PIN) stored = keepSecret(kPinName, TextField_PIN->text()) && stored;
+  // The secrets go to the credential store, never to the file, and only when
+  // they changed; a field that is not there says nothing about its secret,
+  // so that one stays as stored.
+  if (TextField_password) saveSecret(kPasswordName, m_passwordSecret, TextField_password->text());
+  if (TextField_PIN) saveSecret(kPinName, m_pinSecret, TextField_PIN->text());
 
   PrefsFile::Record r;
   r.userName = textOf(TextField_username);
@@ -118,20 +136,16 @@ void W_Main::SavePrefs() {
   r.vat = textOf(TextField_VAT);
   r.filterPublisher = FilterPublisher;
   r.filterArtist = FilterArtist;
-  // r.password and r.pin stay empty. Only a file that already held them
-  // from before the credential store keeps its old lines, as they were, until
-  // the store has taken them: dropping them then would lose them for good.
-  if (legacySecretsInFile && !stored) {
-    r.password = m_legacyPassword;
-    r.pin = m_legacyPin;
+  // Lines 3 and 216 stay empty. Only a value that came from the file and
+  // that the store has not taken yet (it refused, or could not say whether
+  // it holds one) keeps its line, as it was: dropping it would lose it.
+  r.password = m_passwordSecret.fileLine;
+  r.pin = m_pinSecret.fileLine;
+  legacySecretsInFile = !r.password.isEmpty() || !r.pin.isEmpty();
+  if (legacySecretsInFile)
     App::debuglog(QStringLiteral("Credential store unavailable: Prefs keeps its old lines 3 and 216"));
-  }
 
-  if (PrefsFile::write(path, r) && stored) {
-    legacySecretsInFile = false;
-    m_legacyPassword.clear();
-    m_legacyPin.clear();
-  }
+  PrefsFile::write(path, r);
 }
 
 void W_Main::LoadPrefs() {
@@ -151,18 +165,11 @@ void W_Main::LoadPrefs() {
   const std::optional<QStringList> lines = PrefsFile::readLines(path);
   if (!lines) return;
   const PrefsFile::Record r = PrefsFile::Record::fromLines(*lines);
-  CredentialStore& store = CredentialStore::current();
 
   if (!r.userName.isEmpty()) setTextOf(TextField_username, r.userName);
-  if (!r.password.isEmpty()) {
-    // A file from before the credential store: taken, and moved there once
-    // the start-up is over.
-    setTextOf(TextField_password, r.password);
-    m_legacyPassword = r.password;
-    legacySecretsInFile = true;
-  } else if (TextField_password) {
-    if (const std::optional<QString> stored = store.get(kPasswordName)) TextField_password->setText(*stored);
-  }
+  // A file from before the credential store still holds the secrets: they
+  // move there once the start-up is over, unless the store already has one.
+  loadSecret(kPasswordName, false, r.password, TextField_password, m_passwordSecret);
 
   lastRoom = PrefsFile::lineNumber(r.roomRow);
   App::debuglog(QStringLiteral("lastRoom=") + r.roomRow);
@@ -212,14 +219,8 @@ void W_Main::LoadPrefs() {
 
   if (!r.roomRowCopy.isEmpty()) RoomIndex = PrefsFile::lineNumber(r.roomRowCopy);
 
-  if (!r.pin.isEmpty()) {
-    setTextOf(TextField_PIN, r.pin);
-    m_legacyPin = r.pin;
-    legacySecretsInFile = true;
-  } else if (TextField_PIN) {
-    const std::optional<QString> stored = store.get(kPinName);
-    TextField_PIN->setText(stored.value_or(QString()));
-  }
+  loadSecret(kPinName, true, r.pin, TextField_PIN, m_pinSecret);
+  legacySecretsInFile = !m_passwordSecret.fileLine.isEmpty() || !m_pinSecret.fileLine.isEmpty();
 }
 
 void W_Main::migrateLegacySecrets() {

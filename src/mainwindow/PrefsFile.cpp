@@ -1,10 +1,11 @@
 #include "mainwindow/PrefsFile.h"
-#include "platform/NumberText.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <cmath>
 #include <limits>
+
+#include "platform/NumberText.h"
 
 namespace PrefsFile {
 
@@ -111,6 +112,49 @@ qint64 lineNumber(const QString& text) {
 
 int unitsRowForCurrency(const QString& currencySymbol) {
   return currencySymbol == QStringLiteral("$") || currencySymbol == QStringLiteral("\u00A3") ? 1 : 0;
+}
+
+bool isPin(const QString& text) {
+  if (text.size() != 4) return false;
+  for (const QChar c : text)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}
+
+SecretLoad loadSecret(bool pin, const QString& fileLine, const std::optional<QString>& stored) {
+  SecretLoad out;
+  out.secret.stored = stored;
+  const bool storeHasOne = stored && !stored->isEmpty();
+  const bool usableLine = !fileLine.isEmpty() && (!pin || isPin(fileLine));
+  if (storeHasOne) {
+    out.field = *stored;  // a damaged or older file never wins over the store
+  } else if (usableLine) {
+    out.field = fileLine;
+    out.secret.fileLine = fileLine;
+  } else if (pin) {
+    out.field = QString();
+  }
+  return out;
+}
+
+SecretAction secretAction(const Secret& secret, const QString& field) {
+  if (secret.stored ? *secret.stored == field : field == secret.shown) return SecretAction::Keep;
+  return field.isEmpty() ? SecretAction::Delete : SecretAction::Store;
+}
+
+void noteSecretSaved(Secret& secret, const QString& field, SecretAction action, bool ok) {
+  if (action == SecretAction::Keep) {
+    // In step with the store: a file line the field no longer holds goes.
+    if (secret.stored) secret.fileLine.clear();
+    return;
+  }
+  secret.shown = field;
+  if (ok) {
+    secret.stored = field;
+    secret.fileLine.clear();
+  } else {
+    secret.stored.reset();
+  }
 }
 
 }  // namespace PrefsFile

@@ -84,4 +84,39 @@ qint64 lineNumber(const QString& text);
 // "£", else 0 (Metric).
 int unitsRowForCurrency(const QString& currencySymbol);
 
+// ---- The two secrets (password, PIN) between the file and the credential store
+
+// What is known of one secret, so that a save asks the store only for a
+// change, and nothing from the file ever replaces what the store holds.
+struct Secret {
+  // What the store holds ("" none), as last read or written; nothing when
+  // that is unknown this run (the store could not be read or refused).
+  std::optional<QString> stored;
+  // The field's text as the last load or store attempt left it.
+  QString shown;
+  // A value from the file that the store has not taken yet; the file keeps
+  // it until the store has.
+  QString fileLine;
+};
+
+// Exactly four digits: the only PIN a file line may carry.
+bool isPin(const QString& text);
+
+// What a load makes of one secret, from the file's line and the store's
+// answer (stored: nothing when the read failed). The line is taken only when
+// the store holds none for it or could not say (then it stays in the file
+// for a later start to move), and a PIN line only when it is a PIN.
+struct SecretLoad {
+  Secret secret;                 // shown still to be set from the field
+  std::optional<QString> field;  // the text the field takes; nothing: it keeps its own
+};
+SecretLoad loadSecret(bool pin, const QString& fileLine, const std::optional<QString>& stored);
+
+// What a save does with a secret whose field now holds `field`.
+enum class SecretAction { Keep, Store, Delete };
+SecretAction secretAction(const Secret& secret, const QString& field);
+// Notes the outcome of that action (ok: the store took it). A refused value
+// is not offered again this run.
+void noteSecretSaved(Secret& secret, const QString& field, SecretAction action, bool ok);
+
 }  // namespace PrefsFile

@@ -9,6 +9,7 @@
 
 #include "catalogue/window/ListView.h"
 #include "mainwindow/ControlList.h"
+#include "mainwindow/PrefsFile.h"
 #include "mainwindow/layout/Design.h"
 #include "platform/Controls.h"
 #include "platform/LogFn.h"
@@ -281,8 +282,9 @@ public:
   // held neither.
   void migrateLegacySecrets();
   bool legacySecretsInFile = false;
-  QString m_legacyPassword;  // as read from a file of before the credential store
-  QString m_legacyPin;
+  // What is known of the two secrets in the credential store this run.
+  PrefsFile::Secret m_passwordSecret;
+  PrefsFile::Secret m_pinSecret;
   // (end of preferences)
 
   // ---- Upload form

@@ -26,6 +26,38 @@ Label::Label(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
 }
 
+void Label::setNarrowToFit(bool on) {
+  m_narrowToFit = on;
+  update();
+}
+
+QFont Label::shownFont() const {
+  QFont f = font();
+  if (!m_narrowToFit || wordWrap()) return f;
+  const int room = contentsRect().width() - 2 * margin();
+  if (fontMetrics().horizontalAdvance(text()) <= room) return f;
+  for (int stretch = 99; stretch >= 80; --stretch) {
+    f.setStretch(stretch);
+    if (QFontMetrics(f).horizontalAdvance(text()) <= room) return f;
+  }
+  return f;
+}
+
+void Label::paintEvent(QPaintEvent* e) {
+  const QFont f = shownFont();
+  if (f == font()) {
+    QLabel::paintEvent(e);
+    return;
+  }
+  QPainter p(this);
+  drawFrame(&p);
+  p.setFont(f);
+  const int m = margin();
+  style()->drawItemText(&p, contentsRect().adjusted(m, m, -m, -m),
+                        int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                        isEnabled(), text(), foregroundRole());
+}
+
 TextField::TextField(QWidget* parent) : QLineEdit(parent) {}
 
 void TextField::keyPressEvent(QKeyEvent* e) {

@@ -25,6 +25,16 @@ class Label : public QLabel {
   Q_OBJECT
 public:
   explicit Label(QWidget* parent = nullptr);
+  // A one-line text too wide for the label is drawn with narrower letters
+  // (down to 80 % of their width) instead of being cut off; the label's size
+  // and font stay as they are.
+  void setNarrowToFit(bool on);
+  // The font the text is drawn with now.
+  QFont shownFont() const;
+protected:
+  void paintEvent(QPaintEvent* e) override;
+private:
+  bool m_narrowToFit = false;
 };
 
 class TextField : public QLineEdit {

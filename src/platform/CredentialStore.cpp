@@ -36,10 +36,26 @@ std::unique_ptr<CredentialStore> CredentialStore::install(std::unique_ptr<Creden
   return store;
 }
 
+template <typename Ask>
+CredentialStore::Reply CredentialStore::ask(Ask&& call) {
+  if (m_gaveUp) {
+    Reply r;
+    r.error = QStringLiteral("the store gave no answer earlier this run");
+    return r;
+  }
+  Reply r = call();
+  if (r.outcome == Outcome::NoAnswer) {
+    m_gaveUp = true;
+    r.outcome = Outcome::Failed;
+    r.error += QStringLiteral("; not asked again this run");
+  }
+  return r;
+}
+
 std::optional<QString> CredentialStore::get(const QString& name) {
   const auto held = m_heldForRun.constFind(name);
   if (held != m_heldForRun.constEnd()) return *held;
-  const Reply r = readSecret(name);
+  const Reply r = ask([&] { return readSecret(name); });
   switch (r.outcome) {
     case Outcome::Ok:
       m_unreadable.remove(name);
@@ -48,6 +64,7 @@ std::optional<QString> CredentialStore::get(const QString& name) {
       m_unreadable.remove(name);
       return std::nullopt;
     case Outcome::Failed:
+    case Outcome::NoAnswer:
       break;
   }
   m_unreadable.insert(name);
@@ -56,7 +73,10 @@ std::optional<QString> CredentialStore::get(const QString& name) {
 }
 
 bool CredentialStore::set(const QString& name, const QString& value) {
-  const Reply r = writeSecret(name, value);
+  // Refused once already: asking again would only wait (or prompt) again.
+  const auto held = m_heldForRun.constFind(name);
+  if (held != m_heldForRun.constEnd() && *held == value) return false;
+  const Reply r = ask([&] { return writeSecret(name, value); });
   if (r.outcome == Outcome::Ok) {
     m_heldForRun.remove(name);
     m_unreadable.remove(name);
@@ -74,7 +94,9 @@ bool CredentialStore::remove(const QString& name) {
     logLine(logSink(), QStringLiteral("Credential store: %1 kept, it could not be read this run").arg(name));
     return false;
   }
-  const Reply r = deleteSecret(name);
+  const auto held = m_heldForRun.constFind(name);
+  if (held != m_heldForRun.constEnd() && !*held) return false;  // refused once already
+  const Reply r = ask([&] { return deleteSecret(name); });
   if (r.outcome == Outcome::Ok || r.outcome == Outcome::NotFound) {
     m_heldForRun.remove(name);
     return true;
@@ -125,6 +147,14 @@ JobOutcome runJob(QKeychain::Job* job, int timeoutMs) {
 KeychainCredentialStore::KeychainCredentialStore(const QString& service, int timeoutMs)
     : m_service(service), m_timeoutMs(timeoutMs) {}
 
+namespace {
+// No answer in time, or a question the user turned down (a prompt
+// cancelled): asking again this run would only wait or prompt again.
+bool noAnswer(const JobOutcome& o) {
+  return !o.finished || o.error == QKeychain::AccessDeniedByUser || o.error == QKeychain::AccessDenied;
+}
+}  // namespace
+
 CredentialStore::Reply KeychainCredentialStore::readSecret(const QString& name) {
   auto* job = new QKeychain::ReadPasswordJob(m_service);
   job->setKey(name);
@@ -136,7 +166,7 @@ CredentialStore::Reply KeychainCredentialStore::readSecret(const QString& name) 
   } else if (o.finished && o.error == QKeychain::EntryNotFound) {
     r.outcome = Outcome::NotFound;
   } else {
-    r.error = o.errorString;
+    r = {noAnswer(o) ? Outcome::NoAnswer : Outcome::Failed, QString(), o.errorString};
   }
   return r;
 }
@@ -150,7 +180,7 @@ CredentialStore::Reply KeychainCredentialStore::writeSecret(const QString& name,
   if (o.finished && o.error == QKeychain::NoError)
     r.outcome = Outcome::Ok;
   else
-    r.error = o.errorString;
+    r = {noAnswer(o) ? Outcome::NoAnswer : Outcome::Failed, QString(), o.errorString};
   return r;
 }
 
@@ -164,7 +194,7 @@ CredentialStore::Reply KeychainCredentialStore::deleteSecret(const QString& name
   else if (o.finished && o.error == QKeychain::EntryNotFound)
     r.outcome = Outcome::NotFound;
   else
-    r.error = o.errorString;
+    r = {noAnswer(o) ? Outcome::NoAnswer : Outcome::Failed, QString(), o.errorString};
   return r;
 }
 
@@ -173,6 +203,11 @@ CredentialStore::Reply KeychainCredentialStore::deleteSecret(const QString& name
 CredentialStore::Reply InMemoryCredentialStore::readSecret(const QString& name) {
   ++calls;
   Reply r;
+  if (unanswered) {
+    r.outcome = Outcome::NoAnswer;
+    r.error = QStringLiteral("no answer");
+    return r;
+  }
   if (failing) {
     r.error = QStringLiteral("store unavailable");
     return r;
@@ -190,6 +225,11 @@ CredentialStore::Reply InMemoryCredentialStore::readSecret(const QString& name) 
 CredentialStore::Reply InMemoryCredentialStore::writeSecret(const QString& name, const QString& value) {
   ++calls;
   Reply r;
+  if (unanswered) {
+    r.outcome = Outcome::NoAnswer;
+    r.error = QStringLiteral("no answer");
+    return r;
+  }
   if (failing) {
     r.error = QStringLiteral("store unavailable");
     return r;
@@ -202,6 +242,11 @@ CredentialStore::Reply InMemoryCredentialStore::writeSecret(const QString& name,
 CredentialStore::Reply InMemoryCredentialStore::deleteSecret(const QString& name) {
   ++calls;
   Reply r;
+  if (unanswered) {
+    r.outcome = Outcome::NoAnswer;
+    r.error = QStringLiteral("no answer");
+    return r;
+  }
   if (failing) {
     r.error = QStringLiteral("store unavailable");
     return r;

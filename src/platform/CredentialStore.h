@@ -11,9 +11,12 @@
 // file of ours or to the log.
 //
 // When the backend fails, the value is kept in memory for the rest of the run
-// and the failure is logged by name only. A name whose stored value could not
-// be read this run is not deleted by a later remove(): an empty field after a
-// failed read says nothing about what the user wants.
+// and the failure is logged by name only; the same value is not offered to
+// the backend again this run. A name whose stored value could not be read
+// this run is not deleted by a later remove(): an empty field after a failed
+// read says nothing about what the user wants. A backend that gave no answer
+// in time, or whose question the user turned down, is asked nothing more
+// this run: every later call fails at once.
 class CredentialStore {
  public:
   virtual ~CredentialStore() = default;
@@ -25,6 +28,8 @@ class CredentialStore {
   bool set(const QString& name, const QString& value);
   // Deletes the name; a name that holds nothing is no failure.
   bool remove(const QString& name);
+  // True when the last read of the name failed: what it holds is unknown.
+  bool readFailed(const QString& name) const { return m_unreadable.contains(name); }
 
   static CredentialStore& current();
   // Replaces the current store; returns the previous one.
@@ -34,7 +39,8 @@ class CredentialStore {
   static void setLog(LogFn log);
 
  protected:
-  enum class Outcome { Ok, NotFound, Failed };
+  // NoAnswer: no answer in time, or the user turned the question down.
+  enum class Outcome { Ok, NotFound, Failed, NoAnswer };
   struct Reply {
     Outcome outcome = Outcome::Failed;
     QString value;  // the secret, for a read that found one
@@ -48,12 +54,21 @@ class CredentialStore {
   // Values the backend refused, by name; an empty optional: deleted this run.
   QHash<QString, std::optional<QString>> m_heldForRun;
   QSet<QString> m_unreadable;
+  bool m_gaveUp = false;  // the backend gave no answer once: not asked again
+  // The backend's reply, or a failure without asking when it gave up.
+  template <typename Ask>
+  Reply ask(Ask&& call);
 };
 
 // The desktop's keyring through QtKeychain, under the service "Tessivo".
 class KeychainCredentialStore : public CredentialStore {
  public:
-  explicit KeychainCredentialStore(const QString& service = QStringLiteral("Tessivo"), int timeoutMs = 60000);
+  // A keyring that asks the user something (a first-run "create a keyring"
+  // prompt, an unlock) holds the program no longer than the time-out; the
+  // prompt may stay up, and what it stores later is read at the next start.
+  static constexpr int DefaultTimeoutMs = 5000;
+  explicit KeychainCredentialStore(const QString& service = QStringLiteral("Tessivo"),
+                                   int timeoutMs = DefaultTimeoutMs);
 
  protected:
   Reply readSecret(const QString& name) override;
@@ -71,6 +86,7 @@ class InMemoryCredentialStore : public CredentialStore {
  public:
   QHash<QString, QString> secrets;
   bool failing = false;
+  bool unanswered = false;  // every call ends as a keyring that never answers
   int calls = 0;
 
  protected:

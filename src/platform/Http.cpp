@@ -55,7 +55,6 @@ struct Http::Transfer {
   curl_off_t lastUl = 0;
   qint64 headerBytes = 0;
   qint64 lastHeaderBytes = 0;
-  bool headerBytesRearm = true;
   bool connected = false;
   bool tlsConnected = false;
   bool timedOut = false;
@@ -77,7 +76,7 @@ struct Http::Transfer {
     bool moved = false;
     if (dlnow > lastDl) lastDl = dlnow, moved = true;
     if (ulnow > lastUl) lastUl = ulnow, moved = true;
-    if (headerBytesRearm && headerBytes > lastHeaderBytes) lastHeaderBytes = headerBytes, moved = true;
+    if (headerBytes > lastHeaderBytes) lastHeaderBytes = headerBytes, moved = true;
     curl_off_t t = 0;
     if (!connected && curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &t) == CURLE_OK && t > 0)
       connected = moved = true;
@@ -254,7 +253,6 @@ HttpResult Http::perform() {
 
   t.easy = h.easy;
   t.idleMs = m_idleMs;
-  t.headerBytesRearm = m_method != "HEAD";
   t.cancel = m_cancel.get();
   t.read = &m_sourceRead;
   t.rewind = &m_sourceRewind;
@@ -384,14 +382,22 @@ HttpResult Http::perform() {
       t.timedOut = true;
       break;
     }
+    // Events run before the poll, so bytes that arrive meanwhile still show
+    // as a ready socket below rather than being read unseen.
+    if (m_keepResponsive) QCoreApplication::processEvents();
     int waitMs = m_keepResponsive ? 10 : 50;
     if (t.idleMs > 0) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count() + 1;
       if (left < waitMs) waitMs = int(std::max<qint64>(left, 1));
     }
-    curl_multi_poll(h.multi, nullptr, 0, waitMs, nullptr);
-    if (m_keepResponsive) QCoreApplication::processEvents();
+    // A ready socket is progress: bytes came in (or could go out). This is
+    // the one place that sees a header line arriving byte by byte; libcurl's
+    // header, debug and progress callbacks report only whole lines or body
+    // bytes.
+    int ready = 0;
+    curl_multi_poll(h.multi, nullptr, 0, waitMs, &ready);
+    if (ready > 0) t.rearm();
   }
 
   HttpResult result = std::move(t.result);

@@ -62,7 +62,8 @@ class Http {
   }
 
   // Seconds without progress after which the exchange is given up; 0 never.
-  // Every growth of the received data, every connect and close re-arms it.
+  // Every byte received (a header line still incomplete included), every
+  // growth of what went out, every connect and close re-arms it.
   void setIdleTimeout(int seconds) { m_idleMs = seconds > 0 ? qint64(seconds) * 1000 : 0; }
   // The same in milliseconds, so tests need not wait whole seconds.
   void setIdleTimeoutMs(qint64 ms) { m_idleMs = ms > 0 ? ms : 0; }

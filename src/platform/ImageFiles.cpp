@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <climits>
 #include <csetjmp>
 #include <cstdarg>
@@ -538,9 +539,10 @@ extern "C" {
 static int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
   auto* e = static_cast<TiffErrors*>(user);
   if (!e->any) {  // the first error says most
-    char text[kMessageSize];
-    std::vsnprintf(text, sizeof text, fmt, ap);
-    std::snprintf(e->message, sizeof e->message, "%s%s%s", module ? module : "", module ? ": " : "", text);
+    // "module: message", cut to the buffer: the prefix first, the message after it.
+    int used = module ? std::snprintf(e->message, sizeof e->message, "%s: ", module) : 0;
+    used = std::clamp(used, 0, int(sizeof e->message) - 1);
+    std::vsnprintf(e->message + used, sizeof e->message - size_t(used), fmt, ap);
     e->any = true;
   }
   return 1;  // handled: nothing goes to stderr

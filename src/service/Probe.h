@@ -2,7 +2,8 @@
 #include <QString>
 
 // The connectivity probe: a HEAD request over plain HTTP, answered when a
-// response header block of any status arrives before the idle time-out.
+// response header block of any status arrives before the idle time-out. The
+// time-out restarts with every byte that arrives, header bytes included.
 namespace probe {
 
 // Installation settings naming the two probe addresses.

@@ -19,6 +19,26 @@ void decodeValues(nlohmann::ordered_json& value) {
   }
 }
 
+// Deeper answers are refused as a parse error. No answer of the service comes
+// near it, and every walk over a parsed answer (decoding, copying, writing it
+// out) goes down one call per level: a few hundred kilobytes of brackets would
+// otherwise end the program on its stack.
+constexpr int kMaxAnswerDepth = 64;
+
+// Parses without throwing on malformed text (a discarded value then), but
+// throws JSONException as soon as a container opens deeper than the limit.
+nlohmann::ordered_json parseBounded(const std::string& text) {
+  using Json = nlohmann::ordered_json;
+  const Json::parser_callback_t refuseDeep = [](int depth, Json::parse_event_t event, Json&) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= kMaxAnswerDepth)
+      throw JSONException("JSON parse error: nested deeper than " + std::to_string(kMaxAnswerDepth) +
+                          " levels");
+    return true;
+  };
+  return Json::parse(text, refuseDeep, false);
+}
+
 bool hexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -81,14 +101,14 @@ bool containsMarkerWord(const QString& answer, const QString& marker) {
 
 nlohmann::ordered_json parseServiceAnswer(const QByteArray& answer, bool decode) {
   const std::string raw = answer.toStdString();
-  nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(raw, nullptr, false);
+  nlohmann::ordered_json parsed = parseBounded(raw);
   if (!parsed.is_discarded()) {
     if (!parsed.is_object()) throw JSONException("JSON answer is not an object");
     if (decode) decodeValues(parsed);
     return parsed;
   }
   if (decode) {
-    parsed = nlohmann::ordered_json::parse(percentDecode(answer).toStdString(), nullptr, false);
+    parsed = parseBounded(percentDecode(answer).toStdString());
     if (!parsed.is_discarded() && parsed.is_object()) return parsed;
   }
   throw JSONException(answer.isEmpty() ? "JSON parse error: empty answer" : "JSON parse error");

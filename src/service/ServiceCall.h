@@ -65,5 +65,6 @@ bool containsMarkerWord(const QString& answer, const QString& marker);
 // JSON is parsed first and each text value decoded afterwards, so an encoded
 // quote inside a value can never add or replace a member; an answer that is
 // JSON only once decoded (sent wholly encoded) is decoded first. Throws
-// JSONException when neither gives an object.
+// JSONException when neither gives an object, and for any answer nested more
+// than 64 arrays or objects deep.
 nlohmann::ordered_json parseServiceAnswer(const QByteArray& answer, bool decode);

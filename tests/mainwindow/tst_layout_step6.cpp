@@ -46,7 +46,7 @@ const Rows& rows() {
       {"Label_currency",             "Label",          g,                  2, {534, 173, 49, 20},  {}, true,  true,  false, "-",                      none},
       {"Label_CurrentPublisherID",   "Label",          g,                  2, {537, 112, 69, 20},  {}, true,  true,  false, "-",                      none},
       {"Label_ID2",                  "Label",          g,                  2, {508, 111, 24, 20},  {}, true,  true,  false, "ID:",                    none},
-      {"Label_upDate",               "Label",          g,                  2, {569, 173, 118, 20}, {}, true,  true,  false, "Last update 2019-10-25", none},
+      {"Label_upDate",               "Label",          g,                  2, {569, 173, 137, 20}, {}, true,  true,  false, "Last update 2019-10-25", none},
       {"CheckBox_JobImmediately",    "CheckBox",       g,                  2, {511, 142, 157, 20}, {}, false, true,  true,  "Print Immediately",      clear},
       {"Label_PrintServiceSection",  "Label",          "Rectangle_P",      2, {365, 50, 640, 20},  {}, true,  true,  false, "Print Service Provider", none},
       {"Rectangle_System",           "RoundRectangle", "Rectangle_P",      2, {7, 248, 346, 208},  {}, true,  true,  false, "",                       none},

@@ -88,8 +88,13 @@ DesignTable designStep6() {
       valueLabel("Label_CurrentPublisherID", 537, 112, 69, 52, "-")
           .open([](W_Main& w) { w.Label_PVXqueue_Open(w.Label_CurrentPublisherID); }),
       caption("Label_ID2", 508, 111, 24, 53, "ID:", 0xFFFFFF),
-      valueLabel("Label_upDate", 569, 173, 118, 54, "Last update 2019-10-25").textColor(rgb(0xF1EDED))
-          .open([](W_Main& w) { w.Label_pricedebug_Open(w.Label_upDate); }),
+      // As wide as the room up to the media column; a date that still does
+      // not fit in the font there is drawn narrower, never cut off.
+      valueLabel("Label_upDate", 569, 173, 137, 54, "Last update 2019-10-25").textColor(rgb(0xF1EDED))
+          .open([](W_Main& w) {
+            w.Label_pricedebug_Open(w.Label_upDate);
+            w.Label_upDate->setNarrowToFit(true);
+          }),
       // Read by the order only; nothing shows or ticks it.
       D("CheckBox_JobImmediately").in(kGroup, kPreferences).at(511, 142, 157, 20).locks(kLT).tab(55)
           .hidden().textKey("Strings.jobHold").value(0),

@@ -1,0 +1,204 @@
+// Answers shaped to hurt: nesting deep enough to exhaust the stack of any
+// recursive walk, and a probe answer whose header lines arrive byte by byte.
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/App.h"
+#include "mainwindow/W_Main.h"
+#include "platform/Exceptions.h"
+#include "platform/Http.h"
+#include "printing/ExchangeRates.h"
+#include "service/Probe.h"
+#include "service/Requests.h"
+#include "support/ServiceWindow.h"
+
+using fakeservice::FakeService;
+using fakeservice::Fault;
+using servicewindow::logTexts;
+
+namespace {
+// The members every list, login and defaults answer is recognised by, so the
+// marker test passes and the parse is reached.
+const QByteArray kMarkers =
+    R"("APIKey":"k","Artists":[],"Categories":[],"Medias":[],"PublisherID":1,"PaperMediaID":1,"Success":1,"Count":0)";
+
+QByteArray nestedArrays(int depth) {
+  return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+QByteArray nestedObjects(int depth) {
+  QByteArray out;
+  out.reserve(depth * 6 + 1);
+  for (int i = 0; i < depth; ++i) out += "{\"a\":";
+  out += '1';
+  out += QByteArray(depth, '}');
+  return out;
+}
+// An answer object holding the markers and one member nested `depth` deep
+// (the answer itself counts as the first level).
+QByteArray answerWith(const QByteArray& nested) {
+  return "{" + kMarkers + ",\"Deep\":" + nested + "}";
+}
+
+constexpr int kHuge = 100000;  // 200 KB of brackets at least
+}  // namespace
+
+class TestHardening : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase() {
+    QVERIFY(servicewindow::start(m_fake));
+    servicewindow::window();
+  }
+  void init() {
+    m_fake.clearFaults();
+    m_fake.clearAnswers();
+    m_fake.clearRequests();
+    testenv::clearLog();
+  }
+  void cleanupTestCase() { m_fake.stop(); }
+
+  // Every decoded endpoint, every way of nesting: a parse error, no crash.
+  void deepAnswersEndInAParseError_data() {
+    QTest::addColumn<int>("request");
+    QTest::addColumn<QByteArray>("body");
+    const QByteArray arrays = answerWith(nestedArrays(kHuge));
+    const QByteArray objects = answerWith(nestedObjects(kHuge));
+    QByteArray mixed;
+    for (int i = 0; i < kHuge / 2; ++i) mixed += "[{\"b\":";
+    mixed += "0";
+    for (int i = 0; i < kHuge / 2; ++i) mixed += "}]";
+    const QByteArray encoded = answerWith(nestedArrays(kHuge)).toPercentEncoding();
+    QVERIFY(arrays.size() >= 200 * 1000);
+    // Every request of the table, so a new one is covered too.
+    for (int i = int(Request::Login); i <= int(Request::MediaRemove); ++i) {
+      const char* path = requestRow(Request(i)).path;
+      QTest::addRow("%s arrays", path) << i << arrays;
+      QTest::addRow("%s objects", path) << i << objects;
+    }
+    QTest::newRow("mixed") << int(Request::Artists) << answerWith(mixed);
+    QTest::newRow("wholly encoded") << int(Request::Publishers) << encoded;
+  }
+  void deepAnswersEndInAParseError() {
+    QFETCH(int, request);
+    QFETCH(QByteArray, body);
+    const QString path = QString::fromLatin1(requestRow(Request(request)).path);
+    m_fake.setAnswer(path, 200, body, "application/json");
+    QStringList log;
+    try {
+      const ServiceAnswer a = callService(Request(request), apiKeyBody(m_fake.apiKey()),
+                                          [&](const QString& line) { log << line; });
+      // Only a request that reads no JSON takes it, as text.
+      QVERIFY2(!requestRow(Request(request)).parseAnswer, "the answer was taken");
+      QVERIFY(a.json.is_null());
+    } catch (const JSONException& e) {
+      QVERIFY(requestRow(Request(request)).parseAnswer);
+      QVERIFY2(QByteArray(e.what()).startsWith("JSON parse error: nested deeper than 64"), e.what());
+    }
+    QCOMPARE(m_fake.requests(path).size(), 1);
+    QCOMPARE(log.size(), 1);  // the exchange's own line
+  }
+
+  // The limit: an answer of 64 levels is read, one of 65 is not.
+  void depthLimit_data() {
+    QTest::addColumn<QByteArray>("nested");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("arrays to level 64") << nestedArrays(63) << true;
+    QTest::newRow("arrays to level 65") << nestedArrays(64) << false;
+    QTest::newRow("objects to level 64") << nestedObjects(63) << true;
+    QTest::newRow("objects to level 65") << nestedObjects(64) << false;
+  }
+  void depthLimit() {
+    QFETCH(QByteArray, nested);
+    QFETCH(bool, read);
+    const QByteArray body = answerWith(nested);
+    const QByteArray encoded = body.toPercentEncoding();
+    for (const QByteArray& answer : {body, encoded}) {
+      if (read) {
+        const auto json = parseServiceAnswer(answer, true);
+        QCOMPARE(QByteArray::fromStdString(json.at("Deep").dump()), nested);
+      } else {
+        QVERIFY_THROWS_EXCEPTION(JSONException, parseServiceAnswer(answer, true));
+        QVERIFY_THROWS_EXCEPTION(JSONException, parseServiceAnswer(answer, false));
+      }
+    }
+  }
+
+  // Inside the window: the login's handler ends with the logged parse error,
+  // the media loader logs its own failure, the rates stay as they were.
+  void deepAnswersInTheWindow() {
+    W_Main& w = servicewindow::window();
+    const QByteArray deep = answerWith(nestedArrays(kHuge));
+
+    m_fake.setAnswer(QStringLiteral("/core/apikey"), 200, deep, "application/json");
+    w.TextField_username->setText(m_fake.options().user);
+    w.TextField_password->setText(m_fake.options().password);
+    bool after = false;
+    QTimer::singleShot(0, this, [&] {
+      w.PVXlogin();
+      after = true;
+    });
+    QTRY_VERIFY(logTexts().join('\n').contains("Unhandled exception caught:"));
+    QVERIFY(!after);
+    QVERIFY2(logTexts().contains("Unhandled exception caught:JSON parse error: nested deeper than 64 levels"),
+             qPrintable(logTexts().join('\n')));
+    QVERIFY(!App::instance().logSuccess);
+
+    testenv::clearLog();
+    servicewindow::setPublishers(w, 1);
+    m_fake.setAnswer(QStringLiteral("/pvx/medias"), 200, deep, "application/json");
+    w.PVXmediaInit();
+    QVERIFY(logTexts().contains("PVXmedia exception error"));
+
+    const exchangerates::Update rates =
+        exchangerates::readAnswer("{\"base\":\"EUR\",\"rates\":" + nestedObjects(kHuge) + "}");
+    QVERIFY(!rates.usable);
+    QCOMPARE(rates.problem, QStringLiteral("Exchange rates not updated: the answer is not a JSON object"));
+  }
+
+  // Header lines arriving one byte at a time, each byte well inside the
+  // time-out: the wait restarts with every byte, so the answer is had.
+  void probeWaitsForTricklingHeaders_data() {
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<int>("intervalMs");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("probe, bytes inside the time-out") << QByteArray("HEAD") << 30 << 150 << true;
+    QTest::newRow("GET, bytes inside the time-out") << QByteArray("GET") << 30 << 150 << true;
+    QTest::newRow("probe, bytes slower than the time-out") << QByteArray("HEAD") << 400 << 150 << false;
+    QTest::newRow("GET, bytes slower than the time-out") << QByteArray("GET") << 400 << 150 << false;
+  }
+  void probeWaitsForTricklingHeaders() {
+    QFETCH(QByteArray, method);
+    QFETCH(int, intervalMs);
+    QFETCH(int, timeoutMs);
+    QFETCH(bool, answered);
+    m_fake.setFault(FakeService::probePath(), Fault::trickle(intervalMs));
+    QElapsedTimer clock;
+    clock.start();
+    bool got = false;
+    if (method == "HEAD") {
+      got = probe::answered(m_fake.probeUrl(), timeoutMs);
+    } else {
+      Http http;
+      http.setMethod(method);
+      http.setUrl(m_fake.probeUrl());
+      http.setPlainHttpAllowed(true);
+      http.setIdleTimeoutMs(timeoutMs);
+      const HttpResult r = http.perform();
+      got = r.headerBlockComplete;
+      QCOMPARE(r.transportCode, answered ? HttpResult::Completed : 28);
+    }
+    QCOMPARE(got, answered);
+    if (answered)  // far longer than one time-out: the header block alone took that long
+      QVERIFY2(clock.elapsed() > 4 * timeoutMs, qPrintable(QString::number(clock.elapsed())));
+    else
+      QVERIFY2(clock.elapsed() < 4 * intervalMs, qPrintable(QString::number(clock.elapsed())));
+  }
+
+ private:
+  FakeService m_fake;
+};
+
+TESSIVO_TEST_MAIN(TestHardening, App)
+#include "tst_hardening.moc"
