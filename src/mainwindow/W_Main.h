@@ -7,7 +7,7 @@
 #include <QVector>
 #include <memory>
 
-#include "catalogue/ListView.h"
+#include "catalogue/window/ListView.h"
 #include "mainwindow/ControlList.h"
 #include "mainwindow/layout/Design.h"
 #include "platform/Controls.h"
