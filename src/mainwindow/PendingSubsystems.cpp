@@ -8,7 +8,6 @@ void W_Main::PVXcertificate() {}
 void W_Main::PVXcheckHeight() {}
 void W_Main::PVXcheckSize() {}
 void W_Main::PVXcheckWidth() {}
-void W_Main::PVXsearch() {}
 bool W_Main::PVXsubmit() { return false; }
 QImage W_Main::CreateRoom() { return {}; }
 void W_Main::deleteRoom() {}
@@ -29,8 +28,5 @@ QString W_Main::ColorDetection(const QImage&) { return {}; }
 void W_Main::PVXupdateMedia() {}
 void W_Main::PVXremoveMedia() {}
 void W_Main::PVXaddMedia() {}
-void W_Main::SetFilters() {}
 void W_Main::CheckCanvasEdge() {}
 void W_Main::checkCostUnit() {}
-void W_Main::PrevPage() {}
-void W_Main::nextPage() {}

@@ -68,6 +68,10 @@ struct Options {
   QString region = QStringLiteral("us-east-1");
   QString bucket = QStringLiteral("tessivo-releases");
   QString versionText = QStringLiteral("1.0.31");
+  // Generated artworks after the twelve samples, for a catalogue that pages:
+  // varied pixel sizes, resolutions and orientations, spread over the
+  // publishers, artists and categories.
+  int generatedArtworks = 0;
 };
 
 class FakeService {

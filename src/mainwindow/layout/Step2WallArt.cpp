@@ -171,10 +171,6 @@ void W_Main::PushButton_AddFav_Action() {
   // Filled by the favourites: add the chosen artwork to the current list.
 }
 
-void W_Main::PushButton_Edit_Action() {
-  // Filled by catalogue browsing: show or hide the artwork edit dialog.
-}
-
 void W_Main::CanvasRoom_Paint(QPainter&) {
   // Filled by room rendering: draw WallArtPic fitted and centred, and the calibration marks.
 }
