@@ -31,7 +31,10 @@ struct Wrapped {
     if (t == text && w == width) return;
     text = t;
     width = w;
-    layout = QStaticText(t);
+    // Plain static text keeps line feeds only as line separators.
+    QString lines = t;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    layout = QStaticText(lines);
     layout.setTextFormat(Qt::PlainText);
     layout.setTextWidth(std::max(1.0, w));
     layout.setPerformanceHint(QStaticText::AggressiveCaching);
