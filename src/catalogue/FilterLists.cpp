@@ -7,16 +7,14 @@ namespace filterlists {
 const Texts& texts(Kind kind) {
   // The double blank in the count phrases and the spelling of the
   // completion lines are the log's own.
-  static const Texts artists{QStringLiteral("/pvx/artists"),
+  static const Texts artists{Request::Artists,
                              "Artists",
-                             QStringLiteral("Artists API error: "),
                              QStringLiteral("Artist init for publisher "),
                              QStringLiteral("Failed to find Artists"),
                              QStringLiteral(" artists in  this collection"),
                              QStringLiteral("PVX Artists init succesfully completed")};
-  static const Texts categories{QStringLiteral("/pvx/categories"),
+  static const Texts categories{Request::Categories,
                                 "Categories",
-                                QStringLiteral("Artists Category error: "),
                                 QStringLiteral("Category init for publisher "),
                                 QStringLiteral("Failed to find Categories"),
                                 QStringLiteral(" categories in  this collection"),

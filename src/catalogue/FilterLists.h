@@ -4,20 +4,22 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "platform/LogFn.h"
+
+#include "service/Requests.h"
+
 // The artist and category filters of the Selection page: the request and
 // the reading of the service's name lists.
 namespace filterlists {
 
 using Json = nlohmann::ordered_json;
-using Log = std::function<void(const QString&)>;
 
 enum class Kind { Artists, Categories };
 
 // The fixed texts of one list's load.
 struct Texts {
-  QString path;           // "/pvx/artists"
+  Request request;        // the service request that fetches the list
   const char* member;     // the list member, also the answer's marker
-  QString refusedPrefix;  // logged before a transport code other than 102
   QString initLine;       // followed by the publisher identifier
   QString markerFailure;
   QString countPhrase;  // follows the count

@@ -11,6 +11,7 @@
 #include "app/Strings.h"
 #include "mainwindow/WindowEvents.h"
 #include "mainwindow/layout/Steps.h"
+#include "platform/ScopeExit.h"
 
 W_Main* W_Main::s_instance = nullptr;
 
@@ -20,22 +21,25 @@ W_Main& W_Main::instance() {
     // on the way leaves no half-made window behind.
     auto* w = new W_Main();
     s_instance = w;
-    try {
-      w->Layout();
-      w->CreateControls();
-      w->AddMenuHandlers();
-      w->runOpenPass();
-      w->Event_Open();
-    } catch (...) {
+    auto unmade = onScopeExit([w] {
       s_instance = nullptr;
       delete w;
-      throw;
-    }
+    });
+    w->Layout();
+    w->CreateControls();
+    w->AddMenuHandlers();
+    w->runOpenPass();
+    w->Event_Open();
+    unmade.release();
   }
   return *s_instance;
 }
 
 W_Main* W_Main::existing() { return s_instance; }
+
+LogFn W_Main::logFn() {
+  return &App::debuglog;
+}
 
 W_Main::W_Main(QWidget* parent) : QMainWindow(parent) {
   setAttribute(Qt::WA_DeleteOnClose, false);

@@ -91,7 +91,7 @@ struct Http::Transfer {
     try {
       self->result.body.append(data, int(size * count));
       return size * count;
-    } catch (...) {
+    } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
       return 0;  // libcurl ends the transfer with a write error
     }
@@ -117,7 +117,7 @@ struct Http::Transfer {
         }
       }
       return n;
-    } catch (...) {
+    } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
       return 0;
     }
@@ -128,7 +128,7 @@ struct Http::Transfer {
     try {
       const qint64 got = (*self->read)(buffer, qint64(size * count));
       return got > 0 ? size_t(got) : 0;
-    } catch (...) {
+    } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
       return CURL_READFUNC_ABORT;
     }
@@ -139,7 +139,7 @@ struct Http::Transfer {
     if (offset != 0 || origin != SEEK_SET || !self->rewind || !*self->rewind) return CURL_SEEKFUNC_CANTSEEK;
     try {
       return (*self->rewind)() ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
-    } catch (...) {
+    } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
       return CURL_SEEKFUNC_FAIL;
     }
@@ -151,7 +151,7 @@ struct Http::Transfer {
     try {
       self->noteProgress(dlnow, ulnow);
       if (self->progress && *self->progress) (*self->progress)(dltotal, dlnow, ultotal, ulnow);
-    } catch (...) {
+    } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
       return 1;
     }

@@ -404,7 +404,7 @@ static void pngWrite(png_structp png, png_bytep data, size_t length) {
   auto* s = static_cast<PngState*>(png_get_io_ptr(png));
   try {
     s->sink.out->append(reinterpret_cast<const char*>(data), qsizetype(length));
-  } catch (...) {
+  } catch (...) {  // libpng callback: nothing may unwind through C
     s->sink.outOfMemory = true;
   }
   if (s->sink.outOfMemory) png_error(png, "Out of memory");
@@ -564,7 +564,7 @@ static tmsize_t tiffWriteProc(thandle_t h, void* buf, tmsize_t n) {
     std::memcpy(s->out->data() + s->pos, buf, size_t(n));
     s->pos = end;
     s->size = s->out->size();
-  } catch (...) {
+  } catch (...) {  // libtiff callback: nothing may unwind through C
     return -1;
   }
   return n;

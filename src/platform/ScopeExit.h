@@ -5,7 +5,7 @@
 //   auto restore = onScopeExit([&] { button->setEnabled(true); });
 template <typename F>
 class ScopeExit {
-public:
+ public:
   explicit ScopeExit(F f) : m_f(std::move(f)) {}
   ScopeExit(ScopeExit&& other) noexcept : m_f(std::move(other.m_f)), m_armed(other.m_armed) {
     other.m_armed = false;
@@ -19,7 +19,7 @@ public:
   // The restoring step will not run.
   void release() { m_armed = false; }
 
-private:
+ private:
   F m_f;
   bool m_armed = true;
 };

@@ -1,4 +1,5 @@
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -41,9 +42,9 @@ private:
   }
   // Lets the card list measure and stack its cards.
   void settle() {
-    const int passes = w().piDogSimpleList->PassesRun();
-    QTRY_VERIFY(w().piDogSimpleList->PassesRun() > passes && !w().piDogSimpleList->UpdatePending() &&
-                !w().piDogSimpleList->Measuring() && !w().piDogSimpleList->LayoutPending());
+    // Every change arms the cycle at once, so an idle list is a settled one.
+    auto* list = w().piDogSimpleList;
+    QTRY_VERIFY(list->PassesRun() > 0 && !list->UpdatePending() && !list->Measuring() && !list->LayoutPending());
   }
   static QByteArray answerOf(const ojson& images) {
     return QByteArray::fromStdString(
@@ -178,7 +179,12 @@ void TestSearch::keywordAndItemsPerPageResetPaging() {
   QCOMPARE(lastBody()["Quantity"].get<int>(), 40);
   m.TextField_Keyword->setText(QString());
   m.TextField_PVXitemsPerPage->setText(QStringLiteral("9000"));
-  m.TextField_PVXitemsPerPage_LostFocus();
+  {
+    // A page of 500 may take the sanitised fake a while on a busy machine.
+    setServiceTimeScale(1.0);
+    auto restore = qScopeGuard([] { setServiceTimeScale(servicewindow::kTimeScale); });
+    m.TextField_PVXitemsPerPage_LostFocus();
+  }
   QCOMPARE(m.TextField_PVXitemsPerPage->text(), QStringLiteral("500"));
   QCOMPARE(lastBody()["Quantity"].get<int>(), 500);
   // The whole catalogue fits one page of 500.

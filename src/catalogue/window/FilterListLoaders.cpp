@@ -8,7 +8,8 @@
 #include "catalogue/FilterLists.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
-#include "service/ServiceCall.h"
+#include "platform/ScopeExit.h"
+#include "service/Requests.h"
 
 namespace {
 
@@ -36,13 +37,7 @@ void loadFilterList(W_Main& w, Kind kind) {
   const qint64 publisher = w.PopupMenu_Publishers->SelectedRowTag().toLongLong();
   App::debuglog(t.initLine + QString::number(publisher));
 
-  ServiceRequest request;
-  request.path = t.path;
-  request.body = apiKeyBody(w.APIkey);
-  request.timeoutSeconds = 15;
-  request.refusedPrefix = t.refusedPrefix;
-  request.marker = QString::fromLatin1(t.member);
-  const ServiceAnswer answer = ServiceCall(request);
+  const ServiceAnswer answer = callService(t.request, apiKeyBody(w.APIkey), W_Main::logFn());
   if (!answer.markerFound) {
     App::debuglog(t.markerFailure);
     if (w.PushButton_Search) w.PushButton_Search->setEnabled(false);
@@ -92,12 +87,9 @@ void W_Main::PopupMenu_Publishers_Change() {
   if (App* app = App::existing(); app && app->BootFlag) return;
   if (ProgressWheel_Pub) ProgressWheel_Pub->setVisible(true);
   // A failing loader ends the handler; the wheel must not keep turning.
-  struct WheelOff {
-    QPointer<ProgressWheel> wheel;
-    ~WheelOff() {
-      if (wheel) wheel->setVisible(false);
-    }
-  } wheelOff{ProgressWheel_Pub};
+  auto wheelOff = onScopeExit([wheel = QPointer<ProgressWheel>(ProgressWheel_Pub)] {
+    if (wheel) wheel->setVisible(false);
+  });
 
   PreviewImage = QImage();
   if (Canvas_LargePreview) Canvas_LargePreview->update();

@@ -13,13 +13,9 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
-#include "service/ServiceCall.h"
+#include "service/Requests.h"
 
 namespace {
-
-LogFn appLog() {
-  return [](const QString& line) { App::debuglog(line); };
-}
 
 searchrequest::Filters filtersOf(const W_Main& w) {
   searchrequest::Filters f;
@@ -54,7 +50,7 @@ void showNoArtworks(W_Main& w) {
 }  // namespace
 
 void W_Main::PVXsearch() {
-  const LogFn log = appLog();
+  const LogFn log = logFn();
   App::debuglog(QStringLiteral("PVX Search button pressed"));
   // A newer search supersedes this one: it stops at its next wait point.
   const qint64 run = ++searchRun;
@@ -76,14 +72,7 @@ void W_Main::PVXsearch() {
   PreviewImage = QImage();
   Canvas_LargePreview->update();
 
-  ServiceRequest request;
-  request.path = QStringLiteral("/pvx/images");
-  request.body = searchrequest::imageSearchBody(filtersOf(*this));
-  request.timeoutSeconds = 15;
-  request.keepResponsive = true;
-  request.decode = false;
-  request.refusedPrefix = QStringLiteral("PVX image search failed, code ");
-  request.marker = QStringLiteral("Total");
+  const nlohmann::ordered_json body = searchrequest::imageSearchBody(filtersOf(*this));
   const qint64 itemsPerPage = PVXitemsPerPage;
   Results.clear();
   piDogSimpleList->RemoveAll();
@@ -91,7 +80,7 @@ void W_Main::PVXsearch() {
   ServiceAnswer answer;
   bool readable = true;
   try {
-    answer = ServiceCall(request);
+    answer = callService(Request::ImageSearch, body, log, CallOptions{int(timeout), true});
   } catch (const JSONException&) {
     readable = false;
   }
