@@ -96,6 +96,22 @@ void BM_AnswerToLaidOutCards(benchmark::State& state) {
 }
 BENCHMARK(BM_AnswerToLaidOutCards)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The parts of the above, to see where the time goes.
+void BM_ReadAnswerOnly(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) benchmark::DoNotOptimize(searchanswer::readSearchAnswerText(f.answer, 500, {}).entries.size());
+}
+BENCHMARK(BM_ReadAnswerOnly)->Unit(benchmark::kMillisecond);
+
+void BM_CachedThumbnailsOnly(benchmark::State& state) {
+  Fixture& f = fixture();
+  thumbnails::Cache cache(f.data.path());
+  for (auto _ : state)
+    for (int i = 0; i < 500; ++i)
+      benchmark::DoNotOptimize(cache.thumbnail(QString::number(5000 + i), QString(), {}).width());
+}
+BENCHMARK(BM_CachedThumbnailsOnly)->Unit(benchmark::kMillisecond);
+
 void BM_PaintScreenOfCards(benchmark::State& state) {
   Fixture& f = fixture();
   const int width = int(state.range(0));

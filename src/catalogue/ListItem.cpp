@@ -1,6 +1,7 @@
 #include "catalogue/ListItem.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStaticText>
 #include <cmath>
@@ -27,6 +28,14 @@ struct Wrapped {
   double width = -1;
   QStaticText layout;
   double height = 0;
+  // Only the height: no layout kept for drawing.
+  void measure(const QString& t, double w, const QFont& font) {
+    if (t == text && w == width) return;
+    text = t;
+    width = w;
+    const QFontMetricsF metrics(font);
+    height = metrics.boundingRect(QRectF(0, 0, std::max(1.0, w), 1e7), Qt::TextWordWrap, t).height();
+  }
   void set(const QString& t, double w, const QFont& font) {
     if (t == text && w == width) return;
     text = t;
@@ -141,7 +150,7 @@ void ListItem::SetImage(const QImage& picture) {
 
 qint64 ListItem::UpdateHeight() {
   TextCache& c = cache();
-  c.recordMeasure.set(m_value, double(m_width - 30), recordFont());
+  c.recordMeasure.measure(m_value, double(m_width - 30), recordFont());
   m_subItemsTop = cardgeometry::contentHeight(thumbnail.isNull() ? 0 : thumbnail.height(), c.recordMeasure.height);
   qint64 y = m_subItemsTop;
   for (size_t i = 0; i < SubItems.size(); ++i) {
@@ -182,7 +191,8 @@ void ListItem::Paint(QPainter& g, const QRectF& area, double scrollX, double scr
     g.setFont(recordFont());
     g.drawStaticText(QPointF(double(Left) + 15 - scrollX, B + 3), c.recordDraw.layout);
   }
-  if (!thumbnail.isNull()) g.drawImage(QPointF(x0 + double(m_width) * 0.5, B + 5), thumbnail);
+  // On whole pixels the thumbnail is copied, not resampled.
+  if (!thumbnail.isNull()) g.drawImage(QPoint(int(std::trunc(x0 + double(m_width) * 0.5)), B + 5), thumbnail);
   for (size_t i = 0; i < SubItems.size(); ++i) SubItems[i]->Paint(g, area, scrollX, scrollY);
 }
 

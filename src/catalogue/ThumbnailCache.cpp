@@ -1,17 +1,15 @@
 #include "catalogue/ThumbnailCache.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 #include <atomic>
 #include <memory>
 
 #include "platform/Folders.h"
 #include "platform/Http.h"
+#include "platform/ImageFiles.h"
 
 namespace thumbnails {
 
@@ -23,29 +21,23 @@ std::optional<QString> thumbFileName(const QString& imageId) {
 }
 
 namespace {
-QImage readFrom(QImageReader& reader) {
-  const QSize size = reader.size();
-  // A size the header can't tell is checked after decoding instead.
-  if (size.isValid() && (size.width() > kMaxSide || size.height() > kMaxSide)) return {};
-  QImage image = reader.read();
-  if (image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide) return {};
-  return image;
+ImageFiles::ReadOptions limits() {
+  ImageFiles::ReadOptions o;
+  o.maxPixels = qint64(kMaxSide) * kMaxSide;
+  return o;
+}
+QImage withinLimits(const ImageFiles::ReadResult& r) {
+  if (!r.ok() || r.image.width() > kMaxSide || r.image.height() > kMaxSide) return {};
+  return r.image;
 }
 }  // namespace
 
 QImage decodeLimited(const QByteArray& bytes) {
   if (bytes.isEmpty()) return {};
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
-  return readFrom(reader);
+  return withinLimits(ImageFiles::decode(bytes, limits()));
 }
 
-QImage readLimited(const QString& path) {
-  QImageReader reader(path);
-  return readFrom(reader);
-}
+QImage readLimited(const QString& path) { return withinLimits(ImageFiles::read(path, limits())); }
 
 Cache::Cache(QString dataFolder, double idleTimeoutSeconds)
     : m_dataFolder(std::move(dataFolder)), m_idleMs(qMax<qint64>(1, qint64(idleTimeoutSeconds * 1000))) {}
@@ -73,9 +65,8 @@ QImage Cache::thumbnail(const QString& imageId, const QString& address, const Lo
   bool complete = false;
   QImage picture = download(address, log, complete);
   if (picture.isNull() || !complete || !name) return picture;
-  QSaveFile file(path);
-  if (file.open(QIODevice::WriteOnly) && picture.save(&file, "JPG")) file.commit();
-  else file.cancelWriting();
+  // Whatever format came, the cache holds JPEG; the writer replaces whole files only.
+  ImageFiles::writeJpeg(picture, path, kJpegQuality);
   return picture;
 }
 

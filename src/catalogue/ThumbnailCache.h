@@ -13,14 +13,15 @@ namespace thumbnails {
 // Limits on what a thumbnail address may hand us.
 constexpr qint64 kMaxBodyBytes = 8 * 1024 * 1024;
 constexpr int kMaxSide = 4096;
+constexpr int kJpegQuality = 90;
 
 // "Thumb_<id>.jpg" when the identifier is a plain safe file name (letters,
 // digits, ".", "_", "-", at most 100 long, not "." or ".."); nothing otherwise,
 // and such an artwork is shown but never cached.
 std::optional<QString> thumbFileName(const QString& imageId);
 
-// A picture from bytes, or a null image for bytes that are no picture or
-// larger than kMaxSide on a side.
+// A JPEG, PNG or TIFF picture from bytes, or a null image for bytes that are
+// no such picture or larger than kMaxSide on a side.
 QImage decodeLimited(const QByteArray& bytes);
 // The same from a file.
 QImage readLimited(const QString& path);
