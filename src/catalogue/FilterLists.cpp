@@ -1,6 +1,7 @@
 #include "catalogue/FilterLists.h"
 
 #include "service/JsonRead.h"
+#include "service/Requests.h"
 
 namespace filterlists {
 
@@ -38,6 +39,26 @@ QString countMismatchLine(Kind kind, const NameList& list) {
       .arg(QString::fromLatin1(texts(kind).member))
       .arg(list.count)
       .arg(list.listed);
+}
+
+std::optional<NameList> fetch(Kind kind, const QString& apiKey, qint64 publisher, const LogFn& log) {
+  const Texts& t = texts(kind);
+  logLine(log, t.initLine + QString::number(publisher));
+  const ServiceAnswer answer = callService(t.request, apiKeyBody(apiKey), log);
+  if (!answer.markerFound) {
+    logLine(log, t.markerFailure);
+    return std::nullopt;
+  }
+  NameList list = readNameList(answer.json, t.member);
+  logLine(log, QStringLiteral("There are ") + QString::number(list.count) + t.countPhrase);
+  if (list.count < 1) return list;
+  if (const QString mismatch = countMismatchLine(kind, list); !mismatch.isEmpty()) logLine(log, mismatch);
+  if (!list.hasList) return list;
+  for (int i = 0; i < list.names.size(); ++i)
+    logLine(log, kind == Kind::Artists ? QStringLiteral("Adding Artist ") + QString::number(i + 1) +
+                                             QStringLiteral(": ") + list.names.at(i)
+                                       : QStringLiteral("Adding Category ") + QString::number(list.count));
+  return list;
 }
 
 }  // namespace filterlists

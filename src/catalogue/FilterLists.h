@@ -2,6 +2,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "platform/LogFn.h"
@@ -42,5 +43,11 @@ NameList readNameList(const Json& answer, const char* member);
 // The log line of a Count that promises more names than the list holds;
 // empty when it does not.
 QString countMismatchLine(Kind kind, const NameList& list);
+
+// One load of a list for the publisher shown in the log: the request, and
+// the answer read and logged (the count, a count beyond the list, each name
+// taken). No value when the answer lacks the list's marker (logged too).
+// Throws as the service call and readNameList do.
+std::optional<NameList> fetch(Kind kind, const QString& apiKey, qint64 publisher, const LogFn& log);
 
 }  // namespace filterlists

@@ -112,13 +112,10 @@ void W_Main::resizeEvent(QResizeEvent* e) {
 void W_Main::closeEvent(QCloseEvent* e) {
   // A closed main window is gone, even when its close handling fails: the
   // next instance() makes a new one.
-  struct Forget {
-    W_Main* window;
-    ~Forget() {
-      if (s_instance == window) s_instance = nullptr;
-      window->retire();
-    }
-  } forget{this};
+  auto forget = onScopeExit([this] {
+    if (s_instance == this) s_instance = nullptr;
+    retire();
+  });
   e->accept();
   Event_Close();
 }

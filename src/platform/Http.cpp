@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/InstallationSettings.h"
+#include "platform/ScopeExit.h"
 
 namespace {
 
@@ -233,10 +234,7 @@ HttpResult Http::perform() {
     return r;
   }
   m_busy = true;
-  struct BusyReset {
-    bool& flag;
-    ~BusyReset() { flag = false; }
-  } busyReset{m_busy};
+  auto busyReset = onScopeExit([this] { m_busy = false; });
 
   // libcurl reads the body in place while we wait: a handler running inside
   // the wait may replace m_body, so the transfer keeps its own reference.

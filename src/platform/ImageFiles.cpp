@@ -17,6 +17,8 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "platform/ScopeExit.h"
+
 // How the C libraries are kept from ending the process or unwinding C++:
 // libjpeg and libpng report errors through callbacks that longjmp back to a
 // setjmp in a small function of plain C data (no C++ object with a
@@ -292,13 +294,10 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
   // The decoder's C state lives on the heap, away from any C++ frame.
   auto* d = static_cast<JpegDecoder*>(std::calloc(1, sizeof(JpegDecoder)));
   if (!d) return failed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Jpeg);
-  struct Cleanup {
-    JpegDecoder* d;
-    ~Cleanup() {
-      jpegDestroy(d);
-      std::free(d);
-    }
-  } cleanup{d};
+  auto cleanup = onScopeExit([d] {
+    jpegDestroy(d);
+    std::free(d);
+  });
 
   if (!jpegReadHeader(d, data, size))
     return failed(Failure::Corrupt, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),

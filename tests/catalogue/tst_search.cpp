@@ -6,7 +6,8 @@
 #include "app/App.h"
 #include "catalogue/ListItem.h"
 #include "fakeservice/FakeService.h"
-#include "service/ServiceWindow.h"
+#include "service/ServiceCall.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -69,9 +70,7 @@ void TestSearch::initTestCase() {
 }
 
 void TestSearch::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
   W_Main& m = w();
   m.APIkey = m_fake.apiKey();

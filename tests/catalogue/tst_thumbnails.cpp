@@ -7,9 +7,7 @@
 
 #include "catalogue/ThumbnailCache.h"
 #include "fakeservice/FakeService.h"
-#include "platform/InstallationSettings.h"
-#include "service/ServiceCall.h"
-#include "support/TestEnv.h"
+#include "support/ServiceWindow.h"
 
 using fakeservice::FakeService;
 using fakeservice::Fault;
@@ -43,15 +41,12 @@ private:
 };
 
 void TestThumbnails::initTestCase() {
-  QVERIFY(m_fake.start());
-  QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-  InstallationSettings::reload();
+  QVERIFY(servicewindow::startFake(m_fake));
+  QVERIFY(servicewindow::useFake(m_fake));
 }
 
 void TestThumbnails::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   m_data = std::make_unique<QTemporaryDir>();
   m_log.clear();
 }

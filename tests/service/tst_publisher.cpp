@@ -1,13 +1,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ServiceWindow.h"
 #include "app/App.h"
 #include "platform/Exceptions.h"
 #include "publisher/BusinessDefaults.h"
 #include "publisher/PublisherDefaults.h"
 #include "publisher/PublisherFactors.h"
 #include "publisher/PublisherMediaList.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -125,9 +125,7 @@ void TestPublisher::initTestCase() {
 }
 
 void TestPublisher::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
   W_Main& w = servicewindow::window();
   w.APIkey = m_fake.apiKey();
