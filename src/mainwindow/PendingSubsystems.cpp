@@ -17,16 +17,10 @@ void W_Main::scanRooms() {}
 void W_Main::SaveRoomAs() {}
 void W_Main::PrepWallArt() {}
 void W_Main::PVXrequestUpload() {}
-QString W_Main::cleanup(const QString& text) { return text; }
 void W_Main::AddFav() {}
 void W_Main::updateShowButton() {}
 void W_Main::PVXshowFavorites() {}
 void W_Main::getItemDetails(const QString&) {}
 void W_Main::PVXdelete(const QString&) {}
 void W_Main::PVXupdatePrice() {}
-QString W_Main::ColorDetection(const QImage&) { return {}; }
-void W_Main::PVXupdateMedia() {}
-void W_Main::PVXremoveMedia() {}
-void W_Main::PVXaddMedia() {}
 void W_Main::CheckCanvasEdge() {}
-void W_Main::checkCostUnit() {}

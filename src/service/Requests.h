@@ -19,6 +19,9 @@ enum class Request {
   UpdateFactors,
   PublisherMedias,
   BusinessDefaults,
+  MediaUpdate,
+  MediaAdd,
+  MediaRemove,
   ImageSearch,
 };
 
@@ -30,6 +33,8 @@ struct RequestRow {
   const char* refusedPrefix;  // logged followed by the transport code otherwise
   const char* marker;         // nullptr: none asked for
   bool acceptZero = false;
+  bool markerAsWord = false;  // "Unsuccessful" is no "Success"
+  bool parseAnswer = true;    // false: only the marker and the text count
   bool decode = true;         // false: the answer is used as it came
 };
 

@@ -29,7 +29,7 @@ const Rows& rows() {
       {"Label_paperMediaType",       "Label",          g,                  2, {683, 86, 123, 20},  {}, true,  true,  false, "Paper Media Type",       none},
       {"Label_IDname",               "Label",          g,                  2, {683, 110, 123, 20}, {}, true,  true,  false, "Media ID",               none},
       {"TextField_MediaID",          "TextField",      g,                  2, {810, 110, 186, 22}, {}, true,  true,  true,  "",                       none},
-      {"PushButton_updateMedia",     "PushButton",     g,                  2, {810, 257, 186, 20}, {}, true,  true,  true,  "Update Media",           none},
+      {"PushButton_updateMedia",     "PushButton",     g,                  2, {810, 257, 186, 20}, {}, true,  false, true,  "Update Media",           none},
       {"PushButton_AddNewMedia",     "PushButton",     g,                  2, {810, 282, 186, 20}, {}, true,  false, true,  "Add New",                none},
       {"PushButton_RemoveMedia",     "PushButton",     g,                  2, {810, 307, 186, 20}, {}, true,  false, true,  "Remove",                 none},
       {"Label_Available",            "Label",          g,                  2, {705, 230, 100, 20}, {}, true,  true,  false, "Available",              none},
@@ -210,9 +210,8 @@ class TestLayoutStep6 : public QObject {
     // This step's stops, in the order their tab indexes give; disabled and
     // hidden controls are skipped, labels and frames take no focus.
     const QStringList expected = {"TextField_MediaFactor", "PopupMenu_MediaCostUnit", "CheckBox_isPremium",
-                                  "TextField_MediaID",     "PushButton_updateMedia",  "CheckBox_isAvailable",
-                                  "TextField_GBP",         "TextField_EUR",           "TextField_USD",
-                                  "PushButton_showPVXfolder"};
+                                  "TextField_MediaID",     "CheckBox_isAvailable",    "TextField_GBP",
+                                  "TextField_EUR",         "TextField_USD",           "PushButton_showPVXfolder"};
     QStringList mine;
     for (QWidget* f : walked) {
       QVERIFY(f);
@@ -233,7 +232,8 @@ class TestLayoutStep6 : public QObject {
     W_Main& w = W_Main::instance();
     QWidget* target = rowWidget();
     showPage(w, 2);
-    // The form as it is once the "Add New" row is chosen: every button live.
+    // Every button of the form live, as no single choice leaves them.
+    w.PushButton_updateMedia->setEnabled(true);
     w.PushButton_AddNewMedia->setEnabled(true);
     w.PushButton_RemoveMedia->setEnabled(true);
     QVERIFY(activate(w));
@@ -241,6 +241,7 @@ class TestLayoutStep6 : public QObject {
 
     // The keys reached the focused control, and no button took them.
     checkKeysPressNoButton(w, target);
+    w.PushButton_updateMedia->setEnabled(false);
     w.PushButton_AddNewMedia->setEnabled(false);
     w.PushButton_RemoveMedia->setEnabled(false);
     if (QTest::currentTestFailed()) return;
