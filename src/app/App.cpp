@@ -1,12 +1,15 @@
 #include "app/App.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
+#include <QLibrary>
 #include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStyleFactory>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
 #include "app/DebugLog.h"
@@ -14,6 +17,7 @@
 #include "platform/Guarded.h"
 #include "app/MenuBar.h"
 #include "app/Pictures.h"
+#include "app/StartupTrace.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
@@ -22,7 +26,19 @@
 
 namespace {
 App* s_app = nullptr;
+
+// Showing the splash (accessibility) and reading the keyring wait for the
+// session bus; with none running, connecting starts one for the display,
+// which takes a while. The keyring's first read also loads libsecret (the
+// library QtKeychain looks for by this name). Workers do both while the
+// splash pictures are read; a library that is not there is no failure.
+void prepareKeyringMeanwhile() {
+  QFuture<void> connecting = QtConcurrent::run([] { QDBusConnection::sessionBus(); });
+  QFuture<void> loading = QtConcurrent::run([] { QLibrary(QStringLiteral("secret-1"), 0).load(); });
+  Q_UNUSED(connecting);
+  Q_UNUSED(loading);
 }
+}  // namespace
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
   s_app = this;
@@ -100,6 +116,8 @@ bool App::Event_Open() {
     // 1. The splash, centred on the main screen.
     QString splashLine;
     runStep("splash", [this, &splashLine] {
+      prepareKeyringMeanwhile();
+      Pictures::readSplash();
       const QImage& image = Pictures::Popup_image();
       const QImage& mask = Pictures::Popup_mask();
       const int w = image.width();
@@ -125,6 +143,7 @@ bool App::Event_Open() {
       o->SetMask(maskPict);
       o->SetAlpha(0.9);
       o->UpdateShow();
+      startuptrace::mark("splash");
       splashLine = QStringLiteral("Showing splash @%1,%2   %3x%4").arg(left).arg(top).arg(w).arg(h);
     });
     // 2. and 3. The data folder and, when missing, the starter rooms.
@@ -141,16 +160,20 @@ bool App::Event_Open() {
     });
     // 4.
     if (!splashLine.isEmpty()) debuglog(splashLine);
+    startuptrace::mark("window_begin");
 
     // 5. The main window, hidden; its opening loads the preferences.
     W_Main* window = nullptr;
     runStep("main window", [&window] { window = &W_Main::instance(); });
+    startuptrace::mark("window");
     if (window) {
       runStep("scanRooms", [window] { window->scanRooms(); });
       // 6.
       runStep("PVXinit", [window] { window->PVXinit(); });
+      startuptrace::mark("pvxinit");
       // 7.
       window->show();
+      startuptrace::mark("shown");
     }
     // 8.
     if (o) o->Close();
@@ -192,6 +215,7 @@ bool App::Event_Open() {
 
     // 14.
     if (window && window->TabPanel1) window->TabPanel1->setEnabled(true);
+    startuptrace::mark("ready");
     return true;
   } catch (const QuitRequested& q) {
     m_quitCode = q.exitCode;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
@@ -21,36 +22,51 @@ struct Slot {
   bool called = false;
   Picture picture;
 
-  const Picture& get() {
+  // True while the picture has not been read (or reading it failed).
+  bool needsReading() {
     if (!called) {
       called = true;
       picture = Picture();
     }
-    if (!picture.isNull()) return picture;
-    load();
+    return picture.isNull();
+  }
+
+  const Picture& get() {
+    if (needsReading()) load();
     return picture;
   }
 
-  void load() {
+  struct Source {
+    int density;
+    QString file;
+  };
+
+  // The files this picture is read from, in density order: the normal one
+  // always, the higher densities where present, since they are optional.
+  QList<Source> sources() const {
     const QString base = Folders::resources() + QLatin1Char('/') + QString::fromLatin1(name);
-    QList<QImage> representations;
-    for (int density = 1; density <= densities; ++density) {
-      const QString file = density == 1 ? base + QStringLiteral(".png")
-                                        : base + QStringLiteral("@%1x.png").arg(density);
-      // The higher densities are optional: a picture is made from its
-      // normal-density file alone.
-      if (density > 1 && !QFileInfo::exists(file)) continue;
+    QList<Source> out{{1, base + QStringLiteral(".png")}};
+    for (int density = 2; density <= densities; ++density) {
+      const QString file = base + QStringLiteral("@%1x.png").arg(density);
+      if (QFileInfo::exists(file)) out.append({density, file});
+    }
+    return out;
+  }
+
+  // Takes what reading sources() gave: a picture made from its
+  // normal-density file alone when a higher density cannot be read.
+  void take(const QList<Source>& from, const QList<ImageFiles::ReadResult>& results) {
+    if (!results.first().ok()) {
       ++g_filesRead;
-      const ImageFiles::ReadResult r = ImageFiles::readPng(file);
-      if (!r.ok()) {
-        if (density == 1) {
-          picture.m_error = r.reason;
-          return;
-        }
-        continue;
-      }
-      QImage image = r.image;
-      image.setDevicePixelRatio(density);
+      picture.m_error = results.first().reason;
+      return;
+    }
+    g_filesRead += int(results.size());
+    QList<QImage> representations;
+    for (qsizetype i = 0; i < results.size(); ++i) {
+      if (!results[i].ok()) continue;
+      QImage image = results[i].image;
+      image.setDevicePixelRatio(from[i].density);
       representations << image;
     }
     QImage normal = representations.first();
@@ -59,6 +75,9 @@ struct Slot {
     picture.m_representations = representations;
     picture.m_error.clear();
   }
+
+  static void loadTogether(const QList<Slot*>& group);
+  void load() { loadTogether({this}); }
 
   void forget() {
     called = false;
@@ -71,6 +90,26 @@ Slot g_slots[] = {
     {"VevUroze", 2}, {"shadow", 1}, {"Popup_image", 2}, {"Popup_mask", 2}, {"Star", 2}, {"Trashcan", 3},
 };
 }  // namespace
+
+// Decodes the files of several pictures at once, each on a thread of its
+// own: the caller waits for the largest file rather than for all of them.
+void Slot::loadTogether(const QList<Slot*>& group) {
+  QList<Source> all;
+  QList<qsizetype> counts;
+  for (Slot* slot : group) {
+    const QList<Source> own = slot->sources();
+    all << own;
+    counts << own.size();
+  }
+  const QList<ImageFiles::ReadResult> results = QtConcurrent::blockingMapped(
+      all, [](const Source& source) { return ImageFiles::readPng(source.file); });
+  qsizetype next = 0;
+  qsizetype i = 0;
+  for (Slot* slot : group) {
+    slot->take(all.mid(next, counts[i]), results.mid(next, counts[i]));
+    next += counts[i++];
+  }
+}
 
 const QImage& Picture::forWidth(qreal devicePixels) const {
   if (m_representations.isEmpty()) return *this;
@@ -94,6 +133,13 @@ const Picture& Popup_image() { return g_slots[2].get(); }
 const Picture& Popup_mask() { return g_slots[3].get(); }
 const Picture& Star() { return g_slots[4].get(); }
 const Picture& Trashcan() { return g_slots[5].get(); }
+
+void readSplash() {
+  QList<Slot*> group;
+  for (Slot* slot : {&g_slots[2], &g_slots[3]})
+    if (slot->needsReading()) group << slot;
+  Slot::loadTogether(group);
+}
 
 int filesRead() { return g_filesRead; }
 

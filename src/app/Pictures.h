@@ -47,6 +47,10 @@ const Picture& Star();
 // "Trashcan.png" (+@2x, @3x): the favourites' trash button.
 const Picture& Trashcan();
 
+// Reads Popup_image and Popup_mask together, where not read yet: the splash
+// needs both before it can show.
+void readSplash();
+
 // How many picture files have been read so far (tests).
 int filesRead();
 // Forgets every loaded picture (tests); references handed out stay valid.

@@ -16,7 +16,8 @@ OverlayMBS::OverlayMBS(int left, int top, int width, int height, bool windowsNoA
 void OverlayMBS::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setOpacity(m_alpha);
-  p.drawImage(rect(), Pictures::applyMask(m_pict, m_mask));
+  if (m_masked.isNull()) m_masked = Pictures::applyMask(m_pict, m_mask);
+  p.drawImage(rect(), m_masked);
 }
 
 void OverlayMBS::UpdateShow() {

@@ -10,10 +10,12 @@ class OverlayMBS : public QWidget {
 public:
   OverlayMBS(int left, int top, int width, int height, bool windowsNoActivate, bool windowsTopMost);
 
-  QImage& Pict() { return m_pict; }
-  void SetPict(const QImage& p) { m_pict = p; }
-  QImage& Mask() { return m_mask; }
-  void SetMask(const QImage& m) { m_mask = m; }
+  // Pict() and Mask() hand out the picture or the mask for changing: the
+  // masked picture is made again at the next paint.
+  QImage& Pict() { return changing(m_pict); }
+  void SetPict(const QImage& p) { changing(m_pict) = p; }
+  QImage& Mask() { return changing(m_mask); }
+  void SetMask(const QImage& m) { changing(m_mask) = m; }
   double Alpha() const { return m_alpha; }
   void SetAlpha(double a) { m_alpha = a; }
 
@@ -25,7 +27,13 @@ protected:
   void paintEvent(QPaintEvent*) override;
 
 private:
+  QImage& changing(QImage& part) {
+    m_masked = QImage();
+    return part;
+  }
+
   QImage m_pict;
   QImage m_mask;
+  QImage m_masked;  // m_pict through m_mask, made at the first paint after a change
   double m_alpha = 1.0;
 };

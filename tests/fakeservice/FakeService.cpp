@@ -616,6 +616,7 @@ bool FakeService::start(QString* error) {
   }
   d->https->new_task_queue = [] { return new httplib::ThreadPool(32); };
   d->https->set_keep_alive_timeout(1);
+  d->https->set_tcp_nodelay(true);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->handleHttps(req, res); };
   d->https->Get(".*", handler);
   d->https->Post(".*", handler);

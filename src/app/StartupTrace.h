@@ -1,0 +1,10 @@
+#pragma once
+
+// Marks of the start-up's phases, for the start-up benchmark. Only when the
+// environment variable TESSIVO_STARTUP_TRACE names a file: each mark then
+// appends "name nanoseconds" to it, read from the monotonic clock that the
+// benchmark reads before it launches the program. Otherwise a mark does
+// nothing.
+namespace startuptrace {
+void mark(const char* name);
+}
