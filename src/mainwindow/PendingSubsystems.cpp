@@ -8,7 +8,6 @@ void W_Main::PVXcertificate() {}
 void W_Main::PVXcheckHeight() {}
 void W_Main::PVXcheckSize() {}
 void W_Main::PVXcheckWidth() {}
-void W_Main::PVXsearch() {}
 bool W_Main::PVXsubmit() { return false; }
 void W_Main::PVXrequestUpload() {}
 void W_Main::AddFav() {}
@@ -17,7 +16,4 @@ void W_Main::PVXshowFavorites() {}
 void W_Main::getItemDetails(const QString&) {}
 void W_Main::PVXdelete(const QString&) {}
 void W_Main::PVXupdatePrice() {}
-void W_Main::SetFilters() {}
 void W_Main::CheckCanvasEdge() {}
-void W_Main::PrevPage() {}
-void W_Main::nextPage() {}

@@ -398,6 +398,10 @@ public:
   qint64 scrollBefore = 0;
   qint64 pageBefore = 0;
   qint64 pageMemory = 0;
+  // Catalogue: the number of the latest search. A search whose number is no
+  // longer the latest stops at its next wait without touching the list or the
+  // selection (see catalogue/SelectedArtwork.h for the selected-artwork fields).
+  qint64 searchRun = 0;
 
   // Test hook: called before each control is built with its number in the
   // building order; a throw there stops the building like any failure.

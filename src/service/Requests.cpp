@@ -24,6 +24,8 @@ const RequestRow kRows[] = {
      "PVXError: API  add mediasError:", "PaperMediaID", true, true, false},
     {Request::MediaRemove, "/core/publisher/medias/remove", 0, "Valid Media Remove request",
      "PVXError: API  remove mediasError:", "Success", true, true, false},
+    {Request::ImageSearch, "/pvx/images", 15, "OK", "PVXError: image search error: ", "Total", false, false, true,
+     false},
 };
 
 }  // namespace
@@ -43,6 +45,7 @@ ServiceRequest serviceRequest(Request id, const nlohmann::ordered_json& body, co
   request.timeoutSeconds = row.timeoutSeconds > 0 ? row.timeoutSeconds : options.sessionTimeoutSeconds;
   request.keepResponsive = options.keepResponsive;
   request.acceptZero = row.acceptZero;
+  request.decode = row.decode;
   request.acceptedLog = QString::fromLatin1(row.acceptedLog);
   request.refusedPrefix = QString::fromLatin1(row.refusedPrefix);
   if (row.marker) request.marker = QString::fromLatin1(row.marker);

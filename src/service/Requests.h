@@ -22,6 +22,7 @@ enum class Request {
   MediaUpdate,
   MediaAdd,
   MediaRemove,
+  ImageSearch,
 };
 
 struct RequestRow {
@@ -34,6 +35,7 @@ struct RequestRow {
   bool acceptZero = false;
   bool markerAsWord = false;  // "Unsuccessful" is no "Success"
   bool parseAnswer = true;    // false: only the marker and the text count
+  bool decode = true;         // false: the answer is used as it came
 };
 
 const RequestRow& requestRow(Request id);

@@ -217,7 +217,7 @@ struct FakeService::Impl {
   std::string translateSecret = randomText(20, false);
 
   explicit Impl(const Options& o)
-      : options(o), logic(s(o.user), s(o.password)), versionText(s(o.versionText)) {}
+      : options(o), logic(s(o.user), s(o.password), o.generatedArtworks), versionText(s(o.versionText)) {}
 
   std::string base() const { return "https://127.0.0.1:" + std::to_string(httpsPort); }
   std::string region() const { return s(options.region); }

@@ -71,6 +71,10 @@ struct Options {
   QString region = QStringLiteral("us-east-1");
   QString bucket = QStringLiteral("tessivo-releases");
   QString versionText = programVersion();  // the version file's text
+  // Generated artworks after the twelve samples, for a catalogue that pages:
+  // varied pixel sizes, resolutions and orientations, spread over the
+  // publishers, artists and categories.
+  int generatedArtworks = 0;
 };
 
 class FakeService {

@@ -170,7 +170,7 @@ std::string ServiceLogic::Artwork::orientation() const {
   return width > height ? "horizontal" : "vertical";
 }
 
-ServiceLogic::ServiceLogic(std::string user, std::string password)
+ServiceLogic::ServiceLogic(std::string user, std::string password, int generatedArtworks)
     : m_user(std::move(user)), m_password(std::move(password)) {
   m_apiKey = "demo-" + randomHex(12);
   m_storageSecret = randomHex(16);
@@ -227,6 +227,38 @@ ServiceLogic::ServiceLogic(std::string user, std::string password)
       for (const std::string& tag : s.tags) t.push_back(translateTags(tag, "en", lang));
       a.tags[lang] = t;
     }
+    m_artworks.push_back(a);
+  }
+
+  // Generated artworks: deterministic, so every run serves the same catalogue.
+  static const char* const adjectives[] = {"Quiet", "Golden", "Misty", "Bright", "Hidden", "Distant", "Silver", "Wild"};
+  static const char* const nouns[] = {"Harbour", "Meadow", "Street", "Garden", "Coast", "Valley", "Window", "Forest", "Bridge"};
+  static const long shapes[][2] = {{6000, 4000}, {4000, 6000}, {5000, 5000}, {7200, 3600}, {3000, 4500},
+                                   {2400, 2400}, {9000, 3000}, {3500, 7000}, {1600, 1200}, {4800, 3200}};
+  static const long resolutions[] = {300, 240, 200, 150};
+  for (int i = 0; i < generatedArtworks; ++i) {
+    Artwork a;
+    a.imageId = std::to_string(2001 + i);
+    a.publisherId = std::to_string(1 + i % 3);
+    a.itemName = std::string(adjectives[i % 8]) + " " + nouns[(i / 8) % 9] + " " + std::to_string(i + 1);
+    a.reference = "TSV-" + a.imageId;
+    a.artist = m_artists[size_t(i % 5)];
+    a.category = m_categories[size_t((i / 5) % 5)];
+    a.width = shapes[i % 10][0];
+    a.height = shapes[i % 10][1];
+    a.dpi = resolutions[(i / 10) % 4];
+    a.hue = (i * 37) % 360;
+    a.motif = i % 4;
+    if (i % 17 == 3) {
+      a.printLimit = 50;
+      a.limitedEdition = 50 - i % 50;
+    }
+    a.available = i % 23 != 7;
+    const auto& words = dictionary();
+    std::vector<size_t> picks = {size_t(i) % words.size(), size_t(i * 7 + 3) % words.size(),
+                                 size_t(i * 13 + 5) % words.size()};
+    for (int l = 0; l < 6; ++l)
+      for (size_t w : picks) a.tags[kLanguages[l]].push_back(words[w][size_t(l)]);
     m_artworks.push_back(a);
   }
 

@@ -19,11 +19,12 @@ struct Reply {
 
 // The print service's side of the REST interface with a small sample
 // catalogue: three publishers, five artists, five categories, twelve
-// artworks, four print media, one demo account. State changes made through
+// artworks (and as many generated ones as asked), four print media, one demo
+// account. State changes made through
 // the interface (edits, removals, uploads, media) last for the run.
 class ServiceLogic {
  public:
-  ServiceLogic(std::string user, std::string password);
+  ServiceLogic(std::string user, std::string password, int generatedArtworks = 0);
 
   // Scheme, host and port of this server, for thumbnail and storage addresses.
   void setBaseUrl(const std::string& base);

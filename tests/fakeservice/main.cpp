@@ -93,8 +93,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption answerFileOpt(QStringLiteral("answer-file"),
                                          QStringLiteral("Fixed answer from a file: PATH=STATUS:FILE."),
                                          QStringLiteral("path=status:file"));
+  const QCommandLineOption catalogueOpt(QStringLiteral("generated-artworks"),
+                                        QStringLiteral("Generated artworks after the twelve samples."),
+                                        QStringLiteral("count"), QStringLiteral("480"));
   parser.addOptions({settingsOpt, portOpt, probePortOpt, userOpt, passwordOpt, versionOpt, regionOpt,
-                     bucketOpt, faultOpt, answerOpt, answerFileOpt});
+                     bucketOpt, faultOpt, answerOpt, answerFileOpt, catalogueOpt});
   parser.process(app);
 
   fakeservice::Options options;
@@ -105,6 +108,7 @@ int main(int argc, char** argv) {
   options.bucket = parser.value(bucketOpt);
   options.port = quint16(parser.value(portOpt).toUInt());
   options.probePort = quint16(parser.value(probePortOpt).toUInt());
+  options.generatedArtworks = qMax(0, parser.value(catalogueOpt).toInt());
 
   fakeservice::FakeService fake(options);
   for (const QString& f : parser.values(faultOpt)) {

@@ -591,8 +591,13 @@ class PreferencesTest : public QObject {
     W_Main& m = w();
     m.FilterPublisher = QStringLiteral("kept P");
     m.FilterArtist = QStringLiteral("kept A");
-    m.CheckBox_PubFilter->SetValue(false);
-    m.CheckBox_ArtistFilter->SetValue(false);
+    {
+      // Arranged without the filter handlers, which would refuse to pin
+      // with no publisher or artist chosen.
+      const QSignalBlocker pubBlock(m.CheckBox_PubFilter), artBlock(m.CheckBox_ArtistFilter);
+      m.CheckBox_PubFilter->SetValue(false);
+      m.CheckBox_ArtistFilter->SetValue(false);
+    }
     for (QWidget* c :
          {static_cast<QWidget*>(m.PopupMenu_Publishers), static_cast<QWidget*>(m.Label_PublisherSearch),
           static_cast<QWidget*>(m.PopupMenu_ArtistSearch), static_cast<QWidget*>(m.Label_ArtistSearch)})
@@ -605,11 +610,12 @@ class PreferencesTest : public QObject {
 
     const bool pubFree = publisherLine.isEmpty();
     const bool artFree = artistLine.isEmpty();
-    QCOMPARE(m.FilterPublisher, pubFree ? QStringLiteral("kept P") : publisherLine);
+    // An empty line checks the box, and the checked box opens the filter.
+    QCOMPARE(m.FilterPublisher, pubFree ? QString() : publisherLine);
     QCOMPARE(m.CheckBox_PubFilter->Value(), pubFree);
     QCOMPARE(!m.PopupMenu_Publishers->isHidden(), pubFree);
     QCOMPARE(!m.Label_PublisherSearch->isHidden(), pubFree);
-    QCOMPARE(m.FilterArtist, artFree ? QStringLiteral("kept A") : artistLine);
+    QCOMPARE(m.FilterArtist, artFree ? QString() : artistLine);
     QCOMPARE(m.CheckBox_ArtistFilter->Value(), artFree);
     QCOMPARE(!m.PopupMenu_ArtistSearch->isHidden(), artFree);
     QCOMPARE(!m.Label_ArtistSearch->isHidden(), artFree);

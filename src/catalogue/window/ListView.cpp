@@ -1,45 +1,186 @@
 #include "catalogue/window/ListView.h"
 
+#include <QPainter>
+
+#include "platform/Exceptions.h"
+
 namespace piDogSimpleListView {
 
 ListView::ListView(QWidget* parent) : piDogScrollingCanvas(parent) {
   Interpolation = true;
   SetUseNativeScrollers(true);
+  m_requestTimer.setSingleShot(true);
+  m_requestTimer.setInterval(100);
+  m_layoutTimer.setSingleShot(true);
+  m_layoutTimer.setInterval(1);
+  m_workerStep.setInterval(0);
+  connect(&m_requestTimer, &QTimer::timeout, this, [this] {
+    // A request while a pass runs is dropped: that pass is the only one.
+    if (m_workerRunning || m_closed) return;
+    m_workerRunning = true;
+    m_workerIndex = 0;
+    m_workerStep.start();
+  });
+  connect(&m_workerStep, &QTimer::timeout, this, &ListView::workerStep);
+  connect(&m_layoutTimer, &QTimer::timeout, this, &ListView::layOut);
   connect(this, &piDogScrollingCanvas::Resized, this, &ListView::fitLayerWidth);
+  connect(this, &piDogScrollingCanvas::PaintScrollingLayer, this, &ListView::paintCards);
+  connect(this, &piDogScrollingCanvas::MouseDownScrollingLayer, this, &ListView::mouseDownOnLayer);
+  connect(this, &piDogScrollingCanvas::Close, this, &ListView::stopCycle);
 }
 
-ListView::~ListView() { qDeleteAll(m_items); }
+ListView::~ListView() { stopCycle(); }
 
 ListItem* ListView::Item(int index) const {
-  return index >= 0 && index < m_items.size() ? m_items[index] : nullptr;
+  return index >= 0 && index < int(m_items.size()) ? m_items[size_t(index)].get() : nullptr;
+}
+
+int ListView::IndexOf(const ListItem* item) const {
+  for (size_t i = 0; i < m_items.size(); ++i)
+    if (m_items[i].get() == item) return int(i);
+  return -1;
+}
+
+int ListView::layerWidth() const {
+  const QSize layer = ScrollingLayerSize();
+  return layer.isEmpty() ? qMax(width(), MinWidth) : layer.width();
+}
+
+void ListView::DoUpdate() {
+  if (m_closed || m_requestTimer.isActive()) return;
+  m_requestTimer.start();
 }
 
 void ListView::AddItem(ListItem* item) {
-  m_items.append(item);
-  Invalidate();
+  if (!item) throw NilObjectException("No card to add");
+  item->SetUpdateDelgate([this] { DoUpdate(); });
+  item->EditDelegate = [this](ListItem* chosen) { DoEdit(chosen); };
+  item->SetWidth(layerWidth());
+  m_items.emplace_back(item);
+  DoUpdate();
+}
+
+void ListView::RemoveItem(ListItem* item) {
+  for (size_t i = 0; i < m_items.size(); ++i) {
+    if (m_items[i].get() == item) {
+      if (m_selected == item) m_selected = nullptr;
+      m_retired.push_back(std::move(m_items[i]));
+      m_items.erase(m_items.begin() + qsizetype(i));
+      QTimer::singleShot(0, this, &ListView::purgeRetired);
+      DoUpdate();
+      return;
+    }
+    if (m_items[i]->RemoveItem(item)) {
+      DoUpdate();
+      return;
+    }
+  }
 }
 
 void ListView::RemoveAll() {
   m_selected = nullptr;
-  qDeleteAll(m_items);
+  for (auto& item : m_items) {
+    item->SetUpdateDelgate({});
+    item->EditDelegate = {};
+    m_retired.push_back(std::move(item));
+  }
   m_items.clear();
-  Invalidate();
+  if (!m_retired.empty()) QTimer::singleShot(0, this, &ListView::purgeRetired);
+  DoUpdate();
+}
+
+void ListView::purgeRetired() {
+  // A card may still be on the stack of the click that emptied the list.
+  if (m_dispatching > 0) {
+    QTimer::singleShot(0, this, &ListView::purgeRetired);
+    return;
+  }
+  m_retired.clear();
 }
 
 void ListView::SelectItem(ListItem* item) {
-  if (!item || item == m_selected || !m_items.contains(item)) return;
-  if (m_selected) m_selected->Selected = false;
+  if (!item || item == m_selected || IndexOf(item) < 0) return;
+  item->SetSelected(true);
+  DoEdit(item);
+}
+
+void ListView::DoEdit(ListItem* item) {
+  if (m_selected == item) return;
+  if (m_selected) m_selected->SetSelected(false);
   m_selected = item;
-  item->Selected = true;
-  Invalidate();
+  ++m_dispatching;
+  struct Done {
+    int& depth;
+    ~Done() { --depth; }
+  } done{m_dispatching};
   emit SelectionChanged(this, item);
+  update();
+}
+
+void ListView::workerStep() {
+  if (m_closed) {
+    m_workerStep.stop();
+    m_workerRunning = false;
+    return;
+  }
+  // The column is read again at every step: cards added meanwhile are
+  // measured too, and an emptied list ends the pass.
+  if (m_workerIndex < m_items.size()) {
+    m_items[m_workerIndex]->UpdateHeight();
+    ++m_workerIndex;
+    return;
+  }
+  m_workerStep.stop();
+  m_workerRunning = false;
+  ++m_passes;
+  if (!m_layoutTimer.isActive()) m_layoutTimer.start();
+}
+
+void ListView::layOut() {
+  if (m_closed) return;
+  qint64 total = 0;
+  for (auto& item : m_items) {
+    item->SetTop(total);
+    total += item->Height();
+  }
+  SetScrollingLayerSize(QSize(qMax(width(), MinWidth), int(qMin<qint64>(total, INT_MAX))));
+  Invalidate();
 }
 
 void ListView::fitLayerWidth() {
   // Only a layer that has been given a size follows the list's width.
   const QSize layer = ScrollingLayerSize();
-  if (layer.isEmpty()) return;
-  SetScrollingLayerSize(QSize(qMax(width(), MinWidth), layer.height()));
+  if (!layer.isEmpty()) SetScrollingLayerSize(QSize(qMax(width(), MinWidth), layer.height()));
+  const int w = layerWidth();
+  for (auto& item : m_items)
+    if (item->Width() != w) item->SetWidth(w);
+}
+
+void ListView::stopCycle() {
+  m_closed = true;
+  m_requestTimer.stop();
+  m_workerStep.stop();
+  m_layoutTimer.stop();
+  m_workerRunning = false;
+}
+
+void ListView::paintCards(QPainter& g, const QRect& area) {
+  g.setRenderHint(QPainter::Antialiasing);
+  const QRectF rows(area);
+  for (auto& item : m_items) item->Paint(g, rows, 0.0, 0.0);
+}
+
+void ListView::mouseDownOnLayer(int x, int y) {
+  setFocus();
+  ++m_dispatching;
+  struct Done {
+    int& depth;
+    ~Done() { --depth; }
+  } done{m_dispatching};
+  for (size_t i = 0; i < m_items.size(); ++i) {
+    ListItem* card = m_items[i].get();
+    if (card->MouseDown(x, y)) return;
+  }
 }
 
 }  // namespace piDogSimpleListView

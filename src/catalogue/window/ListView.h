@@ -1,24 +1,18 @@
 #pragma once
-#include <QVariant>
+#include <QTimer>
+#include <memory>
+#include <vector>
 
+#include "catalogue/ListItem.h"
 #include "platform/ScrollingCanvas.h"
 
 namespace piDogSimpleListView {
 
-class ListView;
-
-// One card of the list. The catalogue gives cards their content.
-class ListItem {
-public:
-  virtual ~ListItem() = default;
-  QString Caption;
-  QVariant Tag;
-  int Height = 0;
-  bool Selected = false;
-};
-
-// The card list of search results and favourites: cards on the scrolling
-// layer, over the list's background colour.
+// The card list of search results and favourites: a column of cards on the
+// scrolling layer. Every change of the column or of a card ends in an update
+// request; requests within 100 ms make one pass that measures the cards one
+// by one between the window's events, then a 1 ms step stacks them, sizes
+// the layer and redraws. The cycle stops when the list closes.
 class ListView : public piDogScrollingCanvas {
   Q_OBJECT
 public:
@@ -30,20 +24,52 @@ public:
 
   int Count() const { return int(m_items.size()); }
   ListItem* Item(int index) const;
-  void AddItem(ListItem* item);  // takes ownership
+  int IndexOf(const ListItem* item) const;
+  // Takes ownership; binds the card's notices to this list.
+  void AddItem(ListItem* item);
+  // Removes the card, or the first card holding it as a sub-item.
+  void RemoveItem(ListItem* item);
+  // Empties the column. The removed cards live on until the current event
+  // is done, so a handler that runs inside a click may empty the list.
   void RemoveAll();
   ListItem* SelectedItem() const { return m_selected; }
-  // Makes a card of this list the selected one. Raises SelectionChanged only
-  // when the card differs from the one already selected.
+  // Makes a card of this list the selected one, as a click on it does.
+  // Raises SelectionChanged only when it differs from the selected one.
   void SelectItem(ListItem* item);
+
+  // Update cycle state, for tests.
+  bool UpdatePending() const { return m_requestTimer.isActive(); }
+  bool Measuring() const { return m_workerRunning; }
+  bool LayoutPending() const { return m_layoutTimer.isActive(); }
+  int PassesRun() const { return m_passes; }
+  // The update request: merged into one waiting within 100 ms.
+  void DoUpdate();
 
 signals:
   void SelectionChanged(piDogSimpleListView::ListView* list, piDogSimpleListView::ListItem* item);
 
 private:
+  void DoEdit(ListItem* item);
+  void workerStep();
+  void layOut();
   void fitLayerWidth();
-  QList<ListItem*> m_items;
+  void stopCycle();
+  void paintCards(QPainter& g, const QRect& area);
+  void mouseDownOnLayer(int x, int y);
+  int layerWidth() const;
+  void purgeRetired();
+
+  std::vector<std::unique_ptr<ListItem>> m_items;
+  std::vector<std::unique_ptr<ListItem>> m_retired;
   ListItem* m_selected = nullptr;
+  QTimer m_requestTimer;  // 100 ms, single shot: starts a pass
+  QTimer m_workerStep;    // 0 ms: measures one card per turn of the event loop
+  QTimer m_layoutTimer;   // 1 ms, single shot: stacks the cards
+  bool m_workerRunning = false;
+  size_t m_workerIndex = 0;
+  int m_passes = 0;
+  bool m_closed = false;
+  int m_dispatching = 0;
 };
 
 }  // namespace piDogSimpleListView

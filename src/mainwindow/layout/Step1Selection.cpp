@@ -162,18 +162,6 @@ void W_Main::Text_dpi_TextChange() {}
 void W_Main::Text_Height_LostFocus() {}
 void W_Main::Text_Width_LostFocus() {}
 
-// Catalogue browsing fills this: reset paging, hide the Wall Art label and Edit button, search.
-void W_Main::PushButton_Search_Action() {}
-
-bool W_Main::TextField_Keyword_KeyDown(const QString& key) {
-  // Return searches as it stands, without touching the paging; the key still
-  // reaches the field.
-  if (key == QString(QChar(13))) PVXsearch();
-  return false;
-}
-
-void W_Main::TextField_Keyword_TextChange() { PVXfirstPage = 1; }
-
 void W_Main::PopupMenu_Category_Open() {
   PopupMenu_Category->AddRow(Strings::text(QStringLiteral("Strings.All")));
   PopupMenu_Category->AddRows(standardCategories());
@@ -188,15 +176,6 @@ void W_Main::PopupMenu_Orientation_Open() {
     PopupMenu_Orientation->AddRow(Strings::text(QLatin1String(key)));
   PopupMenu_Orientation->SetSelectedRowIndex(0);
 }
-
-// Catalogue browsing fills this: the chosen artwork's picture or the logo, and the confirm bar's place.
-void W_Main::Canvas_LargePreview_Paint(QPainter&) {}
-
-// Catalogue browsing fills this: the chosen card becomes the selected artwork.
-void W_Main::piDogSimpleList_SelectionChanged(piDogSimpleListView::ListItem*) {}
-
-// Catalogue browsing fills this: at least 3 cards per page, then search from page 1.
-void W_Main::TextField_PVXitemsPerPage_LostFocus() {}
 
 void W_Main::TextField_PVXitemsPerPage_Open() {
   TextField_Keyword_Open(TextField_PVXitemsPerPage);

@@ -136,10 +136,6 @@ void W_Main::PushButton_AddFav_Action() {
   // Filled by the favourites: add the chosen artwork to the current list.
 }
 
-void W_Main::PushButton_Edit_Action() {
-  // Filled by catalogue browsing: show or hide the artwork edit dialog.
-}
-
 void W_Main::PushButton_deleteRoom_Action() { deleteRoom(); }
 
 void W_Main::PushButton_ImportRoom_Action() { importRoom(); }

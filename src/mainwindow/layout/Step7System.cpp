@@ -154,14 +154,6 @@ void W_Main::PopupMenu_Units_Change() {
   // Print configuration applies the chosen units to the Wall Art page here.
 }
 
-void W_Main::CheckBox_PubFilter_Action() {
-  // Catalogue browsing offers or pins the publisher filter here.
-}
-
-void W_Main::CheckBox_ArtistFilter_Action() {
-  // Catalogue browsing offers or pins the artist filter here.
-}
-
 void W_Main::Canvas_CertLogo_Paint(QPainter&) {
   // The certificate draws its logo preview here.
 }

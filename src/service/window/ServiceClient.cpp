@@ -154,6 +154,8 @@ void W_Main::PVXinit() {
 
   step("artists");
   PVXartistInit();
+  // The stored publisher and artist filters need both lists in place.
+  SetFilters();
   step("rates");
   updateExchangeRates();
   startup::drawProgress(splash, at, startup::progressText(3));
@@ -189,6 +191,7 @@ void W_Main::PushButton_PVXlogin_Action() {
   }
   step("artists");
   PVXartistInit();
+  SetFilters();
   step("categories");
   PVXcategoryInit();
   step("rates");

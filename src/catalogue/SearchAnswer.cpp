@@ -1,0 +1,128 @@
+#include "catalogue/SearchAnswer.h"
+
+#include <algorithm>
+
+#include "catalogue/Paging.h"
+#include "service/JsonRead.h"
+#include "service/ServiceCall.h"
+
+namespace searchanswer {
+
+namespace sj = servicejson;
+
+namespace {
+
+double real(const ojson& v) {
+  if (v.is_number()) return v.get<double>();
+  if (v.is_boolean()) return v.get<bool>() ? 1.0 : 0.0;
+  if (v.is_string()) {
+    bool ok = false;
+    const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
+    return ok ? d : 0.0;
+  }
+  return 0.0;
+}
+
+// A present member that is null counts as absent.
+const ojson* optional(const ojson& o, const char* name) {
+  const auto it = o.find(name);
+  if (it == o.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+QString compact(const ojson& v) { return QString::fromStdString(v.dump()); }
+
+}  // namespace
+
+bool readArtworkEntry(const ojson& e, ArtworkEntry& a, QString* problem) {
+  if (!e.is_object()) {
+    if (problem) *problem = QStringLiteral("not an object");
+    return false;
+  }
+  for (const char* required : {"Width", "Height", "DpiX", "Reference", "ImageID", "PublisherID", "ThumbPath"}) {
+    if (!optional(e, required)) {
+      if (problem) *problem = QStringLiteral("no ") + QString::fromLatin1(required);
+      return false;
+    }
+  }
+  a = ArtworkEntry();
+  a.Width = sj::integer(e.at("Width"));
+  a.Height = sj::integer(e.at("Height"));
+  a.DpiX = sj::integer(e.at("DpiX"));
+  if (auto v = optional(e, "Category")) a.Category = sj::text(*v);
+  a.Reference = sj::text(e.at("Reference"));
+  a.ItemName = a.Reference;
+  if (auto v = optional(e, "ItemName")) a.ItemName = sj::text(*v);
+  if (auto v = optional(e, "CostValueSquareMilN")) a.CostValueSquareMilN = real(*v);
+  if (auto v = optional(e, "PrintLimit")) a.PrintLimit = sj::integer(*v);
+  if (auto v = optional(e, "LimitedEdition")) a.LimitedEdition = sj::integer(*v);
+  if (auto v = optional(e, "PremiumFactor")) a.PremiumFactor = real(*v);
+  if (auto v = optional(e, "CostFactorA")) a.CostFactorA = real(*v);
+  if (auto v = optional(e, "CostUnit")) a.CostUnit = sj::integer(*v);
+  if (auto v = optional(e, "Artist")) a.Artist = sj::text(*v);
+  if (auto v = optional(e, "ImageAvailable")) a.ImageAvailable = sj::boolean(*v);
+  if (auto v = optional(e, "Tags"); v && v->is_array()) a.Tags = compact(*v);
+  const std::pair<const char*, QString*> langs[] = {{"Tags_en", &a.Tags_en}, {"Tags_nl", &a.Tags_nl},
+                                                   {"Tags_de", &a.Tags_de}, {"Tags_it", &a.Tags_it},
+                                                   {"Tags_es", &a.Tags_es}, {"Tags_fr", &a.Tags_fr}};
+  for (const auto& [key, field] : langs)
+    if (auto v = optional(e, key)) *field = compact(*v);
+  a.ImageID = sj::text(e.at("ImageID"));
+  a.PublisherID = sj::text(e.at("PublisherID"));
+  a.ThumbPath = sj::text(e.at("ThumbPath"));
+  return true;
+}
+
+Answer readSearchAnswer(const ojson& answer, qint64 itemsPerPage, const LogFn& log) {
+  Answer out;
+  if (!answer.is_object() || !sj::has(answer, "Count")) return out;
+  out.count = sj::integer(answer.at("Count"));
+  if (out.count < 1) {
+    logLine(log, QStringLiteral("No images match your query"));
+    out.outcome = Outcome::NoArtworks;
+    return out;
+  }
+  if (!sj::has(answer, "Total")) return out;
+  out.outcome = Outcome::Found;
+  out.total = sj::integer(answer.at("Total"));
+  out.totalPages = paging::totalPages(out.total, itemsPerPage);
+  logLine(log, QStringLiteral("There are ") + QString::number(out.total) + QStringLiteral(" images found"));
+  if (itemsPerPage < out.total)
+    logLine(log, QStringLiteral("Limiting to ") + QString::number(itemsPerPage) + QStringLiteral(" items page page"));
+  logLine(log, QStringLiteral("Showing ") + QString::number(itemsPerPage) + QStringLiteral(" items per page"));
+
+  out.pageCardCount = std::min(out.count, itemsPerPage);
+  const ojson* images = optional(answer, "Images");
+  out.hasImages = images && images->is_array();
+  if (!out.hasImages) return out;
+  // A count beyond the array reads the elements that are there.
+  const qint64 n = std::min<qint64>(out.pageCardCount, qint64(images->size()));
+  if (n < out.pageCardCount)
+    logLine(log, QStringLiteral("Images answer counts %1 but lists %2").arg(out.pageCardCount).arg(images->size()));
+  out.entries.reserve(size_t(std::max<qint64>(0, n)));
+  for (qint64 i = 0; i < n; ++i) {
+    logLine(log, QStringLiteral("Adding Image ") + QString::number(i + 1));
+    ArtworkEntry entry;
+    QString problem;
+    if (!readArtworkEntry((*images)[size_t(i)], entry, &problem)) {
+      logLine(log, QStringLiteral("Image %1 left out: %2").arg(i + 1).arg(problem));
+      continue;
+    }
+    logLine(log, QStringLiteral("Tags=") + entry.Tags);
+    out.entries.push_back(std::move(entry));
+  }
+  return out;
+}
+
+Answer readSearchAnswerText(const QByteArray& text, qint64 itemsPerPage, const LogFn& log) {
+  if (!containsMarker(QString::fromUtf8(text), QStringLiteral("Total"))) return {};
+  const ojson parsed = ojson::parse(text.toStdString(), nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) return {};
+  return readSearchAnswer(parsed, itemsPerPage, log);
+}
+
+QString countLabel(qint64 total, const QString& severalText, const QString& fewText) {
+  return QString::number(total) + QStringLiteral(" ") + (total >= 2 ? severalText : fewText);
+}
+
+}  // namespace searchanswer

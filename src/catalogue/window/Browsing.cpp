@@ -1,0 +1,108 @@
+// What starts a search from the Selection page, paging through the results,
+// and the publisher and artist filters of the Preferences page.
+#include "app/App.h"
+#include "app/Strings.h"
+#include "catalogue/Paging.h"
+#include "mainwindow/W_Main.h"
+#include "platform/Dialogs.h"
+#include "platform/ScopeExit.h"
+
+void W_Main::PushButton_Search_Action() {
+  Label_PVXtab->setVisible(false);
+  PVXfirstPage = 1;
+  pageMemory = 0;
+  piDogSimpleList->Invalidate();
+  PushButton_Edit->setVisible(false);
+  PVXsearch();
+}
+
+bool W_Main::TextField_Keyword_KeyDown(const QString& key) {
+  // Return searches as it stands, without touching the paging; the key still
+  // reaches the field.
+  if (key == QString(QChar(13))) PVXsearch();
+  return false;
+}
+
+void W_Main::TextField_Keyword_TextChange() {
+  // A new keyword starts from the first page, whatever page was remembered.
+  PVXfirstPage = 1;
+  pageMemory = 0;
+}
+
+void W_Main::TextField_PVXitemsPerPage_LostFocus() {
+  const paging::ItemsPerPage n = paging::itemsPerPageFromField(TextField_PVXitemsPerPage->text());
+  if (n.fieldText != TextField_PVXitemsPerPage->text()) TextField_PVXitemsPerPage->setText(n.fieldText);
+  PVXitemsPerPage = n.value;
+  PVXfirstPage = 1;
+  pageMemory = 0;
+  PVXsearch();
+}
+
+namespace {
+void turnPage(W_Main& w, bool forward) {
+  w.UpDownArrows1->setEnabled(false);
+  // The arrows come back whatever the search does.
+  auto restore = onScopeExit([&w] { w.UpDownArrows1->setEnabled(true); });
+  w.pageMemory = 0;
+  w.PVXfirstPage = forward ? paging::followingPage(w.PVXfirstPage, w.PVXtotalPages) : paging::previousPage(w.PVXfirstPage);
+  w.Label_PVXpages->setText(paging::pageLabel(QStringLiteral("Page"), w.PVXfirstPage, w.PVXtotalPages));
+  if (forward) w.pageMemory = w.PVXfirstPage;
+  w.piDogSimpleList->RemoveAll();
+  w.piDogSimpleList->Invalidate();
+  w.PVXsearch();
+  w.piDogSimpleList->SetScrollPositionY(1);
+}
+}  // namespace
+
+void W_Main::PrevPage() { turnPage(*this, false); }
+
+void W_Main::nextPage() { turnPage(*this, true); }
+
+void W_Main::PushButton_Edit_Action() {
+  pageBefore = PVXfirstPage;
+  scrollBefore = piDogSimpleList->ScrollPositionY();
+  // The artwork edit dialog, once it exists, is shown (filled) or hidden here.
+}
+
+namespace {
+// Checked: the choice is offered. Unchecked: the choice is hidden and pinned
+// to the row chosen, which the next searches keep sending.
+void applyFilterBox(CheckBox* box, PopupMenu* choice, QWidget* caption, QString& filter, const QString& refusal) {
+  if (box->Value()) {
+    choice->setVisible(true);
+    caption->setVisible(true);
+    filter.clear();
+    return;
+  }
+  if (choice->SelectedRowIndex() <= 0) {
+    Dialogs::current().message(refusal);
+    box->SetValue(true);
+    return;
+  }
+  choice->setVisible(false);
+  caption->setVisible(false);
+  filter = choice->SelectedRowText();
+}
+
+void applyStoredFilter(const QString& filter, PopupMenu* choice, CheckBox* box) {
+  if (filter.isEmpty()) return;
+  for (int row = 0; row < choice->RowCount(); ++row)
+    if (choice->RowText(row).compare(filter, Qt::CaseInsensitive) == 0) choice->SetSelectedRowIndex(row);
+  box->SetValue(choice->SelectedRowIndex() < 1);
+}
+}  // namespace
+
+void W_Main::CheckBox_PubFilter_Action() {
+  applyFilterBox(CheckBox_PubFilter, PopupMenu_Publishers, Label_PublisherSearch, FilterPublisher,
+                 QStringLiteral("First select a publisher in Selection Tab"));
+}
+
+void W_Main::CheckBox_ArtistFilter_Action() {
+  applyFilterBox(CheckBox_ArtistFilter, PopupMenu_ArtistSearch, Label_ArtistSearch, FilterArtist,
+                 QStringLiteral("First select an Artist in Selection Tab"));
+}
+
+void W_Main::SetFilters() {
+  applyStoredFilter(FilterPublisher, PopupMenu_Publishers, CheckBox_PubFilter);
+  applyStoredFilter(FilterArtist, PopupMenu_ArtistSearch, CheckBox_ArtistFilter);
+}

@@ -1,0 +1,152 @@
+// The catalogue search: the Selection page's filters to the service, the
+// answer to cards with thumbnails, one record per card.
+#include <QCoreApplication>
+#include <QThread>
+
+#include "app/App.h"
+#include "app/Strings.h"
+#include "catalogue/ArtworkRecord.h"
+#include "catalogue/Paging.h"
+#include "catalogue/SearchAnswer.h"
+#include "catalogue/SearchRequest.h"
+#include "catalogue/ThumbnailCache.h"
+#include "mainwindow/W_Main.h"
+#include "platform/Exceptions.h"
+#include "platform/Folders.h"
+#include "service/Requests.h"
+
+namespace {
+
+searchrequest::Filters filtersOf(const W_Main& w) {
+  searchrequest::Filters f;
+  f.apiKey = w.APIkey;
+  f.publisherRow = w.PopupMenu_Publishers->SelectedRowIndex();
+  if (f.publisherRow >= 1) f.publisherId = w.PopupMenu_Publishers->SelectedRowTag().toLongLong();
+  f.artistRow = w.PopupMenu_ArtistSearch->SelectedRowIndex();
+  f.artist = w.PopupMenu_ArtistSearch->SelectedRowText();
+  f.categoryRow = w.PopupMenu_Category->SelectedRowIndex();
+  f.category = w.PopupMenu_Category->SelectedRowText();
+  f.firstPage = w.PVXfirstPage;
+  f.pageMemory = w.pageMemory;
+  f.itemsPerPage = w.PVXitemsPerPage;
+  f.locale = Strings::text(QStringLiteral("Strings.LangIso"));
+  f.isPublisher = w.isPublisher;
+  f.showAll = w.CheckBox_ShowAll && w.CheckBox_ShowAll->Value();
+  f.keyword = w.TextField_Keyword->text();
+  f.orientationRow = w.PopupMenu_Orientation->SelectedRowIndex();
+  return f;
+}
+
+// A failed or empty search: the list shown and empty, nothing to page.
+void showNoArtworks(W_Main& w) {
+  w.ProgressBar_Scan->setVisible(false);
+  w.Label_ImagesFound->setText(Strings::text(QStringLiteral("Strings.NoArtWorkFound")));
+  w.PVXtotalPages = 0;
+  w.Label_PVXpages->setVisible(false);
+  w.UpDownArrows1->setVisible(false);
+  w.piDogSimpleList->setVisible(true);
+}
+
+}  // namespace
+
+void W_Main::PVXsearch() {
+  const LogFn log = logFn();
+  App::debuglog(QStringLiteral("PVX Search button pressed"));
+  // A newer search supersedes this one: it stops at its next wait point.
+  const qint64 run = ++searchRun;
+  auto superseded = [this, run] { return run != searchRun; };
+
+  FavMode = false;
+  PushButton_Edit->setEnabled(true);
+  if (PopupMenu_Publishers->SelectedRowIndex() < 0) {
+    PushButton_Search->setEnabled(false);
+    return;
+  }
+  TextArea1->SetText(QString());
+  piDogSimpleList->setVisible(false);
+  Canvas_LargePreview->Backdrop = QImage();
+  Label_SelectedPVX->setText(QString());
+  PushButton_confirmPVXselection->setVisible(false);
+  PushButton_DelFav->setEnabled(false);
+  PushButton_AddFav->setEnabled(false);
+  PreviewImage = QImage();
+  Canvas_LargePreview->update();
+
+  const nlohmann::ordered_json body = searchrequest::imageSearchBody(filtersOf(*this));
+  const qint64 itemsPerPage = PVXitemsPerPage;
+  Results.clear();
+  piDogSimpleList->RemoveAll();
+
+  ServiceAnswer answer;
+  bool readable = true;
+  try {
+    answer = callService(Request::ImageSearch, body, log, CallOptions{int(timeout), true});
+  } catch (const JSONException&) {
+    readable = false;
+  }
+  if (superseded()) return;
+  if (!readable || !answer.markerFound) {
+    App::debuglog(readable ? QStringLiteral("Failed to find images") : QStringLiteral("Image search answer unreadable"));
+    showNoArtworks(*this);
+    return;
+  }
+  App::debuglog(QStringLiteral("PVX image query successful"));
+  const searchanswer::Answer found = searchanswer::readSearchAnswer(answer.json, itemsPerPage, log);
+  if (found.outcome != searchanswer::Outcome::Found || found.entries.empty()) {
+    if (found.outcome == searchanswer::Outcome::NotSearchAnswer)
+      App::debuglog(QStringLiteral("Image search answer unreadable"));
+    showNoArtworks(*this);
+    return;
+  }
+
+  PVXtotalPages = found.totalPages;
+  Label_ImagesFound->setText(searchanswer::countLabel(found.total, Strings::text(QStringLiteral("Strings.ArtWorkFound")),
+                                                      Strings::text(QStringLiteral("Strings.ArtWorksFound"))));
+  Label_PVXpages->setText(paging::pageLabel(Strings::text(QStringLiteral("Strings.Page")), PVXfirstPage, PVXtotalPages));
+  Label_PVXpages->setVisible(PVXtotalPages >= 2);
+  UpDownArrows1->setVisible(PVXtotalPages >= 2);
+
+  ProgressBar_Scan->setValue(0);
+  ProgressBar_Scan->setMaximum(int(found.entries.size()));
+  ProgressBar_Scan->setVisible(true);
+  thumbnails::Cache cache(Folders::PVXapp(), 5.0 * serviceTimeScale());
+  for (size_t i = 0; i < found.entries.size(); ++i) {
+    const searchanswer::ArtworkEntry& entry = found.entries[i];
+    ProgressBar_Scan->setValue(int(i + 1));
+    QCoreApplication::processEvents();
+    if (superseded()) return;
+    const QImage thumb = cache.thumbnail(entry.ImageID, entry.ThumbPath, log);
+    const artworkrecord::Record record = artworkrecord::recordOf(entry);
+    auto* card = new piDogSimpleListView::ListItem(record.label, record.display, thumb);
+    card->Record = record.full;
+    card->SetHeight(150);
+    piDogSimpleList->AddItem(card);
+    Legend = record.full;
+    App::debuglog(Legend);
+    card->SetBGColor(artworkrecord::cardGrey(qint64(i + 1)));
+    Results.append(record.full);
+  }
+
+  ProgressBar_Scan->setVisible(false);
+  if (auto page = paging::firstPageAfterShortPage(PVXfirstPage, pageMemory, TextField_PVXitemsPerPage->text(),
+                                                  found.pageCardCount)) {
+    PVXfirstPage = *page;
+    App::debuglog(QStringLiteral("First page set to ") + QString::number(PVXfirstPage));
+  }
+  App::debuglog(QStringLiteral("PVX Images search init succesfully completed"));
+  piDogSimpleList->setVisible(true);
+  QCoreApplication::processEvents();
+  if (superseded()) return;
+  piDogSimpleList->SetScrollPositionY(0);
+  if (piDogSimpleList->Count() - 1 >= 4000) return;
+  App::debuglog(QStringLiteral("less than 4"));
+  QCoreApplication::processEvents();
+  // A short settling scroll that ends at the top.
+  for (int y = 100; y >= 0; y -= 5) {
+    if (superseded()) return;
+    piDogSimpleList->SetScrollPositionY(y);
+    piDogSimpleList->Invalidate();
+    QCoreApplication::processEvents();
+    QThread::msleep(10);
+  }
+}

@@ -1,0 +1,153 @@
+// A click on a card: the chosen artwork's fields, the large preview and the
+// buttons that act on the selection.
+#include <QCoreApplication>
+#include <QPainter>
+
+#include "app/App.h"
+#include "app/Strings.h"
+#include "catalogue/CardGeometry.h"
+#include "catalogue/SelectedArtwork.h"
+#include "mainwindow/W_Main.h"
+
+namespace {
+
+void clearSelectedFields(W_Main& w) {
+  w.Legend.clear();
+  w.pvx_ID.clear();
+  w.pvx_Title.clear();
+  w.pvx_Reference.clear();
+  w.pvx_Artist.clear();
+  w.pvx_Category.clear();
+  w.pvx_PrintLimit = 0;
+  w.pvx_LimitedEdition = 0;
+  w.pvx_tags.clear();
+  for (QString* t : {&w.pvx_Tags_DE, &w.pvx_Tags_NL, &w.pvx_Tags_FR, &w.pvx_Tags_EN, &w.pvx_Tags_IT, &w.pvx_Tags_ES})
+    t->clear();
+  w.pvx_CostUnit = 5;
+  w.pvx_CostValue = 0.0;
+  w.pvxpixW = 0;
+  w.pvxpixH = 0;
+  w.WallArtWidth = 0.0;
+  w.WallArtHeight = 0.0;
+}
+
+// The last entry of Results that holds the caption: only for a card that
+// came without its own record.
+int lookUpRecord(const QStringList& results, const QString& caption) {
+  for (int i = int(results.size()) - 1; i >= 0; --i)
+    if (results.at(i).contains(caption, Qt::CaseInsensitive)) return i;
+  return -1;
+}
+
+}  // namespace
+
+void W_Main::piDogSimpleList_SelectionChanged(piDogSimpleListView::ListItem* item) {
+  if (!item) return;
+  const LogFn log = logFn();
+  // Copied first: events run below, and a search started there empties the list.
+  const QString label = item->Label();
+  const QImage picture = item->Image();
+  QString record = item->Record;
+  const int position = piDogSimpleList->IndexOf(item);
+
+  const QString caption = selection::captionOfLabel(label);
+  Label_SelectedPVX->setText(caption);
+  App::debuglog(QStringLiteral("Label set to :::") + caption);
+  bool found = !record.isEmpty();
+  if (found) {
+    pvx_index = qMax(0, position);
+  } else {
+    const int index = lookUpRecord(Results, caption);
+    found = index >= 0;
+    if (found) {
+      pvx_index = index;
+      record = Results.at(index);
+    }
+  }
+  App::debuglog(QStringLiteral("Selected Index=") + QString::number(pvx_index));
+  if (FavMode) {
+    PushButton_confirmPVXselection->setEnabled(found);
+    QCoreApplication::processEvents();
+    App::debuglog(QString());
+  }
+  skip = true;
+  TextField_RLwidth->setText(QStringLiteral("0"));
+  TextField_RLheight->setText(QStringLiteral("0"));
+  skip = false;
+  App::debuglog(FavMode ? QStringLiteral("In FavMode") : QStringLiteral("Not in FavMode"));
+  PushButton_AddFav->setEnabled(!FavMode);
+  PushButton_DelFav->setEnabled(FavMode);
+  if (WallArtPic.isNull()) WallArtPic = picture;
+  PreviewImage = picture;
+  App::debuglog(QStringLiteral("Forcing Canvas refresh"));
+  Canvas_LargePreview->repaint();
+  QCoreApplication::processEvents();
+
+  if (!found) {
+    // Nothing known about this card: nothing may be confirmed or edited.
+    App::debuglog(QStringLiteral("No record for the chosen card"));
+    clearSelectedFields(*this);
+    PushButton_confirmPVXselection->setEnabled(false);
+    PushButton_Edit->setEnabled(false);
+    return;
+  }
+  Legend = record;
+  App::debuglog(QStringLiteral("Cell Value= ") + Legend);
+  App::debuglog(QStringLiteral("Lingo"));
+  const SelectedArtwork s =
+      selection::readRecord(record, caption, Strings::text(QStringLiteral("Strings.Lingo")), Metric, log);
+  pvx_Title = s.title;
+  pvx_Reference = s.reference;
+  pvx_PrintLimit = s.printLimit;
+  pvx_LimitedEdition = s.limitedEdition;
+  pvx_tags = s.tags;
+  pvx_Tags_EN = s.tagsOf(TagLanguage::English);
+  pvx_Tags_NL = s.tagsOf(TagLanguage::Dutch);
+  pvx_Tags_ES = s.tagsOf(TagLanguage::Spanish);
+  pvx_Tags_FR = s.tagsOf(TagLanguage::French);
+  pvx_Tags_IT = s.tagsOf(TagLanguage::Italian);
+  pvx_Tags_DE = s.tagsOf(TagLanguage::German);
+  if (!FavMode) {
+    pvx_ImageAvailable = s.imageAvailable;
+    PushButton_confirmPVXselection->setEnabled(pvx_ImageAvailable);
+  }
+  pvx_Artist = s.artist;
+  pvx_ID = s.key;
+  pvx_Category = s.category;
+  pvx_CostUnit = s.costUnit;
+  pvx_CostValue = s.costValue;
+  pvxpixW = s.pixelWidth;
+  pvxpixH = s.pixelHeight;
+  PushButton_Edit->setVisible((isPublisher && isCS) || isArt || isPub);
+  PushButton_Edit->setEnabled(true);
+  // Always centimetres, whatever the units shown.
+  WallArtWidth = s.widthCm;
+  WallArtHeight = s.heightCm;
+  PushButton_confirmPVXselection->setVisible(true);
+  if (PopupMenu_PVXmedia->RowCount() == 0) PVXmediaInit();
+}
+
+void W_Main::Canvas_LargePreview_Paint(QPainter& g) {
+  const double gW = g.device()->width(), gH = g.device()->height();
+  if (PreviewImage.isNull()) {
+    if (CertLogoImage.isNull()) return;
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.drawImage(cardgeometry::logoPlacement(CertLogoImage.width(), CertLogoImage.height(), gW, gH), CertLogoImage);
+    return;
+  }
+  App::debuglog(QStringLiteral("Canvas paint starts"));
+  const auto p = cardgeometry::previewPlacement(PreviewImage.width(), PreviewImage.height(), Canvas_LargePreview->width(),
+                                                Canvas_LargePreview->height(), gW, gH);
+  if (p.fit == cardgeometry::Preview::Fit::TooTall) App::debuglog(QStringLiteral("TOO TALL"));
+  if (p.fit == cardgeometry::Preview::Fit::Fits) App::debuglog(QStringLiteral("Fits"));
+  g.fillRect(QRectF(0, 0, gW, gH), QColor(0x29, 0x29, 0x29));
+  g.setRenderHint(QPainter::SmoothPixmapTransform);
+  g.drawImage(p.target, PreviewImage);
+  // The confirm button keeps to the preview's right edge, the caption up to it.
+  const QRect canvas = Canvas_LargePreview->geometry();
+  QPushButton* confirm = PushButton_confirmPVXselection;
+  const int buttonLeft = canvas.left() + canvas.width() - confirm->width();
+  if (confirm->x() != buttonLeft) confirm->move(buttonLeft, confirm->y());
+  const int captionWidth = buttonLeft - Label_SelectedPVX->x();
+  if (Label_SelectedPVX->width() != captionWidth) Label_SelectedPVX->resize(captionWidth, Label_SelectedPVX->height());
+}

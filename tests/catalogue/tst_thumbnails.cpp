@@ -1,0 +1,158 @@
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "catalogue/ThumbnailCache.h"
+#include "fakeservice/FakeService.h"
+#include "support/ServiceWindow.h"
+
+using fakeservice::FakeService;
+using fakeservice::Fault;
+Q_DECLARE_METATYPE(Fault)
+
+// The thumbnail cache against the fake's thumbnail addresses.
+class TestThumbnails : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase();
+  void init();
+  void fileNames_data();
+  void fileNames();
+  void cachedOnceAndReused();
+  void pngStoredAsJpeg();
+  void failuresLeaveNoFile_data();
+  void failuresLeaveNoFile();
+  void damagedFileFetchedAgain();
+  void unsafeIdentifierShownNotCached();
+
+private:
+  QString address(const QString& id) const { return m_fake.baseUrl() + "/thumbs/" + id + ".jpg"; }
+  QStringList files() const { return QDir(m_data->path() + "/Thumbs").entryList(QDir::Files); }
+  QImage fetch(const QString& id, const QString& url) {
+    thumbnails::Cache cache(m_data->path(), 0.3);
+    return cache.thumbnail(id, url, [this](const QString& l) { m_log << l; });
+  }
+  FakeService m_fake;
+  std::unique_ptr<QTemporaryDir> m_data;
+  QStringList m_log;
+};
+
+void TestThumbnails::initTestCase() {
+  QVERIFY(servicewindow::startFake(m_fake));
+  QVERIFY(servicewindow::useFake(m_fake));
+}
+
+void TestThumbnails::init() {
+  servicewindow::clearFake(m_fake);
+  m_data = std::make_unique<QTemporaryDir>();
+  m_log.clear();
+}
+
+void TestThumbnails::fileNames_data() {
+  QTest::addColumn<QString>("id");
+  QTest::addColumn<QString>("name");
+  QTest::newRow("number") << "123" << "Thumb_123.jpg";
+  QTest::newRow("letters and marks") << "A-b_c.1" << "Thumb_A-b_c.1.jpg";
+  QTest::newRow("path separator") << "a/b" << "";
+  QTest::newRow("backslash") << "a\\b" << "";
+  QTest::newRow("parent") << ".." << "";
+  QTest::newRow("empty") << "" << "";
+  QTest::newRow("blank") << "x y" << "";
+  QTest::newRow("too long") << QString(101, QLatin1Char('7')) << "";
+}
+
+void TestThumbnails::fileNames() {
+  QFETCH(QString, id);
+  QFETCH(QString, name);
+  QCOMPARE(thumbnails::thumbFileName(id).value_or(QString()), name);
+}
+
+void TestThumbnails::cachedOnceAndReused() {
+  const QImage first = fetch("1001", address("1001"));
+  QVERIFY(!first.isNull());
+  QCOMPARE(m_log, (QStringList{"Thumb folder created", "Downloading Thumb"}));
+  QCOMPARE(files(), QStringList{"Thumb_1001.jpg"});
+  m_log.clear();
+  const QImage again = fetch("1001", address("1001"));
+  QCOMPARE(again.size(), first.size());
+  QCOMPARE(m_log, QStringList{"Retrieving local thumb"});
+  QCOMPARE(m_fake.requests("/thumbs/1001.jpg").size(), 1);
+}
+
+void TestThumbnails::pngStoredAsJpeg() {
+  QImage picture(60, 40, QImage::Format_ARGB32);
+  picture.fill(Qt::darkCyan);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QVERIFY(picture.save(&buffer, "PNG"));
+  m_fake.setAnswer("/thumbs/p1.jpg", 200, png, "image/png");
+  QVERIFY(!fetch("p1", address("p1")).isNull());
+  QFile file(m_data->path() + "/Thumbs/Thumb_p1.jpg");
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QVERIFY(file.read(3).startsWith("\xFF\xD8\xFF"));
+}
+
+void TestThumbnails::failuresLeaveNoFile_data() {
+  QTest::addColumn<QString>("id");
+  QTest::addColumn<Fault>("fault");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QByteArray>("body");
+  QTest::newRow("404") << "nosuch" << Fault() << 0 << QByteArray();
+  QTest::newRow("stall") << "1002" << Fault::silence() << 0 << QByteArray();
+  QTest::newRow("headers then nothing") << "1002" << Fault::holdAfterHeaders() << 0 << QByteArray();
+  QTest::newRow("drop mid-body") << "1002" << Fault::dropMidBody() << 0 << QByteArray();
+  QTest::newRow("error page") << "1002" << Fault::errorPage() << 0 << QByteArray();
+  QTest::newRow("not a picture") << "1002" << Fault() << 200 << QByteArray("<html>hello</html>");
+  QTest::newRow("picture with an error status") << "1002" << Fault() << 404 << QByteArray();
+}
+
+void TestThumbnails::failuresLeaveNoFile() {
+  QFETCH(QString, id);
+  QFETCH(Fault, fault);
+  QFETCH(int, status);
+  QFETCH(QByteArray, body);
+  const QString path = "/thumbs/" + id + ".jpg";
+  if (fault.kind != Fault::Kind::None) m_fake.setFault(path, fault);
+  if (status == 404 && body.isEmpty()) {
+    // A real picture, but under an error status.
+    QImage p(20, 20, QImage::Format_RGB32);
+    p.fill(Qt::red);
+    QBuffer b(&body);
+    b.open(QIODevice::WriteOnly);
+    p.save(&b, "JPG");
+  }
+  if (status) m_fake.setAnswer(path, status, body, "image/jpeg");
+  QVERIFY(fetch(id, address(id)).isNull());
+  QVERIFY(files().isEmpty());
+}
+
+void TestThumbnails::damagedFileFetchedAgain() {
+  QDir().mkpath(m_data->path() + "/Thumbs");
+  QFile damaged(m_data->path() + "/Thumbs/Thumb_1003.jpg");
+  QVERIFY(damaged.open(QIODevice::WriteOnly));
+  damaged.write("not a jpeg");
+  damaged.close();
+  QVERIFY(!fetch("1003", address("1003")).isNull());
+  QCOMPARE(m_fake.requests("/thumbs/1003.jpg").size(), 1);
+  QVERIFY(!thumbnails::readLimited(damaged.fileName()).isNull());
+}
+
+void TestThumbnails::unsafeIdentifierShownNotCached() {
+  QVERIFY(!fetch("../1004", address("1004")).isNull());
+  QVERIFY(files().isEmpty());
+  QVERIFY(!QFile::exists(m_data->path() + "/Thumb_1004.jpg"));
+  // Only https addresses are fetched.
+  m_log.clear();
+  QString plain = address("1005");
+  plain.replace("https://", "http://");
+  QVERIFY(fetch("1005", plain).isNull());
+  QVERIFY(m_fake.requests("/thumbs/1005.jpg").isEmpty());
+  QVERIFY(files().isEmpty());
+}
+
+TESSIVO_TEST_MAIN(TestThumbnails, QGuiApplication)
+#include "tst_thumbnails.moc"
