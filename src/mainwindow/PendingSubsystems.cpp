@@ -17,7 +17,6 @@ void W_Main::setScale() {}
 void W_Main::scanRooms() {}
 void W_Main::SaveRoomAs() {}
 void W_Main::PrepWallArt() {}
-void W_Main::PVXrequestUpload() {}
 QString W_Main::cleanup(const QString& text) { return text; }
 void W_Main::AddFav() {}
 void W_Main::updateShowButton() {}

@@ -11,6 +11,7 @@
 #include "app/Strings.h"
 #include "mainwindow/WindowEvents.h"
 #include "mainwindow/layout/Steps.h"
+#include "upload/Translator.h"
 
 W_Main* W_Main::s_instance = nullptr;
 

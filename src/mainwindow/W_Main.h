@@ -341,7 +341,7 @@ public:
   QString pvx_Tags_EN;
   bool pvx_ImageAvailable = true;
   QString upload_Tags;
-  AWSTranslator* Translator = nullptr;
+  std::unique_ptr<AWSTranslator> Translator;  // made when the window opens
   QString AWSAccessKeyId;
   QString AWSRegion = QStringLiteral("us-east-1");
   QString AWSSecretAccessKey;

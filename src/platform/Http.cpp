@@ -178,6 +178,11 @@ void Http::globalInit() {
   std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+QString Http::errorText(int transportCode) {
+  if (transportCode == HttpResult::Completed) return {};
+  return QString::fromUtf8(curl_easy_strerror(CURLcode(transportCode)));
+}
+
 Http::Http() {
   globalInit();
   m_caBundle = InstallationSettings::value(QStringLiteral("tls/caBundle"));

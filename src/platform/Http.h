@@ -93,6 +93,8 @@ class Http {
 
   // Runs libcurl's global set-up once for the whole process.
   static void globalInit();
+  // libcurl's text for a transport code; empty for a completed exchange.
+  static QString errorText(int transportCode);
 
  private:
   struct Transfer;
