@@ -90,9 +90,8 @@ void BM_Put2GB(benchmark::State& state) {
     QProcess curl;
     QElapsedTimer curlClock;
     curlClock.start();
-    curl.start(QStringLiteral("curl"),
-               {"-sS", "-o", "/dev/null", "--cacert", fake.caBundlePath(), "-H", "Content-Type: image/jpeg", "-H",
-                "Expect:", "-T", path, url});
+    curl.start(QStringLiteral("curl"), {"-sS", "-o", "/dev/null", "--cacert", fake.caBundlePath(), "-H",
+                                        "Content-Type: image/jpeg", "-H", "Expect:", "-T", path, url});
     curl.waitForFinished(-1);
     const double curlSeconds = curlClock.nsecsElapsed() / 1e9;
     if (curl.exitCode() != 0) return state.SkipWithError("curl failed");
@@ -104,8 +103,14 @@ void BM_Put2GB(benchmark::State& state) {
     QElapsedTimer sinceTick;
     QTimer tick;
     tick.setInterval(5);
+    const bool showGaps = qEnvironmentVariableIsSet("TESSIVO_BENCH_GAPS");
+    QElapsedTimer sinceStart;
+    sinceStart.start();
     QObject::connect(&tick, &QTimer::timeout, [&] {
-      longestGapMs = std::max(longestGapMs, sinceTick.restart());
+      const qint64 gap = sinceTick.restart();
+      if (showGaps && gap > 30)
+        std::printf("gap %lld ms at %lld ms\n", (long long)gap, (long long)sinceStart.elapsed());
+      longestGapMs = std::max(longestGapMs, gap);
       peak = std::max(peak, residentBytes());
     });
     UploadCURL transfer;
@@ -131,10 +136,11 @@ void BM_Put2GB(benchmark::State& state) {
     state.counters["rss_growth_MB"] = double(peak - before) / 1e6;
     state.counters["max_gap_ms"] = double(longestGapMs);
     state.counters["log_lines"] = lines;
-    std::printf("file %.0f MB: tessivo %.1f MB/s (%.2f s), curl -T %.1f MB/s (%.2f s), ratio %.2f; "
-                "RSS growth %.1f MB; longest event-loop gap %lld ms; %d progress lines\n",
-                mb, mb / seconds, seconds, mb / curlSeconds, curlSeconds, curlSeconds / seconds,
-                double(peak - before) / 1e6, static_cast<long long>(longestGapMs), lines);
+    std::printf(
+        "file %.0f MB: tessivo %.1f MB/s (%.2f s), curl -T %.1f MB/s (%.2f s), ratio %.2f; "
+        "RSS growth %.1f MB; longest event-loop gap %lld ms; %d progress lines\n",
+        mb, mb / seconds, seconds, mb / curlSeconds, curlSeconds, curlSeconds / seconds,
+        double(peak - before) / 1e6, static_cast<long long>(longestGapMs), lines);
     std::fflush(stdout);
   }
   fake.stop();

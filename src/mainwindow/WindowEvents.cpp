@@ -81,7 +81,8 @@ void W_Main::Event_Open() {
   // Last: the translation client, with the installation's key pair and region.
   AWSAccessKeyId = InstallationSettings::value(QString::fromLatin1(translation::AccessKeyIdKey));
   AWSSecretAccessKey = InstallationSettings::value(QString::fromLatin1(translation::SecretAccessKeyKey));
-  AWSRegion = InstallationSettings::value(QString::fromLatin1(translation::RegionKey), QStringLiteral("us-east-1"));
+  AWSRegion =
+      InstallationSettings::value(QString::fromLatin1(translation::RegionKey), QStringLiteral("us-east-1"));
   Translator = std::make_unique<AWSTranslator>();
   Translator->AWSAccessKeyId = AWSAccessKeyId;
   Translator->AWSSecretAccessKey = AWSSecretAccessKey;

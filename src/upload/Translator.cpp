@@ -27,13 +27,27 @@ void AWSTranslator::LanguagesLoad() {
   // A new map: whoever holds the old one keeps it as it was.
   QMap<QString, QString> table;
   static const char* const rows[][2] = {
-      {"Arabic", "ar"},   {"Chinese (Simplified)", "zh"}, {"Chinese (Traditional)", "zh-TW"},
-      {"Czech", "cs"},    {"Danish", "da"},               {"Dutch", "nl"},
-      {"English", "en"},  {"Finnish", "fi"},              {"French", "fr"},
-      {"German", "de"},   {"Hebrew", "he"},               {"Indonesian", "id"},
-      {"Italian", "it"},  {"Japanese", "ja"},             {"Korean", "ko"},
-      {"Polish", "pl"},   {"Portuguese", "pt"},           {"Russian", "ru"},
-      {"Spanish", "es"},  {"Swedish", "sv"},              {"Turkish", "tr"},
+      {"Arabic", "ar"},
+      {"Chinese (Simplified)", "zh"},
+      {"Chinese (Traditional)", "zh-TW"},
+      {"Czech", "cs"},
+      {"Danish", "da"},
+      {"Dutch", "nl"},
+      {"English", "en"},
+      {"Finnish", "fi"},
+      {"French", "fr"},
+      {"German", "de"},
+      {"Hebrew", "he"},
+      {"Indonesian", "id"},
+      {"Italian", "it"},
+      {"Japanese", "ja"},
+      {"Korean", "ko"},
+      {"Polish", "pl"},
+      {"Portuguese", "pt"},
+      {"Russian", "ru"},
+      {"Spanish", "es"},
+      {"Swedish", "sv"},
+      {"Turkish", "tr"},
   };
   for (const auto& row : rows) table.insert(QString::fromLatin1(row[0]), QString::fromLatin1(row[1]));
   Languages = table;

@@ -146,7 +146,8 @@ void addTagLists(ojson& entry, const TagInput& input, const TranslateFn& transla
     if (result.failure.isEmpty()) {
       tags = translatedTags(result.text, code);
     } else {
-      log(QStringLiteral("Translation to %1 failed: %2; keywords kept untranslated").arg(code, result.failure));
+      log(QStringLiteral("Translation to %1 failed: %2; keywords kept untranslated")
+              .arg(code, result.failure));
       tags = translatedTags(text, code);
     }
     entry[language.key] = stringArray(tags);
@@ -200,7 +201,8 @@ QString answerForLog(const ojson& answer) {
 }
 
 QString summary(const QVector<FileOutcome>& outcomes) {
-  const auto sent = std::count_if(outcomes.begin(), outcomes.end(), [](const FileOutcome& o) { return o.sent; });
+  const auto sent =
+      std::count_if(outcomes.begin(), outcomes.end(), [](const FileOutcome& o) { return o.sent; });
   QString text = QStringLiteral("%1 of %2 files were uploaded.").arg(sent).arg(outcomes.size());
   if (sent < outcomes.size()) {
     text += QStringLiteral("\nNot uploaded:");

@@ -80,9 +80,9 @@ struct Translation {
 using TranslateFn = std::function<Translation(const QString& target, const QString& text)>;
 
 struct TagInput {
-  QString tagText;          // the file's keywords
-  QString interfaceLanguage;  // the name of the interface language
-  QString colourKeywords;   // empty when colour detection is off or found none
+  QString tagText;                           // the file's keywords
+  QString interfaceLanguage;                 // the name of the interface language
+  QString colourKeywords;                    // empty when colour detection is off or found none
   std::function<QString()> translationText;  // the text sent for translation, read anew per call
 };
 
@@ -105,8 +105,8 @@ struct AnswerEntry {
 
 struct Answer {
   bool ok = false;
-  QString error;      // why the answer could not be read
-  qint64 count = 0;   // as the answer says
+  QString error;     // why the answer could not be read
+  qint64 count = 0;  // as the answer says
   QVector<AnswerEntry> entries;
   // Entries to process for this many chosen files: the count, bounded by
   // the entries listed and the files; never below 0.

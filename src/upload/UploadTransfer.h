@@ -15,13 +15,16 @@ QString uploadContentType(const QString& path);
 
 class UploadCURL {
  public:
+  UploadCURL();
+  ~UploadCURL();
+
   // Set before Perform().
   QString OptionURL;
   std::unique_ptr<QFile> stream;  // opened for reading by openStream()
   qint64 OptionInFileSize = 0;
   QByteArray ContentType = "image/jpeg";
-  LogFn log;                                  // progress lines
-  std::function<void(double percent)> bar;    // the progress bar's value
+  LogFn log;                                // progress lines
+  std::function<void(double percent)> bar;  // the progress bar's value
   qint64 connectTimeoutMs = 15000;
   qint64 idleTimeoutMs = 60000;
   bool keepResponsive = true;  // let pending events run during the transfer
@@ -36,8 +39,9 @@ class UploadCURL {
   QString LasterrorMessage;
   int HttpStatus = 0;
 
-  // The body's events, as the transfer raises them.
-  bool Event_RestartRead();                 // back to the first byte; false
+  // The body's events, as the transfer raises them. During Perform() the
+  // file is read ahead on another thread and Event_Read takes from there.
+  bool Event_RestartRead();                       // back to the first byte; false
   qint64 Event_Read(char* buffer, qint64 count);  // next bytes, 0 at the end
   bool Event_Progress(qint64 downloadTotal, qint64 downloaded, qint64 uploadTotal, qint64 uploaded);
 
@@ -45,5 +49,9 @@ class UploadCURL {
   static QString progressLine(qint64 downloadTotal, qint64 downloaded, qint64 uploadTotal, qint64 uploaded);
 
  private:
-  QString m_lastLine;
+  class ReadAhead;
+  std::unique_ptr<ReadAhead> m_ahead;
+  bool m_logged = false;
+  qint64 m_lastStep = 0;
+  qint64 m_lastTotal = 0;
 };

@@ -693,10 +693,9 @@ bool FakeService::start(QString* error) {
     if (error) *error = QStringLiteral("no temporary folder for the storage");
     return false;
   }
-  d->https->Put("/storage/.*", [this](const httplib::Request& req, httplib::Response& res,
-                                      const httplib::ContentReader& reader) {
-    d->handleStoragePut(req, res, reader);
-  });
+  d->https->Put("/storage/.*",
+                [this](const httplib::Request& req, httplib::Response& res,
+                       const httplib::ContentReader& reader) { d->handleStoragePut(req, res, reader); });
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->handleHttps(req, res); };
   d->https->Get(".*", handler);
   d->https->Post(".*", handler);

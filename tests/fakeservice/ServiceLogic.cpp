@@ -502,8 +502,9 @@ Reply ServiceLogic::vaultUpload(const ojson& r) {
     const std::string storageKey = "tessivo-vault/" + m_ownPublisher + "/" + imageKey;
     // The storage signs the content type that the file's name promises.
     const std::string lowerKey = lowerAscii(imageKey);
-    const bool tiff = lowerKey.size() >= 4 && (lowerKey.compare(lowerKey.size() - 4, 4, ".tif") == 0 ||
-                                               (lowerKey.size() >= 5 && lowerKey.compare(lowerKey.size() - 5, 5, ".tiff") == 0));
+    const bool tiff = lowerKey.size() >= 4 &&
+                      (lowerKey.compare(lowerKey.size() - 4, 4, ".tif") == 0 ||
+                       (lowerKey.size() >= 5 && lowerKey.compare(lowerKey.size() - 5, 5, ".tiff") == 0));
     const bool existing = m_stored.count(storageKey) > 0;
     m_registered[storageKey] = stamp;
     const std::string url =
@@ -511,15 +512,15 @@ Reply ServiceLogic::vaultUpload(const ojson& r) {
         "?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=FAKESTORAGE%2F" + stamp.substr(0, 8) +
         "%2Fus-east-1%2Fs3%2Faws4_request&X-Amz-Date=" + stamp +
         "&X-Amz-Expires=3600&X-Amz-SignedHeaders=content-type%3Bhost&Content-Type=image%2F" +
-        (tiff ? "tiff" : "jpeg") +
-        "&X-Amz-Signature=" + signStorageKey(storageKey, stamp);
+        (tiff ? "tiff" : "jpeg") + "&X-Amz-Signature=" + signStorageKey(storageKey, stamp);
     list.push_back(ojson{{"ImageKey", imageKey}, {"URL", url}, {"Existing", existing}});
   }
   return json(ojson{{"Count", list.size()}, {"ImageKeys", list}});
 }
 
 std::optional<Reply> ServiceLogic::storageRefusal(const std::string& key, const std::string& signature,
-                                                  const std::string& stamp, const std::string& signedContentType,
+                                                  const std::string& stamp,
+                                                  const std::string& signedContentType,
                                                   const std::string& contentType) const {
   std::lock_guard<std::mutex> lock(m_mutex);
   auto refuse = [](const std::string& code, const std::string& text) {

@@ -8,8 +8,8 @@
 #include "support/TestEnv.h"
 #include "upload/Translator.h"
 
-using fakeservice::Fault;
 using fakeservice::FakeService;
+using fakeservice::Fault;
 
 // The translation client: its defaults and languages, the checks made
 // before sending, the signed request against the fake's translation
@@ -43,17 +43,28 @@ class TestTranslator : public QObject {
   void languages_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("code");
-    QTest::newRow("Italian") << "Italian" << "it";
-    QTest::newRow("Hebrew") << "Hebrew" << "he";
-    QTest::newRow("Indonesian") << "Indonesian" << "id";
-    QTest::newRow("Simplified Chinese") << "Chinese (Simplified)" << "zh";
-    QTest::newRow("Traditional Chinese") << "Chinese (Traditional)" << "zh-TW";
-    QTest::newRow("English") << "English" << "en";
-    QTest::newRow("German") << "German" << "de";
-    QTest::newRow("Dutch") << "Dutch" << "nl";
-    QTest::newRow("French") << "French" << "fr";
-    QTest::newRow("Spanish") << "Spanish" << "es";
-    QTest::newRow("Turkish") << "Turkish" << "tr";
+    QTest::newRow("Italian") << "Italian"
+                             << "it";
+    QTest::newRow("Hebrew") << "Hebrew"
+                            << "he";
+    QTest::newRow("Indonesian") << "Indonesian"
+                                << "id";
+    QTest::newRow("Simplified Chinese") << "Chinese (Simplified)"
+                                        << "zh";
+    QTest::newRow("Traditional Chinese") << "Chinese (Traditional)"
+                                         << "zh-TW";
+    QTest::newRow("English") << "English"
+                             << "en";
+    QTest::newRow("German") << "German"
+                            << "de";
+    QTest::newRow("Dutch") << "Dutch"
+                           << "nl";
+    QTest::newRow("French") << "French"
+                            << "fr";
+    QTest::newRow("Spanish") << "Spanish"
+                             << "es";
+    QTest::newRow("Turkish") << "Turkish"
+                             << "tr";
   }
   void languages() {
     QFETCH(QString, name);
@@ -85,14 +96,43 @@ class TestTranslator : public QObject {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no key id wins") << "" << "s" << "en" << "en" << "-1" << "No AWSAccessKeyId was specified.";
-    QTest::newRow("no secret") << "k" << "" << "en" << "de" << "-2" << "No AWSSecretAccessKey was specified.";
+    QTest::newRow("no key id wins") << ""
+                                    << "s"
+                                    << "en"
+                                    << "en"
+                                    << "-1"
+                                    << "No AWSAccessKeyId was specified.";
+    QTest::newRow("no secret") << "k"
+                               << ""
+                               << "en"
+                               << "de"
+                               << "-2"
+                               << "No AWSSecretAccessKey was specified.";
     QTest::newRow("two empty codes are the same")
-        << "k" << "s" << "" << "" << "-3" << "The SourceLanguageCode and TargetLanguageCode are the same.";
-    QTest::newRow("same code in other case")
-        << "k" << "s" << "EN" << "en" << "-3" << "The SourceLanguageCode and TargetLanguageCode are the same.";
-    QTest::newRow("no source") << "k" << "s" << "" << "de" << "-4" << "No SourceLanguageCode was specified.";
-    QTest::newRow("no target") << "k" << "s" << "en" << "" << "-5" << "No TargetLanguageCode was specified.";
+        << "k"
+        << "s"
+        << ""
+        << ""
+        << "-3"
+        << "The SourceLanguageCode and TargetLanguageCode are the same.";
+    QTest::newRow("same code in other case") << "k"
+                                             << "s"
+                                             << "EN"
+                                             << "en"
+                                             << "-3"
+                                             << "The SourceLanguageCode and TargetLanguageCode are the same.";
+    QTest::newRow("no source") << "k"
+                               << "s"
+                               << ""
+                               << "de"
+                               << "-4"
+                               << "No SourceLanguageCode was specified.";
+    QTest::newRow("no target") << "k"
+                               << "s"
+                               << "en"
+                               << ""
+                               << "-5"
+                               << "No TargetLanguageCode was specified.";
   }
   void refusedInputs() {
     QFETCH(QString, keyId);
@@ -115,16 +155,19 @@ class TestTranslator : public QObject {
   void body_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("body");
-    QTest::newRow("plain") << "sea, sky"
-                           << QByteArray("{\"SourceLanguageCode\":\"en\",\"TargetLanguageCode\":\"de\",\"Text\":\"sea, sky\"}");
-    QTest::newRow("empty text") << ""
-                                << QByteArray("{\"SourceLanguageCode\":\"en\",\"TargetLanguageCode\":\"de\",\"Text\":\"\"}");
-    QTest::newRow("quotes stay text")
-        << "a\",\"Text\":\"b"
-        << QByteArray("{\"SourceLanguageCode\":\"en\",\"TargetLanguageCode\":\"de\",\"Text\":\"a\\\",\\\"Text\\\":\\\"b\"}");
+    QTest::newRow("plain")
+        << "sea, sky"
+        << QByteArray("{\"SourceLanguageCode\":\"en\",\"TargetLanguageCode\":\"de\",\"Text\":\"sea, sky\"}");
+    QTest::newRow("empty text")
+        << "" << QByteArray("{\"SourceLanguageCode\":\"en\",\"TargetLanguageCode\":\"de\",\"Text\":\"\"}");
+    QTest::newRow("quotes stay text") << "a\",\"Text\":\"b"
+                                      << QByteArray(
+                                             "{\"SourceLanguageCode\":\"en\",\"TargetLanguageCode\":\"de\","
+                                             "\"Text\":\"a\\\",\\\"Text\\\":\\\"b\"}");
     QTest::newRow("umlaut") << QString::fromUtf8("Gr\xc3\xbcn")
-                            << QByteArray("{\"SourceLanguageCode\":\"en\",\"TargetLanguageCode\":\"de\","
-                                          "\"Text\":\"Gr\xc3\xbcn\"}");
+                            << QByteArray(
+                                   "{\"SourceLanguageCode\":\"en\",\"TargetLanguageCode\":\"de\","
+                                   "\"Text\":\"Gr\xc3\xbcn\"}");
   }
   void body() {
     QFETCH(QString, text);
@@ -143,16 +186,27 @@ class TestTranslator : public QObject {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("message");
     QTest::newRow("translation") << QByteArray("{\"TranslatedText\":\"Meer\",\"SourceLanguageCode\":\"en\"}")
-                                 << "Meer" << "" << "";
-    QTest::newRow("error") << QByteArray("{\"__type\":\"ThrottlingException\",\"Message\":\"slow down\"}") << ""
-                           << "ThrottlingException" << "slow down";
-    QTest::newRow("lower-case message member")
-        << QByteArray("{\"__type\":\"X\",\"message\":\"m\"}") << "" << "X" << "";
-    QTest::newRow("empty") << QByteArray() << "" << "" << "";
-    QTest::newRow("blanks") << QByteArray(" \n\t ") << "" << "" << "";
+                                 << "Meer"
+                                 << ""
+                                 << "";
+    QTest::newRow("error") << QByteArray("{\"__type\":\"ThrottlingException\",\"Message\":\"slow down\"}")
+                           << ""
+                           << "ThrottlingException"
+                           << "slow down";
+    QTest::newRow("lower-case message member") << QByteArray("{\"__type\":\"X\",\"message\":\"m\"}") << ""
+                                               << "X"
+                                               << "";
+    QTest::newRow("empty") << QByteArray() << ""
+                           << ""
+                           << "";
+    QTest::newRow("blanks") << QByteArray(" \n\t ") << ""
+                            << ""
+                            << "";
     QTest::newRow("html page") << QByteArray("<html><body>Bad gateway</body></html>") << ""
-                               << "JSONException" << "The translation answer is not a JSON object";
-    QTest::newRow("array") << QByteArray("[1,2]") << "" << "JSONException"
+                               << "JSONException"
+                               << "The translation answer is not a JSON object";
+    QTest::newRow("array") << QByteArray("[1,2]") << ""
+                           << "JSONException"
                            << "The translation answer is not a JSON object";
   }
   void answers() {
@@ -169,10 +223,14 @@ class TestTranslator : public QObject {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("translated");
-    QTest::newRow("German") << "sea, sky" << "de" << "Meer, Himmel";
-    QTest::newRow("Dutch") << "Sea,Tree" << "nl" << "zee,boom";
-    QTest::newRow("umlaut counted in bytes") << QString::fromUtf8("Gr\xc3\xbcn \"x\"") << "fr"
-                                             << QString::fromUtf8("Gr\xc3\xbcn \"x\"");
+    QTest::newRow("German") << "sea, sky"
+                            << "de"
+                            << "Meer, Himmel";
+    QTest::newRow("Dutch") << "Sea,Tree"
+                           << "nl"
+                           << "zee,boom";
+    QTest::newRow("umlaut counted in bytes")
+        << QString::fromUtf8("Gr\xc3\xbcn \"x\"") << "fr" << QString::fromUtf8("Gr\xc3\xbcn \"x\"");
   }
   void signedRequest() {
     QFETCH(QString, text);

@@ -52,48 +52,56 @@ class TestUploadRequest : public QObject {
     QTest::addColumn<FormValues>("values");
     QTest::addColumn<QByteArray>("entry");
     QTest::newRow("automatic") << form(Automatic, false)
-                               << QByteArray("{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"AutoTag\":true,\"AutoExif\":false,"
-                                             "\"Category\":\"Landscape\"}");
+                               << QByteArray(
+                                      "{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"AutoTag\":true,\"AutoExif\":false,"
+                                      "\"Category\":\"Landscape\"}");
     QTest::newRow("automatic, artist")
         << form(Automatic, true)
-        << QByteArray("{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"AutoTag\":true,\"AutoExif\":false,"
-                      "\"Category\":\"Landscape\",\"CostValue\":12.0,\"CostUnit\":3.0}");
+        << QByteArray(
+               "{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"AutoTag\":true,\"AutoExif\":false,"
+               "\"Category\":\"Landscape\",\"CostValue\":12.0,\"CostUnit\":3.0}");
     QTest::newRow("manual") << form(Manual, false)
-                            << QByteArray("{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"Ann & Bo\","
-                                          "\"ItemName\":\"Dunes\",\"AutoTag\":true,\"AutoExif\":false,"
-                                          "\"Category\":\"Landscape\"}");
+                            << QByteArray(
+                                   "{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"Ann & Bo\","
+                                   "\"ItemName\":\"Dunes\",\"AutoTag\":true,\"AutoExif\":false,"
+                                   "\"Category\":\"Landscape\"}");
     QTest::newRow("manual, artist")
         << form(Manual, true)
-        << QByteArray("{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"Ann & Bo\",\"ItemName\":\"Dunes\","
-                      "\"AutoTag\":true,\"AutoExif\":false,\"Category\":\"Landscape\",\"CostValue\":12.0,"
-                      "\"CostUnit\":3.0}");
+        << QByteArray(
+               "{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"Ann & Bo\",\"ItemName\":\"Dunes\","
+               "\"AutoTag\":true,\"AutoExif\":false,\"Category\":\"Landscape\",\"CostValue\":12.0,"
+               "\"CostUnit\":3.0}");
     FormValues two = form(Manual, false);
     two.uploadCount = 2;
     two.categoryRow = "custom";
     QTest::newRow("manual, two files, custom category")
         << two
-        << QByteArray("{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"Ann & Bo\",\"ItemName\":\"\","
-                      "\"AutoTag\":true,\"AutoExif\":false,\"Category\":\"Mine\"}");
+        << QByteArray(
+               "{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"Ann & Bo\",\"ItemName\":\"\","
+               "\"AutoTag\":true,\"AutoExif\":false,\"Category\":\"Mine\"}");
     FormValues batch = form(Batch, false);
     batch.inBatchMode = true;
     batch.row = {"Row title", "Row cat", "Row artist", "sea", "12,50", "3", "10"};
     QTest::newRow("batch")
         << batch
-        << QByteArray("{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"Row artist\",\"ItemName\":\"Row title\","
-                      "\"Category\":\"Row cat\",\"AutoExif\":false,\"AutoTag\":false,\"CostValue\":12.5,"
-                      "\"CostUnit\":5.0,\"PrintLimit\":10.0}");
+        << QByteArray(
+               "{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"Row artist\",\"ItemName\":\"Row title\","
+               "\"Category\":\"Row cat\",\"AutoExif\":false,\"AutoTag\":false,\"CostValue\":12.5,"
+               "\"CostUnit\":5.0,\"PrintLimit\":10.0}");
     FormValues batchArt = form(Batch, true);
     batchArt.inBatchMode = true;
     batchArt.row = {"T", "C", "A", "", "7", "6", ""};
     QTest::newRow("batch, artist")
         << batchArt
-        << QByteArray("{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"A\",\"ItemName\":\"T\",\"Category\":\"C\","
-                      "\"CostValue\":7.0,\"CostUnit\":6.0,\"AutoExif\":false,\"AutoTag\":false}");
+        << QByteArray(
+               "{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"A\",\"ItemName\":\"T\",\"Category\":\"C\","
+               "\"CostValue\":7.0,\"CostUnit\":6.0,\"AutoExif\":false,\"AutoTag\":false}");
     FormValues batchOff = form(Batch, false);
     QTest::newRow("batch mode outside a batch run")
         << batchOff
-        << QByteArray("{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"Ann & Bo\",\"ItemName\":\"Dunes\","
-                      "\"Category\":\"Landscape\"}");
+        << QByteArray(
+               "{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"Ann & Bo\",\"ItemName\":\"Dunes\","
+               "\"Category\":\"Landscape\"}");
   }
   void entries() {
     QFETCH(FormValues, values);
@@ -117,8 +125,12 @@ class TestUploadRequest : public QObject {
     TagInput tags;
     tags.tagText = text;
     tags.interfaceLanguage = "English";
-    addTagLists(entry, tags, [&](const QString&, const QString& t) { return Translation{t, {}}; },
-                [](const QString&) {});
+    addTagLists(
+        entry, tags,
+        [&](const QString&, const QString& t) {
+          return Translation{t, {}};
+        },
+        [](const QString&) {});
     const ojson body = requestBody("key\"}", {entry});
     const ojson back = ojson::parse(body.dump());
     QCOMPARE(back.size(), size_t(2));
@@ -134,14 +146,23 @@ class TestUploadRequest : public QObject {
   void sourceLanguage_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("code");
-    QTest::newRow("English") << "English" << "en";
-    QTest::newRow("German") << "Deutsch" << "de";
-    QTest::newRow("German, capitals") << "DEUTSCH" << "de";
-    QTest::newRow("Dutch") << "Nederlands" << "nl";
-    QTest::newRow("French") << QString::fromUtf8("Fran\xc3\xa7" "ais") << "fr";
+    QTest::newRow("English") << "English"
+                             << "en";
+    QTest::newRow("German") << "Deutsch"
+                            << "de";
+    QTest::newRow("German, capitals") << "DEUTSCH"
+                                      << "de";
+    QTest::newRow("Dutch") << "Nederlands"
+                           << "nl";
+    QTest::newRow("French") << QString::fromUtf8(
+                                   "Fran\xc3\xa7"
+                                   "ais")
+                            << "fr";
     QTest::newRow("Spanish") << QString::fromUtf8("Espa\xc3\xb1ol") << "es";
-    QTest::newRow("Italian") << "Italiano" << "it";
-    QTest::newRow("other") << "Svenska" << "en";
+    QTest::newRow("Italian") << "Italiano"
+                             << "it";
+    QTest::newRow("other") << "Svenska"
+                           << "en";
   }
   void sourceLanguage() {
     QFETCH(QString, name);
@@ -152,16 +173,24 @@ class TestUploadRequest : public QObject {
     QTest::addColumn<QString>("function");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("pieces");
-    QTest::newRow("source keeps blanks") << "source" << "Sea, Sky" << QStringList{"sea", " sky"};
-    QTest::newRow("source keeps empty pieces") << "source" << "a,,b," << QStringList{"a", "", "b", ""};
-    QTest::newRow("translation") << "en" << "Meer, Himmel" << QStringList{"meer", "himmel"};
-    QTest::newRow("translation, blank before comma") << "fr" << "rot , blau" << QStringList{"rot ", "blau"};
-    QTest::newRow("empty translation") << "fr" << "" << QStringList{};
-    QTest::newRow("German drops backslashes") << "de" << "a\\b, c" << QStringList{"ab", "c"};
-    QTest::newRow("others keep them") << "nl" << "a\\b, c" << QStringList{"a\\b", "c"};
-    QTest::newRow("colour words") << "colours" << "\"Red\",\"Black and White\""
-                                  << QStringList{"Red", "Black and White"};
-    QTest::newRow("no colour words") << "colours" << "" << QStringList{};
+    QTest::newRow("source keeps blanks") << "source"
+                                         << "Sea, Sky" << QStringList{"sea", " sky"};
+    QTest::newRow("source keeps empty pieces") << "source"
+                                               << "a,,b," << QStringList{"a", "", "b", ""};
+    QTest::newRow("translation") << "en"
+                                 << "Meer, Himmel" << QStringList{"meer", "himmel"};
+    QTest::newRow("translation, blank before comma") << "fr"
+                                                     << "rot , blau" << QStringList{"rot ", "blau"};
+    QTest::newRow("empty translation") << "fr"
+                                       << "" << QStringList{};
+    QTest::newRow("German drops backslashes") << "de"
+                                              << "a\\b, c" << QStringList{"ab", "c"};
+    QTest::newRow("others keep them") << "nl"
+                                      << "a\\b, c" << QStringList{"a\\b", "c"};
+    QTest::newRow("colour words") << "colours"
+                                  << "\"Red\",\"Black and White\"" << QStringList{"Red", "Black and White"};
+    QTest::newRow("no colour words") << "colours"
+                                     << "" << QStringList{};
   }
   void tagPieces() {
     QFETCH(QString, function);
@@ -184,25 +213,31 @@ class TestUploadRequest : public QObject {
     QTest::addColumn<QByteArray>("tags");
     QTest::addColumn<QStringList>("log");
     QTest::newRow("English")
-        << "English" << "" << ""
-        << QStringList{"de", "nl", "fr", "it", "es"}
-        << QByteArray("\"Tags_de\":[\"de:sea\",\"sky\"],\"Tags_nl\":[\"nl:sea\",\"sky\"],\"Tags_fr\":[\"fr:sea\","
-                      "\"sky\"],\"Tags_es\":[\"es:sea\",\"sky\"],\"Tags_it\":[\"it:sea\",\"sky\"],"
-                      "\"Tags_en\":[\"sea\",\" sky\"]")
+        << "English"
+        << ""
+        << "" << QStringList{"de", "nl", "fr", "it", "es"}
+        << QByteArray(
+               "\"Tags_de\":[\"de:sea\",\"sky\"],\"Tags_nl\":[\"nl:sea\",\"sky\"],\"Tags_fr\":[\"fr:sea\","
+               "\"sky\"],\"Tags_es\":[\"es:sea\",\"sky\"],\"Tags_it\":[\"it:sea\",\"sky\"],"
+               "\"Tags_en\":[\"sea\",\" sky\"]")
         << QStringList{"Translations"};
     QTest::newRow("German, with colours")
-        << "Deutsch" << "\"Red\",\"Blue\"" << ""
-        << QStringList{"nl", "fr", "en", "it", "es"}
-        << QByteArray("\"Tags_de\":[\"sea\",\" sky\",\"Red\",\"Blue\"],\"Tags_nl\":[\"nl:sea\",\"sky\"],"
-                      "\"Tags_fr\":[\"fr:sea\",\"sky\"],\"Tags_es\":[\"es:sea\",\"sky\"],\"Tags_it\":[\"it:sea\","
-                      "\"sky\"],\"Tags_en\":[\"en:sea\",\"sky\"]")
+        << "Deutsch"
+        << "\"Red\",\"Blue\""
+        << "" << QStringList{"nl", "fr", "en", "it", "es"}
+        << QByteArray(
+               "\"Tags_de\":[\"sea\",\" sky\",\"Red\",\"Blue\"],\"Tags_nl\":[\"nl:sea\",\"sky\"],"
+               "\"Tags_fr\":[\"fr:sea\",\"sky\"],\"Tags_es\":[\"es:sea\",\"sky\"],\"Tags_it\":[\"it:sea\","
+               "\"sky\"],\"Tags_en\":[\"en:sea\",\"sky\"]")
         << QStringList{"Translations"};
     QTest::newRow("a failed translation keeps the keywords")
-        << "English" << "" << "fr"
-        << QStringList{"de", "nl", "fr", "it", "es"}
-        << QByteArray("\"Tags_de\":[\"de:sea\",\"sky\"],\"Tags_nl\":[\"nl:sea\",\"sky\"],\"Tags_fr\":[\"sea\","
-                      "\"sky\"],\"Tags_es\":[\"es:sea\",\"sky\"],\"Tags_it\":[\"it:sea\",\"sky\"],"
-                      "\"Tags_en\":[\"sea\",\" sky\"]")
+        << "English"
+        << ""
+        << "fr" << QStringList{"de", "nl", "fr", "it", "es"}
+        << QByteArray(
+               "\"Tags_de\":[\"de:sea\",\"sky\"],\"Tags_nl\":[\"nl:sea\",\"sky\"],\"Tags_fr\":[\"sea\","
+               "\"sky\"],\"Tags_es\":[\"es:sea\",\"sky\"],\"Tags_it\":[\"it:sea\",\"sky\"],"
+               "\"Tags_en\":[\"sea\",\" sky\"]")
         << QStringList{"Translations", "Translation to fr failed: 28 Timeout; keywords kept untranslated"};
   }
   void tagLists() {
@@ -230,12 +265,13 @@ class TestUploadRequest : public QObject {
     ojson entry = ojson{{"ImageKey", "a/x.jpg"}};
     int calls = 0;
     QStringList log;
-    addTagLists(entry, TagInput{"", "English", "\"Red\"", {}},
-                [&](const QString&, const QString&) {
-                  ++calls;
-                  return Translation{};
-                },
-                [&](const QString& line) { log << line; });
+    addTagLists(
+        entry, TagInput{"", "English", "\"Red\"", {}},
+        [&](const QString&, const QString&) {
+          ++calls;
+          return Translation{};
+        },
+        [&](const QString& line) { log << line; });
     QCOMPARE(dump(entry), QByteArray("{\"ImageKey\":\"a/x.jpg\"}"));
     QCOMPARE(calls, 0);
     QVERIFY(log.isEmpty());
@@ -244,7 +280,8 @@ class TestUploadRequest : public QObject {
   void body() {
     QCOMPARE(dump(requestBody("K", {})), QByteArray("{\"APIKey\":\"K\",\"ImageKeys\":[]}"));
     QCOMPARE(dump(requestBody("K", {ojson{{"ImageKey", "a/x.jpg"}}, ojson{{"ImageKey", "a/y.jpg"}}})),
-             QByteArray("{\"APIKey\":\"K\",\"ImageKeys\":[{\"ImageKey\":\"a/x.jpg\"},{\"ImageKey\":\"a/y.jpg\"}]}"));
+             QByteArray(
+                 "{\"APIKey\":\"K\",\"ImageKeys\":[{\"ImageKey\":\"a/x.jpg\"},{\"ImageKey\":\"a/y.jpg\"}]}"));
   }
 
   void answers_data() {
@@ -253,15 +290,17 @@ class TestUploadRequest : public QObject {
     QTest::addColumn<qint64>("passesForThree");
     QTest::addColumn<QStringList>("entries");  // "key|url|existing|usable"
     QTest::newRow("two entries")
-        << QByteArray("{\"Count\":2,\"ImageKeys\":[{\"ImageKey\":\"a\",\"URL\":\"https://s/1\",\"Existing\":false},"
-                      "{\"ImageKey\":\"b\",\"URL\":\"https://s/2\",\"Existing\":\"True\"}]}")
+        << QByteArray(
+               "{\"Count\":2,\"ImageKeys\":[{\"ImageKey\":\"a\",\"URL\":\"https://s/1\",\"Existing\":false},"
+               "{\"ImageKey\":\"b\",\"URL\":\"https://s/2\",\"Existing\":\"True\"}]}")
         << true << qint64(2) << QStringList{"a|https://s/1|0|1", "b|https://s/2|1|1"};
     QTest::newRow("count beyond the list")
         << QByteArray("{\"Count\":9,\"ImageKeys\":[{\"ImageKey\":\"a\",\"URL\":\"https://s/1\"}]}") << true
         << qint64(1) << QStringList{"a|https://s/1|0|1"};
     QTest::newRow("count beyond the files")
-        << QByteArray("{\"Count\":4,\"ImageKeys\":[{\"URL\":\"u1\"},{\"URL\":\"u2\"},{\"URL\":\"u3\"},"
-                      "{\"URL\":\"u4\"}]}")
+        << QByteArray(
+               "{\"Count\":4,\"ImageKeys\":[{\"URL\":\"u1\"},{\"URL\":\"u2\"},{\"URL\":\"u3\"},"
+               "{\"URL\":\"u4\"}]}")
         << true << qint64(3) << QStringList{"|u1|0|1", "|u2|0|1", "|u3|0|1", "|u4|0|1"};
     QTest::newRow("entry without an address")
         << QByteArray("{\"Count\":2,\"ImageKeys\":[{\"ImageKey\":\"a\"},7]}") << true << qint64(2)
@@ -304,7 +343,8 @@ class TestUploadRequest : public QObject {
   void report() {
     QFETCH(QStringList, files);
     QVector<FileOutcome> outcomes;
-    for (const QString& f : files) outcomes.append({f.section('|', 0, 0), f.section('|', 1, 1) == "1", f.section('|', 2)});
+    for (const QString& f : files)
+      outcomes.append({f.section('|', 0, 0), f.section('|', 1, 1) == "1", f.section('|', 2)});
     QTEST(summary(outcomes), "text");
   }
 
@@ -333,8 +373,9 @@ class TestUploadRequest : public QObject {
     t.bar = [&](double p) { bar << p; };
     for (qint64 sent : {0, 100, 101, 500, 1000, 1000}) t.Event_Progress(0, 0, 1000, sent);
     t.Event_Progress(0, 0, 0, 0);
-    QCOMPARE(log, (QStringList{"Uploading 0% 0 of 1000", "Uploading 10% 100 of 1000", "Uploading 50% 500 of 1000",
-                               "Uploading 100% 1000 of 1000", "Uploading...0 of 0"}));
+    QCOMPARE(log,
+             (QStringList{"Uploading 0% 0 of 1000", "Uploading 10% 100 of 1000", "Uploading 50% 500 of 1000",
+                          "Uploading 100% 1000 of 1000", "Uploading...0 of 0"}));
     QCOMPARE(bar, (QList<double>{0, 10, 10.1, 50, 100, 100, 0}));
   }
 
@@ -362,11 +403,16 @@ class TestUploadRequest : public QObject {
   void contentTypes_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("type");
-    QTest::newRow("JPEG") << "jpeg" << "image/jpeg";
-    QTest::newRow("TIFF") << "tiff" << "image/tiff";
-    QTest::newRow("PNG") << "png" << "";
-    QTest::newRow("text named .jpg") << "text" << "";
-    QTest::newRow("missing") << "missing" << "";
+    QTest::newRow("JPEG") << "jpeg"
+                          << "image/jpeg";
+    QTest::newRow("TIFF") << "tiff"
+                          << "image/tiff";
+    QTest::newRow("PNG") << "png"
+                         << "";
+    QTest::newRow("text named .jpg") << "text"
+                                     << "";
+    QTest::newRow("missing") << "missing"
+                             << "";
   }
   void contentTypes() {
     QFETCH(QString, kind);

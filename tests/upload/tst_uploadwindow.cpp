@@ -9,8 +9,8 @@
 #include "support/TestEnv.h"
 #include "upload/Translator.h"
 
-using fakeservice::Fault;
 using fakeservice::FakeService;
+using fakeservice::Fault;
 using servicewindow::logTexts;
 using ojson = nlohmann::ordered_json;
 
@@ -122,30 +122,36 @@ void TestUploadWindow::bodies_data() {
   QTest::addColumn<QString>("title");
   QTest::addColumn<QByteArray>("entry");
   QTest::newRow("automatic") << 0 << false << "Dunes"
-                             << QByteArray("{\"ImageKey\":\"Ann/a.jpg\",\"AutoTag\":true,\"AutoExif\":false,"
-                                           "\"Category\":\"Landscape\"}");
+                             << QByteArray(
+                                    "{\"ImageKey\":\"Ann/a.jpg\",\"AutoTag\":true,\"AutoExif\":false,"
+                                    "\"Category\":\"Landscape\"}");
   QTest::newRow("automatic, artist")
       << 0 << true << "Dunes"
-      << QByteArray("{\"ImageKey\":\"Ann/a.jpg\",\"AutoTag\":true,\"AutoExif\":false,\"Category\":\"Landscape\","
-                    "\"CostValue\":12.5,\"CostUnit\":5.0}");
+      << QByteArray(
+             "{\"ImageKey\":\"Ann/a.jpg\",\"AutoTag\":true,\"AutoExif\":false,\"Category\":\"Landscape\","
+             "\"CostValue\":12.5,\"CostUnit\":5.0}");
   QTest::newRow("manual, quote and bracket in the title")
       << 1 << false << "Dunes \"7\" ]"
-      << QByteArray("{\"ImageKey\":\"Ann/a.jpg\",\"ArtistName\":\"Ann\",\"ItemName\":\"Dunes \\\"7\\\" ]\","
-                    "\"AutoTag\":true,\"AutoExif\":false,\"Category\":\"Landscape\"}");
+      << QByteArray(
+             "{\"ImageKey\":\"Ann/a.jpg\",\"ArtistName\":\"Ann\",\"ItemName\":\"Dunes \\\"7\\\" ]\","
+             "\"AutoTag\":true,\"AutoExif\":false,\"Category\":\"Landscape\"}");
   QTest::newRow("manual, artist")
       << 1 << true << "Dunes"
-      << QByteArray("{\"ImageKey\":\"Ann/a.jpg\",\"ArtistName\":\"Ann\",\"ItemName\":\"Dunes\",\"AutoTag\":true,"
-                    "\"AutoExif\":false,\"Category\":\"Landscape\",\"CostValue\":12.5,\"CostUnit\":5.0}");
+      << QByteArray(
+             "{\"ImageKey\":\"Ann/a.jpg\",\"ArtistName\":\"Ann\",\"ItemName\":\"Dunes\",\"AutoTag\":true,"
+             "\"AutoExif\":false,\"Category\":\"Landscape\",\"CostValue\":12.5,\"CostUnit\":5.0}");
   QTest::newRow("batch")
       << 2 << false << "Dunes"
-      << QByteArray("{\"ImageKey\":\"Ann/a.jpg\",\"ArtistName\":\"Row artist\",\"ItemName\":\"Row \\\"title\\\"]\","
-                    "\"Category\":\"Row cat\",\"AutoExif\":false,\"AutoTag\":false,\"CostValue\":12.5,"
-                    "\"CostUnit\":6.0,\"PrintLimit\":10.0}");
+      << QByteArray(
+             "{\"ImageKey\":\"Ann/a.jpg\",\"ArtistName\":\"Row artist\",\"ItemName\":\"Row \\\"title\\\"]\","
+             "\"Category\":\"Row cat\",\"AutoExif\":false,\"AutoTag\":false,\"CostValue\":12.5,"
+             "\"CostUnit\":6.0,\"PrintLimit\":10.0}");
   QTest::newRow("batch, artist")
       << 2 << true << "Dunes"
-      << QByteArray("{\"ImageKey\":\"Ann/a.jpg\",\"ArtistName\":\"Row artist\",\"ItemName\":\"Row \\\"title\\\"]\","
-                    "\"Category\":\"Row cat\",\"CostValue\":12.5,\"CostUnit\":6.0,\"AutoExif\":false,"
-                    "\"AutoTag\":false,\"PrintLimit\":10.0}");
+      << QByteArray(
+             "{\"ImageKey\":\"Ann/a.jpg\",\"ArtistName\":\"Row artist\",\"ItemName\":\"Row \\\"title\\\"]\","
+             "\"Category\":\"Row cat\",\"CostValue\":12.5,\"CostUnit\":6.0,\"AutoExif\":false,"
+             "\"AutoTag\":false,\"PrintLimit\":10.0}");
 }
 
 void TestUploadWindow::bodies() {
@@ -189,8 +195,8 @@ void TestUploadWindow::realTranslations() {
   QCOMPARE(translations.size(), 5);
   QStringList targets;
   for (const auto& r : translations) {
-    QVERIFY(r.header("Authorization").startsWith("AWS4-HMAC-SHA256 Credential=" +
-                                                 m_fake.translateAccessKeyId().toUtf8()));
+    QVERIFY(r.header("Authorization")
+                .startsWith("AWS4-HMAC-SHA256 Credential=" + m_fake.translateAccessKeyId().toUtf8()));
     targets << QString::fromStdString(r.json()["TargetLanguageCode"].get<std::string>());
   }
   QCOMPARE(targets, (QStringList{"de", "nl", "fr", "it", "es"}));
@@ -218,8 +224,7 @@ void TestUploadWindow::threeFilesWithAPngInTheMiddle() {
   W_Main& w = servicewindow::window();
   QSignalSpy bar(w.ProgressBar_Upload, &QProgressBar::valueChanged);
   QStringList counter;
-  connect(w.ProgressBar_Upload, &QProgressBar::valueChanged, this,
-          [&] { counter << w.Label_uc->text(); });
+  connect(w.ProgressBar_Upload, &QProgressBar::valueChanged, this, [&] { counter << w.Label_uc->text(); });
   run();
   disconnect(w.ProgressBar_Upload, nullptr, this, nullptr);
 
@@ -267,10 +272,14 @@ void TestUploadWindow::batchCounter() {
 void TestUploadWindow::storageFailures_data() {
   QTest::addColumn<QString>("how");
   QTest::addColumn<QString>("reason");
-  QTest::newRow("refused with 403") << "403" << "The requested URL returned error: 403";
-  QTest::newRow("dropped mid-body") << "drop" << "";
-  QTest::newRow("stalled mid-body") << "stall" << "Timeout was reached";
-  QTest::newRow("error page") << "500" << "The requested URL returned error: 500";
+  QTest::newRow("refused with 403") << "403"
+                                    << "The requested URL returned error: 403";
+  QTest::newRow("dropped mid-body") << "drop"
+                                    << "";
+  QTest::newRow("stalled mid-body") << "stall"
+                                    << "Timeout was reached";
+  QTest::newRow("error page") << "500"
+                              << "The requested URL returned error: 500";
 }
 
 void TestUploadWindow::storageFailures() {
@@ -290,7 +299,8 @@ void TestUploadWindow::storageFailures() {
   run();
   QCOMPARE(m_dialogs->messages.size(), 1);
   const QStringList report = m_dialogs->messages[0].split('\n');
-  QCOMPARE(report.value(0), QStringLiteral("2 of 3 files were uploaded."));
+  QVERIFY2(report.value(0) == QStringLiteral("2 of 3 files were uploaded."),
+           qPrintable(m_dialogs->messages[0]));
   QCOMPARE(report.value(1), QStringLiteral("Not uploaded:"));
   QVERIFY2(report.value(2).startsWith(name + ": "), qPrintable(report.value(2)));
   QVERIFY(report.value(2).size() > name.size() + 2);
@@ -341,7 +351,8 @@ void TestUploadWindow::oddAnswers_data() {
   QTest::addColumn<int>("stored");
   const QByteArray storage = "https://127.0.0.1:%1/storage/tessivo-vault/1/Ann/";
   QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << QStringList{"Error requesting upload"} << 0;
-  QTest::newRow("no count") << QByteArray("{\"ImageKeys\":[]}") << QStringList{"Error requesting upload"} << 0;
+  QTest::newRow("no count") << QByteArray("{\"ImageKeys\":[]}") << QStringList{"Error requesting upload"}
+                            << 0;
   QTest::newRow("plain http address")
       << QByteArray("{\"Count\":1,\"ImageKeys\":[{\"ImageKey\":\"Ann/b.jpg\",\"URL\":\"http://127.0.0.1:%1/storage/"
                     "tessivo-vault/1/Ann/b.jpg\",\"Existing\":false}]}")

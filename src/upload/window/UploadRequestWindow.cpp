@@ -23,7 +23,7 @@ using namespace uploadrequest;
 bool g_uploadRunning = false;
 
 constexpr int RequestTimeoutSeconds = 15;
-constexpr int TransferConnectSeconds = 15;
+constexpr int TransferConnectSeconds = 30;
 constexpr int TransferIdleSeconds = 60;
 
 void log(const QString& line) {
@@ -92,7 +92,8 @@ void W_Main::PVXrequestUpload() {
       tags.interfaceLanguage = Strings::text(QStringLiteral("Strings.Lingo"));
       if (CheckBox_AutoColor->Value()) {
         log(QStringLiteral("Adding color tags"));
-        const QImage picture = mode == Batch ? upThumbs.value(int(i)) : ImageFiles::read(uploadFiles.value(0)).image;
+        const QImage picture =
+            mode == Batch ? upThumbs.value(int(i)) : ImageFiles::read(uploadFiles.value(0)).image;
         if (picture.isNull())
           log(QStringLiteral("No picture for color tags"));
         else
@@ -185,7 +186,8 @@ void W_Main::PVXrequestUpload() {
     }
     const QString path = uploadFiles.value(int(i - 1));
     const QString type = uploadContentType(path);
-    if (type == QLatin1String("image/tiff") && e.url.contains(QLatin1String("image%2Fjpeg"), Qt::CaseInsensitive))
+    if (type == QLatin1String("image/tiff") &&
+        e.url.contains(QLatin1String("image%2Fjpeg"), Qt::CaseInsensitive))
       log(QFileInfo(path).fileName() + QStringLiteral(" is NOT a JPG: URL is likely incorrect"));
     if (type.isEmpty()) {
       outcome.reason = QStringLiteral("not a JPEG or TIFF picture");
