@@ -10,6 +10,8 @@
 #include <exception>
 
 #include "app/DebugLog.h"
+#include "platform/CredentialStore.h"
+#include "platform/Guarded.h"
 #include "app/MenuBar.h"
 #include "app/Pictures.h"
 #include "app/Strings.h"
@@ -28,6 +30,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationVersion(ShortVersion());
   setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   setQuitOnLastWindowClosed(false);  // until the start-up is done
+  CredentialStore::setLog(&appendDebugLog);
 }
 
 App::~App() {
@@ -64,7 +67,7 @@ bool App::notify(QObject* receiver, QEvent* event) {
     requestQuit(q.exitCode);
   } catch (const std::exception& e) {
     Event_UnhandledException(QString::fromUtf8(e.what()));
-  } catch (...) {
+  } catch (...) {  // event loop boundary: logged, the program goes on
     Event_UnhandledException(QString());
   }
   return false;
@@ -81,16 +84,15 @@ void App::requestQuit(int exitCode) {
 void App::runStep(const char* what, const std::function<void()>& step) {
   // A failing step is logged and the start-up goes on, so the program never
   // stays alive without a window or with the start-up flags still set.
-  try {
-    step();
-    if (m_quitPending) throw QuitRequested{m_quitCode};
-  } catch (const QuitRequested&) {
-    throw;
-  } catch (const std::exception& e) {
-    Event_UnhandledException(QString::fromUtf8(what) + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-  } catch (...) {
-    Event_UnhandledException(QString::fromUtf8(what));
-  }
+  guardedOr(
+      [&] {
+        step();
+        if (m_quitPending) throw QuitRequested{m_quitCode};
+      },
+      [&](const QString& message) {
+        Event_UnhandledException(message.isEmpty() ? QString::fromUtf8(what)
+                                                   : QString::fromUtf8(what) + QStringLiteral(": ") + message);
+      });
 }
 
 bool App::Event_Open() {

@@ -1,22 +1,21 @@
 #include "catalogue/FilterLists.h"
 
 #include "service/JsonRead.h"
+#include "service/Requests.h"
 
 namespace filterlists {
 
 const Texts& texts(Kind kind) {
   // The double blank in the count phrases and the spelling of the
   // completion lines are the log's own.
-  static const Texts artists{QStringLiteral("/pvx/artists"),
+  static const Texts artists{Request::Artists,
                              "Artists",
-                             QStringLiteral("Artists API error: "),
                              QStringLiteral("Artist init for publisher "),
                              QStringLiteral("Failed to find Artists"),
                              QStringLiteral(" artists in  this collection"),
                              QStringLiteral("PVX Artists init succesfully completed")};
-  static const Texts categories{QStringLiteral("/pvx/categories"),
+  static const Texts categories{Request::Categories,
                                 "Categories",
-                                QStringLiteral("Artists Category error: "),
                                 QStringLiteral("Category init for publisher "),
                                 QStringLiteral("Failed to find Categories"),
                                 QStringLiteral(" categories in  this collection"),
@@ -40,6 +39,26 @@ QString countMismatchLine(Kind kind, const NameList& list) {
       .arg(QString::fromLatin1(texts(kind).member))
       .arg(list.count)
       .arg(list.listed);
+}
+
+std::optional<NameList> fetch(Kind kind, const QString& apiKey, qint64 publisher, const LogFn& log) {
+  const Texts& t = texts(kind);
+  logLine(log, t.initLine + QString::number(publisher));
+  const ServiceAnswer answer = callService(t.request, apiKeyBody(apiKey), log);
+  if (!answer.markerFound) {
+    logLine(log, t.markerFailure);
+    return std::nullopt;
+  }
+  NameList list = readNameList(answer.json, t.member);
+  logLine(log, QStringLiteral("There are ") + QString::number(list.count) + t.countPhrase);
+  if (list.count < 1) return list;
+  if (const QString mismatch = countMismatchLine(kind, list); !mismatch.isEmpty()) logLine(log, mismatch);
+  if (!list.hasList) return list;
+  for (int i = 0; i < list.names.size(); ++i)
+    logLine(log, kind == Kind::Artists ? QStringLiteral("Adding Artist ") + QString::number(i + 1) +
+                                             QStringLiteral(": ") + list.names.at(i)
+                                       : QStringLiteral("Adding Category ") + QString::number(list.count));
+  return list;
 }
 
 }  // namespace filterlists

@@ -2,22 +2,25 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
+
+#include "platform/LogFn.h"
+
+#include "service/Requests.h"
 
 // The artist and category filters of the Selection page: the request and
 // the reading of the service's name lists.
 namespace filterlists {
 
 using Json = nlohmann::ordered_json;
-using Log = std::function<void(const QString&)>;
 
 enum class Kind { Artists, Categories };
 
 // The fixed texts of one list's load.
 struct Texts {
-  QString path;           // "/pvx/artists"
+  Request request;        // the service request that fetches the list
   const char* member;     // the list member, also the answer's marker
-  QString refusedPrefix;  // logged before a transport code other than 102
   QString initLine;       // followed by the publisher identifier
   QString markerFailure;
   QString countPhrase;  // follows the count
@@ -40,5 +43,11 @@ NameList readNameList(const Json& answer, const char* member);
 // The log line of a Count that promises more names than the list holds;
 // empty when it does not.
 QString countMismatchLine(Kind kind, const NameList& list);
+
+// One load of a list for the publisher shown in the log: the request, and
+// the answer read and logged (the count, a count beyond the list, each name
+// taken). No value when the answer lacks the list's marker (logged too).
+// Throws as the service call and readNameList do.
+std::optional<NameList> fetch(Kind kind, const QString& apiKey, qint64 publisher, const LogFn& log);
 
 }  // namespace filterlists

@@ -11,6 +11,7 @@
 #include "app/Strings.h"
 #include "mainwindow/WindowEvents.h"
 #include "mainwindow/layout/Steps.h"
+#include "platform/ScopeExit.h"
 #include "upload/Translator.h"
 
 W_Main* W_Main::s_instance = nullptr;
@@ -21,22 +22,25 @@ W_Main& W_Main::instance() {
     // on the way leaves no half-made window behind.
     auto* w = new W_Main();
     s_instance = w;
-    try {
-      w->Layout();
-      w->CreateControls();
-      w->AddMenuHandlers();
-      w->runOpenPass();
-      w->Event_Open();
-    } catch (...) {
+    auto unmade = onScopeExit([w] {
       s_instance = nullptr;
       delete w;
-      throw;
-    }
+    });
+    w->Layout();
+    w->CreateControls();
+    w->AddMenuHandlers();
+    w->runOpenPass();
+    w->Event_Open();
+    unmade.release();
   }
   return *s_instance;
 }
 
 W_Main* W_Main::existing() { return s_instance; }
+
+LogFn W_Main::logFn() {
+  return &App::debuglog;
+}
 
 W_Main::W_Main(QWidget* parent) : QMainWindow(parent) {
   setAttribute(Qt::WA_DeleteOnClose, false);
@@ -109,13 +113,10 @@ void W_Main::resizeEvent(QResizeEvent* e) {
 void W_Main::closeEvent(QCloseEvent* e) {
   // A closed main window is gone, even when its close handling fails: the
   // next instance() makes a new one.
-  struct Forget {
-    W_Main* window;
-    ~Forget() {
-      if (s_instance == window) s_instance = nullptr;
-      window->retire();
-    }
-  } forget{this};
+  auto forget = onScopeExit([this] {
+    if (s_instance == this) s_instance = nullptr;
+    retire();
+  });
   e->accept();
   Event_Close();
 }

@@ -7,10 +7,11 @@
 #include <QVector>
 #include <memory>
 
-#include "catalogue/ListView.h"
+#include "catalogue/window/ListView.h"
 #include "mainwindow/ControlList.h"
 #include "mainwindow/layout/Design.h"
 #include "platform/Controls.h"
+#include "platform/LogFn.h"
 #include "platform/PopupMenu.h"
 #include "platform/StringTable.h"
 #include "platform/URLConnection.h"
@@ -73,6 +74,9 @@ public:
   void TabPanel1_Open();
   void Timer_FixPVX_Action();
   void Timer_Pricing_Action();
+
+  // Where code below the window writes its log lines: the debug log.
+  static LogFn logFn();
 
   // ---- Methods of the subsystems -----------------------------------------------
   void PVXartistInit();

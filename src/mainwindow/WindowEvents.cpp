@@ -16,6 +16,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/InstallationSettings.h"
 #include "upload/Translator.h"
+#include "platform/ScopeExit.h"
 
 namespace windowevents {
 
@@ -59,10 +60,8 @@ bool smoothScroll(W_Main& w, int step) {
   if (s_scrolling) return false;
   QPointer<piDogSimpleListView::ListView> list = w.piDogSimpleList;
   if (!list) return false;
-  struct Running {
-    Running() { s_scrolling = true; }
-    ~Running() { s_scrolling = false; }
-  } running;
+  s_scrolling = true;
+  auto running = onScopeExit([] { s_scrolling = false; });
   for (int i = 0; i < SmoothScrollSteps && list; ++i) {
     list->SetScrollPositionY(list->ScrollPositionY() + step);
     list->Invalidate();

@@ -6,9 +6,12 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "app/DebugLog.h"
-
 namespace {
+LogFn& logSink() {
+  static LogFn sink;
+  return sink;
+}
+
 std::unique_ptr<CredentialStore>& slot() {
   static std::unique_ptr<CredentialStore> s = std::make_unique<KeychainCredentialStore>();
   return s;
@@ -16,12 +19,16 @@ std::unique_ptr<CredentialStore>& slot() {
 
 void logFailure(const QString& what, const QString& name, const QString& error) {
   // The name and the backend's reason only: never the secret.
-  appendDebugLog(QStringLiteral("Credential store: could not %1 %2 (%3)").arg(what, name, error));
+  logLine(logSink(), QStringLiteral("Credential store: could not %1 %2 (%3)").arg(what, name, error));
 }
 }  // namespace
 
 CredentialStore& CredentialStore::current() {
   return *slot();
+}
+
+void CredentialStore::setLog(LogFn log) {
+  logSink() = std::move(log);
 }
 
 std::unique_ptr<CredentialStore> CredentialStore::install(std::unique_ptr<CredentialStore> store) {
@@ -64,7 +71,7 @@ bool CredentialStore::remove(const QString& name) {
   if (m_unreadable.contains(name)) {
     // What the store holds was never seen this run; keep it.
     m_heldForRun.insert(name, std::nullopt);
-    appendDebugLog(QStringLiteral("Credential store: %1 kept, it could not be read this run").arg(name));
+    logLine(logSink(), QStringLiteral("Credential store: %1 kept, it could not be read this run").arg(name));
     return false;
   }
   const Reply r = deleteSecret(name);

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/LogFn.h"
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -28,6 +29,9 @@ class CredentialStore {
   static CredentialStore& current();
   // Replaces the current store; returns the previous one.
   static std::unique_ptr<CredentialStore> install(std::unique_ptr<CredentialStore> store);
+  // Where failures of the store are logged (names and reasons only, never a
+  // secret); the application hands in its debug log.
+  static void setLog(LogFn log);
 
  protected:
   enum class Outcome { Ok, NotFound, Failed };

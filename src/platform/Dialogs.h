@@ -4,14 +4,13 @@
 #include <QStringList>
 #include <memory>
 
+#include "platform/Exceptions.h"
+
 class QWidget;
 
-// Thrown by Dialogs::quit(): quitting ends the program at once, so no
-// statement after it runs in the caller or above. The application object
+// Dialogs::quit() throws QuitRequested: quitting ends the program at once, so
+// no statement after it runs in the caller or above. The application object
 // turns it into the end of the run.
-struct QuitRequested {
-  int exitCode = 0;
-};
 
 // Everything that waits for the user outside our own windows, or leaves the
 // program: message boxes, confirmations, file and colour dialogs, the

@@ -28,3 +28,9 @@ class OutOfBoundsException : public RuntimeException {
 public:
   using RuntimeException::RuntimeException;
 };
+
+// A request to leave the program at once. It travels up through every
+// handler to the event loop; nothing but the application object stops it.
+struct QuitRequested {
+  int exitCode = 0;
+};

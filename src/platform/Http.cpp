@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/InstallationSettings.h"
+#include "platform/ScopeExit.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ struct Http::Transfer {
     try {
       self->result.body.append(data, int(size * count));
       return size * count;
-    } catch (...) {
+    } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
       return 0;  // libcurl ends the transfer with a write error
     }
@@ -118,7 +119,7 @@ struct Http::Transfer {
         }
       }
       return n;
-    } catch (...) {
+    } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
       return 0;
     }
@@ -133,7 +134,7 @@ struct Http::Transfer {
         return CURL_READFUNC_PAUSE;
       }
       return got > 0 ? size_t(got) : 0;
-    } catch (...) {
+    } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
       return CURL_READFUNC_ABORT;
     }
@@ -144,7 +145,7 @@ struct Http::Transfer {
     if (offset != 0 || origin != SEEK_SET || !self->rewind || !*self->rewind) return CURL_SEEKFUNC_CANTSEEK;
     try {
       return (*self->rewind)() ? CURL_SEEKFUNC_OK : CURL_SEEKFUNC_FAIL;
-    } catch (...) {
+    } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
       return CURL_SEEKFUNC_FAIL;
     }
@@ -156,7 +157,7 @@ struct Http::Transfer {
     try {
       self->noteProgress(dlnow, ulnow);
       if (self->progress && *self->progress) (*self->progress)(dltotal, dlnow, ultotal, ulnow);
-    } catch (...) {
+    } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
       return 1;
     }
@@ -243,10 +244,7 @@ HttpResult Http::perform() {
     return r;
   }
   m_busy = true;
-  struct BusyReset {
-    bool& flag;
-    ~BusyReset() { flag = false; }
-  } busyReset{m_busy};
+  auto busyReset = onScopeExit([this] { m_busy = false; });
 
   // libcurl reads the body in place while we wait: a handler running inside
   // the wait may replace m_body, so the transfer keeps its own reference.

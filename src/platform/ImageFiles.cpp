@@ -17,6 +17,8 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "platform/ScopeExit.h"
+
 // How the C libraries are kept from ending the process or unwinding C++:
 // libjpeg and libpng report errors through callbacks that longjmp back to a
 // setjmp in a small function of plain C data (no C++ object with a
@@ -292,13 +294,10 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
   // The decoder's C state lives on the heap, away from any C++ frame.
   auto* d = static_cast<JpegDecoder*>(std::calloc(1, sizeof(JpegDecoder)));
   if (!d) return failed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Jpeg);
-  struct Cleanup {
-    JpegDecoder* d;
-    ~Cleanup() {
-      jpegDestroy(d);
-      std::free(d);
-    }
-  } cleanup{d};
+  auto cleanup = onScopeExit([d] {
+    jpegDestroy(d);
+    std::free(d);
+  });
 
   if (!jpegReadHeader(d, data, size))
     return failed(Failure::Corrupt, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
@@ -404,7 +403,7 @@ static void pngWrite(png_structp png, png_bytep data, size_t length) {
   auto* s = static_cast<PngState*>(png_get_io_ptr(png));
   try {
     s->sink.out->append(reinterpret_cast<const char*>(data), qsizetype(length));
-  } catch (...) {
+  } catch (...) {  // libpng callback: nothing may unwind through C
     s->sink.outOfMemory = true;
   }
   if (s->sink.outOfMemory) png_error(png, "Out of memory");
@@ -564,7 +563,7 @@ static tmsize_t tiffWriteProc(thandle_t h, void* buf, tmsize_t n) {
     std::memcpy(s->out->data() + s->pos, buf, size_t(n));
     s->pos = end;
     s->size = s->out->size();
-  } catch (...) {
+  } catch (...) {  // libtiff callback: nothing may unwind through C
     return -1;
   }
   return n;

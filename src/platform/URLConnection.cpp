@@ -50,7 +50,7 @@ void URLConnection::SendWithTimeoutMs(const QString& method, const QString& url,
   watcher->setFuture(QtConcurrent::run([http] {
     try {
       return http->perform();
-    } catch (...) {
+    } catch (...) {  // worker thread: nothing may leave it
       // Nothing may leave the worker; a failed exchange is reported as such.
       HttpResult failed;
       failed.transportCode = CURLE_FAILED_INIT;

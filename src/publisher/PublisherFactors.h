@@ -2,6 +2,8 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 
+#include "platform/LogFn.h"
+
 // The publisher's pricing factors as the service stores them.
 struct PublisherFactors {
   double FactorP = 0;
@@ -31,7 +33,7 @@ namespace publisherfactors {
 
 // Sends the factors to the service and logs the outcome. Failures of the
 // request itself are raised to the caller.
-void send(const QString& apiKey, int timeoutSeconds, const PublisherFactors& factors);
+void send(const QString& apiKey, int timeoutSeconds, const PublisherFactors& factors, const LogFn& log);
 
 // What a failing update leaves on the system debug output.
 void reportSilentFailure();

@@ -8,20 +8,10 @@ namespace publishermedia {
 
 using namespace servicejson;
 
-Read readMedia(const Json& answer, StringTable& table, const Log& log,
+Read readMedia(const Json& answer, StringTable& table, const LogFn& log,
                const std::function<void(const QString& name)>& listed) {
-  Read read;
-  const CountedList list = countedList(answer, "Medias");
-  read.count = list.count;
-  log(QStringLiteral("There are ") + QString::number(read.count) + QStringLiteral(" media types"));
-  if (!list.array) return read;
-  read.hasList = true;
-  read.listed = list.listed();
-  if (const QString mismatch = countMismatch("Medias", list); !mismatch.isEmpty()) log(mismatch);
-
-  for (qint64 i = 0; i < list.take(); ++i) {
-    log(QStringLiteral("Adding media ") + QString::number(i + 1));
-    const Json& medium = list.array->at(size_t(i));
+  int stored = 0;
+  Read read = medialist::walkMedias(answer, log, [&](const Json& medium) {
     // Every member is read before the row is written.
     const QString cells[8] = {
         text(member(medium, "MediaID")),
@@ -33,12 +23,13 @@ Read readMedia(const Json& answer, StringTable& table, const Log& log,
         boolean(member(medium, "Premium")) ? QStringLiteral("True") : QStringLiteral("False"),
         boolean(member(medium, "Available")) ? QStringLiteral("True") : QStringLiteral("False"),
     };
-    const int row = read.stored;
+    const int row = stored;
     table.growTo(row);
     for (int c = 0; c < 8; ++c) table(row, c) = cells[c];
-    ++read.stored;
+    ++stored;
     listed(cells[MediaName]);
-  }
+  });
+  read.stored = stored;
   return read;
 }
 

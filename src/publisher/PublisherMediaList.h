@@ -3,14 +3,16 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "platform/LogFn.h"
+
 #include "platform/StringTable.h"
+#include "printing/MediaList.h"
 
 // The media that the signed-in publisher offers, with the publisher's own
 // pricing per medium, behind the media pricing pop-up.
 namespace publishermedia {
 
 using Json = nlohmann::ordered_json;
-using Log = std::function<void(const QString&)>;
 
 // Columns of the publisher's media table.
 enum Column {
@@ -24,19 +26,14 @@ enum Column {
   Available = 7,
 };
 
-
-struct Read {
-  qint64 count = 0;      // the answer's "Count"
-  bool hasList = false;  // "Medias" is an array
-  qint64 listed = 0;     // its elements
-  int stored = 0;        // rows 0..stored-1 hold the media
-};
+// The same list answer as the offered media; rows 0..stored-1 hold the media.
+using Read = medialist::Read;
 
 // Reads "Count" and the first min(Count, listed) media into the table from
 // row 0 on, growing it as needed; each medium's row is written whole, then
 // listed(name) runs for it. Logs as it goes. Throws on a missing member or a
 // value of the wrong kind; the media before it stay.
-Read readMedia(const Json& answer, StringTable& table, const Log& log,
+Read readMedia(const Json& answer, StringTable& table, const LogFn& log,
                const std::function<void(const QString& name)>& listed);
 
 }  // namespace publishermedia

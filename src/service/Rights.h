@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "platform/LogFn.h"
+
 // The rights query of the service's web script: form data in, plain text out.
 namespace rights {
 
@@ -21,5 +23,9 @@ QByteArray requestBody(const QString& user, const QString& password);
 enum class Verdict { DatabaseFail, Full, ReadOnly };
 // Judges the decoded answer as a whole, letter case ignored.
 Verdict judge(const QString& decodedAnswer);
+
+// Asks the script for the account's rights and logs each step; true for
+// full rights only.
+bool query(const QString& user, const QString& password, double timeoutSeconds, const LogFn& log);
 
 }  // namespace rights

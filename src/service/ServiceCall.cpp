@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "app/App.h"
 #include "platform/Exceptions.h"
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
@@ -26,7 +25,7 @@ bool hexDigit(char c) {
 }  // namespace
 
 bool ServiceAnswer::accepted() const {
-  return transportCode == 102 || (zeroAccepted && transportCode == 0);
+  return transportCode == HttpResult::Completed || (zeroAccepted && transportCode == 0);
 }
 
 QString serviceApiBase() {
@@ -82,7 +81,7 @@ nlohmann::ordered_json parseServiceAnswer(const QByteArray& answer, bool decode)
   throw JSONException(answer.isEmpty() ? "JSON parse error: empty answer" : "JSON parse error");
 }
 
-ServiceAnswer ServiceCall(const ServiceRequest& request) {
+ServiceAnswer ServiceCall(const ServiceRequest& request, const LogFn& log) {
   Http http;
   http.setMethod("POST");
   http.setUrl(serviceApiBase() + request.path);
@@ -99,10 +98,8 @@ ServiceAnswer ServiceCall(const ServiceRequest& request) {
   answer.zeroAccepted = request.acceptZero;
   answer.transportCode = result.transportCode;
   answer.httpStatus = result.httpStatus;
-  if (answer.accepted())
-    App::debuglog(request.acceptedLog);
-  else
-    App::debuglog(request.refusedPrefix + QString::number(answer.transportCode));
+  logLine(log, answer.accepted() ? request.acceptedLog
+                                 : request.refusedPrefix + QString::number(answer.transportCode));
 
   const bool decodeFirst = request.decode && !request.decodeAfterMarker;
   answer.text = decodeFirst ? percentDecode(result.body) : QString::fromUtf8(result.body);

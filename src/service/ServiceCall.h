@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/LogFn.h"
+
 // The one convention of every call to the service's REST interface: a
 // synchronous HTTPS POST (HTTP/1.0) of a compact JSON object to a path under
 // the API base, an idle time-out, a log line picked by the transport code,
@@ -33,9 +35,10 @@ struct ServiceAnswer {
 // The body of a request that sends nothing but the API key.
 nlohmann::ordered_json apiKeyBody(const QString& apiKey);
 
-// Runs one call. Throws JSONException when the answer (marker found or not
-// asked) is not a JSON object.
-ServiceAnswer ServiceCall(const ServiceRequest& request);
+// Runs one call, writing its accepted or refused line to log. Throws
+// JSONException when the answer (marker found or not asked) is not a JSON
+// object. Requests of the program are rows of the table in Requests.h.
+ServiceAnswer ServiceCall(const ServiceRequest& request, const LogFn& log);
 
 // The service's API base address, from the installation settings.
 QString serviceApiBase();

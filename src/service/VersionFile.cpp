@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QUrl>
 
-#include "app/Strings.h"
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
 #include "service/ServiceCall.h"
@@ -89,11 +88,18 @@ int compareVersions(const QVector<qint64>& a, const QVector<qint64>& b) {
   return 0;
 }
 
-QString updateMessage(const QString& running, const QString& published) {
-  const QString crlf = QStringLiteral("\r\n");
-  return Strings::text(QStringLiteral("Strings.updateAvailable")) + crlf +
-         Strings::text(QStringLiteral("Strings.yourVersion")) + running + crlf +
-         Strings::text(QStringLiteral("Strings.latestVersion")) + published;
+Verdict judge(const VersionFileClient& client, const QString& published, const QString& running) {
+  if (!client.ErrorType.isEmpty()) return {QStringLiteral("Version check skipped: ") + client.ErrorMessage};
+  if (client.TransportCode != HttpResult::Completed)
+    return {QStringLiteral("Version file not fetched: error %1").arg(client.TransportCode)};
+  if (client.HttpStatus != 200) return {QStringLiteral("Version file not fetched: HTTP %1").arg(client.HttpStatus)};
+  const auto latest = parseVersion(published);
+  if (!latest)
+    return {published.trimmed().isEmpty() ? QStringLiteral("Version file empty")
+                                          : QStringLiteral("Version file holds no version")};
+  const auto mine = parseVersion(running);
+  if (!mine || compareVersions(*latest, *mine) <= 0) return {QStringLiteral("Latest version")};
+  return {QStringLiteral("Not the latest version"), true};
 }
 
 }  // namespace versioncheck

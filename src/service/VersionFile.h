@@ -46,8 +46,15 @@ constexpr int IdleTimeoutSeconds = 15;
 std::optional<QVector<qint64>> parseVersion(const QString& text);
 // Part by part as numbers, missing parts counting 0: -1, 0 or 1.
 int compareVersions(const QVector<qint64>& a, const QVector<qint64>& b);
-// The dialog's text: the notice, "Your version:" + running, "Latest
-// version:" + published, joined by CR LF.
-QString updateMessage(const QString& running, const QString& published);
+// What a finished check means: the log line, and whether a newer version
+// is published (the update offer is shown).
+struct Verdict {
+  QString logLine;
+  bool newer = false;
+};
+// Judges the client's last check against the running version. Anything
+// unusable (a missing setting, a failed or refused transfer, a file holding
+// no version) gives a log line saying why and no offer.
+Verdict judge(const VersionFileClient& client, const QString& published, const QString& running);
 
 }  // namespace versioncheck

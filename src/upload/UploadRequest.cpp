@@ -136,7 +136,7 @@ void addTagLists(ojson& entry, const TagInput& input, const TranslateFn& transla
   const QString sourceCode = sourceLanguageCode(input.interfaceLanguage);
   entry[utf8(QStringLiteral("Tags_") + sourceCode)] = source;
 
-  log(QStringLiteral("Translations"));
+  logLine(log, QStringLiteral("Translations"));
   for (const TagLanguage& language : tagLanguages()) {
     const QString code = QString::fromLatin1(language.code);
     if (code.compare(sourceCode, Qt::CaseInsensitive) == 0) continue;
@@ -146,8 +146,8 @@ void addTagLists(ojson& entry, const TagInput& input, const TranslateFn& transla
     if (result.failure.isEmpty()) {
       tags = translatedTags(result.text, code);
     } else {
-      log(QStringLiteral("Translation to %1 failed: %2; keywords kept untranslated")
-              .arg(code, result.failure));
+      logLine(log, QStringLiteral("Translation to %1 failed: %2; keywords kept untranslated")
+                       .arg(code, result.failure));
       tags = translatedTags(text, code);
     }
     entry[language.key] = stringArray(tags);

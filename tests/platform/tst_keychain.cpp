@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "app/DebugLog.h"
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
 #include "support/TestEnv.h"
@@ -32,6 +33,7 @@ class KeychainTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
+    CredentialStore::setLog(&appendDebugLog);  // failures would show in the log
     QDir().mkpath(Folders::PVXapp());
     if (qEnvironmentVariableIsSet(kNoBusChild)) return;
     QVERIFY2(!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"),

@@ -92,7 +92,7 @@ void TestServiceCall::requestOnTheWire() {
   ServiceRequest r = request(kPath);
   r.body["Zeta"] = 300.0;
   r.body["Alpha"] = "blank and é";
-  const ServiceAnswer a = ServiceCall(r);
+  const ServiceAnswer a = ServiceCall(r, &App::debuglog);
   QCOMPARE(a.transportCode, 102);
   const auto recorded = m_fake.requests(kPath);
   QCOMPARE(recorded.size(), 1);
@@ -111,11 +111,11 @@ void TestServiceCall::requestOnTheWire() {
 }
 
 void TestServiceCall::acceptedAndRefusedLogLines() {
-  ServiceCall(request(kPath));
+  ServiceCall(request(kPath), &App::debuglog);
   m_fake.setFault(kPath, Fault::closeAtOnce());
   ServiceRequest r = request(kPath);
   r.marker = QStringLiteral("Artists");
-  const ServiceAnswer refused = ServiceCall(r);
+  const ServiceAnswer refused = ServiceCall(r, &App::debuglog);
   QVERIFY(refused.transportCode != 102);
   QVERIFY(!refused.accepted());
   QVERIFY(!refused.markerFound);
@@ -132,7 +132,7 @@ void TestServiceCall::trickleUnderTheTimeOutCompletes() {
   clock.start();
   ServiceRequest r = request(kPath);
   r.marker = QStringLiteral("Artists");
-  const ServiceAnswer a = ServiceCall(r);
+  const ServiceAnswer a = ServiceCall(r, &App::debuglog);
   QVERIFY(clock.elapsed() > 1000);
   QCOMPARE(a.transportCode, 102);
   QCOMPARE(a.text, QString::fromUtf8(body));
@@ -145,7 +145,7 @@ void TestServiceCall::silentServerIsGivenUp() {
   clock.start();
   ServiceRequest r = request(kPath);
   r.marker = QStringLiteral("Artists");
-  const ServiceAnswer a = ServiceCall(r);
+  const ServiceAnswer a = ServiceCall(r, &App::debuglog);
   const qint64 took = clock.elapsed();
   QVERIFY2(took >= 240 && took < 3000, qPrintable(QString::number(took)));
   QCOMPARE(a.transportCode, 28);  // libcurl's time-out
@@ -171,7 +171,7 @@ void TestServiceCall::markerIgnoresLetterCase() {
   m_fake.setAnswer(kPath, 200, answer, "application/json");
   ServiceRequest r = request(kPath);
   r.marker = QStringLiteral("APIkey");
-  const ServiceAnswer a = ServiceCall(r);
+  const ServiceAnswer a = ServiceCall(r, &App::debuglog);
   QCOMPARE(a.markerFound, found);
   QCOMPARE(a.json.is_object(), found);
 }
@@ -193,7 +193,7 @@ void TestServiceCall::decodingOnlyWhereAsked() {
   m_fake.setAnswer(kPath, 200, "{\"Title\":\"%41B%20%C3%A9\"}", "application/json");
   ServiceRequest r = request(kPath);
   r.decode = decode;
-  const ServiceAnswer a = ServiceCall(r);
+  const ServiceAnswer a = ServiceCall(r, &App::debuglog);
   QCOMPARE(QString::fromStdString(a.json["Title"].get<std::string>()), title);
   QCOMPARE(a.text, text);
 }
@@ -203,7 +203,7 @@ void TestServiceCall::encodedQuoteCannotReshapeTheAnswer() {
   // and let it replace the key.
   m_fake.setAnswer(kPath, 200, "{\"Title\":\"x%22,%22APIKey%22:%22evil\",\"APIKey\":\"good\"}",
                    "application/json");
-  const ServiceAnswer a = ServiceCall(request(kPath));
+  const ServiceAnswer a = ServiceCall(request(kPath), &App::debuglog);
   QCOMPARE(a.json.size(), std::size_t(2));
   QCOMPARE(a.json["Title"].get<std::string>(), std::string("x\",\"APIKey\":\"evil"));
   QCOMPARE(a.json["APIKey"].get<std::string>(), std::string("good"));
@@ -216,28 +216,28 @@ void TestServiceCall::whollyEncodedAnswerIsDecodedFirst() {
   m_fake.setAnswer(kPath, 200, "%7B%22Count%22%3A2%2C%22Name%22%3A%22a%20b%22%7D", "text/plain");
   ServiceRequest r = request(kPath);
   r.marker = QStringLiteral("count");
-  const ServiceAnswer a = ServiceCall(r);
+  const ServiceAnswer a = ServiceCall(r, &App::debuglog);
   QVERIFY(a.markerFound);
   QCOMPARE(a.json["Count"].get<int>(), 2);
   QCOMPARE(a.json["Name"].get<std::string>(), std::string("a b"));
   // Without decoding the same answer is no JSON.
   r.decode = false;
   r.marker.reset();
-  QVERIFY_THROWS_EXCEPTION(JSONException, ServiceCall(r));
+  QVERIFY_THROWS_EXCEPTION(JSONException, ServiceCall(r, &App::debuglog));
 }
 
 void TestServiceCall::errorPageWithMarkerFailsTheParse() {
   m_fake.setAnswer(kPath, 500, "<html><body><h1>Artists are unavailable</h1></body></html>", "text/html");
   ServiceRequest r = request(kPath);
   r.marker = QStringLiteral("Artists");
-  QVERIFY_THROWS_EXCEPTION(JSONException, ServiceCall(r));
+  QVERIFY_THROWS_EXCEPTION(JSONException, ServiceCall(r, &App::debuglog));
 
   // Inside a handler, the failure ends the handler and is logged as
   // unhandled; the program goes on.
   testenv::clearLog();
   bool after = false;
   QTimer::singleShot(0, this, [&] {
-    ServiceCall(r);
+    ServiceCall(r, &App::debuglog);
     after = true;
   });
   QTRY_VERIFY(testenv::logLines().join('\n').contains("Unhandled exception caught:"));
@@ -250,10 +250,10 @@ void TestServiceCall::errorPageWithMarkerFailsTheParse() {
 
 void TestServiceCall::emptyAnswerWithoutMarkerFailsTheParse() {
   m_fake.setFault(kPath, Fault::closeAtOnce());
-  QVERIFY_THROWS_EXCEPTION(JSONException, ServiceCall(request(kPath)));
+  QVERIFY_THROWS_EXCEPTION(JSONException, ServiceCall(request(kPath), &App::debuglog));
   m_fake.setAnswer(kPath, 200, "[1,2]", "application/json");
   m_fake.clearFaults();
-  QVERIFY_THROWS_EXCEPTION(JSONException, ServiceCall(request(kPath)));
+  QVERIFY_THROWS_EXCEPTION(JSONException, ServiceCall(request(kPath), &App::debuglog));
 }
 
 void TestServiceCall::printJobOrderDecodesAfterTheMarker() {
@@ -262,11 +262,11 @@ void TestServiceCall::printJobOrderDecodesAfterTheMarker() {
   ServiceRequest r = request(kPath);
   r.decodeAfterMarker = true;
   r.marker = QStringLiteral("Invalid Request");
-  ServiceAnswer a = ServiceCall(r);
+  ServiceAnswer a = ServiceCall(r, &App::debuglog);
   QVERIFY(!a.markerFound);
   QCOMPARE(a.text, QStringLiteral("{\"Message\":\"Invalid Request\"}"));
   r.decodeAfterMarker = false;
-  a = ServiceCall(r);
+  a = ServiceCall(r, &App::debuglog);
   QVERIFY(a.markerFound);
 }
 

@@ -9,7 +9,7 @@
 #include "platform/Folders.h"
 #include "platform/InstallationSettings.h"
 #include "service/ServiceCall.h"
-#include "service/Startup.h"
+#include "service/window/Startup.h"
 
 using fakeservice::FakeService;
 using fakeservice::Fault;

@@ -104,10 +104,22 @@ public:
   D& timer(int runMode, int periodMs) { d.runMode = runMode; d.period = periodMs; return *this; }
   D& apply(std::function<void(QObject*, W_Main&)> f) { d.apply = std::move(f); return *this; }
   D& bind(std::function<void(W_Main&)> f) { d.bind = std::move(f); return *this; }
+  // One-line bindings (defined in Binding.h), added to what bind() says:
+  //   .on(&PushButton::clicked, &W_Main::PushButton_Search_Action)
+  //   .keyDown(&W_Main::TextField_Keyword_KeyDown)     the field's KeyDown, given the key
+  //   .hook(&Canvas::MouseDown, &W_Main::CanvasRoom_MouseDown)   a callback member, same arguments
+  template <class Control, class... SignalArgs, class Handler>
+  D& on(void (Control::*signal)(SignalArgs...), Handler handler);
+  template <class Handler>
+  D& keyDown(Handler handler);
+  template <class Control, class Callback, class Handler>
+  D& hook(Callback Control::*member, Handler handler);
   D& open(std::function<void(W_Main&)> f) { d.open = std::move(f); return *this; }
   operator ControlDesign() const { return d; }
 
 private:
+  // Adds a step to the row's bindings, after those already there.
+  void thenBind(std::function<void(W_Main&)> step);
   ControlDesign d;
 };
 

@@ -6,6 +6,7 @@
 #include "app/Pictures.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
 namespace {
@@ -39,7 +40,7 @@ void configureCardList(QObject* control, W_Main&) {
   list->MaxZoom = 1;
 }
 
-ControlDesign resolutionField(const char* name, int top, int tabIndex) {
+D resolutionField(const char* name, int top, int tabIndex) {
   return D(name).at(-102, top, 70, 22).tab(tabIndex).align(3).font("System", 0)
       .backColor(rgb(0xFFFFFF)).textColor(rgb(0x000000)).apply(takeNoFocus);
 }
@@ -52,36 +53,20 @@ ControlDesign searchCaption(const char* name, int left, int top, int width, int 
 }  // namespace
 
 DesignTable designStep1() {
-  ControlDesign textDpi = resolutionField("Text_dpi", -100, 12);
-  textDpi.bind = [](W_Main& w) {
-    QObject::connect(w.Text_dpi, &TextField::LostFocus, &w, &W_Main::Text_dpi_LostFocus);
-    w.Text_dpi->KeyDown = [&w](const QString& key, int) { return w.Text_dpi_KeyDown(key); };
-    QObject::connect(w.Text_dpi, &QLineEdit::textChanged, &w, &W_Main::Text_dpi_TextChange);
-  };
-  ControlDesign textHeight = resolutionField("Text_Height", -124, 13);
-  textHeight.bind = [](W_Main& w) {
-    QObject::connect(w.Text_Height, &TextField::LostFocus, &w, &W_Main::Text_Height_LostFocus);
-  };
-  ControlDesign textWidth = resolutionField("Text_Width", -147, 14);
-  textWidth.bind = [](W_Main& w) {
-    QObject::connect(w.Text_Width, &TextField::LostFocus, &w, &W_Main::Text_Width_LostFocus);
-  };
-
   return {
       // ---- window level
       D("Indicator").at(1215, 731, 15, 15).locks(LockLeft | LockBottom).hidden().tab(10, false)
           .backColor(rgb(0xFFFFFF)).border(rgb(0x000000), 1).corner(16),
-      textDpi,
-      textHeight,
-      textWidth,
-      D("Timer_FixPVX").timer(0, 1500).bind([](W_Main& w) {
-        QObject::connect(w.Timer_FixPVX, &Timer::Action, &w, &W_Main::Timer_FixPVX_Action);
-      }),
+      resolutionField("Text_dpi", -100, 12)
+          .on(&TextField::LostFocus, &W_Main::Text_dpi_LostFocus)
+          .keyDown(&W_Main::Text_dpi_KeyDown)
+          .on(&QLineEdit::textChanged, &W_Main::Text_dpi_TextChange),
+      resolutionField("Text_Height", -124, 13).on(&TextField::LostFocus, &W_Main::Text_Height_LostFocus),
+      resolutionField("Text_Width", -147, 14).on(&TextField::LostFocus, &W_Main::Text_Width_LostFocus),
+      D("Timer_FixPVX").timer(0, 1500).on(&Timer::Action, &W_Main::Timer_FixPVX_Action),
       D("TabPanel1").at(0, 12, 1024, 756).locks(kAllLocks).tab(18).font("System", 0)
           .rows({"Selection", "WallArt", "Preferences"}).value(0)
-          .bind([](W_Main& w) {
-            QObject::connect(w.TabPanel1, &TabPanel::Change, &w, &W_Main::TabPanel1_Change);
-          })
+          .on(&TabPanel::Change, &W_Main::TabPanel1_Change)
           .open([](W_Main& w) { w.TabPanel1_Open(); }),
       D("Rectangle_S").in("TabPanel1", 0).at(0, 32, 1024, 739).locks(kAllLocks).tab(19, false)
           .backColor(rgb(0x2A2A2A)).border(rgb(0x0000FE), 0),
@@ -91,22 +76,14 @@ DesignTable designStep1() {
           .range(0, 100).value(0),
       D("PushButton_Search").in("Rectangle_S", 0).at(29, 50, 80, 20).tab(1).disabled()
           .textKey("Strings.Search").font("System", 0)
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_Search, &QPushButton::clicked, &w,
-                             &W_Main::PushButton_Search_Action);
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_Search_Action),
       searchCaption("Label_CatSearch", 10, 94, 100, 2, "Strings.Category", true),
       searchCaption("Label_ArtistSearch", 10, 116, 100, 3, "Strings.Artist", false),
       searchCaption("Label_OrientationSearch", 11, 139, 100, 4, "Strings.Orientation", true),
       D("TextField_Keyword").in("Rectangle_S", 0).at(119, 49, 164, 22).tab(5).font("System", 0)
           .backColor(rgb(0xFFFFFF)).textColor(rgb(0x000000))
-          .bind([](W_Main& w) {
-            w.TextField_Keyword->KeyDown = [&w](const QString& key, int) {
-              return w.TextField_Keyword_KeyDown(key);
-            };
-            QObject::connect(w.TextField_Keyword, &QLineEdit::textChanged, &w,
-                             &W_Main::TextField_Keyword_TextChange);
-          })
+          .keyDown(&W_Main::TextField_Keyword_KeyDown)
+          .on(&QLineEdit::textChanged, &W_Main::TextField_Keyword_TextChange)
           .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_Keyword); }),
       D("PopupMenu_Category").in("Rectangle_S", 0).at(119, 95, 164, 20).tab(6).font("System", 0)
           .rows(QStringList{"All"} + standardCategories()).selected(0)
@@ -120,9 +97,7 @@ DesignTable designStep1() {
 
       // ---- results list and large preview
       D("Canvas_LargePreview").in("Rectangle_S", 0).at(20, 178, 543, 546).locks(kAllLocks).tab(10)
-          .bind([](W_Main& w) {
-            QObject::connect(w.Canvas_LargePreview, &Canvas::Paint, &w, &W_Main::Canvas_LargePreview_Paint);
-          }),
+          .on(&Canvas::Paint, &W_Main::Canvas_LargePreview_Paint),
       D("Label_ImagesFound").in("Rectangle_S", 0).at(583, 46, 429, 20).locks(LockTop | LockRight).tab(11)
           .text("-").align(2).font("System", 0).textColor(rgb(0xFFFFFF)),
       D("piDogSimpleList").in("Rectangle_S", 0).at(583, 71, 433, 671)
@@ -140,29 +115,20 @@ DesignTable designStep1() {
           .textKey("Strings.itemsPerPage").align(3).font("System", 0).textColor(rgb(0xFFFFFF)),
       D("TextField_PVXitemsPerPage").in("Rectangle_S", 0).at(843, 744, 40, 22).locks(LockRight | LockBottom)
           .tab(14).text("25").font("System", 0).backColor(rgb(0xFFFFFF)).textColor(rgb(0x000000))
-          .bind([](W_Main& w) {
-            QObject::connect(w.TextField_PVXitemsPerPage, &TextField::LostFocus, &w,
-                             &W_Main::TextField_PVXitemsPerPage_LostFocus);
-            QObject::connect(w.TextField_PVXitemsPerPage, &QLineEdit::textChanged, &w,
-                             &W_Main::TextField_PVXitemsPerPage_TextChange);
-          })
+          .on(&TextField::LostFocus, &W_Main::TextField_PVXitemsPerPage_LostFocus)
+          .on(&QLineEdit::textChanged, &W_Main::TextField_PVXitemsPerPage_TextChange)
           .open([](W_Main& w) { w.TextField_PVXitemsPerPage_Open(); }),
       D("Label_PVXpages").in("Rectangle_S", 0).at(887, 743, 93, 20).locks(LockRight | LockBottom).tab(15)
           .hidden().text("-").align(3).font("System", 0).textColor(rgb(0xFFFFFF)),
       D("UpDownArrows1").in("Rectangle_S", 0).at(986, 744, 13, 23).locks(LockRight | LockBottom).tab(16)
           .hidden()
-          .bind([](W_Main& w) {
-            QObject::connect(w.UpDownArrows1, &UpDownArrows::Down, &w, &W_Main::UpDownArrows1_Down);
-            QObject::connect(w.UpDownArrows1, &UpDownArrows::Up, &w, &W_Main::UpDownArrows1_Up);
-          }),
+          .on(&UpDownArrows::Down, &W_Main::UpDownArrows1_Down)
+          .on(&UpDownArrows::Up, &W_Main::UpDownArrows1_Up),
       // Neither Escape nor Return presses it: no button of this window is a
       // default or cancel button.
       D("PushButton_confirmPVXselection").in("Rectangle_S", 0).at(455, 744, 120, 20)
           .locks(LockLeft | LockBottom).tab(17).hidden().textKey("Strings.Submit").font("System", 0)
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_confirmPVXselection, &QPushButton::clicked, &w,
-                             &W_Main::PushButton_confirmPVXselection_Action);
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_confirmPVXselection_Action),
       D("Label_SelectedPVX").in("Rectangle_S", 0).at(113, 746, 341, 20).locks(LockLeft | LockBottom).tab(18)
           .text("-").align(2).font("System", 0).textColor(rgb(0xFFFFFF)),
       searchCaption("Label_PublisherSearch", 10, 74, 98, 19, "Strings.Publishers", false),
@@ -171,26 +137,19 @@ DesignTable designStep1() {
       D("Label_Favs").in("Rectangle_S", 0).at(401, 50, 100, 20).tab(20)
           .textKey("Strings.Favorites").font("System", 0).textColor(rgb(0xFFFFFF)),
       D("PopupMenu_Fav").in("Rectangle_S", 0).at(401, 73, 140, 20).tab(21).font("System", 0).selected(0)
-          .bind([](W_Main& w) {
-            QObject::connect(w.PopupMenu_Fav, &PopupMenu::Change, &w, &W_Main::PopupMenu_Fav_Change);
-          })
+          .on(&PopupMenu::Change, &W_Main::PopupMenu_Fav_Change)
           .open([](W_Main& w) { w.PopupMenu_Fav_Open(); }),
       // A canvas takes no focus, so Tab goes from the pop-up straight to Show.
       D("TrashButton").in("Rectangle_S", 0).at(545, 73, 25, 20).tab(23)
           .apply([](QObject* c, W_Main&) {
             if (auto* canvas = qobject_cast<Canvas*>(c)) canvas->Backdrop = Pictures::Trashcan();
           })
-          .bind([](W_Main& w) {
-            QObject::connect(w.TrashButton, &Canvas::Paint, &w, &W_Main::TrashButton_Paint);
-            w.TrashButton->MouseDown = [&w](int x, int y) { return w.TrashButton_MouseDown(x, y); };
-          })
+          .on(&Canvas::Paint, &W_Main::TrashButton_Paint)
+          .hook(&Canvas::MouseDown, &W_Main::TrashButton_MouseDown)
           .open([](W_Main& w) { w.TrashButton_Open(); }),
       D("PushButton_ShowFavs").in("Rectangle_S", 0).at(401, 95, 140, 20).tab(24)
           .textKey("Strings.Show_").font("System", 0)
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_ShowFavs, &QPushButton::clicked, &w,
-                             &W_Main::PushButton_ShowFavs_Action);
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_ShowFavs_Action),
   };
 }
 

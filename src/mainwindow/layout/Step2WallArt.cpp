@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "mainwindow/W_Main.h"
+#include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
 namespace {
@@ -23,21 +24,13 @@ DesignTable designStep2() {
       // ---- Selection page: favourites, edit and publisher wheel
       D("PushButton_DelFav").in("Rectangle_S", 0).at(401, 117, 68, 20).locks(kLeftTop).tab(25)
           .disabled().text("-")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_DelFav, &PushButton::clicked, &w,
-                             &W_Main::PushButton_DelFav_Action);
-          }),
+          .on(&PushButton::clicked, &W_Main::PushButton_DelFav_Action),
       D("PushButton_AddFav").in("Rectangle_S", 0).at(473, 117, 68, 20).locks(kLeftTop).tab(26)
           .disabled().text("+")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_AddFav, &PushButton::clicked, &w,
-                             &W_Main::PushButton_AddFav_Action);
-          }),
+          .on(&PushButton::clicked, &W_Main::PushButton_AddFav_Action),
       D("PushButton_Edit").in("Rectangle_S", 0).at(7, 744, 105, 20).locks(kLeftBottom).tab(27)
           .hidden().textKey("Strings.Edit_")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_Edit, &PushButton::clicked, &w, &W_Main::PushButton_Edit_Action);
-          }),
+          .on(&PushButton::clicked, &W_Main::PushButton_Edit_Action),
       D("ProgressWheel_Pub").in("Rectangle_S", 0).at(285, 53, 16, 16).locks(kLeftTop).tab(28).hidden(),
 
       // ---- Wall Art page frame and headings
@@ -50,15 +43,12 @@ DesignTable designStep2() {
 
       // ---- Room view
       D("CanvasRoom").in("Rectangle_W", 1).at(20, 39, 984, 577).locks(kAllEdges).tab(2, false)
-          .bind([](W_Main& w) {
-            Canvas* c = w.CanvasRoom;
-            QObject::connect(c, &Canvas::Paint, &w, &W_Main::CanvasRoom_Paint);
-            c->MouseDown = [&w](int x, int y) { return w.CanvasRoom_MouseDown(x, y); };
-            QObject::connect(c, &Canvas::MouseEnter, &w, &W_Main::CanvasRoom_MouseEnter);
-            QObject::connect(c, &Canvas::MouseMove, &w, &W_Main::CanvasRoom_MouseMove);
-            QObject::connect(c, &Canvas::DropObject, &w, &W_Main::CanvasRoom_DropObject);
-            QObject::connect(c, &Canvas::MouseDrag, &w, &W_Main::CanvasRoom_MouseDrag);
-          })
+          .on(&Canvas::Paint, &W_Main::CanvasRoom_Paint)
+          .hook(&Canvas::MouseDown, &W_Main::CanvasRoom_MouseDown)
+          .on(&Canvas::MouseEnter, &W_Main::CanvasRoom_MouseEnter)
+          .on(&Canvas::MouseMove, &W_Main::CanvasRoom_MouseMove)
+          .on(&Canvas::DropObject, &W_Main::CanvasRoom_DropObject)
+          .on(&Canvas::MouseDrag, &W_Main::CanvasRoom_MouseDrag)
           .open([](W_Main& w) { w.CanvasRoom_Open(); }),
       D("Label_Rooms").in("Rectangle_W", 1).at(9, 617, 100, 20).locks(kLeftBottom).tab(3)
           .textKey("Strings.Rooms").textColor(kWhite),
@@ -68,40 +58,26 @@ DesignTable designStep2() {
           .backColor(kGroupGrey).border(kBlack, 0).corner(4),
       D("PushButton_deleteRoom").in("RoundRectangle_Rooms", 1).at(175, 691, 95, 20).locks(kLeftTop).tab(0)
           .disabled().textKey("Strings.Delete")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_deleteRoom, &PushButton::clicked, &w,
-                             &W_Main::PushButton_deleteRoom_Action);
-          }),
+          .on(&PushButton::clicked, &W_Main::PushButton_deleteRoom_Action),
       D("PushButton_ImportRoom").in("RoundRectangle_Rooms", 1).at(81, 691, 91, 20).locks(kLeftTop).tab(1)
           .textKey("Strings.Import")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_ImportRoom, &PushButton::clicked, &w,
-                             &W_Main::PushButton_ImportRoom_Action);
-          }),
+          .on(&PushButton::clicked, &W_Main::PushButton_ImportRoom_Action),
       D("Label_CM").in("RoundRectangle_Rooms", 1).at(218, 667, 26, 20).locks(kLeftTop).tab(2)
           .text("cm").textColor(kWhite),
       D("TextField_SizeRef").in("RoundRectangle_Rooms", 1).at(176, 666, 41, 22).locks(kLeftTop).tab(3)
           .backColor(kWhite).textColor(kBlack)
-          .bind([](W_Main& w) {
-            TextField* f = w.TextField_SizeRef;
-            QObject::connect(f, &TextField::LostFocus, &w, &W_Main::TextField_SizeRef_LostFocus);
-            f->KeyDown = [&w](const QString& key, int) { return w.TextField_SizeRef_KeyDown(key); };
-            QObject::connect(f, &TextField::textChanged, &w, &W_Main::TextField_SizeRef_TextChange);
-          })
+          .on(&TextField::LostFocus, &W_Main::TextField_SizeRef_LostFocus)
+          .keyDown(&W_Main::TextField_SizeRef_KeyDown)
+          .on(&TextField::textChanged, &W_Main::TextField_SizeRef_TextChange)
           .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_SizeRef); }),
       D("PushButton_ScaleRoom").in("RoundRectangle_Rooms", 1).at(81, 667, 91, 20).locks(kLeftTop).tab(4)
           .textKey("Strings.AdjustScale")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_ScaleRoom, &PushButton::clicked, &w,
-                             &W_Main::PushButton_ScaleRoom_Action);
-          }),
+          .on(&PushButton::clicked, &W_Main::PushButton_ScaleRoom_Action),
       D("Label_RoomScale").in("RoundRectangle_Rooms", 1).at(10, 667, 66, 20).locks(kLeftTop).tab(5)
           .textKey("Strings.Scale").align(3).textColor(kWhite),
       D("Popup_Rooms").in("RoundRectangle_Rooms", 1).at(81, 643, 136, 20).locks(kLeftTop).tab(6)
           .selected(0)
-          .bind([](W_Main& w) {
-            QObject::connect(w.Popup_Rooms, &PopupMenu::Change, &w, &W_Main::Popup_Rooms_Change);
-          }),
+          .on(&PopupMenu::Change, &W_Main::Popup_Rooms_Change),
       D("Label_RoomSelect").in("RoundRectangle_Rooms", 1).at(10, 644, 66, 20).locks(kLeftTop).tab(7)
           .textKey("Strings.SelectRoom").align(3).textColor(kWhite),
       D("Label_ScaleHelp").in("RoundRectangle_Rooms", 1).at(7, 715, 286, 45).locks(kLeftBottom).tab(8)
@@ -120,40 +96,29 @@ DesignTable designStep2() {
             s->setTracking(true);  // the handler follows the thumb while it is dragged
             s->setTickPosition(QSlider::NoTicks);
           })
-          .bind([](W_Main& w) {
-            QObject::connect(w.Slider_FrameSize, &Slider::valueChanged, &w,
-                             &W_Main::Slider_FrameSize_ValueChanged);
-          }),
+          .on(&Slider::valueChanged, &W_Main::Slider_FrameSize_ValueChanged),
       D("Label_CMwa").in("RoundRectangle_Art", 1).at(509, 645, 34, 20).locks(kLeftTop).tab(2)
           .text("cm").textColor(kWhite),
       D("Label_size").in("RoundRectangle_Art", 1).at(305, 645, 61, 20).locks(kLeftTop).tab(3)
           .text("Formaat").align(3).textColor(kWhite),
       D("TextField_RLheight").in("RoundRectangle_Art", 1).at(445, 644, 57, 22).locks(kLeftTop).tab(4)
           .backColor(kWhite).textColor(kBlack)
-          .bind([](W_Main& w) {
-            TextField* f = w.TextField_RLheight;
-            QObject::connect(f, &TextField::LostFocus, &w, &W_Main::TextField_RLheight_LostFocus);
-            f->KeyDown = [&w](const QString& key, int) { return w.TextField_RLheight_KeyDown(key); };
-          })
+          .on(&TextField::LostFocus, &W_Main::TextField_RLheight_LostFocus)
+          .keyDown(&W_Main::TextField_RLheight_KeyDown)
           .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_RLheight); }),
       D("Label_X").in("RoundRectangle_Art", 1).at(433, 643, 12, 20).locks(kLeftTop).tab(5)
           .text("x").textColor(kWhite),
       D("TextField_RLwidth").in("RoundRectangle_Art", 1).at(372, 644, 57, 22).locks(kLeftTop).tab(6)
           .backColor(kWhite).textColor(kBlack)
-          .bind([](W_Main& w) {
-            TextField* f = w.TextField_RLwidth;
-            QObject::connect(f, &TextField::LostFocus, &w, &W_Main::TextField_RLwidth_LostFocus);
-            f->KeyDown = [&w](const QString& key, int) { return w.TextField_RLwidth_KeyDown(key); };
-          })
+          .on(&TextField::LostFocus, &W_Main::TextField_RLwidth_LostFocus)
+          .keyDown(&W_Main::TextField_RLwidth_KeyDown)
           .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_RLwidth); }),
 
       // ---- Print group: price and quality
       D("Label_calculatedPrice").in("RoundRectangle_Art", 1).at(374, 709, 200, 20).locks(kLeftTop).tab(8)
           .text("-").textColor(kWhite),
       D("Canvas_Q").in("RoundRectangle_Art", 1).at(373, 676, 100, 20).locks(kLeftTop).tab(9, false)
-          .bind([](W_Main& w) {
-            QObject::connect(w.Canvas_Q, &Canvas::Paint, &w, &W_Main::Canvas_Q_Paint);
-          }),
+          .on(&Canvas::Paint, &W_Main::Canvas_Q_Paint),
       D("Label_outdpi").in("RoundRectangle_Art", 1).at(478, 675, 35, 20).locks(kLeftTop).tab(10)
           .text("-").align(3).textColor(rgb(0xF1EDED)),
       D("Label_PVXdpi").in("RoundRectangle_Art", 1).at(526, 674, 24, 20).locks(kLeftTop).tab(11)

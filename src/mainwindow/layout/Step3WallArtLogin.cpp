@@ -2,6 +2,7 @@
 
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
 namespace {
@@ -21,10 +22,7 @@ DesignTable designStep3() {
           .textKey("Strings.Quality").textColor(rgb(0xFFFFFF)).align(3),
       D("PushButton_SaveRoom").in("RoundRectangle_Art", kWallArt).at(310, 743, 131, 20).locks(kLT).tab(14)
           .textKey("Strings.SaveAs")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_SaveRoom, &QPushButton::clicked, &w,
-                             &W_Main::PushButton_SaveRoom_Action);
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_SaveRoom_Action),
       D("Label_pricedebug").in("RoundRectangle_Art", kWallArt).at(447, 743, 213, 20).locks(kLT).tab(15)
           .text("-").textColor(rgb(0xF1EDED))
           .open([](W_Main& w) { w.Label_pricedebug_Open(w.Label_pricedebug); }),
@@ -37,21 +35,14 @@ DesignTable designStep3() {
           .backColor(rgb(0x424242)).border(rgb(0x000000), 0).corner(4),
       D("Canvas_bordercolor").in("RoundRectanglePVXMedia", kWallArt).at(977, 672, 27, 20).locks(kLT)
           .tab(0, false).hidden()
-          .bind([](W_Main& w) {
-            QObject::connect(w.Canvas_bordercolor, &Canvas::Paint, &w, &W_Main::Canvas_bordercolor_Paint);
-            w.Canvas_bordercolor->MouseDown = [&w](int x, int y) {
-              return w.Canvas_bordercolor_MouseDown(x, y);
-            };
-          }),
+          .on(&Canvas::Paint, &W_Main::Canvas_bordercolor_Paint)
+          .hook(&Canvas::MouseDown, &W_Main::Canvas_bordercolor_MouseDown),
       D("Label_OutputMedia").in("RoundRectanglePVXMedia", kWallArt).at(683, 645, 63, 20)
           .locks(LockTop | LockRight).tab(1)
           .textKey("Strings.PaperName").textColor(rgb(0xFFFFFF)).align(3),
       D("PopupMenu_PVXmedia").in("RoundRectanglePVXMedia", kWallArt).at(753, 644, 205, 20).locks(kLT).tab(2)
           .selected(0)
-          .bind([](W_Main& w) {
-            QObject::connect(w.PopupMenu_PVXmedia, &PopupMenu::Change, &w,
-                             &W_Main::PopupMenu_PVXmedia_Change);
-          })
+          .on(&PopupMenu::Change, &W_Main::PopupMenu_PVXmedia_Change)
           // The media pop-up reads at the queue line's size.
           .open([](W_Main& w) { w.Label_PVXqueue_Open(w.PopupMenu_PVXmedia); }),
       D("Label_PrintQueue").in("RoundRectanglePVXMedia", kWallArt).at(681, 728, 64, 20).locks(kLT).tab(3)
@@ -67,10 +58,7 @@ DesignTable designStep3() {
       // Never the window's cancel button: Escape presses nothing here.
       D("PushButton_PVXorder").in("RoundRectanglePVXMedia", kWallArt).at(752, 695, 205, 20).locks(kLT).tab(7)
           .disabled().textKey("Strings.PlacePVXorder")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_PVXorder, &QPushButton::clicked, &w,
-                             &W_Main::PushButton_PVXorder_Action);
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_PVXorder_Action),
       D("Label_edge").in("RoundRectanglePVXMedia", kWallArt).at(681, 669, 65, 20).locks(kLT).tab(8)
           .textKey("Strings.Edge").textColor(rgb(0xFFFFFF)).align(3),
       // The row index is the edge type code: none, mirror, white, colour.
@@ -78,15 +66,10 @@ DesignTable designStep3() {
           .rows({Strings::text("Strings.EdgeNone"), Strings::text("Strings.Mirror"),
                  Strings::text("Strings.White"), Strings::text("Strings.CustomColor")})
           .selected(0)
-          .bind([](W_Main& w) {
-            QObject::connect(w.PopupMenu_PVXedge, &PopupMenu::Change, &w, &W_Main::PopupMenu_PVXedge_Change);
-          }),
+          .on(&PopupMenu::Change, &W_Main::PopupMenu_PVXedge_Change),
       D("TextField_PVXedge").in("RoundRectanglePVXMedia", kWallArt).at(838, 670, 42, 22).locks(kLT).tab(10)
           .disabled().hint("size").backColor(rgb(0xFFFFFF)).textColor(rgb(0x000000))
-          .bind([](W_Main& w) {
-            QObject::connect(w.TextField_PVXedge, &QLineEdit::textChanged, &w,
-                             &W_Main::TextField_PVXedge_TextChange);
-          })
+          .on(&QLineEdit::textChanged, &W_Main::TextField_PVXedge_TextChange)
           .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_PVXedge); }),
       D("Label_edgeUnit").in("RoundRectanglePVXMedia", kWallArt).at(884, 670, 31, 20).locks(kLT).tab(11)
           .text("cm").textColor(rgb(0xFFFFFF)),
@@ -104,10 +87,7 @@ DesignTable designStep3() {
       // ---- Selection page: publisher filter, on the page itself
       D("PopupMenu_Publishers").in("TabPanel1", kSelection).at(119, 73, 164, 20).locks(kLT).tab(20)
           .selected(0)
-          .bind([](W_Main& w) {
-            QObject::connect(w.PopupMenu_Publishers, &PopupMenu::Change, &w,
-                             &W_Main::PopupMenu_Publishers_Change);
-          }),
+          .on(&PopupMenu::Change, &W_Main::PopupMenu_Publishers_Change),
 
       // ---- Preferences page: backdrop and login group
       D("Rectangle_P").in("TabPanel1", kPreferences).at(0, 30, 1023, 738).locks(kAll).tab(0, false)
@@ -126,10 +106,7 @@ DesignTable designStep3() {
           .tab(7).textKey("Strings.passWord").textColor(rgb(0xFFFFFF)).align(3),
       D("PushButton_PVXlogin").in("RoundRectangle_TessivoPrefs", kPreferences).at(221, 104, 109, 20)
           .locks(kLT).tab(9).textKey("Strings.login")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_PVXlogin, &QPushButton::clicked, &w,
-                             &W_Main::PushButton_PVXlogin_Action);
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_PVXlogin_Action),
       D("ProgressWheel_login").in("RoundRectangle_TessivoPrefs", kPreferences).at(265, 128, 22, 25)
           .locks(kLT).tab(25).hidden(),
   };

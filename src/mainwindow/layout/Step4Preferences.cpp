@@ -6,6 +6,7 @@
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "mainwindow/layout/CostUnits.h"
+#include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
 namespace {
@@ -47,11 +48,7 @@ DesignTable designStep4() {
             f->setValidator(new QRegularExpressionValidator(
                 QRegularExpression(QStringLiteral("[0-9]{0,4}")), f));
           })
-          .bind([](W_Main& w) {
-            w.TextField_PIN->KeyDown = [&w](const QString& key, int) {
-              return w.TextField_PIN_KeyDown(key);
-            };
-          })
+          .keyDown(&W_Main::TextField_PIN_KeyDown)
           .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_PIN); }),
       D("Label_Business2").in(kAccount, kPrefsPage).at(89, 190, 247, 20).tab(34)
           .text("-").textColor(kCaption)
@@ -63,10 +60,7 @@ DesignTable designStep4() {
       D("RoundRectangle_Upload").in("Rectangle_P", kPrefsPage).at(7, 477, 1009, 283).locks(kAllEdges)
           .tab(2).backColor(rgb(0x343434)).border(kBlack, 0).corner(16),
       D("PushButton_upload").in(kUpload, kPrefsPage).at(15, 577, 87, 20).tab(0).text("Upload").disabled()
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_upload, &QPushButton::clicked, &w,
-                             [&w] { w.PushButton_upload_Action(); });
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_upload_Action),
       D("GroupBox_auto").in(kUpload, kPrefsPage).at(15, 537, 388, 33).tab(11)
           .backColor(rgb(0x272727)).border(kBlack, 1).corner(16),
       // The boxes carry no caption; each is named by the label to its right.
@@ -74,10 +68,7 @@ DesignTable designStep4() {
       D("CheckBox_AutoTag").in(kAuto, kPrefsPage).at(24, 545, 17, 19).tab(0).value(0),
       D("CheckBox_AutoExif").in(kAuto, kPrefsPage).at(150, 545, 17, 19).tab(1).value(0),
       D("CheckBox_AutoColor").in(kAuto, kPrefsPage).at(253, 545, 17, 19).tab(2).value(0)
-          .bind([](W_Main& w) {
-            QObject::connect(w.CheckBox_AutoColor, &CheckBox::Action, &w,
-                             [&w] { w.CheckBox_AutoColor_Action(); });
-          }),
+          .on(&CheckBox::Action, &W_Main::CheckBox_AutoColor_Action),
       D("Label_AutoTag").in(kAuto, kPrefsPage).at(44, 544, 93, 20).tab(3).text("AutoTag").textColor(kWhite),
       D("Label_AutoExif").in(kAuto, kPrefsPage).at(168, 543, 86, 20).tab(4).text("AutoExif").textColor(kWhite),
       D("Label_DetectColor").in(kAuto, kPrefsPage).at(274, 544, 123, 20).tab(5)
@@ -88,10 +79,7 @@ DesignTable designStep4() {
           .backColor(rgb(0x272727)).border(kBlack, 0).corner(4),
       D("TextField_Uitem").in(kManual, kPrefsPage).at(496, 516, 255, 22).tab(1)
           .hint(Strings::text("Strings.EnterTitleArtwork")).backColor(kWhite).textColor(kBlack)
-          .bind([](W_Main& w) {
-            QObject::connect(w.TextField_Uitem, &QLineEdit::textChanged, &w,
-                             [&w] { w.TextField_Uitem_TextChange(); });
-          })
+          .on(&QLineEdit::textChanged, &W_Main::TextField_Uitem_TextChange)
           // Dark like the panel's other entry fields rather than the lone light one.
           .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_Uitem); }),
       D("Label_TitleManual").in(kManual, kPrefsPage).at(412, 517, 82, 20).tab(5)
@@ -109,10 +97,7 @@ DesignTable designStep4() {
             a->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             a->setTabChangesFocus(true);
           })
-          .bind([](W_Main& w) {
-            QObject::connect(w.TextArea_TagsManual, &QPlainTextEdit::textChanged, &w,
-                             [&w] { w.TextArea_TagsManual_TextChange(); });
-          })
+          .on(&QPlainTextEdit::textChanged, &W_Main::TextArea_TagsManual_TextChange)
           .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextArea_TagsManual); }),
       D("Label_keywordsLanguage").in(kManual, kPrefsPage).at(412, 591, 82, 20).tab(8)
           .textKey("Strings.Lingo").align(3).textColor(kWhite),
@@ -126,19 +111,11 @@ DesignTable designStep4() {
           .textKey("Strings.CostsValue").align(3).textColor(kWhite),
       D("TextField_CostValueArtist").in(kManual, kPrefsPage).at(496, 541, 136, 22).tab(2)
           .text("10").align(3).hint(QStringLiteral("> €10 per m2")).backColor(kWhite).textColor(kBlack)
-          .bind([](W_Main& w) {
-            QObject::connect(w.TextField_CostValueArtist, &TextField::LostFocus, &w,
-                             [&w] { w.TextField_CostValueArtist_LostFocus(); });
-            w.TextField_CostValueArtist->KeyDown = [&w](const QString& key, int) {
-              return w.TextField_CostValueArtist_KeyDown(key);
-            };
-          })
+          .on(&TextField::LostFocus, &W_Main::TextField_CostValueArtist_LostFocus)
+          .keyDown(&W_Main::TextField_CostValueArtist_KeyDown)
           .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_CostValueArtist); }),
       D("PopupMenu_CostUnitArtist").in(kManual, kPrefsPage).at(635, 542, 116, 20).tab(3)
-          .bind([](W_Main& w) {
-            QObject::connect(w.PopupMenu_CostUnitArtist, &PopupMenu::Change, &w,
-                             [&w] { w.PopupMenu_CostUnitArtist_Change(); });
-          })
+          .on(&PopupMenu::Change, &W_Main::PopupMenu_CostUnitArtist_Change)
           .open([](W_Main& w) { w.PopupMenu_CostUnitArtist_Open(); }),
   };
 }

@@ -6,6 +6,7 @@
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "mainwindow/layout/CostUnits.h"
+#include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
 namespace {
@@ -35,18 +36,12 @@ DesignTable designStep5() {
       // ---- Artist and category
       D("TextField_Uartist").in("GroupBox_manual", kPrefsPage).at(496, 490, 255, 22).tab(0)
           .hint(Strings::text("Strings.EnterAName")).backColor(kWhite).textColor(kBlack)
-          .bind([](W_Main& w) {
-            QObject::connect(w.TextField_Uartist, &QLineEdit::textChanged, &w,
-                             [&w] { w.TextField_Uartist_TextChange(); });
-          })
+          .on(&QLineEdit::textChanged, &W_Main::TextField_Uartist_TextChange)
           .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_Uartist); }),
       D("Label_Cat").in(kUpload, kPrefsPage).at(15, 508, 88, 20).tab(20)
           .text("Category").align(3).textColor(kWhite),
       D("PopupMenu_Ucategory").in(kUpload, kPrefsPage).at(108, 509, 154, 20).tab(21)
-          .bind([](W_Main& w) {
-            QObject::connect(w.PopupMenu_Ucategory, &PopupMenu::Change, &w,
-                             [&w] { w.PopupMenu_Ucategory_Change(); });
-          })
+          .on(&PopupMenu::Change, &W_Main::PopupMenu_Ucategory_Change)
           .open([](W_Main& w) { w.PopupMenu_Ucategory_Open(); }),
       D("TextField_uCustomCat").in(kUpload, kPrefsPage).at(266, 509, 136, 22).tab(22).hidden()
           .backColor(kWhite).textColor(kBlack)
@@ -84,32 +79,17 @@ DesignTable designStep5() {
             const int share = 998 / 8;
             for (int col = 0; col < 8; ++col) list->setColumnWidth(col, share);
           })
-          .bind([](W_Main& w) {
-            Listbox* list = w.Listbox_tags;
-            list->CellBackgroundPaint = [&w](QPainter& g, int row, int column, int width, int height) {
-              return w.Listbox_tags_CellBackgroundPaint(g, row, column, width, height);
-            };
-            list->CellTextPaint = [&w](QPainter& g, int row, int column, int width, int height) {
-              return w.Listbox_tags_CellTextPaint(g, row, column, width, height);
-            };
-            list->CellClick = [&w](int row, int column, int x, int y) {
-              return w.Listbox_tags_CellClick(row, column, x, y);
-            };
-          })
+          .hook(&Listbox::CellBackgroundPaint, &W_Main::Listbox_tags_CellBackgroundPaint)
+          .hook(&Listbox::CellTextPaint, &W_Main::Listbox_tags_CellTextPaint)
+          .hook(&Listbox::CellClick, &W_Main::Listbox_tags_CellClick)
           .open([](W_Main& w) { w.Listbox_tags_Open(); }),
       // Neither button answers Escape or Return.
       D("PushButton_Import").in(kUpload, kPrefsPage).at(14, 737, 115, 20).locks(LockLeft | LockBottom)
           .tab(26).hidden().textKey("Strings.importCSV")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_Import, &QPushButton::clicked, &w,
-                             [&w] { w.PushButton_Import_Action(); });
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_Import_Action),
       D("PushButton_processTags").in(kUpload, kPrefsPage).at(134, 737, 115, 20).locks(LockLeft | LockBottom)
           .tab(27).hidden().disabled().textKey("Strings.processBatch")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_processTags, &QPushButton::clicked, &w,
-                             [&w] { w.PushButton_processTags_Action(); });
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_processTags_Action),
 
       // ---- Upload method, batch progress, file counter, heading
       D("Label_Method").in(kUpload, kPrefsPage).at(16, 483, 86, 20).tab(31)
@@ -117,10 +97,7 @@ DesignTable designStep5() {
       D("ProgressBar_Batch").in(kUpload, kPrefsPage).at(108, 601, 295, 20).tab(33, false).hidden()
           .range(0, 100).value(0),
       D("PopupMenu_Upload").in(kUpload, kPrefsPage).at(108, 482, 154, 20).tab(34)
-          .bind([](W_Main& w) {
-            QObject::connect(w.PopupMenu_Upload, &PopupMenu::Change, &w,
-                             [&w] { w.PopupMenu_Upload_Change(); });
-          })
+          .on(&PopupMenu::Change, &W_Main::PopupMenu_Upload_Change)
           .open([](W_Main& w) { w.PopupMenu_Upload_Open(); }),
       D("Label_uc").in(kUpload, kPrefsPage).at(15, 599, 87, 20).tab(35).align(3).textColor(kWhite),
       D("Label_UploadSection").in("Rectangle_P", kPrefsPage).at(7, 457, 100, 20).tab(3)
@@ -144,23 +121,14 @@ DesignTable designStep5() {
           .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_PremiumFactor); }),
       D("PushButton_updateAll").in(kPricing, kPrefsPage).at(478, 358, 105, 20).tab(17).disabled()
           .text("Update All")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_updateAll, &QPushButton::clicked, &w,
-                             [&w] { w.PushButton_updateAll_Action(); });
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_updateAll_Action),
       D("PopupMenu_CostUnit").in(kPricing, kPrefsPage).at(623, 286, 116, 20).tab(18)
-          .bind([](W_Main& w) {
-            QObject::connect(w.PopupMenu_CostUnit, &PopupMenu::Change, &w,
-                             [&w] { w.PopupMenu_CostUnit_Change(); });
-          })
+          .on(&PopupMenu::Change, &W_Main::PopupMenu_CostUnit_Change)
           .open([](W_Main& w) { w.PopupMenu_CostUnit_Open(); }),
 
       // ---- Publisher pricing group: media costs
       D("PopupMenu_MediaPricing").in(kPricing, kPrefsPage).at(810, 86, 186, 20).tab(19)
-          .bind([](W_Main& w) {
-            QObject::connect(w.PopupMenu_MediaPricing, &PopupMenu::Change, &w,
-                             [&w] { w.PopupMenu_MediaPricing_Change(); });
-          }),
+          .on(&PopupMenu::Change, &W_Main::PopupMenu_MediaPricing_Change),
       pricingCaption("Label_CostValueMedia", "Cost Value").at(706, 134, 100, 20).tab(20),
       pricingCaption("Label_FixedCostValue", "Fixed Cost Value").at(706, 158, 100, 20).tab(22),
       pricingField("TextField_MediaFixedCostValue").at(810, 158, 54, 22).tab(23).align(3)

@@ -3,6 +3,7 @@
 // the System group with its first button, in building (and stacking) order.
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
 namespace {
@@ -57,22 +58,13 @@ DesignTable designStep6() {
           .readOnly(),
       D("PushButton_updateMedia").in(kGroup, kPreferences).at(810, 257, 186, 20).locks(kLT).tab(37)
           .text("Update Media")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_updateMedia, &QPushButton::clicked, &w,
-                             &W_Main::PushButton_updateMedia_Action);
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_updateMedia_Action),
       D("PushButton_AddNewMedia").in(kGroup, kPreferences).at(810, 282, 186, 20).locks(kLT).tab(38)
           .disabled().textKey("Strings.AddNew")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_AddNewMedia, &QPushButton::clicked, &w,
-                             &W_Main::PushButton_AddNewMedia_Action);
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_AddNewMedia_Action),
       D("PushButton_RemoveMedia").in(kGroup, kPreferences).at(810, 307, 186, 20).locks(kLT).tab(39)
           .disabled().textKey("Strings.Remove_")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_RemoveMedia, &QPushButton::clicked, &w,
-                             &W_Main::PushButton_RemoveMedia_Action);
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_RemoveMedia_Action),
       caption("Label_Available", 705, 230, 100, 40, "Available"),
       D("CheckBox_isAvailable").in(kGroup, kPreferences).at(811, 230, 20, 20).locks(kLT).tab(41).value(0),
 
@@ -109,10 +101,7 @@ DesignTable designStep6() {
       // Never the window's cancel button: Escape presses nothing here.
       D("PushButton_showPVXfolder").in("Rectangle_System", kPreferences).at(91, 280, 88, 20).locks(kLT)
           .tab(0).textKey("Strings.Open_")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_showPVXfolder, &QPushButton::clicked, &w,
-                             &W_Main::PushButton_showPVXfolder_Action);
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_showPVXfolder_Action),
   };
   table.insert(table.end(), rows.begin(), rows.end());
   return table;

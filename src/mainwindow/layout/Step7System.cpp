@@ -7,6 +7,7 @@
 
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
 namespace {
@@ -67,9 +68,7 @@ DesignTable designStep7() {
       groupLabel("Label_embedded", 2, 305, 88, 2, 0xFFFFFF, 3).textKey("Strings.Embedded"),
       D("PushButton_IPTC").in(kGroup, kPreferences).at(91, 305, 88, 20).locks(kLT).tab(3)
           .textKey("Strings.ShowTags")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_IPTC, &QPushButton::clicked, &w, &W_Main::PushButton_IPTC_Action);
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_IPTC_Action),
       groupLabel("Label_artistCheck", 7, 339, 83, 4, 0xFFFFFF, 3).textKey("Strings.Artist")
           .apply(selectableText),
       // Shows what an image file names as its artist: plain text, size 10.
@@ -83,9 +82,7 @@ DesignTable designStep7() {
       // ---- Thumbnails caption, units and VAT
       groupLabel("Label_PVXdefault", 14, 280, 76, 8, 0xFFFFFF, 3).textKey("Strings.ArtThumbnails"),
       D("PopupMenu_Units").in(kGroup, kPreferences).at(91, 255, 88, 20).locks(kLT).tab(10)
-          .bind([](W_Main& w) {
-            QObject::connect(w.PopupMenu_Units, &PopupMenu::Change, &w, &W_Main::PopupMenu_Units_Change);
-          })
+          .on(&PopupMenu::Change, &W_Main::PopupMenu_Units_Change)
           .open([](W_Main& w) { w.PopupMenu_Units_Open(); }),
       groupLabel("Label_Units", 10, 255, 80, 9, 0xFFFFFF, 3).textKey("Strings.Units"),
       groupLabel("Label_VAT", 190, 255, 62, 11, 0xF1EDED, 3).textKey("Strings.VAT"),
@@ -97,27 +94,17 @@ DesignTable designStep7() {
       groupLabel("Label_PubFilter", 230, 280, 102, 13, 0xFFFFFF, 0).text("Publisher Filter"),
       // Created ticked: the filter pop-ups are offered until a switch pins one.
       groupSwitch("CheckBox_PubFilter", 212, 280, 19, 20, 14, true)
-          .bind([](W_Main& w) {
-            QObject::connect(w.CheckBox_PubFilter, &CheckBox::Action, &w, &W_Main::CheckBox_PubFilter_Action);
-          }),
+          .on(&CheckBox::Action, &W_Main::CheckBox_PubFilter_Action),
       groupSwitch("CheckBox_ArtistFilter", 212, 301, 19, 20, 15, true)
-          .bind([](W_Main& w) {
-            QObject::connect(w.CheckBox_ArtistFilter, &CheckBox::Action, &w,
-                             &W_Main::CheckBox_ArtistFilter_Action);
-          }),
+          .on(&CheckBox::Action, &W_Main::CheckBox_ArtistFilter_Action),
       groupLabel("Label_PubFilter1", 230, 300, 102, 16, 0xFFFFFF, 0).text("Artist Filter"),
 
       // ---- Certificate settings
       D("Canvas_CertLogo").in(kGroup, kPreferences).at(202, 403, 100, 50).locks(kLT).tab(17, false)
-          .bind([](W_Main& w) {
-            QObject::connect(w.Canvas_CertLogo, &Canvas::Paint, &w, &W_Main::Canvas_CertLogo_Paint);
-          }),
+          .on(&Canvas::Paint, &W_Main::Canvas_CertLogo_Paint),
       // Never the window's cancel button: Escape presses nothing here.
       D("PushButton_CertLogo").in(kGroup, kPreferences).at(93, 427, 105, 20).locks(kLT).tab(18).text("Image")
-          .bind([](W_Main& w) {
-            QObject::connect(w.PushButton_CertLogo, &QPushButton::clicked, &w,
-                             &W_Main::PushButton_CertLogo_Action);
-          }),
+          .on(&QPushButton::clicked, &W_Main::PushButton_CertLogo_Action),
       groupSwitch("CheckBox_PrintDate", 93, 405, 17, 19, 19, false),
       D("TextField_PVXprintedBy").in(kGroup, kPreferences).at(93, 381, 145, 22).locks(kLT).tab(20)
           .hint(Strings::text(QStringLiteral("Strings.EnterText")))
@@ -148,11 +135,8 @@ DesignTable designStep7() {
           .open([](W_Main& w) { w.Label_PVXqueue_Open(w.Label_PVXpath); }),
 
       // ---- Exchange-rate connection
-      D("WebConnection").bind([](W_Main& w) {
-        QObject::connect(w.WebConnection, &URLConnection::ContentReceived, &w,
-                         &W_Main::WebConnection_ContentReceived);
-        QObject::connect(w.WebConnection, &URLConnection::Error, &w, &W_Main::WebConnection_Error);
-      }),
+      D("WebConnection").on(&URLConnection::ContentReceived, &W_Main::WebConnection_ContentReceived)
+          .on(&URLConnection::Error, &W_Main::WebConnection_Error),
   };
 }
 

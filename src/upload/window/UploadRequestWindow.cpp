@@ -3,13 +3,13 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/ImageFiles.h"
-#include "service/ServiceCall.h"
+#include "platform/ScopeExit.h"
+#include "service/Requests.h"
 #include "upload/Translator.h"
 #include "upload/UploadRequest.h"
 #include "upload/UploadTransfer.h"
@@ -22,13 +22,8 @@ using namespace uploadrequest;
 // upload inside the first.
 bool g_uploadRunning = false;
 
-constexpr int RequestTimeoutSeconds = 15;
 constexpr int TransferConnectSeconds = 30;
 constexpr int TransferIdleSeconds = 60;
-
-void log(const QString& line) {
-  App::debuglog(line);
-}
 
 BatchRow batchRow(const Listbox* list, int row) {
   BatchRow r;
@@ -45,18 +40,16 @@ BatchRow batchRow(const Listbox* list, int row) {
 }  // namespace
 
 void W_Main::PVXrequestUpload() {
+  const LogFn log = logFn();
   if (g_uploadRunning) {
     log(QStringLiteral("Upload already running; the second start is refused"));
     return;
   }
   g_uploadRunning = true;
-  struct Release {
-    ~Release() { g_uploadRunning = false; }
-  } release;
+  auto release = onScopeExit([] { g_uploadRunning = false; });
 
   log(QStringLiteral("Create Request JSON"));
   std::vector<ojson> entries;
-  const LogFn logFn = [](const QString& line) { log(line); };
 
   for (qint64 i = 0; i <= uploadCount - 1; ++i) {
     const int mode = PopupMenu_Upload->SelectedRowIndex();
@@ -117,23 +110,16 @@ void W_Main::PVXrequestUpload() {
             if (!Translator->ErrorType.isEmpty()) t.failure = Translator->errorForLog();
             return t;
           },
-          logFn);
+          log);
     }
     entries.push_back(std::move(entry));
     log(QStringLiteral("Just added a key"));
   }
   log(QStringLiteral("Keys defined"));
 
-  ServiceRequest request;
-  request.path = QStringLiteral("/core/vault/upload");
-  request.body = requestBody(APIkey, entries);
-  request.timeoutSeconds = RequestTimeoutSeconds;
-  request.acceptedLog = QStringLiteral("OK:");
-  request.refusedPrefix = QStringLiteral("UploadRequest API error: ");
-  request.decode = false;
   ServiceAnswer reply;
   try {
-    reply = ServiceCall(request);
+    reply = callService(Request::Upload, requestBody(APIkey, entries), log);
   } catch (const JSONException& e) {
     log(QStringLiteral("UploadRequest answer unreadable: ") + QString::fromUtf8(e.what()));
     Dialogs::current().message(QStringLiteral("Error requesting upload"));
@@ -200,7 +186,7 @@ void W_Main::PVXrequestUpload() {
     UploadCURL transfer;
     transfer.OptionURL = e.url;
     transfer.ContentType = type.toLatin1();
-    transfer.log = logFn;
+    transfer.log = log;
     transfer.bar = [this](double percent) {
       const int value = qRound(percent);
       if (ProgressBar_Upload->value() != value) ProgressBar_Upload->setValue(value);

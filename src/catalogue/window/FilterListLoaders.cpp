@@ -8,7 +8,7 @@
 #include "catalogue/FilterLists.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
-#include "service/ServiceCall.h"
+#include "platform/ScopeExit.h"
 
 namespace {
 
@@ -34,38 +34,20 @@ void loadFilterList(W_Main& w, Kind kind) {
   }
   // The "All" row's empty tag reads as 0; the identifier only labels the log.
   const qint64 publisher = w.PopupMenu_Publishers->SelectedRowTag().toLongLong();
-  App::debuglog(t.initLine + QString::number(publisher));
-
-  ServiceRequest request;
-  request.path = t.path;
-  request.body = apiKeyBody(w.APIkey);
-  request.timeoutSeconds = 15;
-  request.refusedPrefix = t.refusedPrefix;
-  request.marker = QString::fromLatin1(t.member);
-  const ServiceAnswer answer = ServiceCall(request);
-  if (!answer.markerFound) {
-    App::debuglog(t.markerFailure);
+  const auto list = filterlists::fetch(kind, w.APIkey, publisher, W_Main::logFn());
+  if (!list) {
     if (w.PushButton_Search) w.PushButton_Search->setEnabled(false);
     return;
   }
+  if (list->count < 1) return;
 
-  const filterlists::NameList list = filterlists::readNameList(answer.json, t.member);
-  App::debuglog(QStringLiteral("There are ") + QString::number(list.count) + t.countPhrase);
-  if (list.count < 1) return;
-  const QString mismatch = filterlists::countMismatchLine(kind, list);
-  if (!mismatch.isEmpty()) App::debuglog(mismatch);
-
-  if (list.hasList) {
+  if (list->hasList) {
     PopupMenu* upload = artists ? nullptr : w.PopupMenu_Ucategory;
     if (upload) {
       upload->RemoveAllRows();
       upload->AddRow(Strings::text(QStringLiteral("Strings.PleaseSelectCat")));
     }
-    for (int i = 0; i < list.names.size(); ++i) {
-      const QString& name = list.names.at(i);
-      App::debuglog(artists ? QStringLiteral("Adding Artist ") + QString::number(i + 1) +
-                                  QStringLiteral(": ") + name
-                            : QStringLiteral("Adding Category ") + QString::number(list.count));
+    for (const QString& name : list->names) {
       if (search) search->AddRow(name);
       if (upload) upload->AddRow(name);
     }
@@ -92,12 +74,9 @@ void W_Main::PopupMenu_Publishers_Change() {
   if (App* app = App::existing(); app && app->BootFlag) return;
   if (ProgressWheel_Pub) ProgressWheel_Pub->setVisible(true);
   // A failing loader ends the handler; the wheel must not keep turning.
-  struct WheelOff {
-    QPointer<ProgressWheel> wheel;
-    ~WheelOff() {
-      if (wheel) wheel->setVisible(false);
-    }
-  } wheelOff{ProgressWheel_Pub};
+  auto wheelOff = onScopeExit([wheel = QPointer<ProgressWheel>(ProgressWheel_Pub)] {
+    if (wheel) wheel->setVisible(false);
+  });
 
   PreviewImage = QImage();
   if (Canvas_LargePreview) Canvas_LargePreview->update();

@@ -7,28 +7,19 @@
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
-#include "platform/Http.h"
+#include "platform/ScopeExit.h"
 #include "platform/InstallationSettings.h"
-#include "service/JsonRead.h"
 #include "service/Login.h"
 #include "service/Probe.h"
 #include "service/Rights.h"
+#include "service/Requests.h"
 #include "service/ServiceCall.h"
-#include "service/Startup.h"
+#include "service/window/Startup.h"
 #include "service/VersionFile.h"
 
 std::function<void(const QString& step)> W_Main::serviceStepObserver;
 
 namespace {
-
-using servicejson::boolean;
-using servicejson::has;
-using servicejson::integer;
-using servicejson::CountedList;
-using servicejson::countedList;
-using servicejson::countMismatch;
-using servicejson::member;
-using servicejson::text;
 
 void step(const char* name) {
   if (W_Main::serviceStepObserver) W_Main::serviceStepObserver(QString::fromLatin1(name));
@@ -42,14 +33,14 @@ QString setting(const char* key) {
   return InstallationSettings::value(QString::fromLatin1(key));
 }
 
-// Runs a cleanup on every way out of a scope, exceptions included.
-template <typename F>
-struct OnExit {
-  F f;
-  ~OnExit() { f(); }
-};
-template <typename F>
-OnExit(F) -> OnExit<F>;
+// The update offer's text: the notice, "Your version:" + running, "Latest
+// version:" + published, joined by CR LF.
+QString updateMessage(const QString& running, const QString& published) {
+  const QString crlf = QStringLiteral("\r\n");
+  return Strings::text(QStringLiteral("Strings.updateAvailable")) + crlf +
+         Strings::text(QStringLiteral("Strings.yourVersion")) + running + crlf +
+         Strings::text(QStringLiteral("Strings.latestVersion")) + published;
+}
 
 }  // namespace
 
@@ -77,103 +68,72 @@ void W_Main::PVXlogin() {
     PopupMenu_Publishers->RemoveAllRows();
     PushButton_Search->setEnabled(false);
   };
+  // Whatever fails below, this login did not go through; a key that came
+  // from it is this account's and may stay, anything older goes.
   bool newKeyStored = false;
-  try {
-    ServiceRequest request;
-    request.path = QStringLiteral("/core/apikey");
-    request.body = login::requestBody(TextField_username->text(), TextField_password->text());
-    request.timeoutSeconds = int(timeout);
-    request.refusedPrefix = QStringLiteral("PVXError: API Error:");
-    request.marker = QStringLiteral("APIkey");
-    const ServiceAnswer answer = ServiceCall(request);
+  auto failed = onScopeExit([&] {
+    setLogSuccess(false);
+    PushButton_Search->setEnabled(false);
+    if (!newKeyStored) clearSession();
+  });
+  {
+    const ServiceAnswer answer =
+        callService(Request::Login, login::requestBody(TextField_username->text(), TextField_password->text()),
+                    logFn(), {int(timeout)});
     if (!answer.accepted()) setLogSuccess(false);
     if (!answer.markerFound) {
       App::debuglog(QStringLiteral("Failed to login to PVX"));
       if (App* app = App::existing(); app && app->o && app->o->isVisible()) app->o->hide();
-      setLogSuccess(false);
-      PushButton_Search->setEnabled(false);
-      clearSession();
       return;
     }
-    const auto& a = answer.json;
-
-    // The account's roles come with the login answer; the labels below
-    // depend on them.
-    isPublisher = has(a, "IsPublisher") && boolean(member(a, "IsPublisher"));
-    isPub = isPublisher;
-    isArt = has(a, "IsArtist") && boolean(member(a, "IsArtist"));
-    isPSP = has(a, "IsPSP") && boolean(member(a, "IsPSP"));
-    isCS = has(a, "IsCS") && boolean(member(a, "IsCS"));
-    subCompanyName = has(a, "CompanyName") ? text(member(a, "CompanyName")) : QString();
-
-    if (isCS) {
-      if (has(a, "BusinessName")) Label_Business->setText(text(member(a, "BusinessName")));
-      if (has(a, "BusinessID"))
-        Label_Business2->setText(login::businessIdLabel(text(member(a, "BusinessID"))));
-    } else {
-      Label_Business->setText(login::pspBusinessLabel(subCompanyName, text(member(a, "BusinessName"))));
-      Label_Business2->setText(login::businessIdLabel(text(member(a, "BusinessID"))));
-    }
-    if (has(a, "CurrencyCode")) {
-      Label_BusinessCurrency->setText(text(member(a, "CurrencyCode")));
-      Label_BusinessCurrencySymbol->setText(text(member(a, "CurrencySymbol")));
+    const login::Account account = login::readAccount(answer.json);
+    isPublisher = isPub = account.isPublisher;
+    isArt = account.isArtist;
+    isPSP = account.isPSP;
+    isCS = account.isCS;
+    subCompanyName = account.companyName;
+    if (account.businessLabel) Label_Business->setText(*account.businessLabel);
+    if (account.businessIdText) Label_Business2->setText(*account.businessIdText);
+    if (account.currencyCode) {
+      Label_BusinessCurrency->setText(*account.currencyCode);
+      Label_BusinessCurrencySymbol->setText(account.currencySymbol.value_or(QString()));
     }
     if (isCS) RoundRectangle_Upload->setVisible(isPublisher);
     Label_UploadSection->setVisible(isPublisher);
-
-    APIkey = text(member(a, "APIKey"));
+    APIkey = account.apiKey;
     newKeyStored = true;
     App::debuglog(QStringLiteral("Core initialised"));
 
     step("publisherMedia");
     PVXpublisherMedia();
 
-    ServiceRequest publishers;
-    publishers.path = QStringLiteral("/pvx/publishers");
-    publishers.body = a;
-    publishers.timeoutSeconds = int(timeout);
-    publishers.refusedPrefix = QStringLiteral("PVXError: API Error:");
-    const ServiceAnswer list = ServiceCall(publishers);
-    const CountedList publisherList = countedList(list.json, "Publishers");
-    const qint64 count = publisherList.count;
-    App::debuglog(QStringLiteral("There are %1 publishers linked to this APIkey").arg(count));
-    if (count < 1) {
+    // The publisher list is asked for with the login answer itself.
+    const ServiceAnswer list = callService(Request::Publishers, answer.json, logFn(), {int(timeout)});
+    const login::PublisherList publishers = login::readPublishers(list.json, logFn());
+    if (publishers.count < 1) {
       // Logged in, but with nothing to work on: the login did not go through.
+      failed.release();
       setLogSuccess(false);
       Dialogs::current().message(Strings::text(QStringLiteral("Strings.noPublishers")));
       return;
     }
-    if (publisherList.array) {
-      if (const QString mismatch = countMismatch("Publishers", publisherList); !mismatch.isEmpty())
-        App::debuglog(mismatch);
+    if (publishers.listed) {
       PopupMenu_Publishers->AddRow(Strings::text(QStringLiteral("Strings.All")), QString());
-      for (qint64 i = 0; i < publisherList.take(); ++i) {
-        App::debuglog(QStringLiteral("Adding Publisher %1").arg(count));
-        const auto& publisher = publisherList.array->at(std::size_t(i));
-        const qint64 id = integer(member(publisher, "ID"));
-        const QString name = text(member(publisher, "Name"));
-        App::debuglog(QStringLiteral("Found Publisher%1 %2").arg(id).arg(name));
-        PopupMenu_Publishers->AddRow(name, id);
-      }
+      for (const login::Publisher& p : publishers.publishers) PopupMenu_Publishers->AddRow(p.name, p.id);
+      if (publishers.failure) std::rethrow_exception(publishers.failure);
       PushButton_Search->setEnabled(true);
       PopupMenu_Publishers->SetSelectedRowIndex(0);
     }
     App::debuglog(QStringLiteral("PVX login succesfully completed"));
+    failed.release();
     setLogSuccess(true);
-  } catch (...) {
-    // Whatever failed, this login did not go through; a key that came from
-    // it is this account's and may stay, anything older goes.
-    setLogSuccess(false);
-    PushButton_Search->setEnabled(false);
-    if (!newKeyStored) clearSession();
-    throw;
   }
 }
 
 void W_Main::PVXinit() {
   skip = true;
   // Also after a failure, so the size fields don't stay dead for the run.
-  OnExit clearSkip{[this] { skip = false; }};
+  auto clearSkip = onScopeExit([this] { skip = false; });
   OverlayMBS* splash = App::existing() ? App::existing()->o.data() : nullptr;
 
   step("probe");
@@ -214,11 +174,11 @@ void W_Main::PushButton_PVXlogin_Action() {
   loginSequenceRunning = true;
   PushButton_PVXlogin->setEnabled(false);
   ProgressWheel_login->setVisible(true);
-  OnExit restore{[this] {
+  auto restore = onScopeExit([this] {
     ProgressWheel_login->setVisible(false);
     PushButton_PVXlogin->setEnabled(true);
     loginSequenceRunning = false;
-  }};
+  });
   QCoreApplication::processEvents();
 
   step("login");
@@ -252,36 +212,13 @@ void W_Main::checkVersion() {
   client.AWSSecretAccessKey = setting(versioncheck::SecretAccessKeyKey);
   const QString published = client.CheckVersion();
   const QString running = App::Version();
-
-  // Nothing usable came: say why in the log and go on without an offer.
-  if (!client.ErrorType.isEmpty()) {
-    App::debuglog(QStringLiteral("Version check skipped: ") + client.ErrorMessage);
-    return;
-  }
-  if (client.TransportCode != HttpResult::Completed) {
-    App::debuglog(QStringLiteral("Version file not fetched: error %1").arg(client.TransportCode));
-    return;
-  }
-  if (client.HttpStatus != 200) {
-    App::debuglog(QStringLiteral("Version file not fetched: HTTP %1").arg(client.HttpStatus));
-    return;
-  }
-  const auto latest = versioncheck::parseVersion(published);
-  if (!latest) {
-    App::debuglog(published.trimmed().isEmpty() ? QStringLiteral("Version file empty")
-                                                : QStringLiteral("Version file holds no version"));
-    return;
-  }
-  const auto mine = versioncheck::parseVersion(running);
-  if (!mine || versioncheck::compareVersions(*latest, *mine) <= 0) {
-    App::debuglog(QStringLiteral("Latest version"));
-    return;
-  }
-  App::debuglog(QStringLiteral("Not the latest version"));
+  const versioncheck::Verdict verdict = versioncheck::judge(client, published, running);
+  App::debuglog(verdict.logLine);
+  if (!verdict.newer) return;
   if (App* app = App::existing(); app && app->o) app->o->Close();
   const int answer = Dialogs::current().caution(
       Strings::text(QStringLiteral("Strings.updateRequired")),
-      versioncheck::updateMessage(running, published.trimmed()),
+      updateMessage(running, published.trimmed()),
       {Strings::text(QStringLiteral("Strings.Download_")), Strings::text(QStringLiteral("Strings.Cancel"))});
   if (answer == 0) {
     const QString download = setting(versioncheck::DownloadUrlKey).trimmed();
@@ -292,30 +229,5 @@ void W_Main::checkVersion() {
 }
 
 bool W_Main::PVXcheckRights() {
-  App::debuglog(QStringLiteral("PVX Rights check"));
-  Http http;
-  http.setMethod("POST");
-  http.setUrl(rights::scriptUrl());
-  http.setHttpVersion(Http::Version::Http10);
-  http.setHeader("Accept", "*/*");
-  http.setHeader("Accept-Language", "en");
-  http.setBody(rights::requestBody(TextField_username->text(), TextField_password->text()),
-               "application/x-www-form-urlencoded");
-  http.setIdleTimeoutMs(scaledTimeoutMs(double(timeout)));
-  const HttpResult result = http.perform();
-  if (result.transportCode == 0) App::debuglog(QStringLiteral("OK"));
-  const QString answer = percentDecode(result.body);
-  App::debuglog(QStringLiteral("Rights:") + answer);
-  const rights::Verdict verdict = rights::judge(answer);
-  if (verdict == rights::Verdict::DatabaseFail) {
-    App::debuglog(QStringLiteral("Failed to retrieve rights"));
-    return false;
-  }
-  App::debuglog(QStringLiteral("PVX rights read"));
-  if (verdict == rights::Verdict::Full) {
-    App::debuglog(QStringLiteral("Full rights"));
-    return true;
-  }
-  App::debuglog(QStringLiteral("Read only"));
-  return false;
+  return rights::query(TextField_username->text(), TextField_password->text(), double(timeout), logFn());
 }

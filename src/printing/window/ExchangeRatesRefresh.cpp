@@ -6,6 +6,7 @@
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
+#include "platform/Guarded.h"
 #include "printing/ExchangeRates.h"
 #include "publisher/PublisherFactors.h"
 #include "service/ServiceCall.h"
@@ -34,13 +35,8 @@ void W_Main::updateExchangeRates() {
         QStringLiteral("Publisher factors not sent: no publisher defaults loaded for this account"));
     return;
   }
-  try {
-    publisherfactors::send(APIkey, int(timeout), *publisherDefaultsLoaded);
-  } catch (const QuitRequested&) {
-    throw;
-  } catch (...) {
-    publisherfactors::reportSilentFailure();
-  }
+  guardedOr([this] { publisherfactors::send(APIkey, int(timeout), *publisherDefaultsLoaded, logFn()); },
+            [](const QString&) { publisherfactors::reportSilentFailure(); });
 }
 
 void W_Main::WebConnection_ContentReceived(const QString&, int, const QByteArray& content) {

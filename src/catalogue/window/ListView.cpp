@@ -1,4 +1,4 @@
-#include "catalogue/ListView.h"
+#include "catalogue/window/ListView.h"
 
 namespace piDogSimpleListView {
 

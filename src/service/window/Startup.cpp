@@ -1,4 +1,4 @@
-#include "service/Startup.h"
+#include "service/window/Startup.h"
 
 #include <QPainter>
 

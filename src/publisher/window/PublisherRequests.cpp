@@ -1,6 +1,5 @@
 // The publisher administration's requests: pricing factors, stored
 // defaults, the publisher's media and the business defaults.
-#include <QDebug>
 #include <memory>
 
 #include "app/App.h"
@@ -13,7 +12,8 @@
 #include "publisher/PublisherDefaults.h"
 #include "publisher/PublisherFactors.h"
 #include "publisher/PublisherMediaList.h"
-#include "service/ServiceCall.h"
+#include "platform/Guarded.h"
+#include "service/Requests.h"
 
 namespace {
 
@@ -25,39 +25,8 @@ Control& need(Control* control, const char* name) {
 
 }  // namespace
 
-namespace publisherfactors {
-
-void send(const QString& apiKey, int timeoutSeconds, const PublisherFactors& factors) {
-  ServiceRequest request;
-  request.path = QStringLiteral("/core/publisher/update");
-  request.body = requestBody(apiKey, factors);
-  request.timeoutSeconds = timeoutSeconds;
-  request.acceptZero = true;
-  request.acceptedLog = QStringLiteral("Valid request");
-  request.refusedPrefix = QStringLiteral("PVXError: API  update factorsError:");
-  request.marker = QStringLiteral("Success");
-  bool success = false;
-  QString answerText;
-  try {
-    const ServiceAnswer answer = ServiceCall(request);
-    success = answer.markerFound;
-    answerText = answer.text;
-  } catch (const JSONException&) {
-    // Only an answer holding the marker is parsed; here only the marker counts.
-    success = true;
-  }
-  App::debuglog(QStringLiteral("Let's check the result"));
-  App::debuglog(success ? QStringLiteral("Update success") : QStringLiteral("Update Failure: ") + answerText);
-}
-
-void reportSilentFailure() {
-  qDebug().noquote() << QStringLiteral("UpdateFactors silently fails.");
-}
-
-}  // namespace publisherfactors
-
 void W_Main::PVXupdateFactors() {
-  try {
+  guardedOr([this] {
     using NumberText::Val;
     PublisherFactors f;
     f.FactorP = Val(need(TextField_FactorP, "TextField_FactorP").text());
@@ -69,12 +38,8 @@ void W_Main::PVXupdateFactors() {
     f.CurrencyExchangeGBP = Val(need(TextField_GBP, "TextField_GBP").text());
     f.CurrencyExchangeUSD = Val(need(TextField_USD, "TextField_USD").text());
     f.CurrencyExchangeEUR = Val(need(TextField_EUR, "TextField_EUR").text());
-    publisherfactors::send(APIkey, int(timeout), f);
-  } catch (const QuitRequested&) {
-    throw;
-  } catch (...) {
-    publisherfactors::reportSilentFailure();
-  }
+    publisherfactors::send(APIkey, int(timeout), f, logFn());
+  }, [](const QString&) { publisherfactors::reportSilentFailure(); });
 }
 
 void W_Main::PVXgetPublisherDefaults() {
@@ -84,16 +49,10 @@ void W_Main::PVXgetPublisherDefaults() {
   publisherDefaultsLoaded.reset();
   publisherDefaultsKey.clear();
   const QString key = APIkey;
-  try {
-    ServiceRequest request;
-    request.path = QStringLiteral("/core/publisher");
-    request.body = apiKeyBody(key);
-    request.timeoutSeconds = 5;
-    request.refusedPrefix = QStringLiteral("GetPublisherDefaults API error:");
-    request.marker = QStringLiteral("PublisherID");
+  guarded(logFn(), {QStringLiteral("PVXgetPublisherDefaults exception error")}, [&] {
     ServiceAnswer answer;
     try {
-      answer = ServiceCall(request);
+      answer = callService(Request::PublisherDefaults, apiKeyBody(key), logFn());
     } catch (const JSONException&) {
       // The marker was there; the answer is no JSON object.
       App::debuglog(QStringLiteral("Defaults Received"));
@@ -135,11 +94,7 @@ void W_Main::PVXgetPublisherDefaults() {
       publisherDefaultsLoaded = std::make_shared<const PublisherFactors>(*factors);
       publisherDefaultsKey = key;
     }
-  } catch (const QuitRequested&) {
-    throw;
-  } catch (...) {
-    App::debuglog(QStringLiteral("PVXgetPublisherDefaults exception error"));
-  }
+  });
 }
 
 void W_Main::PVXpublisherMedia() {
@@ -153,15 +108,9 @@ void W_Main::PVXpublisherMedia() {
     addNewListed = true;
     popup->AddRow(Strings::text(QStringLiteral("Strings.AddNew")));
   };
-  try {
+  const bool loaded = guarded(logFn(), {QStringLiteral("PVXmedia exception error"), QStringLiteral("Error updating PVX media popupmedia")}, [&] {
     need(popup, "PopupMenu_MediaPricing").RemoveAllRows();
-    ServiceRequest request;
-    request.path = QStringLiteral("/core/publisher/medias");
-    request.body = apiKeyBody(APIkey);
-    request.timeoutSeconds = 5;
-    request.refusedPrefix = QStringLiteral("Medias API error:");
-    request.marker = QStringLiteral("Medias");
-    const ServiceAnswer answer = ServiceCall(request);
+    const ServiceAnswer answer = callService(Request::PublisherMedias, apiKeyBody(APIkey), logFn());
     if (!answer.markerFound) {
       App::debuglog(QStringLiteral("Failed to find medias"));
       listAddNew();
@@ -169,40 +118,25 @@ void W_Main::PVXpublisherMedia() {
     }
     App::debuglog(QStringLiteral("Found medias"));
     const publishermedia::Read read =
-        publishermedia::readMedia(answer.json, PVXpublisherMedias, &App::debuglog,
+        publishermedia::readMedia(answer.json, PVXpublisherMedias, logFn(),
                                   [popup](const QString& name) { popup->AddRow(name); });
     listAddNew();
     if (read.stored > 0) popup->SetSelectedRowIndex(0);
-  } catch (const QuitRequested&) {
-    throw;
-  } catch (...) {
-    App::debuglog(QStringLiteral("PVXmedia exception error"));
-    App::debuglog(QStringLiteral("Error updating PVX media popupmedia"));
-    listAddNew();
-  }
+  });
+  if (!loaded) listAddNew();
 }
 
 void W_Main::PVXgetBusinessdefault() {
   App::debuglog(QStringLiteral("PVX BusinessDefault"));
-  try {
-    ServiceRequest request;
-    request.path = QStringLiteral("/core/publisher/business");
-    request.body = businessdefaults::requestBody(APIkey);
-    request.timeoutSeconds = 5;
-    request.refusedPrefix = QStringLiteral("GetBusinessDefaults API error:");
-    request.marker = QStringLiteral("PublisherID");
+  guarded(logFn(), {QStringLiteral("Business defaults request ended by an exception")}, [this] {
     ServiceAnswer answer;
     try {
-      answer = ServiceCall(request);
+      answer = callService(Request::BusinessDefaults, businessdefaults::requestBody(APIkey), logFn());
     } catch (const JSONException&) {
       App::debuglog(QStringLiteral("Defaults Received"));
       throw;
     }
     App::debuglog(answer.markerFound ? QStringLiteral("Defaults Received")
                                      : QStringLiteral("Failed to retrieve defaults"));
-  } catch (const QuitRequested&) {
-    throw;
-  } catch (...) {
-    App::debuglog(QStringLiteral("Business defaults request ended by an exception"));
-  }
+  });
 }

@@ -1,0 +1,51 @@
+#include "service/Requests.h"
+
+#include <iterator>
+
+namespace {
+
+// The texts are the log's own, spelling and blanks included.
+const RequestRow kRows[] = {
+    {Request::Login, "/core/apikey", 0, "OK", "PVXError: API Error:", "APIkey"},
+    {Request::Publishers, "/pvx/publishers", 0, "OK", "PVXError: API Error:", nullptr},
+    {Request::Artists, "/pvx/artists", 15, "OK", "Artists API error: ", "Artists"},
+    {Request::Categories, "/pvx/categories", 15, "OK", "Artists Category error: ", "Categories"},
+    {Request::Medias, "/pvx/medias", 5, "OK", "Media API error:", "Medias"},
+    {Request::PublisherDefaults, "/core/publisher", 5, "OK",
+     "GetPublisherDefaults API error:", "PublisherID"},
+    {Request::UpdateFactors, "/core/publisher/update", 0, "Valid request",
+     "PVXError: API  update factorsError:", "Success", true},
+    {Request::PublisherMedias, "/core/publisher/medias", 5, "OK", "Medias API error:", "Medias"},
+    {Request::BusinessDefaults, "/core/publisher/business", 5, "OK",
+     "GetBusinessDefaults API error:", "PublisherID"},
+    {Request::Upload, "/core/vault/upload", 15, "OK:", "UploadRequest API error: ", nullptr, false, false},
+};
+
+}  // namespace
+
+const RequestRow& requestRow(Request id) {
+  for (const RequestRow& row : kRows)
+    if (row.id == id) return row;
+  // Every enumerator has a row; reaching here is a programming error.
+  throw std::logic_error("service request without a row");
+}
+
+ServiceRequest serviceRequest(Request id, const nlohmann::ordered_json& body, const CallOptions& options) {
+  const RequestRow& row = requestRow(id);
+  ServiceRequest request;
+  request.path = QString::fromLatin1(row.path);
+  request.body = body;
+  request.timeoutSeconds = row.timeoutSeconds > 0 ? row.timeoutSeconds : options.sessionTimeoutSeconds;
+  request.keepResponsive = options.keepResponsive;
+  request.acceptZero = row.acceptZero;
+  request.decode = row.decode;
+  request.acceptedLog = QString::fromLatin1(row.acceptedLog);
+  request.refusedPrefix = QString::fromLatin1(row.refusedPrefix);
+  if (row.marker) request.marker = QString::fromLatin1(row.marker);
+  return request;
+}
+
+ServiceAnswer callService(Request id, const nlohmann::ordered_json& body, const LogFn& log,
+                          const CallOptions& options) {
+  return ServiceCall(serviceRequest(id, body, options), log);
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <QString>
+#include <nlohmann/json.hpp>
+
+#include "platform/LogFn.h"
+#include "service/ServiceCall.h"
+
+// Every request the program sends to the service, one row each: where it
+// goes, how long it may stay silent, what the log says and which marker an
+// answer must hold. A new request is a new row here, a body builder and an
+// answer reader beside the subsystem that sends it.
+enum class Request {
+  Login,
+  Publishers,
+  Artists,
+  Categories,
+  Medias,
+  PublisherDefaults,
+  UpdateFactors,
+  PublisherMedias,
+  BusinessDefaults,
+  Upload,
+};
+
+struct RequestRow {
+  Request id;
+  const char* path;
+  int timeoutSeconds;         // 0: the session's time-out (the window's `timeout`)
+  const char* acceptedLog;    // logged when the exchange completed
+  const char* refusedPrefix;  // logged followed by the transport code otherwise
+  const char* marker;         // nullptr: none asked for
+  bool acceptZero = false;
+  bool decode = true;  // false: the answer is read as it came
+};
+
+const RequestRow& requestRow(Request id);
+
+struct CallOptions {
+  int sessionTimeoutSeconds = 5;
+  bool keepResponsive = false;
+};
+
+// The call of a row with a body. Throws JSONException as ServiceCall does.
+ServiceRequest serviceRequest(Request id, const nlohmann::ordered_json& body,
+                              const CallOptions& options = {});
+ServiceAnswer callService(Request id, const nlohmann::ordered_json& body, const LogFn& log,
+                          const CallOptions& options = {});
