@@ -397,7 +397,8 @@ struct FakeService::Impl {
     return Reply{404, ojson{{"Message", "Not found"}}.dump(), "application/json", {}};
   }
 
-  void handleHttps(const httplib::Request& req, httplib::Response& res) {
+  // An HTTPS request as received; the body only when it was read whole.
+  void recordHttps(const httplib::Request& req, bool withBody) {
     RecordedRequest r;
     r.listener = QStringLiteral("https");
     r.method = q(req.method);
@@ -406,8 +407,12 @@ struct FakeService::Impl {
     r.version = q(req.version);
     for (const auto& [k, v] : req.headers)
       r.headers.append({QByteArray::fromStdString(k), QByteArray::fromStdString(v)});
-    r.body = QByteArray::fromStdString(req.body);
+    if (withBody) r.body = QByteArray::fromStdString(req.body);
     record(std::move(r));
+  }
+
+  void handleHttps(const httplib::Request& req, httplib::Response& res) {
+    recordHttps(req, true);
 
     const Fault fault = takeFault(req.path);
     const int fd = req.ssl ? SSL_get_fd(req.ssl) : -1;
@@ -476,15 +481,7 @@ struct FakeService::Impl {
 
   void handleStoragePut(const httplib::Request& req, httplib::Response& res,
                         const httplib::ContentReader& reader) {
-    RecordedRequest r;
-    r.listener = QStringLiteral("https");
-    r.method = q(req.method);
-    r.path = q(req.path);
-    r.target = q(req.target);
-    r.version = q(req.version);
-    for (const auto& [k, v] : req.headers)
-      r.headers.append({QByteArray::fromStdString(k), QByteArray::fromStdString(v)});
-    record(std::move(r));
+    recordHttps(req, false);
 
     const Fault fault = storageFault(req.path);
     const int fd = req.ssl ? SSL_get_fd(req.ssl) : -1;
