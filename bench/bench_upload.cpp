@@ -62,6 +62,62 @@ QString signedAddress(const fakeservice::FakeService& fake) {
   return QString::fromStdString(answer["ImageKeys"][0]["URL"].get<std::string>());
 }
 
+struct TransferFigures {
+  double seconds = 0;
+  qint64 rssGrowth = 0;
+  qint64 longestGapMs = 0;
+  int lines = 0;
+};
+
+// curl -T of the same file to the same address, same server, same run.
+bool curlPut(const fakeservice::FakeService& fake, const QString& path, const QString& url, double& seconds) {
+  QProcess curl;
+  QElapsedTimer clock;
+  clock.start();
+  curl.start(QStringLiteral("curl"), {"-sS", "-o", "/dev/null", "--cacert", fake.caBundlePath(), "-H",
+                                      "Content-Type: image/jpeg", "-H", "Expect:", "-T", path, url});
+  curl.waitForFinished(-1);
+  seconds = clock.nsecsElapsed() / 1e9;
+  return curl.exitCode() == 0;
+}
+
+// Ours, with the event loop kept running and watched.
+bool ourPut(const QString& path, const QString& url, TransferFigures& f, QString& error) {
+  const qint64 before = residentBytes();
+  qint64 peak = before;
+  QElapsedTimer sinceTick;
+  QTimer tick;
+  tick.setInterval(5);
+  const bool showGaps = qEnvironmentVariableIsSet("TESSIVO_BENCH_GAPS");
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const qint64 gap = sinceTick.restart();
+    if (showGaps && gap > 30)
+      std::printf("gap %lld ms at %lld ms\n", (long long)gap, (long long)sinceStart.elapsed());
+    f.longestGapMs = std::max(f.longestGapMs, gap);
+    peak = std::max(peak, residentBytes());
+  });
+  UploadCURL transfer;
+  if (!transfer.openStream(path)) {
+    error = QStringLiteral("cannot open the file");
+    return false;
+  }
+  transfer.OptionURL = url;
+  transfer.log = [&](const QString&) { ++f.lines; };
+  transfer.bar = [](double) {};
+  QElapsedTimer clock;
+  tick.start();
+  sinceTick.start();
+  clock.start();
+  const qint64 code = transfer.Perform();
+  f.seconds = clock.nsecsElapsed() / 1e9;
+  tick.stop();
+  f.rssGrowth = std::max(peak, residentBytes()) - before;
+  error = transfer.LasterrorMessage;
+  return code == 0;
+}
+
 void BM_Put2GB(benchmark::State& state) {
   static int argc = 1;
   static char name[] = "bench_upload";
@@ -86,61 +142,40 @@ void BM_Put2GB(benchmark::State& state) {
   if (url.isEmpty()) return state.SkipWithError("no signed address");
 
   for (auto _ : state) {
-    // curl -T of the same file to the same address, same server, same run.
-    QProcess curl;
-    QElapsedTimer curlClock;
-    curlClock.start();
-    curl.start(QStringLiteral("curl"), {"-sS", "-o", "/dev/null", "--cacert", fake.caBundlePath(), "-H",
-                                        "Content-Type: image/jpeg", "-H", "Expect:", "-T", path, url});
-    curl.waitForFinished(-1);
-    const double curlSeconds = curlClock.nsecsElapsed() / 1e9;
-    if (curl.exitCode() != 0) return state.SkipWithError("curl failed");
-
-    // Ours, with the event loop kept running and watched.
-    const qint64 before = residentBytes();
-    qint64 peak = before;
-    qint64 longestGapMs = 0;
-    QElapsedTimer sinceTick;
-    QTimer tick;
-    tick.setInterval(5);
-    const bool showGaps = qEnvironmentVariableIsSet("TESSIVO_BENCH_GAPS");
-    QElapsedTimer sinceStart;
-    sinceStart.start();
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      const qint64 gap = sinceTick.restart();
-      if (showGaps && gap > 30)
-        std::printf("gap %lld ms at %lld ms\n", (long long)gap, (long long)sinceStart.elapsed());
-      longestGapMs = std::max(longestGapMs, gap);
-      peak = std::max(peak, residentBytes());
-    });
-    UploadCURL transfer;
-    if (!transfer.openStream(path)) return state.SkipWithError("cannot open the file");
-    transfer.OptionURL = url;
+    // Two rounds in opposite order (curl first, then ours first), so that
+    // neither side always meets the server's disk busy with the other's copy.
+    double curlSeconds = 0, seconds = 0;
+    qint64 growth = 0, longestGapMs = 0;
     int lines = 0;
-    transfer.log = [&](const QString&) { ++lines; };
-    transfer.bar = [](double) {};
-    QElapsedTimer clock;
-    tick.start();
-    sinceTick.start();
-    clock.start();
-    const qint64 code = transfer.Perform();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    tick.stop();
-    peak = std::max(peak, residentBytes());
-    if (code != 0) return state.SkipWithError(qPrintable("transfer failed: " + transfer.LasterrorMessage));
-
-    const double mb = double(bytes) / 1e6;
+    for (int round = 0; round < 2; ++round) {
+      for (int turn = 0; turn < 2; ++turn) {
+        if ((turn == 0) == (round == 0)) {
+          double s = 0;
+          if (!curlPut(fake, path, url, s)) return state.SkipWithError("curl failed");
+          curlSeconds += s;
+          continue;
+        }
+        TransferFigures f;
+        QString error;
+        if (!ourPut(path, url, f, error)) return state.SkipWithError(qPrintable("transfer failed: " + error));
+        seconds += f.seconds;
+        growth = std::max(growth, f.rssGrowth);
+        longestGapMs = std::max(longestGapMs, f.longestGapMs);
+        lines = f.lines;
+      }
+    }
+    const double mb = 2 * double(bytes) / 1e6;
     state.counters["tessivo_MBps"] = mb / seconds;
     state.counters["curl_MBps"] = mb / curlSeconds;
     state.counters["ratio"] = curlSeconds / seconds;
-    state.counters["rss_growth_MB"] = double(peak - before) / 1e6;
+    state.counters["rss_growth_MB"] = double(growth) / 1e6;
     state.counters["max_gap_ms"] = double(longestGapMs);
     state.counters["log_lines"] = lines;
     std::printf(
-        "file %.0f MB: tessivo %.1f MB/s (%.2f s), curl -T %.1f MB/s (%.2f s), ratio %.2f; "
-        "RSS growth %.1f MB; longest event-loop gap %lld ms; %d progress lines\n",
-        mb, mb / seconds, seconds, mb / curlSeconds, curlSeconds, curlSeconds / seconds,
-        double(peak - before) / 1e6, static_cast<long long>(longestGapMs), lines);
+        "file %.0f MB, two PUTs each: tessivo %.1f MB/s (%.2f s), curl -T %.1f MB/s (%.2f s), ratio %.2f; "
+        "RSS growth %.1f MB; longest event-loop gap %lld ms; %d progress lines per file\n",
+        mb / 2, mb / seconds, seconds, mb / curlSeconds, curlSeconds, curlSeconds / seconds,
+        double(growth) / 1e6, static_cast<long long>(longestGapMs), lines);
     std::fflush(stdout);
   }
   fake.stop();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -542,6 +543,9 @@ std::optional<Reply> ServiceLogic::storageRefusal(const std::string& key, const 
 
 Reply ServiceLogic::storageStored(const std::string& key, const std::string& path, long long size) {
   std::lock_guard<std::mutex> lock(m_mutex);
+  // A new upload replaces the object: its older file goes.
+  const auto old = m_stored.find(key);
+  if (old != m_stored.end() && old->second != path) std::remove(old->second.c_str());
   m_stored[key] = path;
   Reply ok;
   ok.body.clear();
