@@ -25,9 +25,6 @@ void W_Main::getItemDetails(const QString&) {}
 void W_Main::PVXdelete(const QString&) {}
 void W_Main::PVXupdatePrice() {}
 QString W_Main::ColorDetection(const QImage&) { return {}; }
-void W_Main::PVXupdateMedia() {}
-void W_Main::PVXremoveMedia() {}
-void W_Main::PVXaddMedia() {}
 void W_Main::SetFilters() {}
 void W_Main::CheckCanvasEdge() {}
 void W_Main::checkCostUnit() {}

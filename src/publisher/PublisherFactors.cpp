@@ -2,7 +2,7 @@
 
 #include <QDebug>
 
-#include "platform/Exceptions.h"
+#include "publisher/UpdateOutcome.h"
 #include "service/Requests.h"
 
 namespace publisherfactors {
@@ -23,23 +23,12 @@ nlohmann::ordered_json requestBody(const QString& apiKey, const PublisherFactors
 }
 
 bool succeeded(const QString& answer) {
-  return answer.contains(QLatin1String("Success"), Qt::CaseInsensitive);
+  return containsMarkerWord(answer, QStringLiteral("Success"));
 }
 
 void send(const QString& apiKey, int timeoutSeconds, const PublisherFactors& factors, const LogFn& log) {
-  bool success = false;
-  QString answerText;
-  try {
-    const ServiceAnswer answer = callService(Request::UpdateFactors, requestBody(apiKey, factors), log,
-                                             {timeoutSeconds});
-    success = answer.markerFound;
-    answerText = answer.text;
-  } catch (const JSONException&) {
-    // Only an answer holding the marker is parsed; here only the marker counts.
-    success = true;
-  }
-  logLine(log, QStringLiteral("Let's check the result"));
-  logLine(log, success ? QStringLiteral("Update success") : QStringLiteral("Update Failure: ") + answerText);
+  logUpdateOutcome(callService(Request::UpdateFactors, requestBody(apiKey, factors), log, {timeoutSeconds}),
+                   log);
 }
 
 void reportSilentFailure() {

@@ -23,8 +23,8 @@ namespace publisherfactors {
 // number.
 nlohmann::ordered_json requestBody(const QString& apiKey, const PublisherFactors& factors);
 
-// Whether the update's decoded answer reports success ("Success", any case,
-// anywhere).
+// Whether the update's decoded answer reports success: "Success" as a word
+// of its own, any case.
 bool succeeded(const QString& answer);
 
 }  // namespace publisherfactors

@@ -14,11 +14,18 @@ const RequestRow kRows[] = {
     {Request::PublisherDefaults, "/core/publisher", 5, "OK",
      "GetPublisherDefaults API error:", "PublisherID"},
     {Request::UpdateFactors, "/core/publisher/update", 0, "Valid request",
-     "PVXError: API  update factorsError:", "Success", true},
+     "PVXError: API  update factorsError:", "Success", true, true, false},
     {Request::PublisherMedias, "/core/publisher/medias", 5, "OK", "Medias API error:", "Medias"},
     {Request::BusinessDefaults, "/core/publisher/business", 5, "OK",
      "GetBusinessDefaults API error:", "PublisherID"},
-    {Request::Upload, "/core/vault/upload", 15, "OK:", "UploadRequest API error: ", nullptr, false, false},
+    {Request::MediaUpdate, "/core/publisher/medias/update", 0, "Valid Media Updaterequest",
+     "PVXError: API  update mediasError:", "Success", true, true, false},
+    {Request::MediaAdd, "/core/publisher/medias/add", 0, "Valid Media Add request",
+     "PVXError: API  add mediasError:", "PaperMediaID", true, true, false},
+    {Request::MediaRemove, "/core/publisher/medias/remove", 0, "Valid Media Remove request",
+     "PVXError: API  remove mediasError:", "Success", true, true, false},
+    {Request::Upload, "/core/vault/upload", 15, "OK:", "UploadRequest API error: ", nullptr, false, false,
+     true, false},
 };
 
 }  // namespace
@@ -42,6 +49,8 @@ ServiceRequest serviceRequest(Request id, const nlohmann::ordered_json& body, co
   request.acceptedLog = QString::fromLatin1(row.acceptedLog);
   request.refusedPrefix = QString::fromLatin1(row.refusedPrefix);
   if (row.marker) request.marker = QString::fromLatin1(row.marker);
+  request.markerAsWord = row.markerAsWord;
+  request.parse = row.parseAnswer;
   return request;
 }
 

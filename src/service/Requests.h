@@ -19,6 +19,9 @@ enum class Request {
   UpdateFactors,
   PublisherMedias,
   BusinessDefaults,
+  MediaUpdate,
+  MediaAdd,
+  MediaRemove,
   Upload,
 };
 
@@ -30,7 +33,9 @@ struct RequestRow {
   const char* refusedPrefix;  // logged followed by the transport code otherwise
   const char* marker;         // nullptr: none asked for
   bool acceptZero = false;
-  bool decode = true;  // false: the answer is read as it came
+  bool markerAsWord = false;  // "Unsuccessful" is no "Success"
+  bool parseAnswer = true;    // false: only the marker and the text count
+  bool decode = true;         // false: the answer is read as it came
 };
 
 const RequestRow& requestRow(Request id);

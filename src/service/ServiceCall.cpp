@@ -66,6 +66,19 @@ bool containsMarker(const QString& answer, const QString& marker) {
   return answer.contains(marker, Qt::CaseInsensitive);
 }
 
+bool containsMarkerWord(const QString& answer, const QString& marker) {
+  if (marker.isEmpty()) return false;
+  auto wordCharacter = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+  for (qsizetype at = answer.indexOf(marker, 0, Qt::CaseInsensitive); at >= 0;
+       at = answer.indexOf(marker, at + 1, Qt::CaseInsensitive)) {
+    const qsizetype end = at + marker.size();
+    const bool startsWord = at == 0 || !wordCharacter(answer.at(at - 1));
+    const bool endsWord = end >= answer.size() || !wordCharacter(answer.at(end));
+    if (startsWord && endsWord) return true;
+  }
+  return false;
+}
+
 nlohmann::ordered_json parseServiceAnswer(const QByteArray& answer, bool decode) {
   const std::string raw = answer.toStdString();
   nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(raw, nullptr, false);
@@ -103,9 +116,11 @@ ServiceAnswer ServiceCall(const ServiceRequest& request, const LogFn& log) {
 
   const bool decodeFirst = request.decode && !request.decodeAfterMarker;
   answer.text = decodeFirst ? percentDecode(result.body) : QString::fromUtf8(result.body);
-  if (request.marker) answer.markerFound = containsMarker(answer.text, *request.marker);
+  if (request.marker)
+    answer.markerFound = request.markerAsWord ? containsMarkerWord(answer.text, *request.marker)
+                                              : containsMarker(answer.text, *request.marker);
   if (request.decode && request.decodeAfterMarker) answer.text = percentDecode(result.body);
-  if (answer.markerFound) answer.json = parseServiceAnswer(result.body, request.decode);
+  if (answer.markerFound && request.parse) answer.json = parseServiceAnswer(result.body, request.decode);
   return answer;
 }
 

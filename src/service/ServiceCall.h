@@ -20,6 +20,8 @@ struct ServiceRequest {
   bool decode = true;
   bool decodeAfterMarker = false;    // the print job request tests its marker first
   std::optional<QString> marker;     // tested ignoring letter case
+  bool markerAsWord = false;         // the marker must stand as a word of its own
+  bool parse = true;                 // parse the answer as JSON once the marker is found
 };
 
 struct ServiceAnswer {
@@ -27,7 +29,7 @@ struct ServiceAnswer {
   int httpStatus = 0;
   QString text;                      // the answer, decoded when asked
   bool markerFound = true;           // true when no marker was asked for
-  nlohmann::ordered_json json;       // parsed when the marker was found (or none asked)
+  nlohmann::ordered_json json;       // parsed when the marker was found (or none asked) and asked for
   bool accepted() const;             // transport code in the accepted set
   bool zeroAccepted = false;         // the request accepted code 0 as well
 };
@@ -56,6 +58,9 @@ QString percentDecode(const QByteArray& text);
 QString percentDecode(const QString& text);
 // The marker test: a plain substring, letter case ignored.
 bool containsMarker(const QString& answer, const QString& marker);
+// The marker as a word: no letter, digit or "_" right before or after it, so
+// "Unsuccessful" does not hold "Success". Letter case ignored.
+bool containsMarkerWord(const QString& answer, const QString& marker);
 // Parses an answer as a JSON object. With decode, an answer that already is
 // JSON is parsed first and each text value decoded afterwards, so an encoded
 // quote inside a value can never add or replace a member; an answer that is

@@ -127,6 +127,8 @@ std::string todayIso() {
 
 }  // namespace
 
+QString programVersion() { return QStringLiteral(TESSIVO_PROGRAM_VERSION); }
+
 bool parseFault(const QString& text, Fault& out) {
   QString kind = text.trimmed().toLower();
   Fault f;

@@ -60,6 +60,9 @@ struct RecordedRequest {
   nlohmann::ordered_json json() const;
 };
 
+// The program's version, as the build names it.
+QString programVersion();
+
 struct Options {
   QString user = QStringLiteral("demo");
   QString password = QStringLiteral("demo-pass");
@@ -67,7 +70,7 @@ struct Options {
   quint16 probePort = 0;  // plain HTTP; 0: any free port
   QString region = QStringLiteral("us-east-1");
   QString bucket = QStringLiteral("tessivo-releases");
-  QString versionText = QStringLiteral("1.0.31");
+  QString versionText = programVersion();  // the version file's text
 };
 
 class FakeService {

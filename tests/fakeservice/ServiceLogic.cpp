@@ -653,6 +653,8 @@ Reply ServiceLogic::publisherMedias(const ojson& r) {
 
 Reply ServiceLogic::publisherMediaAdd(const ojson& r) {
   if (!keyValid(r)) return plain("Unauthorized");
+  // A medium needs a name; the service refuses a nameless one.
+  if (text(r, "MediaName").empty()) return message("Media name required");
   PublisherMedium m;
   m.id = "PM-" + std::to_string(m_nextMedium++);
   m.name = text(r, "MediaName");

@@ -4,10 +4,10 @@
 #include <QSettings>
 #include <QtTest>
 
-#include "fakeservice/FakeService.h"
 #include "fakeservice/ServiceLogic.h"
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -47,15 +47,11 @@ class TestFakeService : public QObject {
 
  private slots:
   void initTestCase() {
-    QString error;
-    QVERIFY2(m_fake.start(&error), qPrintable(error));
-    QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-    InstallationSettings::reload();
+    QVERIFY(servicewindow::startFake(m_fake));
+    QVERIFY(servicewindow::useFake(m_fake));
   }
   void cleanup() {
-    m_fake.clearFaults();
-    m_fake.clearAnswers();
-    m_fake.clearRequests();
+    servicewindow::clearFake(m_fake);
   }
 
   void settingsPointTheProgramHere() {

@@ -1,5 +1,3 @@
-#include "support/TestEnv.h"
-
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
@@ -7,71 +5,71 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "LayoutTableCheck.h"
 #include "app/Pictures.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Folders.h"
+#include "support/LayoutTableCheck.h"
+#include "support/TestEnv.h"
 
 using namespace layoutcheck;
 
 namespace {
 
+const QStringList kCategories = {"All",
+                                 "Photo",
+                                 "Animal Life",
+                                 "Ethic Art",
+                                 "Spirituality",
+                                 "People & Passion",
+                                 "Comic Kids Fun",
+                                 "Historical & Vintage",
+                                 "Modern Art",
+                                 "Abstract Painting",
+                                 "Flowers",
+                                 "Home & Lifestyle",
+                                 "Landscapes",
+                                 "City Life",
+                                 "Around the World",
+                                 "Classic / Museum"};
+
 // The first building step's controls in building order, with what the built
-// and opened window must show of each: window coordinates at 1024 x 768 and
-// after growing the window by 100 x 50.
-struct Row {
-  const char* name;
-  const char* cls;
-  const char* parent;  // objectName of the parent widget; "" for the window itself
-  int page;            // page index of TabPanel1, -1 for none
-  QRect rect;          // null for controls that are not drawn
-  QRect grown;
-  bool visible;
-  bool enabled;
-  bool focus;          // can take the keyboard focus
-  QStringList content; // text of labels, buttons, fields; rows of pop-ups
-};
-
-const QStringList kCategories = {"All", "Photo", "Animal Life", "Ethic Art", "Spirituality",
-                                 "People & Passion", "Comic Kids Fun", "Historical & Vintage",
-                                 "Modern Art", "Abstract Painting", "Flowers", "Home & Lifestyle",
-                                 "Landscapes", "City Life", "Around the World", "Classic / Museum"};
-
-const std::vector<Row>& rows() {
+// and opened window must show of each; grown: after growing the window by
+// 100 x 50. The text of a pop-up is its rows.
+const Rows& rows() {
   const char* S = "Rectangle_S";
   const char* W = "W_Main_content";
-  static const std::vector<Row> r = {
-      {"Indicator", "RoundRectangle", W, -1, {1215, 731, 15, 15}, {1215, 781, 15, 15}, false, true, false, {}},
-      {"Text_dpi", "TextField", W, -1, {-102, -100, 70, 22}, {-102, -100, 70, 22}, true, true, false, {""}},
-      {"Text_Height", "TextField", W, -1, {-102, -124, 70, 22}, {-102, -124, 70, 22}, true, true, false, {""}},
-      {"Text_Width", "TextField", W, -1, {-102, -147, 70, 22}, {-102, -147, 70, 22}, true, true, false, {""}},
-      {"Timer_FixPVX", "Timer", "", -1, {}, {}, false, false, false, {}},
-      {"TabPanel1", "TabPanel", W, -1, {0, 12, 1024, 756}, {0, 12, 1124, 806}, true, true, true, {}},
-      {"Rectangle_S", "Rectangle", "TabPanel1_page0", 0, {0, 32, 1024, 739}, {0, 32, 1124, 789}, true, true, false, {}},
-      {"ProgressBar_Scan", "ProgressBar", S, 0, {29, 36, 80, 20}, {29, 36, 80, 20}, false, true, false, {}},
-      {"PushButton_Search", "PushButton", S, 0, {29, 50, 80, 20}, {29, 50, 80, 20}, true, false, true, {"Search"}},
-      {"Label_CatSearch", "Label", S, 0, {10, 94, 100, 20}, {10, 94, 100, 20}, true, true, false, {"Category"}},
-      {"Label_ArtistSearch", "Label", S, 0, {10, 116, 100, 20}, {10, 116, 100, 20}, false, true, false, {"Artist"}},
-      {"Label_OrientationSearch", "Label", S, 0, {11, 139, 100, 20}, {11, 139, 100, 20}, true, true, false, {"Orientation"}},
-      {"TextField_Keyword", "TextField", S, 0, {119, 49, 164, 22}, {119, 49, 164, 22}, true, true, true, {""}},
+  static const Rows r = {
+      {"Indicator", "RoundRectangle", W, -1, {1215, 731, 15, 15}, {1215, 781, 15, 15}, false, true, false, ""},
+      {"Text_dpi", "TextField", W, -1, {-102, -100, 70, 22}, {-102, -100, 70, 22}, true, true, false, ""},
+      {"Text_Height", "TextField", W, -1, {-102, -124, 70, 22}, {-102, -124, 70, 22}, true, true, false, ""},
+      {"Text_Width", "TextField", W, -1, {-102, -147, 70, 22}, {-102, -147, 70, 22}, true, true, false, ""},
+      {"Timer_FixPVX", "Timer", "", -1, {}, {}, false, false, false, ""},
+      {"TabPanel1", "TabPanel", W, -1, {0, 12, 1024, 756}, {0, 12, 1124, 806}, true, true, true, ""},
+      {"Rectangle_S", "Rectangle", "TabPanel1_page0", 0, {0, 32, 1024, 739}, {0, 32, 1124, 789}, true, true, false, ""},
+      {"ProgressBar_Scan", "ProgressBar", S, 0, {29, 36, 80, 20}, {29, 36, 80, 20}, false, true, false, ""},
+      {"PushButton_Search", "PushButton", S, 0, {29, 50, 80, 20}, {29, 50, 80, 20}, true, false, true, "Search"},
+      {"Label_CatSearch", "Label", S, 0, {10, 94, 100, 20}, {10, 94, 100, 20}, true, true, false, "Category"},
+      {"Label_ArtistSearch", "Label", S, 0, {10, 116, 100, 20}, {10, 116, 100, 20}, false, true, false, "Artist"},
+      {"Label_OrientationSearch", "Label", S, 0, {11, 139, 100, 20}, {11, 139, 100, 20}, true, true, false, "Orientation"},
+      {"TextField_Keyword", "TextField", S, 0, {119, 49, 164, 22}, {119, 49, 164, 22}, true, true, true, ""},
       // Design rows stay; the Open handler adds its own behind them.
-      {"PopupMenu_Category", "PopupMenu", S, 0, {119, 95, 164, 20}, {119, 95, 164, 20}, true, true, true, kCategories + kCategories},
-      {"PopupMenu_ArtistSearch", "PopupMenu", S, 0, {119, 117, 164, 20}, {119, 117, 164, 20}, true, true, true, {"All", "Artist A", "Artist B", "Artist C"}},
-      {"PopupMenu_Orientation", "PopupMenu", S, 0, {119, 139, 164, 20}, {119, 139, 164, 20}, true, true, true, {"All", "Square", "Horizontal", "Vertical"}},
-      {"Canvas_LargePreview", "Canvas", S, 0, {20, 178, 543, 546}, {20, 178, 643, 596}, true, true, false, {}},
-      {"Label_ImagesFound", "Label", S, 0, {583, 46, 429, 20}, {683, 46, 429, 20}, true, true, false, {"-"}},
-      {"piDogSimpleList", "piDogSimpleListView::ListView", S, 0, {583, 71, 433, 671}, {683, 71, 433, 721}, true, true, true, {}},
-      {"Label_itemsPerPage", "Label", S, 0, {687, 743, 148, 20}, {787, 793, 148, 20}, true, true, false, {"Items per page"}},
-      {"TextField_PVXitemsPerPage", "TextField", S, 0, {843, 744, 40, 22}, {943, 794, 40, 22}, true, true, true, {"25"}},
-      {"Label_PVXpages", "Label", S, 0, {887, 743, 93, 20}, {987, 793, 93, 20}, false, true, false, {"-"}},
-      {"UpDownArrows1", "UpDownArrows", S, 0, {986, 744, 13, 23}, {1086, 794, 13, 23}, false, true, false, {}},
-      {"PushButton_confirmPVXselection", "PushButton", S, 0, {455, 744, 120, 20}, {455, 794, 120, 20}, false, true, true, {"Submit"}},
-      {"Label_SelectedPVX", "Label", S, 0, {113, 746, 341, 20}, {113, 796, 341, 20}, true, true, false, {"-"}},
-      {"Label_PublisherSearch", "Label", S, 0, {10, 74, 98, 20}, {10, 74, 98, 20}, false, true, false, {"Publishers"}},
-      {"Label_Favs", "Label", S, 0, {401, 50, 100, 20}, {401, 50, 100, 20}, true, true, false, {"Favorites"}},
-      {"PopupMenu_Fav", "PopupMenu", S, 0, {401, 73, 140, 20}, {401, 73, 140, 20}, true, true, true, {"Default", "Add New"}},
-      {"TrashButton", "Canvas", S, 0, {545, 73, 25, 20}, {545, 73, 25, 20}, true, true, false, {}},
-      {"PushButton_ShowFavs", "PushButton", S, 0, {401, 95, 140, 20}, {401, 95, 140, 20}, true, true, true, {"Show"}},
+      {"PopupMenu_Category", "PopupMenu", S, 0, {119, 95, 164, 20}, {119, 95, 164, 20}, true, true, true, (kCategories + kCategories).join('|')},
+      {"PopupMenu_ArtistSearch", "PopupMenu", S, 0, {119, 117, 164, 20}, {119, 117, 164, 20}, true, true, true, "All|Artist A|Artist B|Artist C"},
+      {"PopupMenu_Orientation", "PopupMenu", S, 0, {119, 139, 164, 20}, {119, 139, 164, 20}, true, true, true, "All|Square|Horizontal|Vertical"},
+      {"Canvas_LargePreview", "Canvas", S, 0, {20, 178, 543, 546}, {20, 178, 643, 596}, true, true, false, ""},
+      {"Label_ImagesFound", "Label", S, 0, {583, 46, 429, 20}, {683, 46, 429, 20}, true, true, false, "-"},
+      {"piDogSimpleList", "piDogSimpleListView::ListView", S, 0, {583, 71, 433, 671}, {683, 71, 433, 721}, true, true, true, ""},
+      {"Label_itemsPerPage", "Label", S, 0, {687, 743, 148, 20}, {787, 793, 148, 20}, true, true, false, "Items per page"},
+      {"TextField_PVXitemsPerPage", "TextField", S, 0, {843, 744, 40, 22}, {943, 794, 40, 22}, true, true, true, "25"},
+      {"Label_PVXpages", "Label", S, 0, {887, 743, 93, 20}, {987, 793, 93, 20}, false, true, false, "-"},
+      {"UpDownArrows1", "UpDownArrows", S, 0, {986, 744, 13, 23}, {1086, 794, 13, 23}, false, true, false, ""},
+      {"PushButton_confirmPVXselection", "PushButton", S, 0, {455, 744, 120, 20}, {455, 794, 120, 20}, false, true, true, "Submit"},
+      {"Label_SelectedPVX", "Label", S, 0, {113, 746, 341, 20}, {113, 796, 341, 20}, true, true, false, "-"},
+      {"Label_PublisherSearch", "Label", S, 0, {10, 74, 98, 20}, {10, 74, 98, 20}, false, true, false, "Publishers"},
+      {"Label_Favs", "Label", S, 0, {401, 50, 100, 20}, {401, 50, 100, 20}, true, true, false, "Favorites"},
+      {"PopupMenu_Fav", "PopupMenu", S, 0, {401, 73, 140, 20}, {401, 73, 140, 20}, true, true, true, "Default|Add New"},
+      {"TrashButton", "Canvas", S, 0, {545, 73, 25, 20}, {545, 73, 25, 20}, true, true, false, ""},
+      {"PushButton_ShowFavs", "PushButton", S, 0, {401, 95, 140, 20}, {401, 95, 140, 20}, true, true, true, "Show"},
   };
   return r;
 }
@@ -117,14 +115,10 @@ private slots:
     w = &W_Main::instance();
   }
 
-  void controls_data() {
-    QTest::addColumn<int>("index");
-    for (size_t i = 0; i < rows().size(); ++i) QTest::newRow(rows()[i].name) << int(i);
-  }
+  void controls_data() { addRows(rows()); }
 
   void controls() {
-    QFETCH(int, index);
-    const Row& row = rows()[size_t(index)];
+    QFETCH(Row, row);
     QObject* o = w->_ControlByName(row.name);
     QVERIFY(o);
     QCOMPARE(o->objectName(), QString(row.name));
@@ -145,8 +139,8 @@ private slots:
     QCOMPARE(windowRect(*w, c), row.rect);
     QCOMPARE(!c->isHidden(), row.visible);
     QCOMPARE(c->isEnabled(), row.enabled);
-    QCOMPARE(takesFocus(c), row.focus);
-    QCOMPARE(contentOf(c), row.content);
+    QCOMPARE(takesFocus(c), row.takesFocus);
+    QCOMPARE(contentOf(c).join('|'), row.text);
     // Every label of the page: white, and never read as markup.
     checkPlainTextAndNoDefault(c);
     if (QTest::currentTestFailed()) return;
@@ -295,14 +289,13 @@ private slots:
       if (QTest::currentTestFailed()) return;
       grown = true;
     }
-    QFETCH(int, index);
-    const Row& row = rows()[size_t(index)];
+    QFETCH(Row, row);
     auto* c = qobject_cast<QWidget*>(w->_ControlByName(row.name));
     if (!c) {
       QCOMPARE(qobject_cast<Timer*>(w->_ControlByName(row.name))->RunMode(), 0);
       return;
     }
-    QCOMPARE(windowRect(*w, c), row.grown);
+    QCOMPARE(windowRect(*w, c), grownRect(row));
   }
 
   void cleanupTestCase() {

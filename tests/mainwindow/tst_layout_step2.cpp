@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "app/Strings.h"
-#include "LayoutTableCheck.h"
 #include "mainwindow/W_Main.h"
 #include "mainwindow/layout/Steps.h"
+#include "support/LayoutTableCheck.h"
 #include "support/TestEnv.h"
 
 // The second building step of the main window: the end of the Selection page
@@ -18,37 +18,48 @@ using namespace layoutcheck;
 
 namespace {
 
+// The step's design: the text is what the control shows or holds as the
+// building leaves it (stateOf).
+const Rows& rows() {
+  // clang-format off
+  static const Rows r = {
+      {"PushButton_DelFav",     "PushButton",     "Rectangle_S",          0, {401, 117, 68, 20},   {}, true,  false, true,  "-"},
+      {"PushButton_AddFav",     "PushButton",     "Rectangle_S",          0, {473, 117, 68, 20},   {}, true,  false, true,  "+"},
+      {"PushButton_Edit",       "PushButton",     "Rectangle_S",          0, {7, 744, 105, 20},    {}, false, true,  true,  "Edit"},
+      {"ProgressWheel_Pub",     "ProgressWheel",  "Rectangle_S",          0, {285, 53, 16, 16},    {}, false, true,  false, ""},
+      {"Rectangle_W",           "Rectangle",      "TabPanel1_page1",      1, {0, 32, 1024, 738},   {}, true,  true,  false, ""},
+      {"Label_PVXtab",          "Label",          "Rectangle_W",          1, {682, 617, 150, 20},  {}, true,  true,  false, "Output"},
+      {"Label_ArtSection",      "Label",          "Rectangle_W",          1, {310, 617, 100, 20},  {}, true,  true,  false, "Art"},
+      {"CanvasRoom",            "Canvas",         "Rectangle_W",          1, {20, 39, 984, 577},   {}, true,  true,  false, ""},
+      {"Label_Rooms",           "Label",          "Rectangle_W",          1, {9, 617, 100, 20},    {}, true,  true,  false, "Rooms"},
+      {"RoundRectangle_Rooms",  "RoundRectangle", "Rectangle_W",          1, {0, 637, 296, 130},   {}, true,  true,  false, ""},
+      {"PushButton_deleteRoom", "PushButton",     "RoundRectangle_Rooms", 1, {175, 691, 95, 20},   {}, true,  false, true,  "Delete"},
+      {"PushButton_ImportRoom", "PushButton",     "RoundRectangle_Rooms", 1, {81, 691, 91, 20},    {}, true,  true,  true,  "Import"},
+      {"Label_CM",              "Label",          "RoundRectangle_Rooms", 1, {218, 667, 26, 20},   {}, true,  true,  false, "cm"},
+      {"TextField_SizeRef",     "TextField",      "RoundRectangle_Rooms", 1, {176, 666, 41, 22},   {}, true,  true,  true,  ""},
+      {"PushButton_ScaleRoom",  "PushButton",     "RoundRectangle_Rooms", 1, {81, 667, 91, 20},    {}, true,  true,  true,  "Adjust"},
+      {"Label_RoomScale",       "Label",          "RoundRectangle_Rooms", 1, {10, 667, 66, 20},    {}, true,  true,  false, "Scale"},
+      {"Popup_Rooms",           "PopupMenu",      "RoundRectangle_Rooms", 1, {81, 643, 136, 20},   {}, true,  true,  true,  "rows 0, chosen -1"},
+      {"Label_RoomSelect",      "Label",          "RoundRectangle_Rooms", 1, {10, 644, 66, 20},    {}, true,  true,  false, "Select:"},
+      {"Label_ScaleHelp",       "Label",          "RoundRectangle_Rooms", 1, {7, 715, 286, 45},    {}, true,  true,  false, ""},
+      {"RoundRectangle_Art",    "RoundRectangle", "Rectangle_W",          1, {305, 637, 362, 130}, {}, true,  true,  false, ""},
+      {"Slider_FrameSize",      "Slider",         "RoundRectangle_Art",   1, {547, 647, 106, 23},  {}, true,  true,  true,  "5..400:50 step 1/20"},
+      {"Label_CMwa",            "Label",          "RoundRectangle_Art",   1, {509, 645, 34, 20},   {}, true,  true,  false, "cm"},
+      {"Label_size",            "Label",          "RoundRectangle_Art",   1, {305, 645, 61, 20},   {}, true,  true,  false, "Formaat"},
+      {"TextField_RLheight",    "TextField",      "RoundRectangle_Art",   1, {445, 644, 57, 22},   {}, true,  true,  true,  ""},
+      {"Label_X",               "Label",          "RoundRectangle_Art",   1, {433, 643, 12, 20},   {}, true,  true,  false, "x"},
+      {"TextField_RLwidth",     "TextField",      "RoundRectangle_Art",   1, {372, 644, 57, 22},   {}, true,  true,  true,  ""},
+      {"Label_calculatedPrice", "Label",          "RoundRectangle_Art",   1, {374, 709, 200, 20},  {}, true,  true,  false, "-"},
+      {"Canvas_Q",              "Canvas",         "RoundRectangle_Art",   1, {373, 676, 100, 20},  {}, true,  true,  false, ""},
+      {"Label_outdpi",          "Label",          "RoundRectangle_Art",   1, {478, 675, 35, 20},   {}, true,  true,  false, "-"},
+      {"Label_PVXdpi",          "Label",          "RoundRectangle_Art",   1, {526, 674, 24, 20},   {}, true,  true,  false, "dpi"},
+  };
+  // clang-format on
+  return r;
+}
+
 // The step's controls in building order.
-const QStringList kStepControls = {"PushButton_DelFav",
-                                   "PushButton_AddFav",
-                                   "PushButton_Edit",
-                                   "ProgressWheel_Pub",
-                                   "Rectangle_W",
-                                   "Label_PVXtab",
-                                   "Label_ArtSection",
-                                   "CanvasRoom",
-                                   "Label_Rooms",
-                                   "RoundRectangle_Rooms",
-                                   "PushButton_deleteRoom",
-                                   "PushButton_ImportRoom",
-                                   "Label_CM",
-                                   "TextField_SizeRef",
-                                   "PushButton_ScaleRoom",
-                                   "Label_RoomScale",
-                                   "Popup_Rooms",
-                                   "Label_RoomSelect",
-                                   "Label_ScaleHelp",
-                                   "RoundRectangle_Art",
-                                   "Slider_FrameSize",
-                                   "Label_CMwa",
-                                   "Label_size",
-                                   "TextField_RLheight",
-                                   "Label_X",
-                                   "TextField_RLwidth",
-                                   "Label_calculatedPrice",
-                                   "Canvas_Q",
-                                   "Label_outdpi",
-                                   "Label_PVXdpi"};
+const QStringList kStepControls = namesOf(rows());
 
 // What a control shows or holds at design, in one comparable text.
 QString stateOf(QWidget* w) {
@@ -215,92 +226,58 @@ class TestLayoutStep2 : public QObject {
     if (w._ControlByName("PushButton_ShowFavs")) QCOMPARE(first, 30);
   }
 
-  void design_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("cls");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<int>("page");
-    QTest::addColumn<QRect>("rect");
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<bool>("enabled");
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<QString>("colour");
-    QTest::addColumn<int>("align");
-
-    const QString white = "#ffffff";
-    auto row = [](const char* name, const char* cls, const char* parent, int page, QRect rect, bool visible,
-                  bool enabled, const QString& state, const QString& colour = {}, int align = 0) {
-      QTest::newRow(name) << QString(name) << QString(cls) << QString(parent) << page << rect << visible
-                          << enabled << state << colour << align;
-    };
-    row("PushButton_DelFav", "PushButton", "Rectangle_S", 0, {401, 117, 68, 20}, true, false, "-");
-    row("PushButton_AddFav", "PushButton", "Rectangle_S", 0, {473, 117, 68, 20}, true, false, "+");
-    row("PushButton_Edit", "PushButton", "Rectangle_S", 0, {7, 744, 105, 20}, false, true, "Edit");
-    row("ProgressWheel_Pub", "ProgressWheel", "Rectangle_S", 0, {285, 53, 16, 16}, false, true, "");
-    row("Rectangle_W", "Rectangle", "TabPanel1_page1", 1, {0, 32, 1024, 738}, true, true, "", "#2a2a2a");
-    row("Label_PVXtab", "Label", "Rectangle_W", 1, {682, 617, 150, 20}, true, true, "Output", white, 1);
-    row("Label_ArtSection", "Label", "Rectangle_W", 1, {310, 617, 100, 20}, true, true, "Art", white, 1);
-    row("CanvasRoom", "Canvas", "Rectangle_W", 1, {20, 39, 984, 577}, true, true, "");
-    row("Label_Rooms", "Label", "Rectangle_W", 1, {9, 617, 100, 20}, true, true, "Rooms", white, 1);
-    row("RoundRectangle_Rooms", "RoundRectangle", "Rectangle_W", 1, {0, 637, 296, 130}, true, true, "",
-        "#424242");
-    row("PushButton_deleteRoom", "PushButton", "RoundRectangle_Rooms", 1, {175, 691, 95, 20}, true, false,
-        "Delete");
-    row("PushButton_ImportRoom", "PushButton", "RoundRectangle_Rooms", 1, {81, 691, 91, 20}, true, true,
-        "Import");
-    row("Label_CM", "Label", "RoundRectangle_Rooms", 1, {218, 667, 26, 20}, true, true, "cm", white, 1);
-    row("TextField_SizeRef", "TextField", "RoundRectangle_Rooms", 1, {176, 666, 41, 22}, true, true, "");
-    row("PushButton_ScaleRoom", "PushButton", "RoundRectangle_Rooms", 1, {81, 667, 91, 20}, true, true,
-        "Adjust");
-    row("Label_RoomScale", "Label", "RoundRectangle_Rooms", 1, {10, 667, 66, 20}, true, true, "Scale", white,
-        3);
-    row("Popup_Rooms", "PopupMenu", "RoundRectangle_Rooms", 1, {81, 643, 136, 20}, true, true,
-        "rows 0, chosen -1");
-    row("Label_RoomSelect", "Label", "RoundRectangle_Rooms", 1, {10, 644, 66, 20}, true, true,
-        "Select:", white, 3);
-    row("Label_ScaleHelp", "Label", "RoundRectangle_Rooms", 1, {7, 715, 286, 45}, true, true, "", white, 2);
-    row("RoundRectangle_Art", "RoundRectangle", "Rectangle_W", 1, {305, 637, 362, 130}, true, true, "",
-        "#424242");
-    row("Slider_FrameSize", "Slider", "RoundRectangle_Art", 1, {547, 647, 106, 23}, true, true,
-        "5..400:50 step 1/20");
-    row("Label_CMwa", "Label", "RoundRectangle_Art", 1, {509, 645, 34, 20}, true, true, "cm", white, 1);
-    row("Label_size", "Label", "RoundRectangle_Art", 1, {305, 645, 61, 20}, true, true, "Formaat", white, 3);
-    row("TextField_RLheight", "TextField", "RoundRectangle_Art", 1, {445, 644, 57, 22}, true, true, "");
-    row("Label_X", "Label", "RoundRectangle_Art", 1, {433, 643, 12, 20}, true, true, "x", white, 1);
-    row("TextField_RLwidth", "TextField", "RoundRectangle_Art", 1, {372, 644, 57, 22}, true, true, "");
-    row("Label_calculatedPrice", "Label", "RoundRectangle_Art", 1, {374, 709, 200, 20}, true, true, "-",
-        white, 1);
-    row("Canvas_Q", "Canvas", "RoundRectangle_Art", 1, {373, 676, 100, 20}, true, true, "");
-    row("Label_outdpi", "Label", "RoundRectangle_Art", 1, {478, 675, 35, 20}, true, true, "-", "#f1eded", 3);
-    row("Label_PVXdpi", "Label", "RoundRectangle_Art", 1, {526, 674, 24, 20}, true, true, "dpi", white, 1);
-  }
+  void design_data() { addRows(rows()); }
 
   // Each control as the design has it, found through the registry and its accessor.
   void design() {
-    QFETCH(QString, name);
-    QFETCH(QString, cls);
-    QFETCH(QString, parent);
-    QFETCH(int, page);
-    QFETCH(QRect, rect);
-    QFETCH(bool, visible);
-    QFETCH(bool, enabled);
-    QFETCH(QString, state);
-    QFETCH(QString, colour);
-    QFETCH(int, align);
-
+    QFETCH(Row, row);
+    const QString name = QString::fromLatin1(row.name);
     QWidget* w = widget(name);
     QVERIFY2(w, qPrintable(name + " is not registered"));
     QCOMPARE(w->objectName(), name);
-    QCOMPARE(QString(w->metaObject()->className()), cls);
-    QCOMPARE(w->parentWidget()->objectName(), parent);
-    QCOMPARE(pageOf(w), page);
-    QCOMPARE(windowRect(w), rect);
+    QCOMPARE(QString(w->metaObject()->className()), QString(row.cls));
+    QCOMPARE(w->parentWidget()->objectName(), QString(row.parent));
+    QCOMPARE(pageOf(w), row.page);
+    QCOMPARE(windowRect(w), row.rect);
+    QCOMPARE(bool(w->focusPolicy() & Qt::TabFocus), row.takesFocus);
     // The rest as the building left it: Open handlers may fill controls later.
     QVERIFY(m_built.count(name));
     const Built& b = m_built.at(name);
-    QCOMPARE(b.visible, visible);
-    QCOMPARE(b.enabled, enabled);
-    QCOMPARE(b.state, state);
+    QCOMPARE(b.visible, row.visible);
+    QCOMPARE(b.enabled, row.enabled);
+    QCOMPARE(b.state, row.text);
+  }
+
+  // Colours and alignment as the building left them (alignment 1 left, 2
+  // centre, 3 right).
+  void looks_data() {
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<int>("align");
+    const QString white = "#ffffff";
+    QTest::newRow("Rectangle_W") << "#2a2a2a" << 0;
+    QTest::newRow("Label_PVXtab") << white << 1;
+    QTest::newRow("Label_ArtSection") << white << 1;
+    QTest::newRow("Label_Rooms") << white << 1;
+    QTest::newRow("RoundRectangle_Rooms") << "#424242" << 0;
+    QTest::newRow("Label_CM") << white << 1;
+    QTest::newRow("Label_RoomScale") << white << 3;
+    QTest::newRow("Label_RoomSelect") << white << 3;
+    QTest::newRow("Label_ScaleHelp") << white << 2;
+    QTest::newRow("RoundRectangle_Art") << "#424242" << 0;
+    QTest::newRow("Label_CMwa") << white << 1;
+    QTest::newRow("Label_size") << white << 3;
+    QTest::newRow("Label_X") << white << 1;
+    QTest::newRow("Label_calculatedPrice") << white << 1;
+    QTest::newRow("Label_outdpi") << "#f1eded" << 3;
+    QTest::newRow("Label_PVXdpi") << white << 1;
+  }
+
+  void looks() {
+    QFETCH(QString, colour);
+    QFETCH(int, align);
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QVERIFY(m_built.count(name));
+    const Built& b = m_built.at(name);
     if (!colour.isEmpty()) QCOMPARE(b.colour, colour);
     if (align) QCOMPARE(b.align, align);
   }

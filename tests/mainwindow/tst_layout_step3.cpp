@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <QtTest>
 
-#include "LayoutTableCheck.h"
 #include "mainwindow/W_Main.h"
+#include "support/LayoutTableCheck.h"
 #include "support/TestEnv.h"
 
 // The third building step: the rest of the Wall Art art group, the print
@@ -13,36 +13,49 @@ using namespace layoutcheck;
 
 namespace {
 
-const QStringList kStep3Names = {"Label_Q",
-                                 "PushButton_SaveRoom",
-                                 "Label_pricedebug",
-                                 "Label_Pricing",
-                                 "RoundRectanglePVXMedia",
-                                 "Canvas_bordercolor",
-                                 "Label_OutputMedia",
-                                 "PopupMenu_PVXmedia",
-                                 "Label_PrintQueue",
-                                 "Label_IccProfile",
-                                 "Label_PVXqueue",
-                                 "LabelPVXprofile",
-                                 "PushButton_PVXorder",
-                                 "Label_edge",
-                                 "PopupMenu_PVXedge",
-                                 "TextField_PVXedge",
-                                 "Label_edgeUnit",
-                                 "Label_borderColor",
-                                 "CheckBox_Proof",
-                                 "Label_PROOF",
-                                 "Label_WhyNot",
-                                 "PopupMenu_Publishers",
-                                 "Rectangle_P",
-                                 "RoundRectangle_TessivoPrefs",
-                                 "TextField_username",
-                                 "TextField_password",
-                                 "Label_UserName",
-                                 "Label_Password",
-                                 "PushButton_PVXlogin",
-                                 "ProgressWheel_login"};
+// The step's controls as the built and opened window shows them; grown:
+// with the window 100 wider and 50 taller. The art group grows wider and
+// moves down, its children with it; the print group moves right and down as
+// one block; the publisher filter and the login group keep their place.
+const Rows& rows() {
+  const char *art = "RoundRectangle_Art", *media = "RoundRectanglePVXMedia", *login = "RoundRectangle_TessivoPrefs";
+  const QVariant none;
+  // clang-format off
+  static const Rows r = {
+      {"Label_Q",                     "Label",          art,               1, {313, 675, 54, 20},   {313, 725, 54, 20},   true,  true,  false, "Quality",                 none},
+      {"PushButton_SaveRoom",         "PushButton",     art,               1, {310, 743, 131, 20},  {310, 793, 131, 20},  true,  true,  true,  "Save As",                 none},
+      {"Label_pricedebug",            "Label",          art,               1, {447, 743, 213, 20},  {447, 793, 213, 20},  true,  true,  false, "-",                       none},
+      {"Label_Pricing",               "Label",          art,               1, {305, 708, 62, 20},   {305, 758, 62, 20},   true,  true,  false, "Price",                   none},
+      {"RoundRectanglePVXMedia",      "RoundRectangle", "Rectangle_W",     1, {676, 637, 348, 130}, {776, 687, 348, 130}, false, true,  false, "",                        none},
+      {"Canvas_bordercolor",          "Canvas",         media,             1, {977, 672, 27, 20},   {1077, 722, 27, 20},  false, true,  false, "",                        none},
+      {"Label_OutputMedia",           "Label",          media,             1, {683, 645, 63, 20},   {783, 695, 63, 20},   true,  true,  false, "Paper",                   none},
+      {"PopupMenu_PVXmedia",          "PopupMenu",      media,             1, {753, 644, 205, 20},  {853, 694, 205, 20},  true,  true,  true,  "",                        QVariant(-1)},
+      {"Label_PrintQueue",            "Label",          media,             1, {681, 728, 64, 20},   {781, 778, 64, 20},   true,  true,  false, "Printer",                 none},
+      {"Label_IccProfile",            "Label",          media,             1, {681, 744, 63, 20},   {781, 794, 63, 20},   true,  true,  false, "Profile",                 none},
+      {"Label_PVXqueue",              "Label",          media,             1, {752, 728, 261, 20},  {852, 778, 261, 20},  true,  true,  false, "-",                       none},
+      {"LabelPVXprofile",             "Label",          media,             1, {752, 744, 259, 20},  {852, 794, 259, 20},  true,  true,  false, "-",                       none},
+      {"PushButton_PVXorder",         "PushButton",     media,             1, {752, 695, 205, 20},  {852, 745, 205, 20},  true,  false, true,  "Place PVX order",         none},
+      {"Label_edge",                  "Label",          media,             1, {681, 669, 65, 20},   {781, 719, 65, 20},   true,  true,  false, "Edge",                    none},
+      {"PopupMenu_PVXedge",           "PopupMenu",      media,             1, {753, 670, 80, 20},   {853, 720, 80, 20},   true,  true,  true,  "None|Mirror|White|Color", QVariant(0)},
+      {"TextField_PVXedge",           "TextField",      media,             1, {838, 670, 42, 22},   {938, 720, 42, 22},   true,  false, true,  "",                        none},
+      {"Label_edgeUnit",              "Label",          media,             1, {884, 670, 31, 20},   {984, 720, 31, 20},   true,  true,  false, "cm",                      none},
+      {"Label_borderColor",           "Label",          media,             1, {905, 671, 64, 20},   {1005, 721, 64, 20},  false, true,  false, "Color",                   none},
+      {"CheckBox_Proof",              "CheckBox",       media,             1, {677, 695, 17, 19},   {777, 745, 17, 19},   true,  true,  true,  "",                        QVariant(0)},
+      {"Label_PROOF",                 "Label",          media,             1, {695, 694, 58, 20},   {795, 744, 58, 20},   true,  true,  false, "Proof",                   none},
+      {"Label_WhyNot",                "Label",          media,             1, {752, 713, 204, 20},  {852, 763, 204, 20},  true,  true,  false, "",                        none},
+      {"PopupMenu_Publishers",        "PopupMenu",      "TabPanel1_page0", 0, {119, 73, 164, 20},   {},                   true,  true,  true,  "",                        QVariant(-1)},
+      {"Rectangle_P",                 "Rectangle",      "TabPanel1_page2", 2, {0, 30, 1023, 738},   {0, 30, 1123, 788},   true,  true,  false, "",                        none},
+      {"RoundRectangle_TessivoPrefs", "RoundRectangle", "Rectangle_P",     2, {8, 72, 345, 153},    {},                   true,  true,  false, "",                        none},
+      {"TextField_username",          "TextField",      login,             2, {89, 79, 239, 22},    {},                   true,  true,  true,  "",                        none},
+      {"TextField_password",          "TextField",      login,             2, {89, 104, 131, 22},   {},                   true,  true,  true,  "",                        none},
+      {"Label_UserName",              "Label",          login,             2, {10, 79, 75, 20},     {},                   true,  true,  false, "User name",               none},
+      {"Label_Password",              "Label",          login,             2, {10, 104, 77, 20},    {},                   true,  true,  false, "Password",                none},
+      {"PushButton_PVXlogin",         "PushButton",     login,             2, {221, 104, 109, 20},  {},                   true,  true,  true,  "Log in",                  none},
+      {"ProgressWheel_login",         "ProgressWheel",  login,             2, {265, 128, 22, 25},   {},                   false, true,  false, "",                        none},
+  };
+  // clang-format on
+  return r;
+}
 
 }  // namespace
 
@@ -53,134 +66,16 @@ class TestLayoutStep3 : public QObject {
 
  private slots:
   void initTestCase() {
-    // The art group is made by the step before this one; where that step is
-    // not in place yet, stand in for it with its design so this step's
-    // children have their parent.
-    W_Main::beforeBuildingControl = [](int, const QString& name) {
-      W_Main* w = W_Main::existing();
-      if (name == QLatin1String("Label_Q") && w && !w->_ControlByName("RoundRectangle_Art"))
-        w->buildStep({D("RoundRectangle_Art")
-                          .in("Rectangle_W", 1)
-                          .at(305, 637, 362, 130)
-                          .locks(LockLeft | LockRight | LockBottom)
-                          .noTabStop()
-                          .backColor(rgb(0x424242))
-                          .border(rgb(0x000000), 0)
-                          .corner(4)});
-    };
-    W_Main& w = W_Main::instance();
-    W_Main::beforeBuildingControl = nullptr;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.centralWidget()->size(), QSize(1024, 768));
+    showAtDesignSize(W_Main::instance());
   }
 
-  void controlsAsDesigned_data() {
-    QTest::addColumn<QString>("cls");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<int>("page");
-    QTest::addColumn<QRect>("rect");
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<bool>("enabled");
-    QTest::addColumn<bool>("takesFocus");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QVariant>("value");
+  void controlsAsDesigned_data() { addRows(rows()); }
 
-    const QString art = "RoundRectangle_Art", media = "RoundRectanglePVXMedia",
-                  login = "RoundRectangle_TessivoPrefs";
-    const QVariant none;
-    auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
-    row("Label_Q") << "Label" << art << 1 << QRect(313, 675, 54, 20) << true << true << false << "Quality"
-                   << none;
-    row("PushButton_SaveRoom") << "PushButton" << art << 1 << QRect(310, 743, 131, 20) << true << true << true
-                               << "Save As" << none;
-    row("Label_pricedebug") << "Label" << art << 1 << QRect(447, 743, 213, 20) << true << true << false << "-"
-                            << none;
-    row("Label_Pricing") << "Label" << art << 1 << QRect(305, 708, 62, 20) << true << true << false << "Price"
-                         << none;
-    row("RoundRectanglePVXMedia") << "RoundRectangle"
-                                  << "Rectangle_W" << 1 << QRect(676, 637, 348, 130) << false << true << false
-                                  << "" << none;
-    row("Canvas_bordercolor") << "Canvas" << media << 1 << QRect(977, 672, 27, 20) << false << true << false
-                              << "" << none;
-    row("Label_OutputMedia") << "Label" << media << 1 << QRect(683, 645, 63, 20) << true << true << false
-                             << "Paper" << none;
-    row("PopupMenu_PVXmedia") << "PopupMenu" << media << 1 << QRect(753, 644, 205, 20) << true << true << true
-                              << "" << QVariant(-1);
-    row("Label_PrintQueue") << "Label" << media << 1 << QRect(681, 728, 64, 20) << true << true << false
-                            << "Printer" << none;
-    row("Label_IccProfile") << "Label" << media << 1 << QRect(681, 744, 63, 20) << true << true << false
-                            << "Profile" << none;
-    row("Label_PVXqueue") << "Label" << media << 1 << QRect(752, 728, 261, 20) << true << true << false << "-"
-                          << none;
-    row("LabelPVXprofile") << "Label" << media << 1 << QRect(752, 744, 259, 20) << true << true << false
-                           << "-" << none;
-    row("PushButton_PVXorder") << "PushButton" << media << 1 << QRect(752, 695, 205, 20) << true << false
-                               << true << "Place PVX order" << none;
-    row("Label_edge") << "Label" << media << 1 << QRect(681, 669, 65, 20) << true << true << false << "Edge"
-                      << none;
-    row("PopupMenu_PVXedge") << "PopupMenu" << media << 1 << QRect(753, 670, 80, 20) << true << true << true
-                             << "None|Mirror|White|Color" << QVariant(0);
-    row("TextField_PVXedge") << "TextField" << media << 1 << QRect(838, 670, 42, 22) << true << false << true
-                             << "" << none;
-    row("Label_edgeUnit") << "Label" << media << 1 << QRect(884, 670, 31, 20) << true << true << false << "cm"
-                          << none;
-    row("Label_borderColor") << "Label" << media << 1 << QRect(905, 671, 64, 20) << false << true << false
-                             << "Color" << none;
-    row("CheckBox_Proof") << "CheckBox" << media << 1 << QRect(677, 695, 17, 19) << true << true << true << ""
-                          << QVariant(0);
-    row("Label_PROOF") << "Label" << media << 1 << QRect(695, 694, 58, 20) << true << true << false << "Proof"
-                       << none;
-    row("Label_WhyNot") << "Label" << media << 1 << QRect(752, 713, 204, 20) << true << true << false << ""
-                        << none;
-    row("PopupMenu_Publishers") << "PopupMenu"
-                                << "TabPanel1" << 0 << QRect(119, 73, 164, 20) << true << true << true << ""
-                                << QVariant(-1);
-    row("Rectangle_P") << "Rectangle"
-                       << "TabPanel1" << 2 << QRect(0, 30, 1023, 738) << true << true << false << "" << none;
-    row("RoundRectangle_TessivoPrefs")
-        << "RoundRectangle"
-        << "Rectangle_P" << 2 << QRect(8, 72, 345, 153) << true << true << false << "" << none;
-    row("TextField_username") << "TextField" << login << 2 << QRect(89, 79, 239, 22) << true << true << true
-                              << "" << none;
-    row("TextField_password") << "TextField" << login << 2 << QRect(89, 104, 131, 22) << true << true << true
-                              << "" << none;
-    row("Label_UserName") << "Label" << login << 2 << QRect(10, 79, 75, 20) << true << true << false
-                          << "User name" << none;
-    row("Label_Password") << "Label" << login << 2 << QRect(10, 104, 77, 20) << true << true << false
-                          << "Password" << none;
-    row("PushButton_PVXlogin") << "PushButton" << login << 2 << QRect(221, 104, 109, 20) << true << true
-                               << true << "Log in" << none;
-    row("ProgressWheel_login") << "ProgressWheel" << login << 2 << QRect(265, 128, 22, 25) << false << true
-                               << false << "" << none;
-  }
-
-  void controlsAsDesigned() {
-    QFETCH(QString, cls);
-    QFETCH(QString, parent);
-    QFETCH(int, page);
-    QFETCH(QRect, rect);
-    QFETCH(bool, visible);
-    QFETCH(bool, enabled);
-    QFETCH(bool, takesFocus);
-    QFETCH(QString, text);
-    QFETCH(QVariant, value);
-    const QString name = QString::fromLatin1(QTest::currentDataTag());
-    W_Main& w = W_Main::instance();
-
-    QWidget* c = widget(name);
-    checkDesigned(c, name, cls, page, rect, visible, enabled, takesFocus, text);
-    if (QTest::currentTestFailed()) return;
-    if (parent == QLatin1String("TabPanel1"))
-      QCOMPARE(c->parentWidget(), w.TabPanel1->Page(page));
-    else
-      QCOMPARE(c->parentWidget()->objectName(), parent);
-    QCOMPARE(valueOf(c), value);
-  }
+  void controlsAsDesigned() { checkDesignedRow(); }
 
   void buildingOrder() {
     // The thirty follow one another in the registry's building order.
-    checkConsecutive(W_Main::instance(), kStep3Names);
+    checkConsecutive(W_Main::instance(), namesOf(rows()));
   }
 
   void handlersBound_data() {
@@ -283,50 +178,15 @@ class TestLayoutStep3 : public QObject {
     f->clear();
   }
 
-  void resizeMovesAnchoredControls_data() {
-    QTest::addColumn<QRect>("grown");  // window rect once the window is 100 wider and 50 taller
-    // The art group grows wider and moves down; its children go down with it.
-    QTest::newRow("Label_Q") << QRect(313, 725, 54, 20);
-    QTest::newRow("PushButton_SaveRoom") << QRect(310, 793, 131, 20);
-    QTest::newRow("Label_pricedebug") << QRect(447, 793, 213, 20);
-    QTest::newRow("Label_Pricing") << QRect(305, 758, 62, 20);
-    // The print group moves right and down as one block.
-    QTest::newRow("RoundRectanglePVXMedia") << QRect(776, 687, 348, 130);
-    QTest::newRow("Canvas_bordercolor") << QRect(1077, 722, 27, 20);
-    QTest::newRow("Label_OutputMedia") << QRect(783, 695, 63, 20);
-    QTest::newRow("PopupMenu_PVXmedia") << QRect(853, 694, 205, 20);
-    QTest::newRow("Label_PrintQueue") << QRect(781, 778, 64, 20);
-    QTest::newRow("Label_IccProfile") << QRect(781, 794, 63, 20);
-    QTest::newRow("Label_PVXqueue") << QRect(852, 778, 261, 20);
-    QTest::newRow("LabelPVXprofile") << QRect(852, 794, 259, 20);
-    QTest::newRow("PushButton_PVXorder") << QRect(852, 745, 205, 20);
-    QTest::newRow("Label_edge") << QRect(781, 719, 65, 20);
-    QTest::newRow("PopupMenu_PVXedge") << QRect(853, 720, 80, 20);
-    QTest::newRow("TextField_PVXedge") << QRect(938, 720, 42, 22);
-    QTest::newRow("Label_edgeUnit") << QRect(984, 720, 31, 20);
-    QTest::newRow("Label_borderColor") << QRect(1005, 721, 64, 20);
-    QTest::newRow("CheckBox_Proof") << QRect(777, 745, 17, 19);
-    QTest::newRow("Label_PROOF") << QRect(795, 744, 58, 20);
-    QTest::newRow("Label_WhyNot") << QRect(852, 763, 204, 20);
-    // The publisher filter and the login group keep their place.
-    QTest::newRow("PopupMenu_Publishers") << QRect(119, 73, 164, 20);
-    QTest::newRow("Rectangle_P") << QRect(0, 30, 1123, 788);
-    QTest::newRow("RoundRectangle_TessivoPrefs") << QRect(8, 72, 345, 153);
-    QTest::newRow("TextField_username") << QRect(89, 79, 239, 22);
-    QTest::newRow("TextField_password") << QRect(89, 104, 131, 22);
-    QTest::newRow("Label_UserName") << QRect(10, 79, 75, 20);
-    QTest::newRow("Label_Password") << QRect(10, 104, 77, 20);
-    QTest::newRow("PushButton_PVXlogin") << QRect(221, 104, 109, 20);
-    QTest::newRow("ProgressWheel_login") << QRect(265, 128, 22, 25);
-  }
+  void resizeMovesAnchoredControls_data() { addRows(rows()); }
 
   void resizeMovesAnchoredControls() {
-    QFETCH(QRect, grown);
+    QFETCH(Row, row);
     W_Main& w = W_Main::instance();
     QWidget* c = rowWidget();
     const QRect design = w.DesignOf(c->objectName())->rect;
     setCentralSize(w, QSize(1124, 818));
-    QCOMPARE(windowRect(c), grown);
+    QCOMPARE(windowRect(c), grownRect(row));
     setCentralSize(w, QSize(1024, 768));
     QCOMPARE(windowRect(c), design);
   }

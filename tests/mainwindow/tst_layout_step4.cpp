@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "LayoutTableCheck.h"
 #include "mainwindow/W_Main.h"
+#include "support/LayoutTableCheck.h"
 #include "support/TestEnv.h"
 
 using namespace layoutcheck;
@@ -9,37 +9,37 @@ using namespace layoutcheck;
 namespace {
 // Business lines, PIN, login caption, upload group, automatic options and
 // the manual panel, in building order.
-const std::vector<TableRow>& rows() {
+const Rows& rows() {
   // clang-format off
-  static const std::vector<TableRow> r = {
-      {"Label_Bus", "Label", "RoundRectangle_TessivoPrefs", {17, 170, 68, 20}, {}, true, true, "Business"},
-      {"Label_Business", "Label", "RoundRectangle_TessivoPrefs", {89, 172, 247, 20}, {}, true, true, "-"},
-      {"Label_BusinessCurrency", "Label", "RoundRectangle_TessivoPrefs", {105, 207, 39, 20}, {}, true, true, "-"},
-      {"Label_BusinessCurrencySymbol", "Label", "RoundRectangle_TessivoPrefs", {90, 207, 10, 20}, {}, true, true, "-"},
-      {"Label1", "Label", "RoundRectangle_TessivoPrefs", {8, 129, 81, 20}, {}, true, true, "PIN Code"},
-      {"TextField_PIN", "TextField", "RoundRectangle_TessivoPrefs", {89, 129, 56, 22}, {}, true, true, ""},
-      {"Label_Business2", "Label", "RoundRectangle_TessivoPrefs", {89, 190, 247, 20}, {}, true, true, "-"},
-      {"Label_LoginSection", "Label", "Rectangle_P", {8, 50, 318, 20}, {}, true, true, "Log in"},
-      {"RoundRectangle_Upload", "RoundRectangle", "Rectangle_P", {7, 477, 1009, 283}, {7, 477, 1109, 333}, true, true, ""},
-      {"PushButton_upload", "PushButton", "RoundRectangle_Upload", {15, 577, 87, 20}, {}, true, false, "Upload"},
-      {"GroupBox_auto", "RoundRectangle", "RoundRectangle_Upload", {15, 537, 388, 33}, {}, true, true, ""},
-      {"CheckBox_AutoTag", "CheckBox", "GroupBox_auto", {24, 545, 17, 19}, {}, true, true, ""},
-      {"CheckBox_AutoExif", "CheckBox", "GroupBox_auto", {150, 545, 17, 19}, {}, true, true, ""},
-      {"CheckBox_AutoColor", "CheckBox", "GroupBox_auto", {253, 545, 17, 19}, {}, true, true, ""},
-      {"Label_AutoTag", "Label", "GroupBox_auto", {44, 544, 93, 20}, {}, true, true, "AutoTag"},
-      {"Label_AutoExif", "Label", "GroupBox_auto", {168, 543, 86, 20}, {}, true, true, "AutoExif"},
-      {"Label_DetectColor", "Label", "GroupBox_auto", {274, 544, 123, 20}, {}, true, true, "Detect Colors"},
-      {"GroupBox_manual", "RoundRectangle", "RoundRectangle_Upload", {410, 484, 478, 140}, {}, false, false, ""},
-      {"TextField_Uitem", "TextField", "GroupBox_manual", {496, 516, 255, 22}, {}, true, true, ""},
-      {"Label_TitleManual", "Label", "GroupBox_manual", {412, 517, 82, 20}, {}, true, true, "Title"},
-      {"Label_Uartist", "Label", "GroupBox_manual", {412, 491, 82, 20}, {}, true, true, "Artist"},
-      {"Label_KeywordsManual", "Label", "GroupBox_manual", {412, 568, 82, 20}, {}, true, true, "Keywords"},
-      {"TextArea_TagsManual", "TextArea", "GroupBox_manual", {496, 568, 364, 55}, {}, true, true, ""},
-      {"Label_keywordsLanguage", "Label", "GroupBox_manual", {412, 591, 82, 20}, {}, true, true, "English"},
-      {"Label_EnterKeys", "Label", "GroupBox_manual", {528, 585, 265, 20}, {}, true, true, "Enter keywords, separated by comma's"},
-      {"Label_CostValueArtist", "Label", "GroupBox_manual", {410, 542, 82, 20}, {}, true, true, "Costs Value"},
-      {"TextField_CostValueArtist", "TextField", "GroupBox_manual", {496, 541, 136, 22}, {}, true, true, "10"},
-      {"PopupMenu_CostUnitArtist", "PopupMenu", "GroupBox_manual", {635, 542, 116, 20}, {}, true, true, ""},
+  static const Rows r = {
+      {"Label_Bus", "Label", "RoundRectangle_TessivoPrefs", 2, {17, 170, 68, 20}, {}, true, true, false, "Business"},
+      {"Label_Business", "Label", "RoundRectangle_TessivoPrefs", 2, {89, 172, 247, 20}, {}, true, true, false, "-"},
+      {"Label_BusinessCurrency", "Label", "RoundRectangle_TessivoPrefs", 2, {105, 207, 39, 20}, {}, true, true, false, "-"},
+      {"Label_BusinessCurrencySymbol", "Label", "RoundRectangle_TessivoPrefs", 2, {90, 207, 10, 20}, {}, true, true, false, "-"},
+      {"Label1", "Label", "RoundRectangle_TessivoPrefs", 2, {8, 129, 81, 20}, {}, true, true, false, "PIN Code"},
+      {"TextField_PIN", "TextField", "RoundRectangle_TessivoPrefs", 2, {89, 129, 56, 22}, {}, true, true, true, ""},
+      {"Label_Business2", "Label", "RoundRectangle_TessivoPrefs", 2, {89, 190, 247, 20}, {}, true, true, false, "-"},
+      {"Label_LoginSection", "Label", "Rectangle_P", 2, {8, 50, 318, 20}, {}, true, true, false, "Log in"},
+      {"RoundRectangle_Upload", "RoundRectangle", "Rectangle_P", 2, {7, 477, 1009, 283}, {7, 477, 1109, 333}, true, true, false, ""},
+      {"PushButton_upload", "PushButton", "RoundRectangle_Upload", 2, {15, 577, 87, 20}, {}, true, false, true, "Upload"},
+      {"GroupBox_auto", "RoundRectangle", "RoundRectangle_Upload", 2, {15, 537, 388, 33}, {}, true, true, false, ""},
+      {"CheckBox_AutoTag", "CheckBox", "GroupBox_auto", 2, {24, 545, 17, 19}, {}, true, true, true, ""},
+      {"CheckBox_AutoExif", "CheckBox", "GroupBox_auto", 2, {150, 545, 17, 19}, {}, true, true, true, ""},
+      {"CheckBox_AutoColor", "CheckBox", "GroupBox_auto", 2, {253, 545, 17, 19}, {}, true, true, true, ""},
+      {"Label_AutoTag", "Label", "GroupBox_auto", 2, {44, 544, 93, 20}, {}, true, true, false, "AutoTag"},
+      {"Label_AutoExif", "Label", "GroupBox_auto", 2, {168, 543, 86, 20}, {}, true, true, false, "AutoExif"},
+      {"Label_DetectColor", "Label", "GroupBox_auto", 2, {274, 544, 123, 20}, {}, true, true, false, "Detect Colors"},
+      {"GroupBox_manual", "RoundRectangle", "RoundRectangle_Upload", 2, {410, 484, 478, 140}, {}, false, false, false, ""},
+      {"TextField_Uitem", "TextField", "GroupBox_manual", 2, {496, 516, 255, 22}, {}, true, true, true, ""},
+      {"Label_TitleManual", "Label", "GroupBox_manual", 2, {412, 517, 82, 20}, {}, true, true, false, "Title"},
+      {"Label_Uartist", "Label", "GroupBox_manual", 2, {412, 491, 82, 20}, {}, true, true, false, "Artist"},
+      {"Label_KeywordsManual", "Label", "GroupBox_manual", 2, {412, 568, 82, 20}, {}, true, true, false, "Keywords"},
+      {"TextArea_TagsManual", "TextArea", "GroupBox_manual", 2, {496, 568, 364, 55}, {}, true, true, true, ""},
+      {"Label_keywordsLanguage", "Label", "GroupBox_manual", 2, {412, 591, 82, 20}, {}, true, true, false, "English"},
+      {"Label_EnterKeys", "Label", "GroupBox_manual", 2, {528, 585, 265, 20}, {}, true, true, false, "Enter keywords, separated by comma's"},
+      {"Label_CostValueArtist", "Label", "GroupBox_manual", 2, {410, 542, 82, 20}, {}, true, true, false, "Costs Value"},
+      {"TextField_CostValueArtist", "TextField", "GroupBox_manual", 2, {496, 541, 136, 22}, {}, true, true, true, "10"},
+      {"PopupMenu_CostUnitArtist", "PopupMenu", "GroupBox_manual", 2, {635, 542, 116, 20}, {}, true, true, true, ""},
   };
   // clang-format on
   return r;
@@ -57,15 +57,11 @@ class TestLayoutStep4 : public QObject {
   void initTestCase() {
     m_dialogs = std::make_unique<testenv::DialogScope>();
     m_w = &W_Main::instance();
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_w));
-    QCOMPARE(m_w->centralWidget()->size(), QSize(1024, 768));
+    showAtDesignSize(*m_w);
   }
 
   void buildingOrder() {
-    QStringList names;
-    for (const TableRow& r : rows()) names << QString::fromLatin1(r.name);
-    checkConsecutive(*m_w, names);
+    checkConsecutive(*m_w, namesOf(rows()));
     // The parents come from the step before.
     const QList<QObject*>& built = m_w->Controls();
     QVERIFY(built.indexOf(m_w->_ControlByName("RoundRectangle_TessivoPrefs")) <
@@ -73,8 +69,8 @@ class TestLayoutStep4 : public QObject {
     QVERIFY(built.indexOf(m_w->_ControlByName("Rectangle_P")) < built.indexOf(m_w->Label_Bus));
   }
 
-  void controls_data() { addTableRows(rows()); }
-  void controls() { checkTableRow(*m_w, 2); }
+  void controls_data() { addRows(rows()); }
+  void controls() { checkTableRow(*m_w); }
 
   // Colours, alignment and font size once the window has opened.
   void appearance_data() {

@@ -1,8 +1,8 @@
 #include <QHeaderView>
 #include <QtTest>
 
-#include "LayoutTableCheck.h"
 #include "mainwindow/W_Main.h"
+#include "support/LayoutTableCheck.h"
 #include "support/TestEnv.h"
 
 using namespace layoutcheck;
@@ -10,39 +10,39 @@ using namespace layoutcheck;
 namespace {
 // The rest of the upload form and the upper part of the pricing group, in
 // building order.
-const std::vector<TableRow>& rows() {
+const Rows& rows() {
   // clang-format off
-  static const std::vector<TableRow> r = {
-      {"TextField_Uartist", "TextField", "GroupBox_manual", {496, 490, 255, 22}, {}, true, true, ""},
-      {"Label_Cat", "Label", "RoundRectangle_Upload", {15, 508, 88, 20}, {}, true, true, "Category"},
-      {"PopupMenu_Ucategory", "PopupMenu", "RoundRectangle_Upload", {108, 509, 154, 20}, {}, true, true, ""},
-      {"TextField_uCustomCat", "TextField", "RoundRectangle_Upload", {266, 509, 136, 22}, {}, false, true, ""},
-      {"Canvas_PV", "Canvas", "RoundRectangle_Upload", {893, 484, 118, 118}, {}, true, true, ""},
-      {"ProgressBar_Upload", "ProgressBar", "RoundRectangle_Upload", {108, 577, 294, 20}, {}, false, true, ""},
-      {"Listbox_tags", "Listbox", "RoundRectangle_Upload", {14, 625, 998, 112}, {14, 625, 1098, 162}, false, true, ""},
-      {"PushButton_Import", "PushButton", "RoundRectangle_Upload", {14, 737, 115, 20}, {14, 787, 115, 20}, false, true, "Import CSV"},
-      {"PushButton_processTags", "PushButton", "RoundRectangle_Upload", {134, 737, 115, 20}, {134, 787, 115, 20}, false, false, "Process List"},
-      {"Label_Method", "Label", "RoundRectangle_Upload", {16, 483, 86, 20}, {}, true, true, "Method"},
-      {"ProgressBar_Batch", "ProgressBar", "RoundRectangle_Upload", {108, 601, 295, 20}, {}, false, true, ""},
-      {"PopupMenu_Upload", "PopupMenu", "RoundRectangle_Upload", {108, 482, 154, 20}, {}, true, true, ""},
-      {"Label_uc", "Label", "RoundRectangle_Upload", {15, 599, 87, 20}, {}, true, true, ""},
-      {"Label_UploadSection", "Label", "Rectangle_P", {7, 457, 100, 20}, {}, true, true, "Upload"},
-      {"PSPsection", "RoundRectangle", "Rectangle_P", {365, 72, 651, 384}, {365, 72, 751, 384}, true, true, ""},
-      {"Label_publishFactor", "Label", "PSPsection", {376, 263, 155, 20}, {}, true, true, "Default Factor"},
-      {"TextField_FactorP", "TextField", "PSPsection", {534, 262, 49, 22}, {}, true, true, "1.00"},
-      {"Label_CostValuePublisher", "Label", "PSPsection", {373, 286, 158, 20}, {}, true, true, "Default Cost Value"},
-      {"Label_FixedCostPublisher", "Label", "PSPsection", {365, 309, 166, 20}, {}, true, true, "Default Fixed Cost Value"},
-      {"TextField_CostValue", "TextField", "PSPsection", {534, 286, 89, 22}, {}, true, true, ""},
-      {"TextField_FixedCostValue", "TextField", "PSPsection", {534, 309, 49, 22}, {}, true, true, ""},
-      {"Label_PremiumFactor", "Label", "PSPsection", {365, 333, 166, 20}, {}, true, true, "Royalty Premium Factor"},
-      {"TextField_PremiumFactor", "TextField", "PSPsection", {534, 332, 49, 22}, {}, true, true, ""},
-      {"PushButton_updateAll", "PushButton", "PSPsection", {478, 358, 105, 20}, {}, true, false, "Update All"},
-      {"PopupMenu_CostUnit", "PopupMenu", "PSPsection", {623, 286, 116, 20}, {}, true, true, ""},
-      {"PopupMenu_MediaPricing", "PopupMenu", "PSPsection", {810, 86, 186, 20}, {}, true, true, ""},
-      {"Label_CostValueMedia", "Label", "PSPsection", {706, 134, 100, 20}, {}, true, true, "Cost Value"},
-      {"Label_FixedCostValue", "Label", "PSPsection", {706, 158, 100, 20}, {}, true, true, "Fixed Cost Value"},
-      {"TextField_MediaFixedCostValue", "TextField", "PSPsection", {810, 158, 54, 22}, {}, true, true, ""},
-      {"TextField_MediaCostValues", "TextField", "PSPsection", {810, 134, 54, 22}, {}, true, true, ""},
+  static const Rows r = {
+      {"TextField_Uartist", "TextField", "GroupBox_manual", 2, {496, 490, 255, 22}, {}, true, true, true, ""},
+      {"Label_Cat", "Label", "RoundRectangle_Upload", 2, {15, 508, 88, 20}, {}, true, true, false, "Category"},
+      {"PopupMenu_Ucategory", "PopupMenu", "RoundRectangle_Upload", 2, {108, 509, 154, 20}, {}, true, true, true, ""},
+      {"TextField_uCustomCat", "TextField", "RoundRectangle_Upload", 2, {266, 509, 136, 22}, {}, false, true, true, ""},
+      {"Canvas_PV", "Canvas", "RoundRectangle_Upload", 2, {893, 484, 118, 118}, {}, true, true, false, ""},
+      {"ProgressBar_Upload", "ProgressBar", "RoundRectangle_Upload", 2, {108, 577, 294, 20}, {}, false, true, false, ""},
+      {"Listbox_tags", "Listbox", "RoundRectangle_Upload", 2, {14, 625, 998, 112}, {14, 625, 1098, 162}, false, true, true, ""},
+      {"PushButton_Import", "PushButton", "RoundRectangle_Upload", 2, {14, 737, 115, 20}, {14, 787, 115, 20}, false, true, true, "Import CSV"},
+      {"PushButton_processTags", "PushButton", "RoundRectangle_Upload", 2, {134, 737, 115, 20}, {134, 787, 115, 20}, false, false, true, "Process List"},
+      {"Label_Method", "Label", "RoundRectangle_Upload", 2, {16, 483, 86, 20}, {}, true, true, false, "Method"},
+      {"ProgressBar_Batch", "ProgressBar", "RoundRectangle_Upload", 2, {108, 601, 295, 20}, {}, false, true, false, ""},
+      {"PopupMenu_Upload", "PopupMenu", "RoundRectangle_Upload", 2, {108, 482, 154, 20}, {}, true, true, true, ""},
+      {"Label_uc", "Label", "RoundRectangle_Upload", 2, {15, 599, 87, 20}, {}, true, true, false, ""},
+      {"Label_UploadSection", "Label", "Rectangle_P", 2, {7, 457, 100, 20}, {}, true, true, false, "Upload"},
+      {"PSPsection", "RoundRectangle", "Rectangle_P", 2, {365, 72, 651, 384}, {365, 72, 751, 384}, true, true, false, ""},
+      {"Label_publishFactor", "Label", "PSPsection", 2, {376, 263, 155, 20}, {}, true, true, false, "Default Factor"},
+      {"TextField_FactorP", "TextField", "PSPsection", 2, {534, 262, 49, 22}, {}, true, true, true, "1.00"},
+      {"Label_CostValuePublisher", "Label", "PSPsection", 2, {373, 286, 158, 20}, {}, true, true, false, "Default Cost Value"},
+      {"Label_FixedCostPublisher", "Label", "PSPsection", 2, {365, 309, 166, 20}, {}, true, true, false, "Default Fixed Cost Value"},
+      {"TextField_CostValue", "TextField", "PSPsection", 2, {534, 286, 89, 22}, {}, true, true, true, ""},
+      {"TextField_FixedCostValue", "TextField", "PSPsection", 2, {534, 309, 49, 22}, {}, true, true, true, ""},
+      {"Label_PremiumFactor", "Label", "PSPsection", 2, {365, 333, 166, 20}, {}, true, true, false, "Royalty Premium Factor"},
+      {"TextField_PremiumFactor", "TextField", "PSPsection", 2, {534, 332, 49, 22}, {}, true, true, true, ""},
+      {"PushButton_updateAll", "PushButton", "PSPsection", 2, {478, 358, 105, 20}, {}, true, false, true, "Update All"},
+      {"PopupMenu_CostUnit", "PopupMenu", "PSPsection", 2, {623, 286, 116, 20}, {}, true, true, true, ""},
+      {"PopupMenu_MediaPricing", "PopupMenu", "PSPsection", 2, {810, 86, 186, 20}, {}, true, true, true, ""},
+      {"Label_CostValueMedia", "Label", "PSPsection", 2, {706, 134, 100, 20}, {}, true, true, false, "Cost Value"},
+      {"Label_FixedCostValue", "Label", "PSPsection", 2, {706, 158, 100, 20}, {}, true, true, false, "Fixed Cost Value"},
+      {"TextField_MediaFixedCostValue", "TextField", "PSPsection", 2, {810, 158, 54, 22}, {}, true, true, true, ""},
+      {"TextField_MediaCostValues", "TextField", "PSPsection", 2, {810, 134, 54, 22}, {}, true, true, true, ""},
   };
   // clang-format on
   return r;
@@ -58,20 +58,16 @@ class TestLayoutStep5 : public QObject {
   void initTestCase() {
     m_dialogs = std::make_unique<testenv::DialogScope>();
     m_w = &W_Main::instance();
-    m_w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_w));
-    QCOMPARE(m_w->centralWidget()->size(), QSize(1024, 768));
+    showAtDesignSize(*m_w);
   }
 
   // Right after the last control of the step before, one after the other.
   void buildingOrder() {
-    QStringList names{"PopupMenu_CostUnitArtist"};
-    for (const TableRow& r : rows()) names << QString::fromLatin1(r.name);
-    checkConsecutive(*m_w, names);
+    checkConsecutive(*m_w, QStringList{"PopupMenu_CostUnitArtist"} + namesOf(rows()));
   }
 
-  void controls_data() { addTableRows(rows()); }
-  void controls() { checkTableRow(*m_w, 2); }
+  void controls_data() { addRows(rows()); }
+  void controls() { checkTableRow(*m_w); }
 
   // Colours and alignment once the window has opened: every entry field is
   // dark but the publisher's fixed cost value, whose Open handler does nothing.

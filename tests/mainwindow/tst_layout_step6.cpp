@@ -1,10 +1,9 @@
-#include "support/TestEnv.h"
-
 #include <QApplication>
 #include <QtTest>
 
-#include "LayoutTableCheck.h"
 #include "mainwindow/W_Main.h"
+#include "support/LayoutTableCheck.h"
+#include "support/TestEnv.h"
 
 // The sixth building step: the media pricing form and the publisher's rates
 // and identity inside the pricing group, the group's caption, and the frame
@@ -14,38 +13,48 @@ using namespace layoutcheck;
 
 namespace {
 
-const QStringList kStep6Names = {"Label_MediaFactor",
-                                 "TextField_MediaFactor",
-                                 "PopupMenu_MediaCostUnit",
-                                 "Label_PremiumMedia",
-                                 "CheckBox_isPremium",
-                                 "Label_paperMediaType",
-                                 "Label_IDname",
-                                 "TextField_MediaID",
-                                 "PushButton_updateMedia",
-                                 "PushButton_AddNewMedia",
-                                 "PushButton_RemoveMedia",
-                                 "Label_Available",
-                                 "CheckBox_isAvailable",
-                                 "TextField_GBP",
-                                 "TextField_EUR",
-                                 "TextField_USD",
-                                 "Label_exchGBP",
-                                 "Label_exchEUR",
-                                 "Label_ExchUSD",
-                                 "Label_publisherNamelabel",
-                                 "Label_currentPublisherName",
-                                 "Label_Curr",
-                                 "Label_currency",
-                                 "Label_CurrentPublisherID",
-                                 "Label_ID2",
-                                 "Label_upDate",
-                                 "CheckBox_JobImmediately",
-                                 "Label_PrintServiceSection",
-                                 "Rectangle_System",
-                                 "PushButton_showPVXfolder"};
-
 const QString kUnitRows = "Square mm|Square cm|Square Inch|Square Meter|Square feet";
+
+// The design of every control of the step, shared by the design and resize checks.
+const Rows& rows() {
+  const char* g = "PSPsection";
+  const QVariant none, clear = 0, noRow = -1;
+  // clang-format off
+  static const Rows r = {
+      {"Label_MediaFactor",          "Label",          g,                  2, {670, 182, 136, 20}, {}, true,  true,  false, "Media Factor",           none},
+      {"TextField_MediaFactor",      "TextField",      g,                  2, {810, 182, 94, 22},  {}, true,  true,  true,  "",                       none},
+      {"PopupMenu_MediaCostUnit",    "PopupMenu",      g,                  2, {866, 135, 130, 20}, {}, true,  true,  true,  kUnitRows,                noRow},
+      {"Label_PremiumMedia",         "Label",          g,                  2, {706, 206, 100, 20}, {}, true,  true,  false, "Premium",                none},
+      {"CheckBox_isPremium",         "CheckBox",       g,                  2, {810, 206, 20, 20},  {}, true,  true,  true,  "",                       clear},
+      {"Label_paperMediaType",       "Label",          g,                  2, {683, 86, 123, 20},  {}, true,  true,  false, "Paper Media Type",       none},
+      {"Label_IDname",               "Label",          g,                  2, {683, 110, 123, 20}, {}, true,  true,  false, "Media ID",               none},
+      {"TextField_MediaID",          "TextField",      g,                  2, {810, 110, 186, 22}, {}, true,  true,  true,  "",                       none},
+      {"PushButton_updateMedia",     "PushButton",     g,                  2, {810, 257, 186, 20}, {}, true,  false, true,  "Update Media",           none},
+      {"PushButton_AddNewMedia",     "PushButton",     g,                  2, {810, 282, 186, 20}, {}, true,  false, true,  "Add New",                none},
+      {"PushButton_RemoveMedia",     "PushButton",     g,                  2, {810, 307, 186, 20}, {}, true,  false, true,  "Remove",                 none},
+      {"Label_Available",            "Label",          g,                  2, {705, 230, 100, 20}, {}, true,  true,  false, "Available",              none},
+      {"CheckBox_isAvailable",       "CheckBox",       g,                  2, {811, 230, 20, 20},  {}, true,  true,  true,  "",                       clear},
+      {"TextField_GBP",              "TextField",      g,                  2, {534, 192, 49, 22},  {}, true,  true,  true,  "0.86",                   none},
+      {"TextField_EUR",              "TextField",      g,                  2, {534, 215, 49, 22},  {}, true,  true,  true,  "1.00",                   none},
+      {"TextField_USD",              "TextField",      g,                  2, {534, 238, 49, 22},  {}, true,  true,  true,  "1.11",                   none},
+      {"Label_exchGBP",              "Label",          g,                  2, {373, 193, 157, 20}, {}, true,  true,  false, "Exch. Rate GBP",         none},
+      {"Label_exchEUR",              "Label",          g,                  2, {373, 216, 157, 20}, {}, true,  true,  false, "Exch. Rate EUR",         none},
+      {"Label_ExchUSD",              "Label",          g,                  2, {373, 240, 157, 20}, {}, true,  true,  false, "Exch. Rate USD",         none},
+      {"Label_publisherNamelabel",   "Label",          g,                  2, {421, 87, 108, 20},  {}, true,  true,  false, "Publisher Name",         none},
+      {"Label_currentPublisherName", "Label",          g,                  2, {536, 88, 105, 20},  {}, true,  true,  false, "-",                      none},
+      {"Label_Curr",                 "Label",          g,                  2, {365, 173, 165, 20}, {}, true,  true,  false, "Currency",               none},
+      {"Label_currency",             "Label",          g,                  2, {534, 173, 49, 20},  {}, true,  true,  false, "-",                      none},
+      {"Label_CurrentPublisherID",   "Label",          g,                  2, {537, 112, 69, 20},  {}, true,  true,  false, "-",                      none},
+      {"Label_ID2",                  "Label",          g,                  2, {508, 111, 24, 20},  {}, true,  true,  false, "ID:",                    none},
+      {"Label_upDate",               "Label",          g,                  2, {569, 173, 118, 20}, {}, true,  true,  false, "Last update 2019-10-25", none},
+      {"CheckBox_JobImmediately",    "CheckBox",       g,                  2, {511, 142, 157, 20}, {}, false, true,  true,  "Print Immediately",      clear},
+      {"Label_PrintServiceSection",  "Label",          "Rectangle_P",      2, {365, 50, 640, 20},  {}, true,  true,  false, "Print Service Provider", none},
+      {"Rectangle_System",           "RoundRectangle", "Rectangle_P",      2, {7, 248, 346, 208},  {}, true,  true,  false, "",                       none},
+      {"PushButton_showPVXfolder",   "PushButton",     "Rectangle_System", 2, {91, 280, 88, 20},   {}, true,  true,  true,  "Open",                   none},
+  };
+  // clang-format on
+  return r;
+}
 
 }  // namespace
 
@@ -54,87 +63,18 @@ class TestLayoutStep6 : public QObject {
 
   testenv::DialogScope m_dialogs;
 
-  // The design of every control of the step, shared by the design and resize checks.
-  static void addDesignRows() {
-    QTest::addColumn<QString>("cls");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("rect");
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<bool>("enabled");
-    QTest::addColumn<bool>("takesFocus");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QVariant>("value");
-
-    const QString g = "PSPsection";
-    const QVariant none, clear = 0, noRow = -1;
-    auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
-    // clang-format off
-    row("Label_MediaFactor")          << "Label"      << g << QRect(670, 182, 136, 20) << true  << true  << false << "Media Factor"     << none;
-    row("TextField_MediaFactor")      << "TextField"  << g << QRect(810, 182, 94, 22)  << true  << true  << true  << ""                 << none;
-    row("PopupMenu_MediaCostUnit")    << "PopupMenu"  << g << QRect(866, 135, 130, 20) << true  << true  << true  << kUnitRows          << noRow;
-    row("Label_PremiumMedia")         << "Label"      << g << QRect(706, 206, 100, 20) << true  << true  << false << "Premium"          << none;
-    row("CheckBox_isPremium")         << "CheckBox"   << g << QRect(810, 206, 20, 20)  << true  << true  << true  << ""                 << clear;
-    row("Label_paperMediaType")       << "Label"      << g << QRect(683, 86, 123, 20)  << true  << true  << false << "Paper Media Type" << none;
-    row("Label_IDname")               << "Label"      << g << QRect(683, 110, 123, 20) << true  << true  << false << "Media ID"         << none;
-    row("TextField_MediaID")          << "TextField"  << g << QRect(810, 110, 186, 22) << true  << true  << true  << ""                 << none;
-    row("PushButton_updateMedia")     << "PushButton" << g << QRect(810, 257, 186, 20) << true  << true  << true  << "Update Media"     << none;
-    row("PushButton_AddNewMedia")     << "PushButton" << g << QRect(810, 282, 186, 20) << true  << false << true  << "Add New"          << none;
-    row("PushButton_RemoveMedia")     << "PushButton" << g << QRect(810, 307, 186, 20) << true  << false << true  << "Remove"           << none;
-    row("Label_Available")            << "Label"      << g << QRect(705, 230, 100, 20) << true  << true  << false << "Available"        << none;
-    row("CheckBox_isAvailable")       << "CheckBox"   << g << QRect(811, 230, 20, 20)  << true  << true  << true  << ""                 << clear;
-    row("TextField_GBP")              << "TextField"  << g << QRect(534, 192, 49, 22)  << true  << true  << true  << "0.86"             << none;
-    row("TextField_EUR")              << "TextField"  << g << QRect(534, 215, 49, 22)  << true  << true  << true  << "1.00"             << none;
-    row("TextField_USD")              << "TextField"  << g << QRect(534, 238, 49, 22)  << true  << true  << true  << "1.11"             << none;
-    row("Label_exchGBP")              << "Label"      << g << QRect(373, 193, 157, 20) << true  << true  << false << "Exch. Rate GBP"   << none;
-    row("Label_exchEUR")              << "Label"      << g << QRect(373, 216, 157, 20) << true  << true  << false << "Exch. Rate EUR"   << none;
-    row("Label_ExchUSD")              << "Label"      << g << QRect(373, 240, 157, 20) << true  << true  << false << "Exch. Rate USD"   << none;
-    row("Label_publisherNamelabel")   << "Label"      << g << QRect(421, 87, 108, 20)  << true  << true  << false << "Publisher Name"   << none;
-    row("Label_currentPublisherName") << "Label"      << g << QRect(536, 88, 105, 20)  << true  << true  << false << "-"                << none;
-    row("Label_Curr")                 << "Label"      << g << QRect(365, 173, 165, 20) << true  << true  << false << "Currency"         << none;
-    row("Label_currency")             << "Label"      << g << QRect(534, 173, 49, 20)  << true  << true  << false << "-"                << none;
-    row("Label_CurrentPublisherID")   << "Label"      << g << QRect(537, 112, 69, 20)  << true  << true  << false << "-"                << none;
-    row("Label_ID2")                  << "Label"      << g << QRect(508, 111, 24, 20)  << true  << true  << false << "ID:"              << none;
-    row("Label_upDate")               << "Label"      << g << QRect(569, 173, 118, 20) << true  << true  << false << "Last update 2019-10-25" << none;
-    row("CheckBox_JobImmediately")    << "CheckBox"   << g << QRect(511, 142, 157, 20) << false << true  << true  << "Print Immediately" << clear;
-    row("Label_PrintServiceSection")  << "Label"      << "Rectangle_P" << QRect(365, 50, 640, 20) << true << true << false << "Print Service Provider" << none;
-    row("Rectangle_System")           << "RoundRectangle" << "Rectangle_P" << QRect(7, 248, 346, 208) << true << true << false << "" << none;
-    row("PushButton_showPVXfolder")   << "PushButton" << "Rectangle_System" << QRect(91, 280, 88, 20) << true << true << true << "Open" << none;
-    // clang-format on
-  }
-
  private slots:
   void initTestCase() {
-    W_Main& w = W_Main::instance();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.centralWidget()->size(), QSize(1024, 768));
+    showAtDesignSize(W_Main::instance());
   }
 
-  void controlsAsDesigned_data() { addDesignRows(); }
+  void controlsAsDesigned_data() { addRows(rows()); }
 
-  void controlsAsDesigned() {
-    QFETCH(QString, cls);
-    QFETCH(QString, parent);
-    QFETCH(QRect, rect);
-    QFETCH(bool, visible);
-    QFETCH(bool, enabled);
-    QFETCH(bool, takesFocus);
-    QFETCH(QString, text);
-    QFETCH(QVariant, value);
-    const QString name = QString::fromLatin1(QTest::currentDataTag());
-
-    QWidget* c = widget(name);
-    checkDesigned(c, name, cls, 2, rect, visible, enabled, takesFocus, text);
-    if (QTest::currentTestFailed()) return;
-    QCOMPARE(c->parentWidget()->objectName(), parent);
-    QCOMPARE(valueOf(c), value);
-    // Names, identifiers and currencies come from the service: never markup.
-    checkPlainTextAndNoDefault(c);
-  }
+  void controlsAsDesigned() { checkDesignedRow(); }
 
   void buildingOrder() {
     // The thirty follow one another in the registry's building order.
-    checkConsecutive(W_Main::instance(), kStep6Names);
+    checkConsecutive(W_Main::instance(), namesOf(rows()));
   }
 
   void handlersBound_data() {
@@ -270,13 +210,12 @@ class TestLayoutStep6 : public QObject {
     // This step's stops, in the order their tab indexes give; disabled and
     // hidden controls are skipped, labels and frames take no focus.
     const QStringList expected = {"TextField_MediaFactor", "PopupMenu_MediaCostUnit", "CheckBox_isPremium",
-                                  "TextField_MediaID",     "PushButton_updateMedia",  "CheckBox_isAvailable",
-                                  "TextField_GBP",         "TextField_EUR",           "TextField_USD",
-                                  "PushButton_showPVXfolder"};
+                                  "TextField_MediaID",     "CheckBox_isAvailable",    "TextField_GBP",
+                                  "TextField_EUR",         "TextField_USD",           "PushButton_showPVXfolder"};
     QStringList mine;
     for (QWidget* f : walked) {
       QVERIFY(f);
-      if (kStep6Names.contains(f->objectName())) mine << f->objectName();
+      if (namesOf(rows()).contains(f->objectName())) mine << f->objectName();
     }
     QCOMPARE(mine, expected);
   }
@@ -293,7 +232,8 @@ class TestLayoutStep6 : public QObject {
     W_Main& w = W_Main::instance();
     QWidget* target = rowWidget();
     showPage(w, 2);
-    // The form as it is once the "Add New" row is chosen: every button live.
+    // Every button of the form live, as no single choice leaves them.
+    w.PushButton_updateMedia->setEnabled(true);
     w.PushButton_AddNewMedia->setEnabled(true);
     w.PushButton_RemoveMedia->setEnabled(true);
     QVERIFY(activate(w));
@@ -301,19 +241,20 @@ class TestLayoutStep6 : public QObject {
 
     // The keys reached the focused control, and no button took them.
     checkKeysPressNoButton(w, target);
+    w.PushButton_updateMedia->setEnabled(false);
     w.PushButton_AddNewMedia->setEnabled(false);
     w.PushButton_RemoveMedia->setEnabled(false);
     if (QTest::currentTestFailed()) return;
     QCOMPARE(w.CheckBox_isPremium->Value(), false);
   }
 
-  void resizeKeepsEveryControlInPlace_data() { addDesignRows(); }
+  void resizeKeepsEveryControlInPlace_data() { addRows(rows()); }
 
   void resizeKeepsEveryControlInPlace() {
     // Every control is held by its left and top edges inside a group that
     // keeps its left and top: growing the window moves and stretches none.
-    QFETCH(QRect, rect);
-    checkInPlaceWhenGrown(W_Main::instance(), rowWidget(), rect);
+    QFETCH(Row, row);
+    checkInPlaceWhenGrown(W_Main::instance(), rowWidget(), row.rect);
   }
 };
 

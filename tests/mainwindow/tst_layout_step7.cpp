@@ -1,13 +1,12 @@
-#include "support/TestEnv.h"
-
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "LayoutTableCheck.h"
 #include "mainwindow/W_Main.h"
+#include "support/LayoutTableCheck.h"
+#include "support/TestEnv.h"
 
 // The seventh building step: the rest of the System group of the Preferences
 // page, the page's System and Currency captions, the window-level fields
@@ -17,17 +16,79 @@ using namespace layoutcheck;
 
 namespace {
 
-const QStringList kStep7Names = {
-    "Label_embedded",   "PushButton_IPTC",     "Label_artistCheck",   "LabelIPTC",
-    "Label_TitleCheck", "LabelImageDescription", "Label_PVXdefault",  "PopupMenu_Units",
-    "Label_Units",      "Label_VAT",           "TextField_VAT",       "Label_PubFilter",
-    "CheckBox_PubFilter", "CheckBox_ArtistFilter", "Label_PubFilter1", "Canvas_CertLogo",
-    "PushButton_CertLogo", "CheckBox_PrintDate", "TextField_PVXprintedBy", "Label_PrintDate",
-    "Label_PrintedBy",  "Label_Logo",          "CheckBox_ShowAll",    "Label2",
-    "Label_System",     "Label_Bus1",          "TextArea1",           "Listbox_PVXmediaPrice",
-    "Label_PVXpath",    "WebConnection"};
+const QStringList kStep7Names = {"Label_embedded",
+                                 "PushButton_IPTC",
+                                 "Label_artistCheck",
+                                 "LabelIPTC",
+                                 "Label_TitleCheck",
+                                 "LabelImageDescription",
+                                 "Label_PVXdefault",
+                                 "PopupMenu_Units",
+                                 "Label_Units",
+                                 "Label_VAT",
+                                 "TextField_VAT",
+                                 "Label_PubFilter",
+                                 "CheckBox_PubFilter",
+                                 "CheckBox_ArtistFilter",
+                                 "Label_PubFilter1",
+                                 "Canvas_CertLogo",
+                                 "PushButton_CertLogo",
+                                 "CheckBox_PrintDate",
+                                 "TextField_PVXprintedBy",
+                                 "Label_PrintDate",
+                                 "Label_PrintedBy",
+                                 "Label_Logo",
+                                 "CheckBox_ShowAll",
+                                 "Label2",
+                                 "Label_System",
+                                 "Label_Bus1",
+                                 "TextArea1",
+                                 "Listbox_PVXmediaPrice",
+                                 "Label_PVXpath",
+                                 "WebConnection"};
 
 const QStringList kOffWindow = {"TextArea1", "Listbox_PVXmediaPrice", "Label_PVXpath"};
+
+// The design of every visual control of the step, shared by the design and
+// resize checks. Every control of the step is enabled.
+const Rows& rows() {
+  const char *g = "Rectangle_System", *p = "Rectangle_P", *content = "W_Main_content";
+  const QVariant none, off = 0, on = 1, noRows = 0;
+  // clang-format off
+  static const Rows r = {
+      {"Label_embedded",         "Label",      g,       2,  {2, 305, 88, 20},      {}, true,  true, false, "Meta Tags",          none},
+      {"PushButton_IPTC",        "PushButton", g,       2,  {91, 305, 88, 20},     {}, true,  true, true,  "Check",              none},
+      {"Label_artistCheck",      "Label",      g,       2,  {7, 339, 83, 20},      {}, true,  true, false, "Artist",             none},
+      {"LabelIPTC",              "Label",      g,       2,  {92, 339, 233, 20},    {}, true,  true, false, "-",                  none},
+      {"Label_TitleCheck",       "Label",      g,       2,  {7, 359, 83, 20},      {}, true,  true, false, "Title",              none},
+      {"LabelImageDescription",  "Label",      g,       2,  {92, 359, 187, 20},    {}, true,  true, false, "-",                  none},
+      {"Label_PVXdefault",       "Label",      g,       2,  {14, 280, 76, 20},     {}, true,  true, false, "Thumbnails",         none},
+      {"PopupMenu_Units",        "PopupMenu",  g,       2,  {91, 255, 88, 20},     {}, true,  true, true,  "Metric|Imperial",    QVariant(0)},
+      {"Label_Units",            "Label",      g,       2,  {10, 255, 80, 20},     {}, true,  true, false, "Units",              none},
+      {"Label_VAT",              "Label",      g,       2,  {190, 255, 62, 20},    {}, true,  true, false, "% VAT",              none},
+      {"TextField_VAT",          "TextField",  g,       2,  {259, 254, 66, 22},    {}, true,  true, true,  "21",                 none},
+      {"Label_PubFilter",        "Label",      g,       2,  {230, 280, 102, 20},   {}, true,  true, false, "Publisher Filter",   none},
+      {"CheckBox_PubFilter",     "CheckBox",   g,       2,  {212, 280, 19, 20},    {}, true,  true, true,  "",                   on},
+      {"CheckBox_ArtistFilter",  "CheckBox",   g,       2,  {212, 301, 19, 20},    {}, true,  true, true,  "",                   on},
+      {"Label_PubFilter1",       "Label",      g,       2,  {230, 300, 102, 20},   {}, true,  true, false, "Artist Filter",      none},
+      {"Canvas_CertLogo",        "Canvas",     g,       2,  {202, 403, 100, 50},   {}, true,  true, false, "",                   none},
+      {"PushButton_CertLogo",    "PushButton", g,       2,  {93, 427, 105, 20},    {}, true,  true, true,  "Image",              none},
+      {"CheckBox_PrintDate",     "CheckBox",   g,       2,  {93, 405, 17, 19},     {}, true,  true, true,  "",                   off},
+      {"TextField_PVXprintedBy", "TextField",  g,       2,  {93, 381, 145, 22},    {}, true,  true, true,  "",                   none},
+      {"Label_PrintDate",        "Label",      g,       2,  {14, 404, 74, 20},     {}, true,  true, false, "Print Date",         none},
+      {"Label_PrintedBy",        "Label",      g,       2,  {14, 382, 74, 20},     {}, true,  true, false, "Printed by",         none},
+      {"Label_Logo",             "Label",      g,       2,  {15, 427, 74, 20},     {}, true,  true, false, "Logo",               none},
+      {"CheckBox_ShowAll",       "CheckBox",   g,       2,  {212, 323, 20, 20},    {}, true,  true, true,  "",                   off},
+      {"Label2",                 "Label",      g,       2,  {230, 322, 100, 20},   {}, true,  true, false, "Show all",           none},
+      {"Label_System",           "Label",      p,       2,  {7, 228, 322, 20},     {}, true,  true, false, "System",             none},
+      {"Label_Bus1",             "Label",      p,       2,  {16, 205, 68, 20},     {}, true,  true, false, "Currency",           none},
+      {"TextArea1",              "TextArea",   content, -1, {-402, -147, 167, 86}, {}, false, true, false, "used for debugging", none},
+      {"Listbox_PVXmediaPrice",  "Listbox",    content, -1, {-358, 44, 300, 67},   {}, false, true, false, "Name|Mark-up",       noRows},
+      {"Label_PVXpath",          "Label",      content, -1, {-358, 123, 300, 20},  {}, true,  true, false, "",                   none},
+  };
+  // clang-format on
+  return r;
+}
 
 }  // namespace
 
@@ -36,88 +97,14 @@ class TestLayoutStep7 : public QObject {
 
   testenv::DialogScope m_dialogs;
 
-  // The design of every visual control of the step, shared by the design and
-  // resize checks. Parent "" is the window itself.
-  static void addDesignRows() {
-    QTest::addColumn<QString>("cls");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<int>("page");
-    QTest::addColumn<QRect>("rect");
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<bool>("takesFocus");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QVariant>("value");
-
-    const QString g = "Rectangle_System", p = "Rectangle_P";
-    const QVariant none, off = 0, on = 1, noRows = 0;
-    auto row = [](const char* name) -> QTestData& { return QTest::newRow(name); };
-    // clang-format off
-    row("Label_embedded")         << "Label"      << g << 2 << QRect(2, 305, 88, 20)   << true  << false << "Meta Tags"        << none;
-    row("PushButton_IPTC")        << "PushButton" << g << 2 << QRect(91, 305, 88, 20)  << true  << true  << "Check"            << none;
-    row("Label_artistCheck")      << "Label"      << g << 2 << QRect(7, 339, 83, 20)   << true  << false << "Artist"           << none;
-    row("LabelIPTC")              << "Label"      << g << 2 << QRect(92, 339, 233, 20) << true  << false << "-"                << none;
-    row("Label_TitleCheck")       << "Label"      << g << 2 << QRect(7, 359, 83, 20)   << true  << false << "Title"            << none;
-    row("LabelImageDescription")  << "Label"      << g << 2 << QRect(92, 359, 187, 20) << true  << false << "-"                << none;
-    row("Label_PVXdefault")       << "Label"      << g << 2 << QRect(14, 280, 76, 20)  << true  << false << "Thumbnails"       << none;
-    row("PopupMenu_Units")        << "PopupMenu"  << g << 2 << QRect(91, 255, 88, 20)  << true  << true  << "Metric|Imperial"  << none;
-    row("Label_Units")            << "Label"      << g << 2 << QRect(10, 255, 80, 20)  << true  << false << "Units"            << none;
-    row("Label_VAT")              << "Label"      << g << 2 << QRect(190, 255, 62, 20) << true  << false << "% VAT"            << none;
-    row("TextField_VAT")          << "TextField"  << g << 2 << QRect(259, 254, 66, 22) << true  << true  << "21"               << none;
-    row("Label_PubFilter")        << "Label"      << g << 2 << QRect(230, 280, 102, 20) << true << false << "Publisher Filter" << none;
-    row("CheckBox_PubFilter")     << "CheckBox"   << g << 2 << QRect(212, 280, 19, 20) << true  << true  << ""                 << on;
-    row("CheckBox_ArtistFilter")  << "CheckBox"   << g << 2 << QRect(212, 301, 19, 20) << true  << true  << ""                 << on;
-    row("Label_PubFilter1")       << "Label"      << g << 2 << QRect(230, 300, 102, 20) << true << false << "Artist Filter"    << none;
-    row("Canvas_CertLogo")        << "Canvas"     << g << 2 << QRect(202, 403, 100, 50) << true << false << ""                 << none;
-    row("PushButton_CertLogo")    << "PushButton" << g << 2 << QRect(93, 427, 105, 20) << true  << true  << "Image"            << none;
-    row("CheckBox_PrintDate")     << "CheckBox"   << g << 2 << QRect(93, 405, 17, 19)  << true  << true  << ""                 << off;
-    row("TextField_PVXprintedBy") << "TextField"  << g << 2 << QRect(93, 381, 145, 22) << true  << true  << ""                 << none;
-    row("Label_PrintDate")        << "Label"      << g << 2 << QRect(14, 404, 74, 20)  << true  << false << "Print Date"       << none;
-    row("Label_PrintedBy")        << "Label"      << g << 2 << QRect(14, 382, 74, 20)  << true  << false << "Printed by"       << none;
-    row("Label_Logo")             << "Label"      << g << 2 << QRect(15, 427, 74, 20)  << true  << false << "Logo"             << none;
-    row("CheckBox_ShowAll")       << "CheckBox"   << g << 2 << QRect(212, 323, 20, 20) << true  << true  << ""                 << off;
-    row("Label2")                 << "Label"      << g << 2 << QRect(230, 322, 100, 20) << true << false << "Show all"         << none;
-    row("Label_System")           << "Label"      << p << 2 << QRect(7, 228, 322, 20)  << true  << false << "System"           << none;
-    row("Label_Bus1")             << "Label"      << p << 2 << QRect(16, 205, 68, 20)  << true  << false << "Currency"         << none;
-    row("TextArea1")              << "TextArea"   << "" << -1 << QRect(-402, -147, 167, 86) << false << false << "used for debugging" << none;
-    row("Listbox_PVXmediaPrice")  << "Listbox"    << "" << -1 << QRect(-358, 44, 300, 67) << false << false << "Name|Mark-up" << noRows;
-    row("Label_PVXpath")          << "Label"      << "" << -1 << QRect(-358, 123, 300, 20) << true << false << ""              << none;
-    // clang-format on
-  }
-
  private slots:
   void initTestCase() {
-    W_Main& w = W_Main::instance();
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(w.centralWidget()->size(), QSize(1024, 768));
+    showAtDesignSize(W_Main::instance());
   }
 
-  void controlsAsDesigned_data() { addDesignRows(); }
+  void controlsAsDesigned_data() { addRows(rows()); }
 
-  void controlsAsDesigned() {
-    QFETCH(QString, cls);
-    QFETCH(QString, parent);
-    QFETCH(int, page);
-    QFETCH(QRect, rect);
-    QFETCH(bool, visible);
-    QFETCH(bool, takesFocus);
-    QFETCH(QString, text);
-    QFETCH(QVariant, value);
-    const QString name = QString::fromLatin1(QTest::currentDataTag());
-    W_Main& w = W_Main::instance();
-
-    QWidget* c = widget(name);
-    // Every control of the step is enabled.
-    checkDesigned(c, name, cls, page, rect, visible, true, takesFocus, text);
-    if (QTest::currentTestFailed()) return;
-    if (parent.isEmpty())
-      QCOMPARE(c->parentWidget(), w.centralWidget());
-    else
-      QCOMPARE(c->parentWidget()->objectName(), parent);
-    if (value.isValid()) QCOMPARE(valueOf(c), value);
-    // What comes from files, metadata or preferences is never read as markup.
-    checkPlainTextAndNoDefault(c);
-  }
+  void controlsAsDesigned() { checkDesignedRow(); }
 
   void buildingOrder() {
     // The thirty follow one another in the registry's building order, the
@@ -355,13 +342,13 @@ class TestLayoutStep7 : public QObject {
     QCOMPARE(w.CheckBox_PubFilter->Value(), true);
   }
 
-  void resizeKeepsEveryControlInPlace_data() { addDesignRows(); }
+  void resizeKeepsEveryControlInPlace_data() { addRows(rows()); }
 
   void resizeKeepsEveryControlInPlace() {
     // Every control is held by its left and top edges, in groups that keep
     // theirs, or on the window itself: growing the window moves none.
-    QFETCH(QRect, rect);
-    checkInPlaceWhenGrown(W_Main::instance(), rowWidget(), rect);
+    QFETCH(Row, row);
+    checkInPlaceWhenGrown(W_Main::instance(), rowWidget(), row.rect);
   }
 };
 

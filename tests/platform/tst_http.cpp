@@ -7,10 +7,10 @@
 #include <QtTest>
 #include <stdexcept>
 
-#include "fakeservice/FakeService.h"
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
 #include "platform/URLConnection.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -27,17 +27,13 @@ class TestHttp : public QObject {
 
  private slots:
   void initTestCase() {
-    QString error;
-    QVERIFY2(m_fake.start(&error), qPrintable(error));
-    QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-    InstallationSettings::reload();
+    QVERIFY(servicewindow::startFake(m_fake));
+    QVERIFY(servicewindow::useFake(m_fake));
     QCOMPARE(InstallationSettings::value(QStringLiteral("tls/caBundle")), m_fake.caBundlePath());
   }
 
   void cleanup() {
-    m_fake.clearFaults();
-    m_fake.clearAnswers();
-    m_fake.clearRequests();
+    servicewindow::clearFake(m_fake);
   }
 
   void completedExchangeGivesBodyAndHeaders_data() {

@@ -1,11 +1,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ServiceWindow.h"
 #include "app/App.h"
 #include "catalogue/FilterLists.h"
 #include "platform/Exceptions.h"
 #include "printing/MediaList.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -97,9 +97,7 @@ void TestLists::initTestCase() {
 }
 
 void TestLists::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
   W_Main& w = servicewindow::window();
   w.APIkey = m_fake.apiKey();

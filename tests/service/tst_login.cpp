@@ -1,19 +1,15 @@
-#include "support/TestEnv.h"
-
-#include <QDir>
 #include <QTest>
 
 #include "app/App.h"
-#include "fakeservice/FakeService.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Exceptions.h"
-#include "platform/Folders.h"
-#include "platform/InstallationSettings.h"
 #include "service/Login.h"
-#include "service/ServiceCall.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
 
 using fakeservice::FakeService;
 using fakeservice::Fault;
+using servicewindow::logTexts;
 using ojson = nlohmann::ordered_json;
 
 // The login and its publisher list against the fake service.
@@ -44,27 +40,19 @@ class TestLogin : public QObject {
 
  private:
   void loginAs(const QString& user, const QString& password);
-  static QStringList logTexts();
   static bool inOrder(const QStringList& lines, const QStringList& expected);
   W_Main& w() { return W_Main::instance(); }
   FakeService m_fake;
 };
 
 void TestLogin::initTestCase() {
-  QString error;
-  QVERIFY2(m_fake.start(&error), qPrintable(error));
-  QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-  InstallationSettings::reload();
-  setServiceTimeScale(0.05);
-  QDir().mkpath(Folders::PVXapp());
-  W_Main::instance();  // its opening logs lines of its own
+  QVERIFY(servicewindow::start(m_fake));
+  servicewindow::window();  // its opening logs lines of its own
   App::instance().BootFlag = false;
 }
 
 void TestLogin::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
   App::instance().logSuccess = false;
 }
@@ -77,12 +65,6 @@ void TestLogin::loginAs(const QString& user, const QString& password) {
   w().TextField_username->setText(user);
   w().TextField_password->setText(password);
   w().PVXlogin();
-}
-
-QStringList TestLogin::logTexts() {
-  QStringList out;
-  for (const QString& line : testenv::logLines()) out << line.section(QStringLiteral(" : "), 1);
-  return out;
 }
 
 bool TestLogin::inOrder(const QStringList& lines, const QStringList& expected) {

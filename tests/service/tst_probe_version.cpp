@@ -1,26 +1,24 @@
-#include "support/TestEnv.h"
-
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
 
 #include "app/App.h"
-#include "fakeservice/FakeService.h"
 #include "mainwindow/W_Main.h"
-#include "platform/Folders.h"
 #include "platform/InstallationSettings.h"
 #include "service/Probe.h"
 #include "service/ServiceCall.h"
 #include "service/VersionFile.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
 
 using fakeservice::FakeService;
 using fakeservice::Fault;
+using servicewindow::logTexts;
 
 // The connectivity probe, the version-file client and the update check.
 class TestProbeVersion : public QObject {
@@ -56,24 +54,18 @@ class TestProbeVersion : public QObject {
 
  private:
   void setSetting(const QString& key, const QString& value);
-  static QStringList logTexts();
   FakeService m_fake;
 };
 
 void TestProbeVersion::initTestCase() {
-  QString error;
-  QVERIFY2(m_fake.start(&error), qPrintable(error));
-  setServiceTimeScale(0.05);
-  QDir().mkpath(Folders::PVXapp());
-  W_Main::instance();  // its opening logs lines of its own
+  // The window opens before the settings name the fake; each test names it.
+  QVERIFY(servicewindow::start(m_fake, servicewindow::Settings::Later));
+  servicewindow::window();  // its opening logs lines of its own
 }
 
 void TestProbeVersion::init() {
-  QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-  InstallationSettings::reload();
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  QVERIFY(servicewindow::useFake(m_fake));
+  servicewindow::clearFake(m_fake);
   m_fake.setVersionText("1.0.31");
   testenv::clearLog();
 }
@@ -88,12 +80,6 @@ void TestProbeVersion::setSetting(const QString& key, const QString& value) {
     ini.setValue(key, value);
   }
   InstallationSettings::reload();
-}
-
-QStringList TestProbeVersion::logTexts() {
-  QStringList out;
-  for (const QString& line : testenv::logLines()) out << line.section(QStringLiteral(" : "), 1);
-  return out;
 }
 
 void TestProbeVersion::probeAnswers_data() {

@@ -1,13 +1,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "ServiceWindow.h"
 #include "app/App.h"
 #include "platform/Exceptions.h"
 #include "publisher/BusinessDefaults.h"
 #include "publisher/PublisherDefaults.h"
 #include "publisher/PublisherFactors.h"
 #include "publisher/PublisherMediaList.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -125,9 +125,7 @@ void TestPublisher::initTestCase() {
 }
 
 void TestPublisher::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
   W_Main& w = servicewindow::window();
   w.APIkey = m_fake.apiKey();
@@ -371,7 +369,10 @@ void TestPublisher::factorsAnswers_data() {
   QTest::addColumn<QByteArray>("answer");
   QTest::addColumn<QString>("outcome");
   QTest::newRow("json success") << QByteArray(R"({"Message":"Success"})") << "Update success";
-  QTest::newRow("plain text, any case") << QByteArray("unSUCCESSful? no, fine") << "Update success";
+  QTest::newRow("plain text, any case") << QByteArray("all fine: SUCCESS") << "Update success";
+  // The marker counts only as a word of its own.
+  QTest::newRow("inside another word") << QByteArray("unSUCCESSful? no, fine")
+                                       << "Update Failure: unSUCCESSful? no, fine";
   QTest::newRow("failure") << QByteArray(R"({"Message":"Invalid factor"})")
                            << R"(Update Failure: {"Message":"Invalid factor"})";
   QTest::newRow("percent-encoded failure") << QByteArray("Not%20allowed") << "Update Failure: Not allowed";
@@ -420,7 +421,9 @@ void TestPublisher::publisherMediaLoad() {
   QCOMPARE(second, (QStringList{"PM-2", "Canvas Satin 380g", "60", "5", "8.5", "1.2", "True", "True"}));
   QCOMPARE(logTexts(),
            (QStringList{"PVX Publisher Media query", "OK", "Found medias", "There are 3 media types",
-                        "Adding media 1", "Adding media 2", "Adding media 3"}));
+                        "Adding media 1", "Adding media 2", "Adding media 3",
+                        // the first medium, shown by the change the load raises
+                        "PREMIUM=False"}));
 }
 
 void TestPublisher::publisherMediaEndsWithOneAddNew_data() {
@@ -430,9 +433,9 @@ void TestPublisher::publisherMediaEndsWithOneAddNew_data() {
   QTest::addColumn<QString>("lastLog");
   QTest::newRow("count above list") << publisherMediaAnswer(3, 2)
                                     << QStringList{"Medium 0", "Medium 1", "Add New"} << 0
-                                    << "Adding media 2";
+                                    << "PREMIUM=False";
   QTest::newRow("count below list") << publisherMediaAnswer(1, 3) << QStringList{"Medium 0", "Add New"} << 0
-                                    << "Adding media 1";
+                                    << "PREMIUM=False";
   QTest::newRow("count zero") << publisherMediaAnswer(0, 0) << QStringList{"Add New"} << -1
                               << "There are 0 media types";
   QTest::newRow("negative count") << publisherMediaAnswer(-1, 2) << QStringList{"Add New"} << -1

@@ -2,10 +2,10 @@
 #include <QTest>
 #include <optional>
 
-#include "ServiceWindow.h"
 #include "app/App.h"
 #include "printing/ExchangeRates.h"
 #include "publisher/PublisherFactors.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -54,9 +54,7 @@ void TestRates::initTestCase() {
 }
 
 void TestRates::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
   W_Main& w = servicewindow::window();
   w.APIkey = m_fake.apiKey();

@@ -1,18 +1,14 @@
-#include "support/TestEnv.h"
-
-#include <QDir>
 #include <QTest>
 
 #include "app/App.h"
-#include "fakeservice/FakeService.h"
 #include "mainwindow/W_Main.h"
-#include "platform/Folders.h"
-#include "platform/InstallationSettings.h"
 #include "service/Rights.h"
-#include "service/ServiceCall.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
 
 using fakeservice::FakeService;
 using fakeservice::Fault;
+using servicewindow::logTexts;
 
 // The rights query of the service's web script.
 class TestRights : public QObject {
@@ -29,36 +25,22 @@ class TestRights : public QObject {
   void unanswered();
 
  private:
-  static QStringList logTexts();
   const QString kScript = QStringLiteral("/app/client/QOR-Interface.php");
   FakeService m_fake;
 };
 
 void TestRights::initTestCase() {
-  QString error;
-  QVERIFY2(m_fake.start(&error), qPrintable(error));
-  QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-  InstallationSettings::reload();
-  setServiceTimeScale(0.05);
-  QDir().mkpath(Folders::PVXapp());
-  W_Main::instance();  // its opening logs lines of its own
+  QVERIFY(servicewindow::start(m_fake));
+  servicewindow::window();  // its opening logs lines of its own
 }
 
 void TestRights::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
 }
 
 void TestRights::cleanupTestCase() {
   m_fake.stop();
-}
-
-QStringList TestRights::logTexts() {
-  QStringList out;
-  for (const QString& line : testenv::logLines()) out << line.section(QStringLiteral(" : "), 1);
-  return out;
 }
 
 void TestRights::formBody_data() {

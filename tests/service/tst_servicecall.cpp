@@ -1,19 +1,16 @@
-#include "support/TestEnv.h"
-
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
 #include "app/App.h"
-#include "fakeservice/FakeService.h"
 #include "platform/Exceptions.h"
-#include "platform/Folders.h"
-#include "platform/InstallationSettings.h"
 #include "service/ServiceCall.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
 
 using fakeservice::FakeService;
 using fakeservice::Fault;
+using servicewindow::logTexts;
 using ojson = nlohmann::ordered_json;
 
 // The service call convention against the fake service: what goes on the
@@ -43,29 +40,21 @@ class TestServiceCall : public QObject {
 
  private:
   ServiceRequest request(const QString& path) const;
-  static QStringList logTexts();
   FakeService m_fake;
 };
 
 namespace {
 // Time-outs run at a twentieth: 5 s become 250 ms.
-constexpr double kScale = 0.05;
+constexpr double kScale = servicewindow::kTimeScale;
 const QString kPath = QStringLiteral("/pvx/artists");
 }  // namespace
 
 void TestServiceCall::initTestCase() {
-  QString error;
-  QVERIFY2(m_fake.start(&error), qPrintable(error));
-  QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-  InstallationSettings::reload();
-  setServiceTimeScale(kScale);
-  QDir().mkpath(Folders::PVXapp());
+  QVERIFY(servicewindow::start(m_fake));
 }
 
 void TestServiceCall::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
 }
 
@@ -80,12 +69,6 @@ ServiceRequest TestServiceCall::request(const QString& path) const {
   r.timeoutSeconds = 5;
   r.refusedPrefix = QStringLiteral("PVXError: API Error:");
   return r;
-}
-
-QStringList TestServiceCall::logTexts() {
-  QStringList out;
-  for (const QString& line : testenv::logLines()) out << line.section(QStringLiteral(" : "), 1);
-  return out;
 }
 
 void TestServiceCall::requestOnTheWire() {

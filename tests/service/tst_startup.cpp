@@ -1,18 +1,14 @@
-#include "support/TestEnv.h"
-
-#include <QDir>
 #include <QTest>
 
 #include "app/App.h"
-#include "fakeservice/FakeService.h"
 #include "mainwindow/W_Main.h"
-#include "platform/Folders.h"
-#include "platform/InstallationSettings.h"
-#include "service/ServiceCall.h"
 #include "service/window/Startup.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
 
 using fakeservice::FakeService;
 using fakeservice::Fault;
+using servicewindow::logTexts;
 
 // The start-up initialisation: its order, the offline end, the update end,
 // and the progress line on the splash.
@@ -36,7 +32,6 @@ class TestStartup : public QObject {
   void newerVersionEndsTheStart();
 
  private:
-  static QStringList logTexts();
   void watchSteps();
   QStringList m_steps;
   QList<bool> m_skipDuringSteps;
@@ -44,19 +39,12 @@ class TestStartup : public QObject {
 };
 
 void TestStartup::initTestCase() {
-  QString error;
-  QVERIFY2(m_fake.start(&error), qPrintable(error));
-  QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-  InstallationSettings::reload();
-  setServiceTimeScale(0.05);
-  QDir().mkpath(Folders::PVXapp());
-  W_Main::instance();  // its opening logs lines of its own
+  QVERIFY(servicewindow::start(m_fake));
+  servicewindow::window();  // its opening logs lines of its own
 }
 
 void TestStartup::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   m_fake.setVersionText("1.0.31");
   testenv::clearLog();
   m_steps.clear();
@@ -74,12 +62,6 @@ void TestStartup::cleanup() {
 
 void TestStartup::cleanupTestCase() {
   m_fake.stop();
-}
-
-QStringList TestStartup::logTexts() {
-  QStringList out;
-  for (const QString& line : testenv::logLines()) out << line.section(QStringLiteral(" : "), 1);
-  return out;
 }
 
 void TestStartup::watchSteps() {

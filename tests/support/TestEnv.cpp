@@ -10,11 +10,13 @@
 namespace testenv {
 
 namespace {
-QTemporaryDir* g_home = nullptr;
-}
+// Lives for the whole program and goes with it: removed at exit, after the
+// test object and the application object are gone.
+std::unique_ptr<QTemporaryDir> g_home;
+}  // namespace
 
 void isolate() {
-  g_home = new QTemporaryDir();  // lives for the whole program
+  g_home = std::make_unique<QTemporaryDir>();
   const QString h = g_home->path();
   for (const char* sub : {"data", "config", "cache", "runtime", "Documents"}) QDir(h).mkpath(sub);
   QFile::setPermissions(h + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -46,6 +48,12 @@ QStringList logLines() {
   QStringList lines = all.split(QStringLiteral("\r\n"));
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   return lines;
+}
+
+QStringList logTexts() {
+  QStringList out;
+  for (const QString& line : logLines()) out << line.section(QStringLiteral(" : "), 1);
+  return out;
 }
 
 void clearLog() { QFile::remove(debugLogPath()); }

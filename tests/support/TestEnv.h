@@ -11,12 +11,15 @@
 namespace testenv {
 
 // Points HOME, XDG_* and the runtime folder at a fresh temporary folder and
-// the resources at the build's copy. Call first in main() (TESSIVO_TEST_MAIN does).
+// the resources at the build's copy. Call first in main() (TESSIVO_TEST_MAIN
+// does). The folder is removed when the program exits.
 void isolate();
 QString home();
 
 // The debug log's lines as written (CR LF removed), empty when missing.
 QStringList logLines();
+// The texts of the log's lines, without their date and time.
+QStringList logTexts();
 void clearLog();
 
 // Answers dialogs from code and records what was asked.

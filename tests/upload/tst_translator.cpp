@@ -3,8 +3,7 @@
 #include <QTest>
 
 #include "fakeservice/FakeService.h"
-#include "platform/InstallationSettings.h"
-#include "service/ServiceCall.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 #include "upload/Translator.h"
 
@@ -17,17 +16,8 @@ using fakeservice::Fault;
 class TestTranslator : public QObject {
   Q_OBJECT
  private slots:
-  void initTestCase() {
-    QVERIFY(m_fake.start());
-    QVERIFY(m_fake.settingsIni(InstallationSettings::path()));
-    InstallationSettings::reload();
-    setServiceTimeScale(0.05);
-  }
-  void init() {
-    m_fake.clearFaults();
-    m_fake.clearAnswers();
-    m_fake.clearRequests();
-  }
+  void initTestCase() { QVERIFY(servicewindow::start(m_fake)); }
+  void init() { servicewindow::clearFake(m_fake); }
   void cleanupTestCase() { m_fake.stop(); }
 
   void newClient() {
@@ -303,11 +293,5 @@ class TestTranslator : public QObject {
   FakeService m_fake;
 };
 
-int main(int argc, char** argv) {
-  testenv::isolate();
-  QCoreApplication app(argc, argv);
-  TestTranslator tc;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&tc, argc, argv);
-}
+TESSIVO_TEST_MAIN(TestTranslator, QCoreApplication)
 #include "tst_translator.moc"

@@ -452,11 +452,5 @@ class TestUploadRequest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
-  testenv::isolate();
-  QCoreApplication app(argc, argv);
-  TestUploadRequest tc;
-  QTEST_SET_MAIN_SOURCE_PATH
-  return QTest::qExec(&tc, argc, argv);
-}
+TESSIVO_TEST_MAIN(TestUploadRequest, QCoreApplication)
 #include "tst_uploadrequest.moc"

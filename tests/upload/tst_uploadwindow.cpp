@@ -1,11 +1,13 @@
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "app/App.h"
 #include "platform/ImageFiles.h"
-#include "service/ServiceWindow.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 #include "upload/Translator.h"
 
@@ -73,9 +75,7 @@ void TestUploadWindow::initTestCase() {
 }
 
 void TestUploadWindow::init() {
-  m_fake.clearFaults();
-  m_fake.clearAnswers();
-  m_fake.clearRequests();
+  servicewindow::clearFake(m_fake);
   testenv::clearLog();
   m_dialogs->messages.clear();
 }

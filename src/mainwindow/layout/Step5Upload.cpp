@@ -213,11 +213,3 @@ void W_Main::PopupMenu_CostUnit_Open() {
   PopupMenu_CostUnit->RemoveAllRows();
   addCostUnitRows(*PopupMenu_CostUnit);
 }
-
-void W_Main::PopupMenu_CostUnit_Change() {
-  // Filled by publisher pricing: Update All is available while a unit is selected.
-}
-
-void W_Main::PopupMenu_MediaPricing_Change() {
-  // Filled by publisher pricing: load the chosen medium, or prepare a new one.
-}

@@ -56,8 +56,9 @@ DesignTable designStep6() {
       darkField("TextField_MediaID", 810, 110, 186, 36,
                 [](W_Main& w) { w.TextField_Keyword_Open(w.TextField_MediaID); })
           .readOnly(),
+      // Live only while a medium is chosen: before the first load nothing is.
       D("PushButton_updateMedia").in(kGroup, kPreferences).at(810, 257, 186, 20).locks(kLT).tab(37)
-          .text("Update Media")
+          .disabled().text("Update Media")
           .on(&QPushButton::clicked, &W_Main::PushButton_updateMedia_Action),
       D("PushButton_AddNewMedia").in(kGroup, kPreferences).at(810, 282, 186, 20).locks(kLT).tab(38)
           .disabled().textKey("Strings.AddNew")

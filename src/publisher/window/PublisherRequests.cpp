@@ -1,5 +1,6 @@
 // The publisher administration's requests: pricing factors, stored
-// defaults, the publisher's media and the business defaults.
+// defaults, the publisher's media with their update, addition and removal,
+// and the business defaults.
 #include <memory>
 
 #include "app/App.h"
@@ -9,9 +10,11 @@
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 #include "publisher/BusinessDefaults.h"
+#include "publisher/MediaRequests.h"
 #include "publisher/PublisherDefaults.h"
 #include "publisher/PublisherFactors.h"
 #include "publisher/PublisherMediaList.h"
+#include "publisher/window/MediaFormWindow.h"
 #include "platform/Guarded.h"
 #include "service/Requests.h"
 
@@ -21,6 +24,21 @@ template <class Control>
 Control& need(Control* control, const char* name) {
   if (!control) throw NilObjectException(std::string("no control ") + name);
   return *control;
+}
+
+// The media form as the media requests read it. Nothing is checked here.
+mediarequests::FormInput readMediaForm(W_Main& w) {
+  mediarequests::FormInput f;
+  f.idText = need(w.TextField_MediaID, "TextField_MediaID").text();
+  f.chosenName = need(w.PopupMenu_MediaPricing, "PopupMenu_MediaPricing").SelectedRowText();
+  f.factorText = need(w.TextField_MediaFactor, "TextField_MediaFactor").text();
+  f.premium = need(w.CheckBox_isPremium, "CheckBox_isPremium").Value();
+  f.costText = need(w.TextField_MediaCostValues, "TextField_MediaCostValues").text();
+  const PopupMenu& unit = need(w.PopupMenu_MediaCostUnit, "PopupMenu_MediaCostUnit");
+  if (unit.SelectedRowIndex() >= 0) f.costUnit = unit.SelectedRowTag().toLongLong();
+  f.fixedCostText = need(w.TextField_MediaFixedCostValue, "TextField_MediaFixedCostValue").text();
+  f.available = need(w.CheckBox_isAvailable, "CheckBox_isAvailable").Value();
+  return f;
 }
 
 }  // namespace
@@ -124,6 +142,25 @@ void W_Main::PVXpublisherMedia() {
     if (read.stored > 0) popup->SetSelectedRowIndex(0);
   });
   if (!loaded) listAddNew();
+  // No medium chosen: nothing may be updated or removed, a new one may be added.
+  if (popup && popup->SelectedRowIndex() < 0) showNewMediumForm(*this);
+}
+
+// The three media requests fail loudly: a failure here skips the handler's
+// reload and reaches the application's handler.
+void W_Main::PVXupdateMedia() {
+  mediarequests::send(Request::MediaUpdate, mediarequests::updateBody(APIkey, readMediaForm(*this)), logFn(),
+                      {int(timeout)});
+}
+
+void W_Main::PVXaddMedia() {
+  mediarequests::send(Request::MediaAdd, mediarequests::addBody(APIkey, readMediaForm(*this)), logFn(),
+                      {int(timeout)});
+}
+
+void W_Main::PVXremoveMedia() {
+  const QString id = need(TextField_MediaID, "TextField_MediaID").text();
+  mediarequests::send(Request::MediaRemove, mediarequests::removeBody(APIkey, id), logFn(), {int(timeout)});
 }
 
 void W_Main::PVXgetBusinessdefault() {

@@ -6,12 +6,54 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
+#include <QMetaType>
 #include <QtTest>
 #include <vector>
 
 #include "mainwindow/W_Main.h"
 
 namespace layoutcheck {
+
+// One control of a building step's table, as the built and opened window
+// shows it: the one row format of the layout tests. Each test checks the
+// fields its step is about.
+struct Row {
+  const char* name = "";
+  const char* cls = "";
+  const char* parent = "";  // the parent widget's objectName
+  int page = -1;            // the page of TabPanel1 it lies on, -1 for none
+  QRect rect;               // window coordinates at 1024 x 768; null for what is not drawn
+  QRect grown;              // with the window 100 x 50 larger; null where it keeps its place and size
+  bool visible = true;
+  bool enabled = true;
+  bool takesFocus = false;  // the Tab key stops on it
+  QString text;             // what it shows; a pop-up's rows or a list's headings joined by "|"
+  QVariant value = {};      // what valueOf() gives; invalid where not checked
+};
+using Rows = std::vector<Row>;
+
+}  // namespace layoutcheck
+
+Q_DECLARE_METATYPE(layoutcheck::Row)
+
+namespace layoutcheck {
+
+// One data row per control of the table, tagged with its name; a test
+// function reads it with QFETCH(Row, row).
+inline void addRows(const Rows& rows) {
+  QTest::addColumn<Row>("row");
+  for (const Row& r : rows) QTest::newRow(r.name) << r;
+}
+
+// The names of the table's controls, in its order.
+inline QStringList namesOf(const Rows& rows) {
+  QStringList names;
+  for (const Row& r : rows) names << QString::fromLatin1(r.name);
+  return names;
+}
+
+// Where the control lies once the window has grown by 100 x 50.
+inline QRect grownRect(const Row& r) { return r.grown.isNull() ? r.rect : r.grown; }
 
 // The main window's control of that name, if it is a widget.
 inline QWidget* widget(const QString& name) {
@@ -83,6 +125,11 @@ inline void checkDesigned(const QWidget* c, const QString& name, const QString& 
   QCOMPARE(shownText(c), text);
 }
 
+inline void checkDesigned(const QWidget* c, const Row& r) {
+  checkDesigned(c, QString::fromLatin1(r.name), QString::fromLatin1(r.cls), r.page, r.rect, r.visible, r.enabled,
+                r.takesFocus, r.text);
+}
+
 // A label never reads its text as markup; no button of the window answers
 // Return or Escape.
 inline void checkPlainTextAndNoDefault(const QWidget* c) {
@@ -91,6 +138,26 @@ inline void checkPlainTextAndNoDefault(const QWidget* c) {
     QVERIFY(!b->isDefault());
     QVERIFY(!b->autoDefault());
   }
+}
+
+// The current data row of addRows against its control: as checkDesigned sees
+// it, under its parent, holding its value (none for kinds without one), and
+// never reading its text as markup nor answering Return or Escape.
+inline void checkDesignedRow() {
+  QFETCH(Row, row);
+  QWidget* c = widget(QString::fromLatin1(row.name));
+  checkDesigned(c, row);
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(c->parentWidget()->objectName(), QString(row.parent));
+  QCOMPARE(valueOf(c), row.value);
+  checkPlainTextAndNoDefault(c);
+}
+
+// Shows the window and waits until it is on screen at its design size.
+inline void showAtDesignSize(W_Main& w) {
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QCOMPARE(w.centralWidget()->size(), QSize(1024, 768));
 }
 
 // The control's own enabled state, apart from its parents'.
@@ -239,64 +306,37 @@ inline void checkConsecutive(W_Main& w, const QStringList& names) {
   for (qsizetype i = 0; i < names.size(); ++i) QCOMPARE(built.at(start + i)->objectName(), names.at(i));
 }
 
-// One control of a step's table on the Preferences page.
-struct TableRow {
-  const char* name;
-  const char* cls;
-  const char* parent;
-  QRect rect;   // window coordinates at 1024 x 768
-  QRect grown;  // at 1124 x 818; null where the control keeps its place and size
-  bool visible;
-  bool enabled;
-  const char* text;
-};
-
-inline void addTableRows(const std::vector<TableRow>& rows) {
-  QTest::addColumn<QString>("cls");
-  QTest::addColumn<QString>("parent");
-  QTest::addColumn<QRect>("rect");
-  QTest::addColumn<bool>("visible");
-  QTest::addColumn<bool>("enabled");
-  QTest::addColumn<QString>("text");
-  for (const TableRow& r : rows)
-    QTest::newRow(r.name) << QString(r.cls) << QString(r.parent) << r.rect << r.visible << r.enabled
-                          << QString::fromUtf8(r.text);
-}
-
-// The current row of addTableRows against the control it names, on the given page.
-inline void checkTableRow(W_Main& w, int page) {
-  QFETCH(QString, cls);
-  QFETCH(QString, parent);
-  QFETCH(QRect, rect);
-  QFETCH(bool, visible);
-  QFETCH(bool, enabled);
-  QFETCH(QString, text);
-  const QString name = QString::fromLatin1(QTest::currentDataTag());
+// The current data row of addRows against the control it names: class,
+// parent, page, place, shown, own enabled state, Tab stop and text (textOf).
+inline void checkTableRow(W_Main& w) {
+  QFETCH(Row, row);
+  const QString name = QString::fromLatin1(row.name);
   auto* c = qobject_cast<QWidget*>(w._ControlByName(name));
   QVERIFY(c);
   QCOMPARE(c->objectName(), name);
-  QCOMPARE(QString(c->metaObject()->className()), cls);
-  QCOMPARE(c->parentWidget()->objectName(), parent);
-  QVERIFY(w.TabPanel1->Page(page)->isAncestorOf(c));
-  QCOMPARE(windowRect(w, c), rect);
-  QCOMPARE(!c->isHidden(), visible);
-  QCOMPARE(ownEnabled(c), enabled);
-  QCOMPARE(textOf(c), text);
+  QCOMPARE(QString(c->metaObject()->className()), QString(row.cls));
+  QCOMPARE(c->parentWidget()->objectName(), QString(row.parent));
+  QVERIFY(w.TabPanel1->Page(row.page)->isAncestorOf(c));
+  QCOMPARE(windowRect(w, c), row.rect);
+  QCOMPARE(!c->isHidden(), row.visible);
+  QCOMPARE(ownEnabled(c), row.enabled);
+  QCOMPARE(bool(c->focusPolicy() & Qt::TabFocus), row.takesFocus);
+  QCOMPARE(textOf(c), row.text);
 }
 
 // Grows the window by 100 x 50: every control of the table lies at its grown
 // place (or keeps its own); shrunk back, each is where it started.
-inline void checkResizing(W_Main& w, const std::vector<TableRow>& rows) {
+inline void checkResizing(W_Main& w, const Rows& rows) {
   resizeContentBy(w, 100, 50);
   if (QTest::currentTestFailed()) return;
-  for (const TableRow& r : rows) {
+  for (const Row& r : rows) {
     auto* c = qobject_cast<QWidget*>(w._ControlByName(r.name));
     QVERIFY(c);
-    QVERIFY2(windowRect(w, c) == (r.grown.isNull() ? r.rect : r.grown), r.name);
+    QVERIFY2(windowRect(w, c) == grownRect(r), r.name);
   }
   resizeContentBy(w, -100, -50);
   if (QTest::currentTestFailed()) return;
-  for (const TableRow& r : rows)
+  for (const Row& r : rows)
     QVERIFY2(windowRect(w, qobject_cast<QWidget*>(w._ControlByName(r.name))) == r.rect, r.name);
 }
 
