@@ -17,16 +17,13 @@ void W_Main::setScale() {}
 void W_Main::scanRooms() {}
 void W_Main::SaveRoomAs() {}
 void W_Main::PrepWallArt() {}
-QString W_Main::cleanup(const QString& text) { return text; }
 void W_Main::AddFav() {}
 void W_Main::updateShowButton() {}
 void W_Main::PVXshowFavorites() {}
 void W_Main::getItemDetails(const QString&) {}
 void W_Main::PVXdelete(const QString&) {}
 void W_Main::PVXupdatePrice() {}
-QString W_Main::ColorDetection(const QImage&) { return {}; }
 void W_Main::SetFilters() {}
 void W_Main::CheckCanvasEdge() {}
-void W_Main::checkCostUnit() {}
 void W_Main::PrevPage() {}
 void W_Main::nextPage() {}

@@ -121,6 +121,8 @@ public:
   void CheckCanvasEdge();
   void setInterface();
   void checkCostUnit();
+  // Shows a local image file as the preview and logs its size and resolution.
+  void showFile(const QString& path);
   void PrevPage();
   void nextPage();
 
@@ -280,6 +282,17 @@ public:
   QString m_legacyPassword;  // as read from a file of before the credential store
   QString m_legacyPin;
   // (end of preferences)
+
+  // ---- Upload form
+  // True while an upload started by Upload or Process List runs.
+  bool uploadRunning = false;
+  // Test hook: when set, runs in place of PVXrequestUpload when the form starts an upload.
+  static std::function<void()> uploadRequestObserver;
+  // The last file showFile looked at, its length in bytes, and the preview's longer side.
+  QString OriginalFile;
+  qint64 OriginalSize = 0;
+  qint64 pvsize = 500;
+  // (end of upload form)
 
   // ---- Properties --------------------------------------------------------------
   qint64 PVXfirstPage = 1;

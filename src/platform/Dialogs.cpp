@@ -26,6 +26,12 @@ std::unique_ptr<Dialogs> Dialogs::install(std::unique_ptr<Dialogs> d) {
 
 void Dialogs::quit(int exitCode) { throw QuitRequested{exitCode}; }
 
+QStringList Dialogs::chooseFiles(const FileChoice& choice) {
+  if (choice.multiple) return openFiles(choice.title, choice.filter);
+  const QString one = openFile(choice.title, choice.filter);
+  return one.isEmpty() ? QStringList() : QStringList{one};
+}
+
 void DesktopDialogs::message(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                   activeParent());
@@ -70,6 +76,18 @@ QString DesktopDialogs::openFile(const QString& title, const QString& filter) {
 
 QStringList DesktopDialogs::openFiles(const QString& title, const QString& filter) {
   return QFileDialog::getOpenFileNames(activeParent(), title, QString(), filter);
+}
+
+QStringList DesktopDialogs::chooseFiles(const FileChoice& choice) {
+  QFileDialog dialog(activeParent(),
+                     choice.prompt.isEmpty() ? choice.title : choice.title + ' ' + choice.prompt,
+                     choice.folder, choice.filter);
+  dialog.setFileMode(choice.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (!choice.actionCaption.isEmpty()) dialog.setLabelText(QFileDialog::Accept, choice.actionCaption);
+  if (!choice.cancelCaption.isEmpty()) dialog.setLabelText(QFileDialog::Reject, choice.cancelCaption);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
 }
 
 QString DesktopDialogs::saveFile(const QString& title, const QString& suggestedName) {

@@ -29,6 +29,18 @@ public:
   // An empty result: cancelled.
   virtual QString openFile(const QString& title, const QString& filter) = 0;
   virtual QStringList openFiles(const QString& title, const QString& filter) = 0;
+  // An open-file dialog with captions of its own. Empty: cancelled.
+  struct FileChoice {
+    bool multiple = false;
+    QString title;
+    QString prompt;
+    QString actionCaption;
+    QString cancelCaption;
+    QString folder;  // where it opens; empty: the dialog's own choice
+    QString filter;  // a Qt filter; empty: every file
+  };
+  // By default asks openFile() or openFiles() with the title and filter.
+  virtual QStringList chooseFiles(const FileChoice& choice);
   virtual QString saveFile(const QString& title, const QString& suggestedName) = 0;
   virtual QString selectFolder(const QString& title) = 0;
   // Returns false when cancelled.
@@ -50,6 +62,7 @@ public:
   int caution(const QString& title, const QString& text, const QStringList& buttons) override;
   QString openFile(const QString& title, const QString& filter) override;
   QStringList openFiles(const QString& title, const QString& filter) override;
+  QStringList chooseFiles(const FileChoice& choice) override;
   QString saveFile(const QString& title, const QString& suggestedName) override;
   QString selectFolder(const QString& title) override;
   bool chooseColor(QColor& colour, const QString& title) override;

@@ -220,16 +220,17 @@ bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size) {
 }
 
 // Decodes into rows of four bytes per pixel: R, G, B, X (or C, M, Y, K).
-bool jpegReadPixels(JpegDecoder* d, uchar* bits, qsizetype bytesPerLine) {
+bool jpegReadPixels(JpegDecoder* d, uchar* bits, qsizetype bytesPerLine, unsigned denom, JDIMENSION width,
+                    JDIMENSION height) {
   if (setjmp(d->err.jump)) return false;
   const J_COLOR_SPACE in = d->cinfo.jpeg_color_space;
   d->cmyk = (in == JCS_CMYK || in == JCS_YCCK);
   d->adobeInverted = d->cmyk && d->cinfo.saw_Adobe_marker;
   d->cinfo.out_color_space = d->cmyk ? JCS_CMYK : JCS_EXT_RGBX;
   d->cinfo.scale_num = 1;
-  d->cinfo.scale_denom = 1;
+  d->cinfo.scale_denom = denom;
   jpeg_start_decompress(&d->cinfo);
-  if (d->cinfo.output_components != 4) {
+  if (d->cinfo.output_components != 4 || d->cinfo.output_width != width || d->cinfo.output_height != height) {
     std::snprintf(d->err.message, sizeof d->err.message, "Unexpected JPEG output layout");
     return false;
   }
@@ -308,9 +309,17 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
   if (exceedsCap(w, h, options))
     return failed(Failure::TooLarge, tooLargeReason(w, h, options.maxPixels), Format::Jpeg);
 
-  QImage image(int(w), int(h), QImage::Format_RGBX8888);
-  if (image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(w, h), Format::Jpeg);
-  if (!jpegReadPixels(d, image.bits(), image.bytesPerLine()))
+  // The library's scaled size is the full size divided and rounded up.
+  unsigned denom = 1;
+  if (options.reducedSize.isValid()) {
+    while (denom < 8 && (w + 2 * denom - 1) / (2 * denom) >= options.reducedSize.width() &&
+           (h + 2 * denom - 1) / (2 * denom) >= options.reducedSize.height())
+      denom *= 2;
+  }
+  const qint64 ow = (w + denom - 1) / denom, oh = (h + denom - 1) / denom;
+  QImage image(int(ow), int(oh), QImage::Format_RGBX8888);
+  if (image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(ow, oh), Format::Jpeg);
+  if (!jpegReadPixels(d, image.bits(), image.bytesPerLine(), denom, JDIMENSION(ow), JDIMENSION(oh)))
     return failed(Failure::Corrupt, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
                   Format::Jpeg);
   if (d->cmyk) cmykToRgb(image, d->adobeInverted);

@@ -29,6 +29,9 @@ constexpr qint64 kDefaultMaxPixels = 100'000'000;
 
 struct ReadOptions {
   qint64 maxPixels = kDefaultMaxPixels;
+  // When valid, a JPEG may be decoded at 1/2, 1/4 or 1/8 of its size as long
+  // as both sides stay at least this large (others decode at full size).
+  QSize reducedSize;
 };
 
 struct ReadResult {

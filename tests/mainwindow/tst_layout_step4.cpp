@@ -25,10 +25,12 @@ const Rows& rows() {
       {"GroupBox_auto", "RoundRectangle", "RoundRectangle_Upload", 2, {15, 537, 388, 33}, {}, true, true, false, ""},
       {"CheckBox_AutoTag", "CheckBox", "GroupBox_auto", 2, {24, 545, 17, 19}, {}, true, true, true, ""},
       {"CheckBox_AutoExif", "CheckBox", "GroupBox_auto", 2, {150, 545, 17, 19}, {}, true, true, true, ""},
-      {"CheckBox_AutoColor", "CheckBox", "GroupBox_auto", 2, {253, 545, 17, 19}, {}, true, true, true, ""},
+      // The colour option and its label: shown by design, hidden once the
+      // upload method pop-up opens on Automatic.
+      {"CheckBox_AutoColor", "CheckBox", "GroupBox_auto", 2, {253, 545, 17, 19}, {}, false, true, true, ""},
       {"Label_AutoTag", "Label", "GroupBox_auto", 2, {44, 544, 93, 20}, {}, true, true, false, "AutoTag"},
       {"Label_AutoExif", "Label", "GroupBox_auto", 2, {168, 543, 86, 20}, {}, true, true, false, "AutoExif"},
-      {"Label_DetectColor", "Label", "GroupBox_auto", 2, {274, 544, 123, 20}, {}, true, true, false, "Detect Colors"},
+      {"Label_DetectColor", "Label", "GroupBox_auto", 2, {274, 544, 123, 20}, {}, false, true, false, "Detect Colors"},
       {"GroupBox_manual", "RoundRectangle", "RoundRectangle_Upload", 2, {410, 484, 478, 140}, {}, false, false, false, ""},
       {"TextField_Uitem", "TextField", "GroupBox_manual", 2, {496, 516, 255, 22}, {}, true, true, true, ""},
       {"Label_TitleManual", "Label", "GroupBox_manual", 2, {412, 517, 82, 20}, {}, true, true, false, "Title"},

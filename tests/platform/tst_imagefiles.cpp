@@ -622,6 +622,39 @@ class TestImageFiles : public QObject {
     QVERIFY(writeJpeg(testPicture(20, 10, false), existing).ok());
     QCOMPARE(readJpeg(existing).image.size(), QSize(20, 10));
   }
+
+  // A JPEG may be decoded at 1/2, 1/4 or 1/8 while both sides stay at least
+  // the size asked; other formats, and no size asked, decode in full.
+  void reducedDecode_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QSize>("atLeast");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("quarter") << QSize(1600, 1200) << "jpg" << QSize(200, 200) << QSize(400, 300);
+    QTest::newRow("odd sides round up") << QSize(1601, 1201) << "jpg" << QSize(200, 200) << QSize(401, 301);
+    QTest::newRow("eighth at most") << QSize(4000, 4000) << "jpg" << QSize(100, 100) << QSize(500, 500);
+    QTest::newRow("already small") << QSize(150, 120) << "jpg" << QSize(200, 200) << QSize(150, 120);
+    QTest::newRow("none asked") << QSize(800, 600) << "jpg" << QSize() << QSize(800, 600);
+    QTest::newRow("PNG in full") << QSize(800, 600) << "png" << QSize(100, 100) << QSize(800, 600);
+  }
+  void reducedDecode() {
+    QFETCH(QSize, size);
+    QFETCH(QString, format);
+    QFETCH(QSize, atLeast);
+    QFETCH(QSize, decoded);
+    QTemporaryDir dir;
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(qRgb(10, 200, 30));
+    const QString path = dir.filePath("p." + format);
+    QVERIFY(format == "png" ? ImageFiles::writePng(img, path).ok() : ImageFiles::writeJpeg(img, path, 90).ok());
+    ImageFiles::ReadOptions options;
+    options.reducedSize = atLeast;
+    const ImageFiles::ReadResult r = ImageFiles::read(path, options);
+    QVERIFY2(r.ok(), qPrintable(r.reason));
+    QCOMPARE(r.image.size(), decoded);
+    const QRgb centre = r.image.pixel(decoded.width() / 2, decoded.height() / 2);
+    QVERIFY(qGreen(centre) > 180 && qRed(centre) < 40);
+  }
 };
 
 TESSIVO_TEST_MAIN(TestImageFiles, QApplication)

@@ -5,7 +5,6 @@
 
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
-#include "mainwindow/layout/CostUnits.h"
 #include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
@@ -126,36 +125,3 @@ bool W_Main::TextField_PIN_KeyDown(const QString&) {
   // Filled by the preferences: Return saves them and leaves no control focused.
   return false;
 }
-
-void W_Main::PushButton_upload_Action() {
-  // Filled by the upload form: choose the files and run the upload request.
-}
-
-void W_Main::CheckBox_AutoColor_Action() {
-  // Filled by the upload form: log the colours of the selected batch row.
-}
-
-void W_Main::TextField_Uitem_TextChange() {
-  // Filled by the upload form: in Manual mode, enable upload once title, artist and category are set.
-}
-
-void W_Main::TextArea_TagsManual_TextChange() {
-  // Filled by the upload form: the hint shows while empty; the Manual upload test.
-}
-
-void W_Main::TextField_CostValueArtist_LostFocus() { checkCostUnit(); }
-
-bool W_Main::TextField_CostValueArtist_KeyDown(const QString&) {
-  // Filled by the upload form: Return moves the focus to the keywords.
-  return false;
-}
-
-void W_Main::PopupMenu_CostUnitArtist_Open() {
-  if (!PopupMenu_CostUnitArtist) return;
-  PopupMenu_CostUnitArtist->RemoveAllRows();
-  addCostUnitRows(*PopupMenu_CostUnitArtist);
-  PopupMenu_CostUnitArtist->SetSelectedRowIndex(3);  // Square Meter, code 5
-}
-
-// The unit's minimum is held by the same check as leaving the value field.
-void W_Main::PopupMenu_CostUnitArtist_Change() { TextField_CostValueArtist_LostFocus(); }

@@ -44,6 +44,8 @@ DesignTable designStep5() {
           .on(&PopupMenu::Change, &W_Main::PopupMenu_Ucategory_Change)
           .open([](W_Main& w) { w.PopupMenu_Ucategory_Open(); }),
       D("TextField_uCustomCat").in(kUpload, kPrefsPage).at(266, 509, 136, 22).tab(22).hidden()
+          // A custom category name decides the upload button as the title does.
+          .on(&QLineEdit::textChanged, &W_Main::TextField_Uitem_TextChange)
           .backColor(kWhite).textColor(kBlack)
           .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_uCustomCat); }),
 
@@ -139,68 +141,6 @@ DesignTable designStep5() {
 }
 
 // ---- Handlers ------------------------------------------------------------------
-
-// One body serves the title and the artist field.
-void W_Main::TextField_Uartist_TextChange() { TextField_Uitem_TextChange(); }
-
-void W_Main::PopupMenu_Ucategory_Change() {
-  // Filled by the upload form: custom category field, manual panel and upload button by the row.
-}
-
-// Empty until the category loader fills it.
-void W_Main::PopupMenu_Ucategory_Open() {
-  if (PopupMenu_Ucategory) PopupMenu_Ucategory->RemoveAllRows();
-}
-
-bool W_Main::Listbox_tags_CellBackgroundPaint(QPainter&, int, int, int, int) {
-  // Filled by the upload form: alternate dark fills of the rows.
-  return false;
-}
-
-bool W_Main::Listbox_tags_CellTextPaint(QPainter&, int, int, int, int) {
-  // Filled by the upload form: the row's thumbnail in column 0 and light text in dark mode.
-  return false;
-}
-
-void W_Main::Listbox_tags_Open() {
-  if (!Listbox_tags) return;
-  static const char* const headings[] = {
-      "Strings.FileName", "Strings.Title", "Strings.Category", "Strings.Artist",
-      "Strings.Tags",     "Strings.CostsValue", "Strings.Units", "Strings.LimitedEdition",
-  };
-  QTreeWidgetItem* header = Listbox_tags->headerItem();
-  for (int col = 0; col < 8; ++col) header->setText(col, Strings::text(QString::fromLatin1(headings[col])));
-  QFont f = Listbox_tags->font();
-  f.setPointSizeF(9);
-  Listbox_tags->setFont(f);
-}
-
-bool W_Main::Listbox_tags_CellClick(int, int, int, int) {
-  // Filled by the upload form: open the in-place editor on columns 1 to 7.
-  return false;
-}
-
-void W_Main::PushButton_Import_Action() {
-  // Filled by the upload form: read a list file into the batch table.
-}
-
-void W_Main::PushButton_processTags_Action() {
-  // Filled by the upload form: upload every row of the batch table.
-}
-
-void W_Main::PopupMenu_Upload_Open() {
-  if (!PopupMenu_Upload) return;
-  PopupMenu_Upload->RemoveAllRows();
-  PopupMenu_Upload->AddRow(Strings::text(QStringLiteral("Strings.Automatic")));
-  PopupMenu_Upload->AddRow(Strings::text(QStringLiteral("Strings.Manual")));
-  PopupMenu_Upload->AddRow(Strings::text(QStringLiteral("Strings.Batch")));
-  // Raises Change, which arranges the form for the Automatic method.
-  PopupMenu_Upload->SetSelectedRowIndex(0);
-}
-
-void W_Main::PopupMenu_Upload_Change() {
-  // Filled by the upload form: show and hide the form's controls for the chosen method.
-}
 
 void W_Main::PushButton_updateAll_Action() {
   PVXupdateFactors();

@@ -137,7 +137,3 @@ void W_Main::PushButton_RemoveMedia_Action() {
   PVXremoveMedia();
   PVXpublisherMedia();
 }
-
-void W_Main::PushButton_showPVXfolder_Action() {
-  // The artwork upload form opens the thumbnail folder in the file browser here.
-}

@@ -142,10 +142,6 @@ DesignTable designStep7() {
 
 // ---- Handlers bound by this step ----------------------------------------------
 
-void W_Main::PushButton_IPTC_Action() {
-  // The artwork upload form reads the chosen file's artist and title here.
-}
-
 void W_Main::PopupMenu_Units_Open() {
   PopupMenu_Units->RemoveAllRows();
   PopupMenu_Units->AddRow(Strings::text(QStringLiteral("Strings.Metric")));

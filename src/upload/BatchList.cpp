@@ -1,0 +1,168 @@
+#include "upload/BatchList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include "platform/ImageFiles.h"
+
+namespace uploadform {
+
+namespace {
+const QString kLimitedEdition = QStringLiteral("Limited Edition");
+constexpr int kKeywordsColumn = 4;
+constexpr int kArtistColumn = 3;
+
+QString rowName(int row, const QString& name) {
+  return QStringLiteral("Row %1 (\"%2\")").arg(row).arg(name);
+}
+}  // namespace
+
+QStringList batchLines(const QByteArray& bytes) {
+  QString text = QString::fromUtf8(bytes);
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  QStringList lines;
+  QString current;
+  bool open = false;  // a line has begun that no line end has closed
+  for (int i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+      lines << current;
+      current.clear();
+      open = false;
+      if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+    } else {
+      current += c;
+      open = true;
+    }
+  }
+  if (open) lines << current;
+  return lines;
+}
+
+QStringList batchFields(const QString& line) {
+  return line.split(QLatin1Char(';'));
+}
+
+bool isBatchHeader(const QString& line) {
+  if (line.isEmpty()) return false;
+  return batchFields(line).last().compare(kLimitedEdition, Qt::CaseInsensitive) == 0;
+}
+
+QStringList batchRowCells(const QString& line, bool isArt, const QString& companyName) {
+  const QStringList fields = batchFields(line);
+  QStringList cells;
+  for (int k = 0; k < kBatchColumns; ++k) {
+    QString cell = k < fields.size() ? fields.at(k) : QString();
+    if (k == kKeywordsColumn) cell = cell.toLower();
+    cells << cell;
+  }
+  if (isArt) cells[kArtistColumn] = companyName;
+  return cells;
+}
+
+bool isPlainFileName(const QString& name) {
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  for (const QChar c : name)
+    if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0) || c == QLatin1Char(':'))
+      return false;
+  return true;
+}
+
+QSize thumbnailSize(const QSize& picture) {
+  const double w = picture.width(), h = picture.height();
+  if (w <= 0 || h <= 0) return {};
+  int tw, th;
+  if (h < w) {
+    tw = kThumbnailSide;
+    th = int(h / w * kThumbnailSide);
+  } else {
+    tw = int(w / h * kThumbnailSide);
+    th = kThumbnailSide;
+  }
+  return QSize(qMax(1, tw), qMax(1, th));
+}
+
+QImage batchThumbnail(const QString& path, QString* error) {
+  const QString name = QFileInfo(path).fileName();
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("%1 cannot be read").arg(name);
+    return {};
+  }
+  const ImageFiles::Format format = ImageFiles::sniff(f.read(16));
+  f.close();
+  if (format != ImageFiles::Format::Jpeg && format != ImageFiles::Format::Tiff) {
+    if (error) *error = QStringLiteral("%1 is not a JPEG or TIFF picture").arg(name);
+    return {};
+  }
+  ImageFiles::ReadOptions options;
+  options.reducedSize = QSize(2 * kThumbnailSide, 2 * kThumbnailSide);
+  const ImageFiles::ReadResult r = ImageFiles::read(path, options);
+  if (!r.ok()) {
+    if (error) *error = QStringLiteral("%1 cannot be read as a picture: %2").arg(name, r.reason);
+    return {};
+  }
+  // The thumbnail keeps the proportions of the picture as stored.
+  const ImageFiles::HeaderResult header = ImageFiles::readHeader(path);
+  const QSize size = thumbnailSize(header.ok() ? header.size : r.image.size());
+  return r.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+BatchImport importBatchList(const QString& listPath, bool isArt, const QString& companyName) {
+  BatchImport out;
+  QFile file(listPath);
+  if (!file.open(QIODevice::ReadOnly)) {
+    out.outcome = BatchImport::Outcome::Refused;
+    out.message = QStringLiteral("The list file cannot be read: %1").arg(QFileInfo(listPath).fileName());
+    return out;
+  }
+  const QStringList lines = batchLines(file.readAll());
+  file.close();
+  if (lines.isEmpty()) return out;
+  if (!isBatchHeader(lines.first())) {
+    out.outcome = BatchImport::Outcome::BadHeader;
+    out.headerCells = batchRowCells(lines.first(), isArt, companyName);
+    return out;
+  }
+  const QDir folder = QFileInfo(listPath).absoluteDir();
+  for (int i = 1; i < lines.size(); ++i) {
+    if (lines.at(i).isEmpty()) continue;  // a blank line names no artwork
+    const QStringList cells = batchRowCells(lines.at(i), isArt, companyName);
+    const int row = int(out.rows.size()) + 1;
+    const QString& name = cells.first();
+    if (!isPlainFileName(name)) {
+      out = BatchImport();
+      out.outcome = BatchImport::Outcome::Refused;
+      out.message = rowName(row, name) + QStringLiteral(": not the name of a file beside the list file");
+      return out;
+    }
+    const QString path = folder.filePath(name);
+    QImage thumbnail;
+    const QFileInfo info(path);
+    if (info.exists() && QFileInfo(info.canonicalFilePath()).absolutePath() != folder.canonicalPath()) {
+      // A link that leads out of the folder.
+      out = BatchImport();
+      out.outcome = BatchImport::Outcome::Refused;
+      out.message = rowName(row, name) + QStringLiteral(": not a file of the list's folder");
+      return out;
+    }
+    if (info.exists()) {
+      QString error;
+      thumbnail = batchThumbnail(path, &error);
+      if (thumbnail.isNull()) {
+        out = BatchImport();
+        out.outcome = BatchImport::Outcome::Refused;
+        out.message = rowName(row, name) + QStringLiteral(": ") + error;
+        return out;
+      }
+    }
+    out.rows << cells;
+    out.thumbnails << thumbnail;
+  }
+  out.outcome = out.rows.isEmpty() ? BatchImport::Outcome::HeaderOnly : BatchImport::Outcome::Rows;
+  return out;
+}
+
+}  // namespace uploadform

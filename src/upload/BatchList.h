@@ -1,0 +1,58 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// The batch list file: semicolon-separated UTF-8 text, a header line whose
+// last field is "Limited Edition", then one artwork per line naming a picture
+// file that lies beside the list file.
+namespace uploadform {
+
+constexpr int kBatchColumns = 8;
+constexpr int kThumbnailSide = 50;
+
+// The lines of the file's text: UTF-8 (a byte-order mark skipped), lines
+// ending at CR LF, LF or CR. A line end at the very end makes no empty line.
+QStringList batchLines(const QByteArray& bytes);
+
+// A line cut at every ";"; quotes and blanks belong to the fields.
+QStringList batchFields(const QString& line);
+
+// Whether a header line's last field is "Limited Edition" (any letter case).
+bool isBatchHeader(const QString& line);
+
+// The cells of one artwork row: the first eight fields, empty cells for the
+// missing ones, keywords lower-cased, and for an artist account the company
+// name as the artist.
+QStringList batchRowCells(const QString& line, bool isArt, const QString& companyName);
+
+// Whether a name is a plain file name: no folder part, no "..", no drive, no NUL.
+bool isPlainFileName(const QString& name);
+
+// The thumbnail size of a picture: 50 on its longer side, the other side in
+// proportion and cut toward zero, never below 1.
+QSize thumbnailSize(const QSize& picture);
+
+struct BatchImport {
+  enum class Outcome { Empty, HeaderOnly, Rows, BadHeader, Refused };
+  Outcome outcome = Outcome::Empty;
+  QVector<QStringList> rows;   // eight cells each
+  QVector<QImage> thumbnails;  // by row; null where the picture is missing
+  QStringList headerCells;     // a header that failed, as cells of one row
+  QString message;             // why a list was refused, naming the row
+  bool headerMatched() const { return outcome == Outcome::HeaderOnly || outcome == Outcome::Rows; }
+};
+
+// Reads a list file and the pictures it names from the list's own folder. A
+// row naming something other than a plain file name, or a picture that is
+// not a readable JPEG or TIFF, refuses the whole list; a missing picture only
+// leaves its row without a thumbnail.
+BatchImport importBatchList(const QString& listPath, bool isArt, const QString& companyName);
+
+// A picture file's thumbnail, read by its content (JPEG or TIFF only).
+QImage batchThumbnail(const QString& path, QString* error);
+
+}  // namespace uploadform

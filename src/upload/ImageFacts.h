@@ -1,0 +1,49 @@
+#pragma once
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// What a local image file says about itself: format, size, resolution, the
+// artist and description it carries. Files are recognised by their content;
+// only JPEG, TIFF and PNG are read, with the format forced, so no other
+// decoder or outside program is ever started for a file.
+namespace uploadform {
+
+struct ImageFacts {
+  bool ok = false;
+  QString error;        // why the file could not be read, naming it
+  QString format;       // "JPEG", "TIFF" or "PNG"
+  QSize size;           // pixels
+  QString colourSpace;  // "RGB", "Gray", "CMYK"
+  QString exifArtist;
+  QString exifDescription;
+  QString exifXResolution;  // as the file writes it ("300/1"), empty when absent
+  QString comment;          // a TIFF's description, a JPEG or PNG comment
+  double xResolution = 0;   // the image's own horizontal resolution (dots per inch), 0 when absent
+};
+
+ImageFacts readImageFacts(const QString& path);
+
+// The two captions of the metadata check and the log lines of the read.
+struct MetadataCaptions {
+  QString artist;
+  QString description;
+  QStringList logLines;
+};
+MetadataCaptions metadataCaptions(const ImageFacts& facts);
+
+// The resolution an EXIF resolution text gives: "unknown" is 72000/1000,
+// otherwise numerator "/" denominator (no "/": numerator 0).
+double resolutionFromText(const QString& text);
+
+// "6000 x 4000 @300 dpi".
+QString factsLine(qint64 width, qint64 height, double resolution);
+
+// The preview of a file: its longer side `side` pixels long, cut toward zero.
+QSize previewSize(const QSize& thumbnail, int side);
+
+// Whether a file name ends in ".pdf" (any letter case).
+bool isPdfName(const QString& fileName);
+
+}  // namespace uploadform

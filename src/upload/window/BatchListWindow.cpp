@@ -1,0 +1,130 @@
+// The batch list: its look, in-place editing, the import of a list file and
+// the colour preview of the selected row.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <QTreeWidgetItem>
+#include <QtDebug>
+
+#include "app/App.h"
+#include "app/Strings.h"
+#include "mainwindow/W_Main.h"
+#include "platform/Dialogs.h"
+#include "platform/Guarded.h"
+#include "upload/BatchList.h"
+#include "upload/ColourWords.h"
+
+using namespace uploadform;
+
+namespace {
+constexpr int kArtistColumn = 3;
+
+void addBatchRow(Listbox& list, const QStringList& cells) {
+  list.AddRow(cells);
+  // Cells open for editing only when the click handler asks.
+  QTreeWidgetItem* item = list.topLevelItem(list.RowCount() - 1);
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+}
+}  // namespace
+
+void W_Main::Listbox_tags_Open() {
+  static const char* const headings[] = {
+      "Strings.FileName", "Strings.Title",      "Strings.Category", "Strings.Artist",
+      "Strings.Tags",     "Strings.CostsValue", "Strings.Units",    "Strings.LimitedEdition",
+  };
+  QTreeWidgetItem* header = Listbox_tags->headerItem();
+  for (int col = 0; col < kBatchColumns; ++col)
+    header->setText(col, Strings::text(QString::fromLatin1(headings[col])));
+  QFont f = Listbox_tags->font();
+  f.setPointSizeF(9);
+  Listbox_tags->setFont(f);
+}
+
+bool W_Main::Listbox_tags_CellBackgroundPaint(QPainter& g, int row, int, int width, int height) {
+  g.fillRect(0, 0, width, height, QColor(row % 2 ? 0x333333 : 0x444444));
+  return false;
+}
+
+bool W_Main::Listbox_tags_CellTextPaint(QPainter& g, int row, int column, int width, int) {
+  if (column == 0 && row < Listbox_tags->RowCount() && row < upThumbs.size() && !upThumbs.at(row).isNull()) {
+    const QImage& thumb = upThumbs.at(row);
+    g.drawImage(QRect(width - thumb.width(), 0, thumb.width(), thumb.height()), thumb);
+  }
+  // White on the dark rows whatever the desktop's appearance.
+  g.setPen(QColor(0xFFFFFF));
+  return false;
+}
+
+bool W_Main::Listbox_tags_CellClick(int row, int column, int, int) {
+  if (column <= 0) return false;
+  if (column == kArtistColumn && isArt) return false;
+  if (!Listbox_tags->topLevelItem(row)) return false;
+  // Opened once the list has handled the press, which selects the row.
+  QMetaObject::invokeMethod(
+      Listbox_tags,
+      [list = Listbox_tags, row, column] {
+        if (QTreeWidgetItem* item = list->topLevelItem(row)) {
+          list->setCurrentItem(item, column);
+          list->editItem(item, column);
+        }
+      },
+      Qt::QueuedConnection);
+  return false;
+}
+
+void W_Main::PushButton_Import_Action() {
+  if (uploadRunning) return;
+  const QString path = Dialogs::current().openFile(
+      QString(), QStringLiteral("Lists (*.csv *.txt *.CSV *.TXT);;All files (*)"));
+  if (path.isEmpty()) return;
+  picFolder = QFileInfo(path).absolutePath();
+  Listbox_tags->RemoveAllRows();
+  upThumbs.clear();
+  if (!QFileInfo::exists(path)) return;
+  QCoreApplication::processEvents();
+  qDebug("importing...");
+
+  const BatchImport imported = importBatchList(path, isArt, subCompanyName);
+  switch (imported.outcome) {
+    case BatchImport::Outcome::Empty:
+      return;
+    case BatchImport::Outcome::BadHeader:
+      addBatchRow(*Listbox_tags, imported.headerCells);
+      Dialogs::current().message(Strings::text(QStringLiteral("Strings.invalidFileFormat")));
+      return;
+    case BatchImport::Outcome::Refused:
+      App::debuglog(QStringLiteral("Batch list refused: ") + imported.message);
+      Dialogs::current().message(imported.message);
+      return;
+    case BatchImport::Outcome::HeaderOnly:
+    case BatchImport::Outcome::Rows:
+      break;
+  }
+  PushButton_processTags->setEnabled(true);
+  Listbox_tags->setUpdatesEnabled(false);
+  for (const QStringList& cells : imported.rows) addBatchRow(*Listbox_tags, cells);
+  Listbox_tags->setUpdatesEnabled(true);
+  upThumbs = imported.thumbnails;
+}
+
+QString W_Main::ColorDetection(const QImage& picture) {
+  QStringList texts;
+  for (int w = 0; w < kColourWordCount; ++w) texts << Strings::text(QString::fromLatin1(colourWordKey(w)));
+  const QString found = colourKeywords(picture, texts);
+  App::debuglog(QStringLiteral("foundColors:") + found);
+  return found;
+}
+
+void W_Main::CheckBox_AutoColor_Action() {
+  if (!CheckBox_AutoColor->Value()) return;
+  QTreeWidgetItem* current = Listbox_tags->currentItem();
+  const int row = current ? Listbox_tags->indexOfTopLevelItem(current) : -1;
+  if (row < 0) return;
+  if (row >= upThumbs.size() || upThumbs.at(row).isNull()) {
+    App::debuglog(QStringLiteral("No picture to detect colours in for row %1").arg(row + 1));
+    return;
+  }
+  guardedOr(
+      [&] { App::debuglog(QStringLiteral("Colors detected:") + ColorDetection(upThumbs.at(row))); },
+      [](const QString& message) { App::debuglog(QStringLiteral("Colour detection failed: ") + message); });
+}

@@ -1,0 +1,96 @@
+// The two ways an upload starts: Upload (files from the dialog) and Process
+// List (the rows of the batch list). Both hand the input to PVXrequestUpload.
+#include <QCoreApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include "app/App.h"
+#include "app/Strings.h"
+#include "mainwindow/W_Main.h"
+#include "platform/Dialogs.h"
+#include "platform/Guarded.h"
+#include "platform/ScopeExit.h"
+#include "upload/UploadForm.h"
+
+using namespace uploadform;
+
+std::function<void()> W_Main::uploadRequestObserver;
+
+namespace {
+// Holds the form still while an upload runs: the controls that could start
+// or reshape another upload are disabled, and on every way out the bar, the
+// batch flag and the controls go back as they were.
+auto holdForm(W_Main& w, bool batch) {
+  const QList<QWidget*> controls = {w.PushButton_upload, w.PushButton_processTags, w.PushButton_Import,
+                                    w.PopupMenu_Upload, w.PopupMenu_Ucategory};
+  QList<bool> enabled;
+  for (QWidget* c : controls) enabled << c->isEnabled();
+  for (QWidget* c : controls) c->setEnabled(false);
+  w.uploadRunning = true;
+  w.inBatchMode = batch;
+  w.ProgressBar_Upload->setVisible(true);
+  return onScopeExit([&w, controls, enabled] {
+    w.ProgressBar_Upload->setVisible(false);
+    w.ProgressBar_Upload->setValue(0);
+    w.inBatchMode = false;
+    for (int i = 0; i < controls.size(); ++i) controls.at(i)->setEnabled(enabled.at(i));
+    w.uploadRunning = false;
+  });
+}
+
+void runUpload(W_Main& w) {
+  QCoreApplication::processEvents();  // the bar is drawn before the upload holds the window
+  App::debuglog(QStringLiteral("About to upload %1 Artworks").arg(w.uploadCount));
+  guardedOr(
+      [&w] {
+        // A test of the form alone stands in for the request.
+        if (W_Main::uploadRequestObserver)
+          W_Main::uploadRequestObserver();
+        else
+          w.PVXrequestUpload();
+      },
+      [](const QString& message) { App::debuglog(QStringLiteral("Upload ended by a failure: ") + message); });
+}
+}  // namespace
+
+void W_Main::PushButton_upload_Action() {
+  if (uploadRunning) return;  // one upload at a time
+  inBatchMode = false;
+  uploadFiles.resize(kMaxDialogFiles + 1);
+  const int mode = PopupMenu_Upload->SelectedRowIndex();
+  Dialogs::FileChoice choice;
+  choice.multiple = mode != kManual;
+  choice.actionCaption = Strings::text(choice.multiple ? QStringLiteral("Strings.SelectFiles")
+                                                       : QStringLiteral("Strings.SelectFile"));
+  choice.cancelCaption = Strings::text(QStringLiteral("Strings.Cancel"));
+  choice.title = Strings::text(QStringLiteral("Strings.SelectFilesUpload"));
+  choice.prompt = Strings::text(QStringLiteral("Strings.JpgTif"));
+  choice.folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  const QStringList chosen = Dialogs::current().chooseFiles(choice);
+  QCoreApplication::processEvents();
+  if (chosen.isEmpty() || uploadRunning) return;
+
+  const qsizetype n = chosen.size();
+  App::debuglog(QStringLiteral("%1 files selected").arg(n));
+  if (n > kMaxDialogFiles)
+    Dialogs::current().message(QString::number(n) + Strings::text(QStringLiteral("Strings.Thousand")));
+  const QStringList taken = filesTaken(chosen);
+  uploadCount = taken.size();
+  for (int i = 0; i < taken.size(); ++i) uploadFiles[i] = taken.at(i);
+  upload_Tags = uploadTags(mode, int(uploadCount), TextArea_TagsManual->Text());
+
+  auto restore = holdForm(*this, false);
+  runUpload(*this);
+}
+
+void W_Main::PushButton_processTags_Action() {
+  if (uploadRunning) return;
+  const int n = Listbox_tags->RowCount();
+  uploadFiles.resize(n + 1);
+  uploadCount = n;
+  const QDir folder(picFolder);
+  for (int i = 0; i < n; ++i) uploadFiles[i] = folder.filePath(Listbox_tags->Cell(i, 0));
+
+  auto restore = holdForm(*this, true);
+  runUpload(*this);
+}

@@ -1,0 +1,239 @@
+// The batch list file: lines, fields, header, rows, refused names and
+// pictures, thumbnails.
+#include <QtTest>
+
+#include "platform/ImageFiles.h"
+#include "support/TestEnv.h"
+#include "upload/BatchList.h"
+
+using namespace uploadform;
+
+namespace {
+const QByteArray kHeader = "File Name;Title;Category;Artist;Keywords;Costs Value;Units;Limited Edition";
+
+QImage picture(int w, int h, QRgb colour = qRgb(200, 40, 40)) {
+  QImage img(w, h, QImage::Format_RGB32);
+  img.fill(colour);
+  return img;
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+}  // namespace
+
+class TestBatchList : public QObject {
+  Q_OBJECT
+  QTemporaryDir m_dir;
+  QTemporaryDir m_outside;
+
+  QString listFile(const QByteArray& bytes) {
+    static int n = 0;
+    const QString path = m_dir.filePath(QStringLiteral("list%1.csv").arg(++n));
+    writeBytes(path, bytes);
+    return path;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QVERIFY(ImageFiles::writeJpeg(picture(300, 200), m_dir.filePath("a.jpg"), 90).ok());
+    QVERIFY(ImageFiles::writeTiff(picture(200, 300), m_dir.filePath("b.tif")).ok());
+    // A PNG under a JPEG name.
+    QVERIFY(ImageFiles::writePng(picture(40, 40), m_dir.filePath("fake.jpg")).ok());
+    writeBytes(m_dir.filePath("broken.jpg"), QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(64, 'x'));
+    QVERIFY(ImageFiles::writeJpeg(picture(10, 10), m_outside.filePath("secret.jpg"), 90).ok());
+    QVERIFY(QFile::link(m_outside.filePath("secret.jpg"), m_dir.filePath("link.jpg")));
+  }
+
+  void lines_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("LF") << QByteArray("a\nb\n") << QStringList{"a", "b"};
+    QTest::newRow("CR LF") << QByteArray("a\r\nb") << QStringList{"a", "b"};
+    QTest::newRow("CR") << QByteArray("a\rb\r") << QStringList{"a", "b"};
+    QTest::newRow("BOM") << QByteArray(
+                                "\xef\xbb\xbf"
+                                "a;b\n")
+                         << QStringList{"a;b"};
+    QTest::newRow("empty line kept") << QByteArray("a\n\nb") << QStringList{"a", "", "b"};
+    QTest::newRow("UTF-8") << QByteArray("Zo\xc3\xab\n") << QStringList{QString::fromUtf8("Zoë")};
+    QTest::newRow("empty") << QByteArray() << QStringList{};
+  }
+  void lines() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+    QCOMPARE(batchLines(bytes), lines);
+  }
+
+  void cells_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("isArt");
+    QTest::addColumn<QStringList>("cells");
+    QTest::newRow("eight") << "a.jpg;T;C;A;Red,Sea;12,5;2;100" << false
+                           << QStringList{"a.jpg", "T", "C", "A", "red,sea", "12,5", "2", "100"};
+    QTest::newRow("three") << "a.jpg;T;C" << false << QStringList{"a.jpg", "T", "C", "", "", "", "", ""};
+    QTest::newRow("artist account") << "a.jpg;T;C;Other" << true
+                                    << QStringList{"a.jpg", "T", "C", "Studio", "", "", "", ""};
+    QTest::newRow("quotes kept") << "\"a.jpg\";\"T;x\";C" << false
+                                 << QStringList{"\"a.jpg\"", "\"T", "x\"", "C", "", "", "", ""};
+    QTest::newRow("blanks kept") << " a.jpg ; T " << false
+                                 << QStringList{" a.jpg ", " T ", "", "", "", "", "", ""};
+    QTest::newRow("nine fields") << "a;b;c;d;e;f;g;h;i" << false
+                                 << QStringList{"a", "b", "c", "d", "e", "f", "g", "h"};
+  }
+  void cells() {
+    QFETCH(QString, line);
+    QFETCH(bool, isArt);
+    QFETCH(QStringList, cells);
+    QCOMPARE(batchRowCells(line, isArt, QStringLiteral("Studio")), cells);
+  }
+
+  void header_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("english") << QString::fromLatin1(kHeader) << true;
+    QTest::newRow("lower case") << "file;title;limited edition" << true;
+    QTest::newRow("only the last") << "Limited Edition" << true;
+    QTest::newRow("other language") << "Datei;Titel;LIMITED EDITION" << true;
+    QTest::newRow("trailing ;") << "File;Limited Edition;" << false;
+    QTest::newRow("trailing blank") << "File;Limited Edition " << false;
+    QTest::newRow("empty") << "" << false;
+  }
+  void header() {
+    QFETCH(QString, line);
+    QFETCH(bool, ok);
+    QCOMPARE(isBatchHeader(line), ok);
+  }
+
+  void fileNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("plain") << "a.jpg" << true;
+    QTest::newRow("dots inside") << "a..b.jpg" << true;
+    QTest::newRow("blank") << " a.jpg" << true;
+    QTest::newRow("parent") << ".." << false;
+    QTest::newRow("traversal") << "../a.jpg" << false;
+    QTest::newRow("sub folder") << "sub/a.jpg" << false;
+    QTest::newRow("absolute") << "/etc/passwd" << false;
+    QTest::newRow("backslash") << "..\\a.jpg" << false;
+    QTest::newRow("drive") << "C:a.jpg" << false;
+    QTest::newRow("NUL") << QString("a") + QChar(0) + "b" << false;
+    QTest::newRow("empty") << "" << false;
+  }
+  void fileNames() {
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+    QCOMPARE(isPlainFileName(name), plain);
+  }
+
+  void thumbnailSizes_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("thumb");
+    QTest::newRow("300x200") << QSize(300, 200) << QSize(50, 33);
+    QTest::newRow("200x300") << QSize(200, 300) << QSize(33, 50);
+    QTest::newRow("100x100") << QSize(100, 100) << QSize(50, 50);
+    QTest::newRow("640x480") << QSize(640, 480) << QSize(50, 37);
+    QTest::newRow("192x108") << QSize(192, 108) << QSize(50, 28);
+    QTest::newRow("49x10") << QSize(49, 10) << QSize(50, 10);
+    QTest::newRow("1000x1") << QSize(1000, 1) << QSize(50, 1);
+  }
+  void thumbnailSizes() {
+    QFETCH(QSize, picture);
+    QFETCH(QSize, thumb);
+    QCOMPARE(thumbnailSize(picture), thumb);
+  }
+
+  // Whole files: the outcome, the rows kept and which have thumbnails.
+  void import_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("thumbs");   // one letter per row: t thumbnail, - none
+    QTest::addColumn<QString>("message");  // part of the refusal
+    using O = BatchImport::Outcome;
+    QTest::newRow("good") << kHeader + "\na.jpg;One;C;A;K;10;5;\nb.tif;Two;C;A;K;10;5;50\n"
+                          << int(O::Rows) << 2 << "tt"
+                          << "";
+    QTest::newRow("lower-case header")
+        << QByteArray("file;limited edition\r\na.jpg;One\r\n") << int(O::Rows) << 1 << "t"
+        << "";
+    QTest::newRow("short lines") << kHeader + "\na.jpg\nb.tif;Two\n"
+                                 << int(O::Rows) << 2 << "tt"
+                                 << "";
+    QTest::newRow("CR endings") << kHeader + "\ra.jpg;One\rb.tif;Two\r" << int(O::Rows) << 2 << "tt"
+                                << "";
+    QTest::newRow("BOM") << "\xef\xbb\xbf" + kHeader + "\na.jpg;One\n"
+                         << int(O::Rows) << 1 << "t"
+                         << "";
+    QTest::newRow("blank line skipped") << kHeader + "\na.jpg;One\n\nb.tif;Two\n"
+                                        << int(O::Rows) << 2 << "tt"
+                                        << "";
+    QTest::newRow("missing picture") << kHeader + "\nnone.jpg;Gone\na.jpg;One\n"
+                                     << int(O::Rows) << 2 << "-t"
+                                     << "";
+    QTest::newRow("header only") << kHeader + "\n"
+                                 << int(O::HeaderOnly) << 0 << ""
+                                 << "";
+    QTest::newRow("empty file") << QByteArray() << int(O::Empty) << 0 << ""
+                                << "";
+    QTest::newRow("bad header") << QByteArray("File;Title;\na.jpg\n") << int(O::BadHeader) << 0 << ""
+                                << "";
+    QTest::newRow("empty first line") << QByteArray("\na.jpg\n") << int(O::BadHeader) << 0 << ""
+                                      << "";
+    QTest::newRow("PNG named jpg") << kHeader + "\na.jpg;One\nfake.jpg;Two\n"
+                                   << int(O::Refused) << 0 << ""
+                                   << "Row 2 (\"fake.jpg\")";
+    QTest::newRow("broken JPEG") << kHeader + "\nbroken.jpg;One\n"
+                                 << int(O::Refused) << 0 << ""
+                                 << "Row 1 (\"broken.jpg\")";
+    QTest::newRow("traversal") << kHeader + "\na.jpg\n../a.jpg;x\n"
+                               << int(O::Refused) << 0 << ""
+                               << "Row 2 (\"../a.jpg\")";
+    QTest::newRow("absolute path") << kHeader + "\n/etc/hostname;x\n"
+                                   << int(O::Refused) << 0 << ""
+                                   << "Row 1 (\"/etc/hostname\")";
+    QTest::newRow("link out of the folder") << kHeader + "\nlink.jpg;x\n"
+                                            << int(O::Refused) << 0 << ""
+                                            << "Row 1 (\"link.jpg\")";
+    QTest::newRow("no file name") << kHeader + "\n;Title only\n"
+                                  << int(O::Refused) << 0 << ""
+                                  << "Row 1";
+  }
+  void import() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, outcome);
+    QFETCH(int, rows);
+    QFETCH(QString, thumbs);
+    QFETCH(QString, message);
+    const BatchImport r = importBatchList(listFile(bytes), false, QString());
+    QCOMPARE(int(r.outcome), outcome);
+    QCOMPARE(r.rows.size(), rows);
+    QCOMPARE(r.thumbnails.size(), rows);
+    QString got;
+    for (const QImage& t : r.thumbnails) got += t.isNull() ? QLatin1Char('-') : QLatin1Char('t');
+    QCOMPARE(got, thumbs);
+    if (!message.isEmpty())
+      QVERIFY2(r.message.startsWith(message), qPrintable(r.message));
+    else
+      QVERIFY(r.message.isEmpty());
+  }
+
+  void importedThumbnailsAndCells() {
+    const BatchImport r = importBatchList(
+        listFile(kHeader + "\na.jpg;One;Cat;Ann;Red,SEA;12,5;2;\nb.tif;Two\n"), true, "Studio");
+    QCOMPARE(r.rows.at(0), (QStringList{"a.jpg", "One", "Cat", "Studio", "red,sea", "12,5", "2", ""}));
+    QCOMPARE(r.thumbnails.at(0).size(), QSize(50, 33));
+    QCOMPARE(r.thumbnails.at(1).size(), QSize(33, 50));
+  }
+
+  void badHeaderCells() {
+    const BatchImport r = importBatchList(listFile("File;Title;Whatever\na.jpg\n"), false, QString());
+    QCOMPARE(r.headerCells, (QStringList{"File", "Title", "Whatever", "", "", "", "", ""}));
+  }
+};
+
+TESSIVO_TEST_MAIN(TestBatchList, QGuiApplication)
+#include "tst_batch_list.moc"
