@@ -12,6 +12,7 @@
 #include "mainwindow/WindowEvents.h"
 #include "mainwindow/layout/Steps.h"
 #include "platform/ScopeExit.h"
+#include "upload/Translator.h"
 
 W_Main* W_Main::s_instance = nullptr;
 

@@ -290,7 +290,7 @@ public:
   // ---- Upload form
   // True while an upload started by Upload or Process List runs.
   bool uploadRunning = false;
-  // Test hook: runs just before each call of PVXrequestUpload by the form.
+  // Test hook: when set, runs in place of PVXrequestUpload when the form starts an upload.
   static std::function<void()> uploadRequestObserver;
   // The last file showFile looked at, its length in bytes, and the preview's longer side.
   QString OriginalFile;
@@ -362,7 +362,7 @@ public:
   QString pvx_Tags_EN;
   bool pvx_ImageAvailable = true;
   QString upload_Tags;
-  AWSTranslator* Translator = nullptr;
+  std::unique_ptr<AWSTranslator> Translator;  // made when the window opens
   QString AWSAccessKeyId;
   QString AWSRegion = QStringLiteral("us-east-1");
   QString AWSSecretAccessKey;

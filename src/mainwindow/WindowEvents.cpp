@@ -14,6 +14,8 @@
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "platform/InstallationSettings.h"
+#include "upload/Translator.h"
 #include "platform/ScopeExit.h"
 
 namespace windowevents {
@@ -75,7 +77,15 @@ void W_Main::Event_Open() {
   windowevents::selectRememberedRoom(*this);
   setWindowTitle(QStringLiteral("Tessivo ") + App::ShortVersion());
   Favorites(0, 0) = Strings::text(QStringLiteral("Strings.Default"));
-  // The translation client Translator is made here once its class exists.
+  // Last: the translation client, with the installation's key pair and region.
+  AWSAccessKeyId = InstallationSettings::value(QString::fromLatin1(translation::AccessKeyIdKey));
+  AWSSecretAccessKey = InstallationSettings::value(QString::fromLatin1(translation::SecretAccessKeyKey));
+  AWSRegion =
+      InstallationSettings::value(QString::fromLatin1(translation::RegionKey), QStringLiteral("us-east-1"));
+  Translator = std::make_unique<AWSTranslator>();
+  Translator->AWSAccessKeyId = AWSAccessKeyId;
+  Translator->AWSSecretAccessKey = AWSSecretAccessKey;
+  Translator->AWSRegion = AWSRegion;
 }
 
 void W_Main::Event_Close() {

@@ -58,6 +58,7 @@ struct Http::Transfer {
   bool connected = false;
   bool tlsConnected = false;
   bool timedOut = false;
+  bool readPaused = false;  // the body source had nothing ready yet
   bool cancelled = false;
   std::atomic_bool* cancel = nullptr;
   std::exception_ptr error;
@@ -127,6 +128,10 @@ struct Http::Transfer {
     auto* self = static_cast<Transfer*>(user);
     try {
       const qint64 got = (*self->read)(buffer, qint64(size * count));
+      if (got == Http::ReadLater) {
+        self->readPaused = true;
+        return CURL_READFUNC_PAUSE;
+      }
       return got > 0 ? size_t(got) : 0;
     } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
@@ -176,6 +181,11 @@ struct Http::Transfer {
 
 void Http::globalInit() {
   std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QString Http::errorText(int transportCode) {
+  if (transportCode == HttpResult::Completed) return {};
+  return QString::fromUtf8(curl_easy_strerror(CURLcode(transportCode)));
 }
 
 Http::Http() {
@@ -386,6 +396,12 @@ HttpResult Http::perform() {
     // as a ready socket below rather than being read unseen.
     if (m_keepResponsive) QCoreApplication::processEvents();
     int waitMs = m_keepResponsive ? 10 : 50;
+    if (t.readPaused) {
+      // Ask the body source again soon; libcurl calls it from here.
+      t.readPaused = false;
+      waitMs = 2;
+      curl_easy_pause(e, CURLPAUSE_CONT);
+    }
     if (t.idleMs > 0) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count() + 1;

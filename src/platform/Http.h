@@ -38,6 +38,8 @@ class Http {
  public:
   enum class Version { Default, Http10, Http11 };
 
+  static constexpr qint64 ReadLater = -2;
+
   Http();
   ~Http();
   Http(const Http&) = delete;
@@ -52,8 +54,9 @@ class Http {
   // A body held in memory; the content type, when given, becomes Content-Type.
   void setBody(const QByteArray& body, const QByteArray& contentType = {});
   // A body pulled piece by piece (file uploads): read(buffer, max) returns
-  // the bytes written, 0 at the end; rewind() goes back to the first byte.
-  // Exceptions from either are carried out of perform().
+  // the bytes written, 0 at the end, or ReadLater when none are ready yet
+  // (it is asked again within a few milliseconds); rewind() goes back to
+  // the first byte. Exceptions from either are carried out of perform().
   void setBodySource(qint64 size, std::function<qint64(char*, qint64)> read,
                      std::function<bool()> rewind = {});
   // Called while the exchange runs: download total and now, upload total and now.
@@ -94,6 +97,8 @@ class Http {
 
   // Runs libcurl's global set-up once for the whole process.
   static void globalInit();
+  // libcurl's text for a transport code; empty for a completed exchange.
+  static QString errorText(int transportCode);
 
  private:
   struct Transfer;

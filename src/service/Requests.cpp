@@ -26,6 +26,8 @@ const RequestRow kRows[] = {
      "PVXError: API  remove mediasError:", "Success", true, true, false},
     {Request::ImageSearch, "/pvx/images", 15, "OK", "PVXError: image search error: ", "Total", false, false, true,
      false},
+    {Request::Upload, "/core/vault/upload", 15, "OK:", "UploadRequest API error: ", nullptr, false, false,
+     true, false},
 };
 
 }  // namespace

@@ -23,6 +23,7 @@ enum class Request {
   MediaAdd,
   MediaRemove,
   ImageSearch,
+  Upload,
 };
 
 struct RequestRow {

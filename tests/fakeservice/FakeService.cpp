@@ -14,6 +14,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -384,11 +386,6 @@ struct FakeService::Impl {
         return r;
       }
     }
-    if (req.method == "PUT" && startsWith(path, "/storage/")) {
-      return logic.storagePut(path.substr(9), req.get_param_value("X-Amz-Signature"),
-                              req.get_param_value("X-Amz-Date"), req.get_param_value("Content-Type"),
-                              req.get_header_value("Content-Type"), req.body);
-    }
     if (req.method == "POST" && path == "/app/client/QOR-Interface.php") {
       const auto form = parseForm(req.body);
       auto field = [&](const char* n) {
@@ -402,7 +399,8 @@ struct FakeService::Impl {
     return Reply{404, ojson{{"Message", "Not found"}}.dump(), "application/json", {}};
   }
 
-  void handleHttps(const httplib::Request& req, httplib::Response& res) {
+  // An HTTPS request as received; the body only when it was read whole.
+  void recordHttps(const httplib::Request& req, bool withBody) {
     RecordedRequest r;
     r.listener = QStringLiteral("https");
     r.method = q(req.method);
@@ -411,8 +409,12 @@ struct FakeService::Impl {
     r.version = q(req.version);
     for (const auto& [k, v] : req.headers)
       r.headers.append({QByteArray::fromStdString(k), QByteArray::fromStdString(v)});
-    r.body = QByteArray::fromStdString(req.body);
+    if (withBody) r.body = QByteArray::fromStdString(req.body);
     record(std::move(r));
+  }
+
+  void handleHttps(const httplib::Request& req, httplib::Response& res) {
+    recordHttps(req, true);
 
     const Fault fault = takeFault(req.path);
     const int fd = req.ssl ? SSL_get_fd(req.ssl) : -1;
@@ -463,6 +465,75 @@ struct FakeService::Impl {
         res.set_content(*body, reply.contentType);
         break;
     }
+  }
+
+  // ---- storage PUT: the body streams to a file, never whole into memory ----
+
+  std::unique_ptr<QTemporaryDir> storageDir;
+  std::atomic<long> storageSerial{0};
+
+  Fault storageFault(const std::string& path) {
+    const Fault f = takeFault(path);
+    return f.kind != Fault::Kind::None ? f : takeFault("/storage/");
+  }
+  std::optional<Answer> storageAnswer(const std::string& path) {
+    auto a = answerFor(path);
+    return a ? a : answerFor("/storage/");
+  }
+
+  void handleStoragePut(const httplib::Request& req, httplib::Response& res,
+                        const httplib::ContentReader& reader) {
+    recordHttps(req, false);
+
+    const Fault fault = storageFault(req.path);
+    const int fd = req.ssl ? SSL_get_fd(req.ssl) : -1;
+    auto hangUp = [&] {
+      if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+      res.set_header("Connection", "close");
+    };
+    if (fault.kind == Fault::Kind::CloseAtOnce) return hangUp();
+
+    std::optional<Reply> reply;
+    if (auto a = storageAnswer(req.path)) {
+      reply = Reply{a->status, a->body, a->contentType.empty() ? "text/plain" : a->contentType, a->headers};
+    } else {
+      reply = logic.storageRefusal(req.path.substr(9), req.get_param_value("X-Amz-Signature"),
+                                   req.get_param_value("X-Amz-Date"), req.get_param_value("Content-Type"),
+                                   req.get_header_value("Content-Type"));
+    }
+
+    // Stall or drop once half the announced body has come in.
+    const bool cut = fault.kind == Fault::Kind::Silence || fault.kind == Fault::Kind::DropMidBody;
+    const long long announced = std::atoll(req.get_header_value("Content-Length").c_str());
+    const std::string file = s(storageDir->filePath(QStringLiteral("object-%1").arg(++storageSerial)));
+    std::FILE* out = reply ? nullptr : std::fopen(file.c_str(), "wb");
+    long long received = 0;
+    bool wasCut = false;
+    const bool complete = reader([&](const char* data, size_t length) {
+      size_t take = length;
+      if (cut && received + (long long)length >= announced / 2) {
+        take = size_t(std::max<long long>(0, announced / 2 - received));
+        wasCut = true;
+      }
+      if (out && take > 0 && std::fwrite(data, 1, take, out) != take) return false;
+      received += (long long)take;
+      return !wasCut;
+    });
+    if (out) std::fclose(out);
+    if (wasCut) {
+      std::remove(file.c_str());
+      if (fault.kind == Fault::Kind::Silence && fd >= 0) waitForClientGone(fd);
+      return hangUp();
+    }
+    if (!complete || (!reply && received != announced)) {
+      std::remove(file.c_str());
+      return hangUp();
+    }
+    if (fault.kind == Fault::Kind::ErrorPage) reply = Reply{500, kErrorPage, "text/html; charset=utf-8", {}};
+    if (!reply) reply = logic.storageStored(req.path.substr(9), file, received);
+    res.status = reply->status;
+    for (const auto& [k, v] : reply->headers) res.set_header(k.c_str(), v);
+    res.set_content(reply->body, reply->contentType);
   }
 
   // ---- plain-HTTP probe listener ----
@@ -617,6 +688,14 @@ bool FakeService::start(QString* error) {
   d->https->new_task_queue = [] { return new httplib::ThreadPool(32); };
   d->https->set_keep_alive_timeout(1);
   d->https->set_tcp_nodelay(true);
+  d->storageDir = std::make_unique<QTemporaryDir>();
+  if (!d->storageDir->isValid()) {
+    if (error) *error = QStringLiteral("no temporary folder for the storage");
+    return false;
+  }
+  d->https->Put("/storage/.*",
+                [this](const httplib::Request& req, httplib::Response& res,
+                       const httplib::ContentReader& reader) { d->handleStoragePut(req, res, reader); });
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { d->handleHttps(req, res); };
   d->https->Get(".*", handler);
   d->https->Post(".*", handler);
@@ -670,6 +749,7 @@ void FakeService::stop() {
   d->probeListen = -1;
   d->running = false;
   d->certDir.reset();
+  d->storageDir.reset();
 }
 
 bool FakeService::isRunning() const {
@@ -719,6 +799,11 @@ void FakeService::setVersionText(const QString& text) {
 
 std::optional<QByteArray> FakeService::storedObject(const QString& key) const {
   if (auto o = d->logic.storedObject(s(key))) return QByteArray::fromStdString(*o);
+  return std::nullopt;
+}
+
+std::optional<QString> FakeService::storedObjectPath(const QString& key) const {
+  if (auto p = d->logic.storedObjectPath(s(key))) return q(*p);
   return std::nullopt;
 }
 

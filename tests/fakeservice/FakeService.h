@@ -122,8 +122,14 @@ class FakeService {
   QString translateSecretAccessKey() const;
   QString translateDomain() const;  // "localhost:<port>": hosts translate.<region>.localhost
   void setVersionText(const QString& text);
-  // Bytes stored by a PUT to a signed storage address, by storage key.
+  // Bytes stored by a PUT to a signed storage address, by storage key
+  // ("tessivo-vault/<publisher>/<image key>"), and the file that holds them.
+  // Storage PUTs are recorded without their body. Faults and answers set for
+  // a storage path, or for "/storage/" (any storage PUT), apply to it:
+  // silence stalls once half the body is in, drop closes there, error
+  // answers 500, close hangs up at once; setAnswer refuses with its status.
   std::optional<QByteArray> storedObject(const QString& key) const;
+  std::optional<QString> storedObjectPath(const QString& key) const;
 
  private:
   struct Impl;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "fakeservice/SigV4.h"
@@ -530,22 +533,28 @@ Reply ServiceLogic::vaultUpload(const ojson& r) {
   for (const auto& entry : *it) {
     const std::string imageKey = entry.is_object() ? text(entry, "ImageKey") : std::string();
     const std::string storageKey = "tessivo-vault/" + m_ownPublisher + "/" + imageKey;
+    // The storage signs the content type that the file's name promises.
+    const std::string lowerKey = lowerAscii(imageKey);
+    const bool tiff = lowerKey.size() >= 4 &&
+                      (lowerKey.compare(lowerKey.size() - 4, 4, ".tif") == 0 ||
+                       (lowerKey.size() >= 5 && lowerKey.compare(lowerKey.size() - 5, 5, ".tiff") == 0));
     const bool existing = m_stored.count(storageKey) > 0;
     m_registered[storageKey] = stamp;
     const std::string url =
         m_baseUrl + "/storage/" + awsUriEncode(storageKey, true) +
         "?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=FAKESTORAGE%2F" + stamp.substr(0, 8) +
         "%2Fus-east-1%2Fs3%2Faws4_request&X-Amz-Date=" + stamp +
-        "&X-Amz-Expires=3600&X-Amz-SignedHeaders=content-type%3Bhost&Content-Type=image%2Fjpeg" +
-        "&X-Amz-Signature=" + signStorageKey(storageKey, stamp);
+        "&X-Amz-Expires=3600&X-Amz-SignedHeaders=content-type%3Bhost&Content-Type=image%2F" +
+        (tiff ? "tiff" : "jpeg") + "&X-Amz-Signature=" + signStorageKey(storageKey, stamp);
     list.push_back(ojson{{"ImageKey", imageKey}, {"URL", url}, {"Existing", existing}});
   }
   return json(ojson{{"Count", list.size()}, {"ImageKeys", list}});
 }
 
-Reply ServiceLogic::storagePut(const std::string& key, const std::string& signature, const std::string& stamp,
-                               const std::string& signedContentType, const std::string& contentType,
-                               const std::string& body) {
+std::optional<Reply> ServiceLogic::storageRefusal(const std::string& key, const std::string& signature,
+                                                  const std::string& stamp,
+                                                  const std::string& signedContentType,
+                                                  const std::string& contentType) const {
   std::lock_guard<std::mutex> lock(m_mutex);
   auto refuse = [](const std::string& code, const std::string& text) {
     Reply r;
@@ -561,19 +570,35 @@ Reply ServiceLogic::storagePut(const std::string& key, const std::string& signat
                   "The request signature we calculated does not match the signature you provided.");
   if (contentType != signedContentType)
     return refuse("SignatureDoesNotMatch", "The content type does not match the signed content type.");
-  m_stored[key] = body;
+  return std::nullopt;
+}
+
+Reply ServiceLogic::storageStored(const std::string& key, const std::string& path, long long size) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  // A new upload replaces the object: its older file goes.
+  const auto old = m_stored.find(key);
+  if (old != m_stored.end() && old->second != path) std::remove(old->second.c_str());
+  m_stored[key] = path;
   Reply ok;
   ok.body.clear();
   ok.contentType = "text/plain";
-  ok.headers.push_back({"ETag", "\"" + sha256Hex(body).substr(0, 32) + "\""});
+  ok.headers.push_back({"ETag", "\"" + sha256Hex(key + ":" + std::to_string(size)).substr(0, 32) + "\""});
   return ok;
 }
 
-std::optional<std::string> ServiceLogic::storedObject(const std::string& key) const {
+std::optional<std::string> ServiceLogic::storedObjectPath(const std::string& key) const {
   std::lock_guard<std::mutex> lock(m_mutex);
   const auto it = m_stored.find(key);
   if (it == m_stored.end()) return std::nullopt;
   return it->second;
+}
+
+std::optional<std::string> ServiceLogic::storedObject(const std::string& key) const {
+  const auto path = storedObjectPath(key);
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 Reply ServiceLogic::vaultUpdate(const ojson& r) {

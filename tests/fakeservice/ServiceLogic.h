@@ -38,11 +38,15 @@ class ServiceLogic {
   Reply rights(const std::string& user, const std::string& password) const;
   // Thumbnail JPEG of an artwork, by image identifier.
   std::optional<std::string> thumbnail(const std::string& imageId);
-  // The storage PUT to a signed address made by the upload registration.
-  Reply storagePut(const std::string& key, const std::string& signature, const std::string& stamp,
-                   const std::string& signedContentType, const std::string& contentType,
-                   const std::string& body);
+  // The storage PUT to a signed address made by the upload registration:
+  // the refusal when the address or content type was not signed so, else
+  // nothing. The body goes to a file; storageStored records it.
+  std::optional<Reply> storageRefusal(const std::string& key, const std::string& signature,
+                                      const std::string& stamp, const std::string& signedContentType,
+                                      const std::string& contentType) const;
+  Reply storageStored(const std::string& key, const std::string& path, long long size);
   std::optional<std::string> storedObject(const std::string& key) const;
+  std::optional<std::string> storedObjectPath(const std::string& key) const;
   // Comma-separated tags from one tag language into another; unknown words stay.
   static std::string translateTags(const std::string& text, const std::string& from, const std::string& to);
 
@@ -113,7 +117,7 @@ class ServiceLogic {
   ojson m_defaults;
   std::map<std::string, std::string> m_thumbnails;
   std::map<std::string, std::string> m_registered;  // storage key -> signing time
-  std::map<std::string, std::string> m_stored;      // storage key -> bytes
+  std::map<std::string, std::string> m_stored;      // storage key -> file of its bytes
 };
 
 }  // namespace fakeservice

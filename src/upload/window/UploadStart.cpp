@@ -43,8 +43,11 @@ void runUpload(W_Main& w) {
   App::debuglog(QStringLiteral("About to upload %1 Artworks").arg(w.uploadCount));
   guardedOr(
       [&w] {
-        if (W_Main::uploadRequestObserver) W_Main::uploadRequestObserver();
-        w.PVXrequestUpload();
+        // A test of the form alone stands in for the request.
+        if (W_Main::uploadRequestObserver)
+          W_Main::uploadRequestObserver();
+        else
+          w.PVXrequestUpload();
       },
       [](const QString& message) { App::debuglog(QStringLiteral("Upload ended by a failure: ") + message); });
 }

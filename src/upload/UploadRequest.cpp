@@ -1,0 +1,215 @@
+#include "upload/UploadRequest.h"
+
+#include <algorithm>
+
+#include "platform/NumberText.h"
+#include "service/JsonRead.h"
+
+namespace uploadrequest {
+
+namespace {
+
+std::string utf8(const QString& text) {
+  return text.toStdString();
+}
+
+ojson stringArray(const QStringList& items) {
+  ojson list = ojson::array();
+  for (const QString& item : items) list.push_back(utf8(item));
+  return list;
+}
+
+void emptyUrls(ojson& value) {
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (it.key() == "URL")
+        it.value() = "";
+      else
+        emptyUrls(it.value());
+    }
+  } else if (value.is_array()) {
+    for (auto& element : value) emptyUrls(element);
+  }
+}
+
+}  // namespace
+
+ojson entryFields(const FormValues& form, const QString& fileName) {
+  ojson entry = ojson::object();
+  const QString itemName = !form.itemTitle.isEmpty() && form.uploadCount == 1 ? form.itemTitle : QString();
+  entry["ImageKey"] = utf8(form.cleanedArtist + QLatin1Char('/') + fileName);
+  if (form.mode != Automatic) {
+    entry["ArtistName"] = utf8(form.artist);
+    entry["ItemName"] = utf8(itemName);
+  } else {
+    entry["AutoTag"] = form.autoTag;
+    entry["AutoExif"] = form.autoExif;
+  }
+  if (form.mode == Manual) {
+    entry["AutoTag"] = form.autoTag;
+    entry["AutoExif"] = form.autoExif;
+  }
+  const bool custom = form.categoryRow.compare(QLatin1String("Custom"), Qt::CaseInsensitive) == 0;
+  entry["Category"] = utf8(custom ? form.customCategory : form.categoryRow);
+  if (form.isArt) {
+    // A comma is no decimal point here: "12,50" reads 12.
+    entry["CostValue"] = NumberText::Val(form.costValue);
+    entry["CostUnit"] = NumberText::Val(form.costUnitTag);
+  }
+  if (form.inBatchMode) {
+    const BatchRow& row = form.row;
+    entry["AutoExif"] = false;
+    entry["AutoTag"] = false;
+    entry["Category"] = utf8(row.category);
+    entry["ArtistName"] = utf8(row.artist);
+    entry["ItemName"] = utf8(row.title);
+    entry["CostValue"] = NumberText::Val(QString(row.costValue).replace(QLatin1Char(','), QLatin1Char('.')));
+    // A lower bound, not a default: 6 stays 6, 1 to 3 become 5.
+    entry["CostUnit"] = std::max(NumberText::Val(row.units), 5.0);
+    if (!row.limitedEdition.isEmpty()) entry["PrintLimit"] = NumberText::Val(row.limitedEdition);
+  }
+  return entry;
+}
+
+const QVector<TagLanguage>& tagLanguages() {
+  static const QVector<TagLanguage> languages = {{"de", "Tags_de"}, {"nl", "Tags_nl"}, {"fr", "Tags_fr"},
+                                                 {"en", "Tags_en"}, {"it", "Tags_it"}, {"es", "Tags_es"}};
+  return languages;
+}
+
+const QStringList& tagKeyOrder() {
+  static const QStringList keys = {QStringLiteral("Tags_de"), QStringLiteral("Tags_nl"),
+                                   QStringLiteral("Tags_fr"), QStringLiteral("Tags_es"),
+                                   QStringLiteral("Tags_it"), QStringLiteral("Tags_en")};
+  return keys;
+}
+
+QString sourceLanguageCode(const QString& name) {
+  static const char* const rows[][2] = {{"Deutsch", "de"},
+                                        {"Nederlands", "nl"},
+                                        {"Fran\xc3\xa7"
+                                         "ais",
+                                         "fr"},
+                                        {"Espa\xc3\xb1ol", "es"},
+                                        {"Italiano", "it"}};
+  for (const auto& row : rows)
+    if (name.compare(QString::fromUtf8(row[0]), Qt::CaseInsensitive) == 0) return QString::fromLatin1(row[1]);
+  return QStringLiteral("en");
+}
+
+QStringList sourceTags(const QString& tagText) {
+  QStringList pieces = tagText.split(QLatin1Char(','));
+  for (QString& piece : pieces) piece = piece.toLower();
+  return pieces;
+}
+
+QStringList colourWords(const QString& colourKeywords) {
+  if (colourKeywords.isEmpty()) return {};
+  const std::string list = "[" + utf8(colourKeywords) + "]";
+  const ojson parsed = ojson::parse(list, nullptr, false);
+  QStringList words;
+  if (!parsed.is_discarded() && parsed.is_array()) {
+    for (const auto& word : parsed)
+      if (word.is_string()) words << QString::fromStdString(word.get<std::string>());
+    return words;
+  }
+  // Not the expected form: keep it whole, as one word.
+  return {colourKeywords};
+}
+
+QStringList translatedTags(const QString& translated, const QString& code) {
+  if (translated.isEmpty()) return {};
+  QString text = translated;
+  text.replace(QStringLiteral(", "), QStringLiteral(","));
+  if (code.compare(QLatin1String("de"), Qt::CaseInsensitive) == 0) text.remove(QLatin1Char('\\'));
+  QStringList pieces = text.split(QLatin1Char(','));
+  for (QString& piece : pieces) piece = piece.toLower();
+  return pieces;
+}
+
+void addTagLists(ojson& entry, const TagInput& input, const TranslateFn& translate, const LogFn& log) {
+  if (input.tagText.isEmpty()) return;
+  ojson source = stringArray(sourceTags(input.tagText));
+  for (const QString& word : colourWords(input.colourKeywords)) source.push_back(utf8(word));
+
+  for (const QString& key : tagKeyOrder()) entry[utf8(key)] = ojson::array();
+  const QString sourceCode = sourceLanguageCode(input.interfaceLanguage);
+  entry[utf8(QStringLiteral("Tags_") + sourceCode)] = source;
+
+  logLine(log, QStringLiteral("Translations"));
+  for (const TagLanguage& language : tagLanguages()) {
+    const QString code = QString::fromLatin1(language.code);
+    if (code.compare(sourceCode, Qt::CaseInsensitive) == 0) continue;
+    const QString text = input.translationText ? input.translationText() : input.tagText;
+    const Translation result = translate(code, text);
+    QStringList tags;
+    if (result.failure.isEmpty()) {
+      tags = translatedTags(result.text, code);
+    } else {
+      logLine(log, QStringLiteral("Translation to %1 failed: %2; keywords kept untranslated")
+                       .arg(code, result.failure));
+      tags = translatedTags(text, code);
+    }
+    entry[language.key] = stringArray(tags);
+  }
+}
+
+ojson requestBody(const QString& apiKey, const std::vector<ojson>& entries) {
+  ojson body = ojson::object();
+  body["APIKey"] = utf8(apiKey);
+  body["ImageKeys"] = ojson::array();
+  for (const ojson& entry : entries) body["ImageKeys"].push_back(entry);
+  return body;
+}
+
+qint64 Answer::passes(qint64 files) const {
+  return std::max<qint64>(0, std::min({count, qint64(entries.size()), files}));
+}
+
+Answer readAnswer(const ojson& answer) {
+  Answer out;
+  if (!answer.is_object()) {
+    out.error = QStringLiteral("the answer is not a JSON object");
+    return out;
+  }
+  if (!servicejson::has(answer, "Count")) {
+    out.error = QStringLiteral("the answer has no Count");
+    return out;
+  }
+  out.count = servicejson::integer(answer.at("Count"));
+  if (servicejson::has(answer, "ImageKeys") && answer.at("ImageKeys").is_array()) {
+    for (const ojson& element : answer.at("ImageKeys")) {
+      AnswerEntry e;
+      if (element.is_object()) {
+        if (element.contains("ImageKey")) e.imageKey = servicejson::text(element.at("ImageKey"));
+        if (element.contains("Existing")) e.existing = servicejson::boolean(element.at("Existing"));
+        const auto url = element.find("URL");
+        if (url != element.end() && url->is_string()) e.url = QString::fromStdString(url->get<std::string>());
+        e.usable = !e.url.isEmpty();
+      }
+      out.entries.append(e);
+    }
+  }
+  out.ok = true;
+  return out;
+}
+
+QString answerForLog(const ojson& answer) {
+  ojson copy = answer;
+  emptyUrls(copy);
+  return QString::fromStdString(copy.dump());
+}
+
+QString summary(const QVector<FileOutcome>& outcomes) {
+  const auto sent =
+      std::count_if(outcomes.begin(), outcomes.end(), [](const FileOutcome& o) { return o.sent; });
+  QString text = QStringLiteral("%1 of %2 files were uploaded.").arg(sent).arg(outcomes.size());
+  if (sent < outcomes.size()) {
+    text += QStringLiteral("\nNot uploaded:");
+    for (const FileOutcome& o : outcomes)
+      if (!o.sent) text += QStringLiteral("\n%1: %2").arg(o.name, o.reason);
+  }
+  return text;
+}
+
+}  // namespace uploadrequest

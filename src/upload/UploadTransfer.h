@@ -1,0 +1,57 @@
+#pragma once
+// The transfer of one artwork file to its signed storage address: an HTTPS
+// PUT whose body is pulled from the file piece by piece, with progress.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "platform/LogFn.h"
+
+// The content type of a file by its bytes: "image/jpeg", "image/tiff", or
+// empty for anything else (PNG included).
+QString uploadContentType(const QString& path);
+
+class UploadCURL {
+ public:
+  UploadCURL();
+  ~UploadCURL();
+
+  // Set before Perform().
+  QString OptionURL;
+  std::unique_ptr<QFile> stream;  // opened for reading by openStream()
+  qint64 OptionInFileSize = 0;
+  QByteArray ContentType = "image/jpeg";
+  LogFn log;                                // progress lines
+  std::function<void(double percent)> bar;  // the progress bar's value
+  qint64 connectTimeoutMs = 15000;
+  qint64 idleTimeoutMs = 60000;
+  bool keepResponsive = true;  // let pending events run during the transfer
+
+  // Opens the file read-only and takes its length as the body size.
+  bool openStream(const QString& path);
+
+  // Runs the PUT. 0 when the storage took the file (a 2xx answer); 22 when
+  // it answered with another status; else libcurl's code. Only https
+  // addresses are used and redirects are not followed.
+  qint64 Perform();
+  QString LasterrorMessage;
+  int HttpStatus = 0;
+
+  // The body's events, as the transfer raises them. During Perform() the
+  // file is read ahead on another thread and Event_Read takes from there.
+  bool Event_RestartRead();                       // back to the first byte; false
+  qint64 Event_Read(char* buffer, qint64 count);  // next bytes, 0 at the end
+  bool Event_Progress(qint64 downloadTotal, qint64 downloaded, qint64 uploadTotal, qint64 uploaded);
+
+  // "Uploading 25% 500 of 2000" / "Uploading...0 of 0".
+  static QString progressLine(qint64 downloadTotal, qint64 downloaded, qint64 uploadTotal, qint64 uploaded);
+
+ private:
+  class ReadAhead;
+  std::unique_ptr<ReadAhead> m_ahead;
+  bool m_logged = false;
+  qint64 m_lastStep = 0;
+  qint64 m_lastTotal = 0;
+};

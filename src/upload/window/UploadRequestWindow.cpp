@@ -1,0 +1,213 @@
+// The upload request of the main window: reads the upload form, registers
+// the files with the service and sends each to its signed storage address.
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "app/Strings.h"
+#include "mainwindow/W_Main.h"
+#include "platform/Dialogs.h"
+#include "platform/Exceptions.h"
+#include "platform/ImageFiles.h"
+#include "platform/ScopeExit.h"
+#include "service/Requests.h"
+#include "upload/Translator.h"
+#include "upload/UploadRequest.h"
+#include "upload/UploadTransfer.h"
+
+namespace {
+
+using namespace uploadrequest;
+
+// Events run during the transfers; a click there must not start a second
+// upload inside the first.
+bool g_uploadRunning = false;
+
+constexpr int TransferConnectSeconds = 30;
+constexpr int TransferIdleSeconds = 60;
+
+BatchRow batchRow(const Listbox* list, int row) {
+  BatchRow r;
+  r.category = list->Cell(row, 2);
+  r.artist = list->Cell(row, 3);
+  r.title = list->Cell(row, 1);
+  r.tags = list->Cell(row, 4);
+  r.costValue = list->Cell(row, 5);
+  r.units = list->Cell(row, 6);
+  r.limitedEdition = list->Cell(row, 7);
+  return r;
+}
+
+}  // namespace
+
+void W_Main::PVXrequestUpload() {
+  const LogFn log = logFn();
+  if (g_uploadRunning) {
+    log(QStringLiteral("Upload already running; the second start is refused"));
+    return;
+  }
+  g_uploadRunning = true;
+  auto release = onScopeExit([] { g_uploadRunning = false; });
+
+  log(QStringLiteral("Create Request JSON"));
+  std::vector<ojson> entries;
+
+  for (qint64 i = 0; i <= uploadCount - 1; ++i) {
+    const int mode = PopupMenu_Upload->SelectedRowIndex();
+    if (mode == Batch && Listbox_tags->topLevelItem(int(i)))
+      Listbox_tags->setCurrentItem(Listbox_tags->topLevelItem(int(i)));
+    const QString path = uploadFiles.value(int(i));
+    if (path.isEmpty()) throw NilObjectException("No file chosen at position " + std::to_string(i));
+
+    FormValues form;
+    form.mode = mode;
+    form.artist = TextField_Uartist->text();
+    form.cleanedArtist = cleanup(form.artist);
+    form.itemTitle = TextField_Uitem->text();
+    form.uploadCount = uploadCount;
+    form.autoTag = CheckBox_AutoTag->Value();
+    form.autoExif = CheckBox_AutoExif->Value();
+    form.categoryRow = PopupMenu_Ucategory->SelectedRowText();
+    form.customCategory = TextField_uCustomCat->text();
+    form.isArt = isArt;
+    form.costValue = TextField_CostValueArtist->text();
+    form.costUnitTag = PopupMenu_CostUnitArtist->SelectedRowTag().toString();
+    form.inBatchMode = inBatchMode;
+    if (inBatchMode) form.row = batchRow(Listbox_tags, int(i));
+    ojson entry = entryFields(form, QFileInfo(path).fileName());
+    if (inBatchMode) {
+      upload_Tags = form.row.tags;
+      TextArea_TagsManual->SetText(upload_Tags);
+    }
+
+    if (!upload_Tags.isEmpty()) {
+      TagInput tags;
+      tags.tagText = upload_Tags;
+      tags.interfaceLanguage = Strings::text(QStringLiteral("Strings.Lingo"));
+      if (CheckBox_AutoColor->Value()) {
+        log(QStringLiteral("Adding color tags"));
+        const QImage picture =
+            mode == Batch ? upThumbs.value(int(i)) : ImageFiles::read(uploadFiles.value(0)).image;
+        if (picture.isNull())
+          log(QStringLiteral("No picture for color tags"));
+        else
+          tags.colourKeywords = ColorDetection(picture);
+      }
+      tags.translationText = [this] { return TextArea_TagsManual->Text(); };
+      const QString sourceCode = sourceLanguageCode(tags.interfaceLanguage);
+      if (Translator) Translator->SourceLanguageCode = sourceCode;
+      addTagLists(
+          entry, tags,
+          [this](const QString& target, const QString& text) {
+            Translation t;
+            if (!Translator) {
+              t.failure = QStringLiteral("no translation client");
+              return t;
+            }
+            Translator->TargetLanguageCode = target;
+            Translator->SourceText = text;
+            Translator->Translate();
+            t.text = Translator->TranslatedText;
+            if (!Translator->ErrorType.isEmpty()) t.failure = Translator->errorForLog();
+            return t;
+          },
+          log);
+    }
+    entries.push_back(std::move(entry));
+    log(QStringLiteral("Just added a key"));
+  }
+  log(QStringLiteral("Keys defined"));
+
+  ServiceAnswer reply;
+  try {
+    reply = callService(Request::Upload, requestBody(APIkey, entries), log);
+  } catch (const JSONException& e) {
+    log(QStringLiteral("UploadRequest answer unreadable: ") + QString::fromUtf8(e.what()));
+    Dialogs::current().message(QStringLiteral("Error requesting upload"));
+    return;
+  }
+  if (!reply.accepted()) {
+    Dialogs::current().message(QStringLiteral("Error requesting upload"));
+    return;
+  }
+  log(answerForLog(reply.json));
+
+  log(QStringLiteral("----"));
+  const Answer answer = readAnswer(reply.json);
+  if (!answer.ok) {
+    log(QStringLiteral("UploadRequest answer unreadable: ") + answer.error);
+    Dialogs::current().message(QStringLiteral("Error requesting upload"));
+    return;
+  }
+  const qint64 n = answer.count;
+  log(QStringLiteral("There are %1 uploads prepared").arg(n));
+  const qint64 passes = answer.passes(uploadCount);
+  if (inBatchMode) {
+    ProgressBar_Batch->setMaximum(int(std::min<qint64>(passes, INT_MAX)));
+    ProgressBar_Batch->setValue(0);
+    ProgressBar_Batch->setVisible(true);
+  } else {
+    ProgressBar_Batch->setVisible(false);
+  }
+
+  QVector<FileOutcome> outcomes;
+  for (qint64 k = 0; k < uploadCount; ++k) {
+    FileOutcome o;
+    o.name = QFileInfo(uploadFiles.value(int(k))).fileName();
+    o.reason = QStringLiteral("the service gave no upload address");
+    outcomes.append(o);
+  }
+
+  for (qint64 i = 1; i <= passes; ++i) {
+    log(QStringLiteral("Now processing File %1").arg(i));
+    Label_uc->setText(QStringLiteral("%1 - %2").arg(i).arg(passes));
+    ProgressBar_Batch->setValue(int(qMin<qint64>(i, INT_MAX)));
+    ProgressBar_Batch->repaint();
+    QCoreApplication::processEvents();
+
+    const AnswerEntry& e = answer.entries.at(int(i - 1));
+    FileOutcome& outcome = outcomes[int(i - 1)];
+    if (!e.usable) {
+      log(QStringLiteral("No upload address for file %1").arg(i));
+      continue;
+    }
+    const QString path = uploadFiles.value(int(i - 1));
+    const QString type = uploadContentType(path);
+    if (type == QLatin1String("image/tiff") &&
+        e.url.contains(QLatin1String("image%2Fjpeg"), Qt::CaseInsensitive))
+      log(QFileInfo(path).fileName() + QStringLiteral(" is NOT a JPG: URL is likely incorrect"));
+    if (type.isEmpty()) {
+      outcome.reason = QStringLiteral("not a JPEG or TIFF picture");
+      Dialogs::current().message(Strings::text(QStringLiteral("Strings.onlyJpgAndTif")));
+      continue;
+    }
+    if (!e.existing) log(QStringLiteral("New file; proceed"));
+    log(QStringLiteral("CURL upload"));
+
+    UploadCURL transfer;
+    transfer.OptionURL = e.url;
+    transfer.ContentType = type.toLatin1();
+    transfer.log = log;
+    transfer.bar = [this](double percent) {
+      const int value = qRound(percent);
+      if (ProgressBar_Upload->value() != value) ProgressBar_Upload->setValue(value);
+    };
+    transfer.connectTimeoutMs = scaledTimeoutMs(TransferConnectSeconds);
+    transfer.idleTimeoutMs = scaledTimeoutMs(TransferIdleSeconds);
+    qint64 code = 0;
+    if (!transfer.openStream(path)) {
+      code = 26;
+      transfer.LasterrorMessage = QStringLiteral("The file cannot be opened");
+    } else {
+      code = transfer.Perform();
+    }
+    log(QStringLiteral("Result=%1 %2").arg(code).arg(transfer.LasterrorMessage));
+    outcome.sent = code == 0;
+    outcome.reason = transfer.LasterrorMessage;
+  }
+  ProgressBar_Batch->setVisible(false);
+
+  if (outcomes.isEmpty()) return;
+  const QString report = summary(outcomes);
+  log(QStringLiteral("Upload finished: ") + report.section(QLatin1Char('\n'), 0, 0));
+  Dialogs::current().message(report);
+}

@@ -1,0 +1,421 @@
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/App.h"
+#include "platform/ImageFiles.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
+#include "upload/Translator.h"
+
+using fakeservice::FakeService;
+using fakeservice::Fault;
+using servicewindow::logTexts;
+using ojson = nlohmann::ordered_json;
+
+// The window's upload request against the fake: the bodies it sends, the
+// tags it translates through the signed client, the transfers with their
+// progress, counter and closing report, and every way a file can fail.
+class TestUploadWindow : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanupTestCase() { m_fake.stop(); }
+
+  void translatorMadeAtOpen();
+  void bodies_data();
+  void bodies();
+  void realTranslations();
+  void failedTranslationKeepsKeywords();
+  void threeFilesWithAPngInTheMiddle();
+  void batchCounter();
+  void storageFailures_data();
+  void storageFailures();
+  void answerLoggedWithoutAddresses();
+  void secondStartRefused();
+  void oddAnswers_data();
+  void oddAnswers();
+  void serviceUnreachable();
+  void tiffFiles_data();
+  void tiffFiles();
+
+ private:
+  QString file(const QString& name) const { return m_dir.filePath(name); }
+  void prepare(int mode, const QStringList& names, bool isArt = false);
+  void run() { servicewindow::window().PVXrequestUpload(); }
+  QString storagePath(const QString& name) const { return "/storage/tessivo-vault/1/Ann/" + name; }
+  QByteArray bytes(const QString& name) const {
+    QFile f(file(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  FakeService m_fake;
+  QTemporaryDir m_dir;
+  testenv::DialogScope m_dialogs;
+};
+
+void TestUploadWindow::initTestCase() {
+  QVERIFY(servicewindow::start(m_fake));
+  servicewindow::window();
+  // Pictures: a noisy JPEG large enough for several progress reports.
+  QImage noise(900, 900, QImage::Format_RGB32);
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, QRandomGenerator::global()->generate());
+  QVERIFY(ImageFiles::writeJpeg(noise, file("a.jpg")).ok());
+  QImage small(16, 16, QImage::Format_RGB32);
+  small.fill(Qt::blue);
+  for (const char* name : {"b.jpg", "c.jpg"}) QVERIFY(ImageFiles::writeJpeg(small, file(name)).ok());
+  QVERIFY(ImageFiles::writePng(small, file("b.png")).ok());
+  QVERIFY(ImageFiles::writeTiff(small, file("d.tif")).ok());
+  QVERIFY(ImageFiles::writeTiff(small, file("t.jpg")).ok());
+}
+
+void TestUploadWindow::init() {
+  servicewindow::clearFake(m_fake);
+  testenv::clearLog();
+  m_dialogs->messages.clear();
+}
+
+void TestUploadWindow::prepare(int mode, const QStringList& names, bool isArt) {
+  W_Main& w = servicewindow::window();
+  w.APIkey = m_fake.apiKey();
+  w.isArt = isArt;
+  w.inBatchMode = false;
+  w.PopupMenu_Upload->SetSelectedRowIndex(mode);
+  w.TextField_Uartist->setText("Ann");
+  w.TextField_Uitem->setText("Dunes");
+  w.CheckBox_AutoTag->SetValue(true);
+  w.CheckBox_AutoExif->SetValue(false);
+  w.CheckBox_AutoColor->SetValue(false);
+  PopupMenu& cat = *w.PopupMenu_Ucategory;
+  cat.RemoveAllRows();
+  cat.AddRows({"Select Category", "Landscape", "Custom"});
+  cat.SetSelectedRowIndex(1);
+  w.TextField_CostValueArtist->setText("12.5");
+  w.PopupMenu_CostUnitArtist->SetSelectedRowIndex(3);  // square metre, 5
+  w.Listbox_tags->RemoveAllRows();
+  w.uploadFiles = QVector<QString>(1001);
+  for (int i = 0; i < names.size(); ++i) w.uploadFiles[i] = file(names[i]);
+  w.uploadCount = names.size();
+  w.upload_Tags.clear();
+  w.TextArea_TagsManual->SetText(QString());
+  w.Label_uc->setText(QString());
+  w.ProgressBar_Upload->setValue(0);
+}
+
+void TestUploadWindow::translatorMadeAtOpen() {
+  W_Main& w = servicewindow::window();
+  QVERIFY(w.Translator);
+  QCOMPARE(w.Translator->AWSAccessKeyId, m_fake.translateAccessKeyId());
+  QCOMPARE(w.Translator->AWSSecretAccessKey, m_fake.translateSecretAccessKey());
+  QCOMPARE(w.Translator->AWSRegion, QStringLiteral("us-east-1"));
+  QCOMPARE(w.Translator->Languages.size(), 21);
+}
+
+void TestUploadWindow::bodies_data() {
+  QTest::addColumn<int>("mode");
+  QTest::addColumn<bool>("isArt");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<QByteArray>("entry");
+  QTest::newRow("automatic") << 0 << false << "Dunes"
+                             << QByteArray(
+                                    "{\"ImageKey\":\"Ann/a.jpg\",\"AutoTag\":true,\"AutoExif\":false,"
+                                    "\"Category\":\"Landscape\"}");
+  QTest::newRow("automatic, artist")
+      << 0 << true << "Dunes"
+      << QByteArray(
+             "{\"ImageKey\":\"Ann/a.jpg\",\"AutoTag\":true,\"AutoExif\":false,\"Category\":\"Landscape\","
+             "\"CostValue\":12.5,\"CostUnit\":5.0}");
+  QTest::newRow("manual, quote and bracket in the title")
+      << 1 << false << "Dunes \"7\" ]"
+      << QByteArray(
+             "{\"ImageKey\":\"Ann/a.jpg\",\"ArtistName\":\"Ann\",\"ItemName\":\"Dunes \\\"7\\\" ]\","
+             "\"AutoTag\":true,\"AutoExif\":false,\"Category\":\"Landscape\"}");
+  QTest::newRow("manual, artist")
+      << 1 << true << "Dunes"
+      << QByteArray(
+             "{\"ImageKey\":\"Ann/a.jpg\",\"ArtistName\":\"Ann\",\"ItemName\":\"Dunes\",\"AutoTag\":true,"
+             "\"AutoExif\":false,\"Category\":\"Landscape\",\"CostValue\":12.5,\"CostUnit\":5.0}");
+  QTest::newRow("batch")
+      << 2 << false << "Dunes"
+      << QByteArray(
+             "{\"ImageKey\":\"Ann/a.jpg\",\"ArtistName\":\"Row artist\",\"ItemName\":\"Row \\\"title\\\"]\","
+             "\"Category\":\"Row cat\",\"AutoExif\":false,\"AutoTag\":false,\"CostValue\":12.5,"
+             "\"CostUnit\":6.0,\"PrintLimit\":10.0}");
+  QTest::newRow("batch, artist")
+      << 2 << true << "Dunes"
+      << QByteArray(
+             "{\"ImageKey\":\"Ann/a.jpg\",\"ArtistName\":\"Row artist\",\"ItemName\":\"Row \\\"title\\\"]\","
+             "\"Category\":\"Row cat\",\"CostValue\":12.5,\"CostUnit\":6.0,\"AutoExif\":false,"
+             "\"AutoTag\":false,\"PrintLimit\":10.0}");
+}
+
+void TestUploadWindow::bodies() {
+  QFETCH(int, mode);
+  QFETCH(bool, isArt);
+  QFETCH(QString, title);
+  QFETCH(QByteArray, entry);
+  prepare(mode, {"a.jpg"}, isArt);
+  W_Main& w = servicewindow::window();
+  w.TextField_Uitem->setText(title);
+  if (mode == 2) {
+    w.inBatchMode = true;
+    w.Listbox_tags->AddRow({"a.jpg", "Row \"title\"]", "Row cat", "Row artist", "", "12,5", "6", "10"});
+  }
+  run();
+  const auto sent = m_fake.requests("/core/vault/upload");
+  QCOMPARE(sent.size(), 1);
+  QCOMPARE(sent[0].body, "{\"APIKey\":\"" + m_fake.apiKey().toUtf8() + "\",\"ImageKeys\":[" + entry + "]}");
+  QCOMPARE(m_fake.storedObject("tessivo-vault/1/Ann/a.jpg"), std::optional<QByteArray>(bytes("a.jpg")));
+  QCOMPARE(m_dialogs->messages, QStringList{"1 of 1 files were uploaded."});
+  if (mode == 2) QCOMPARE(w.Listbox_tags->currentIndex().row(), 0);
+}
+
+void TestUploadWindow::realTranslations() {
+  prepare(1, {"c.jpg"});
+  W_Main& w = servicewindow::window();
+  w.upload_Tags = "Sea, Sky";
+  w.TextArea_TagsManual->SetText("Sea, Sky");
+  run();
+  const auto sent = m_fake.requests("/core/vault/upload");
+  QCOMPARE(sent.size(), 1);
+  const ojson entry = sent[0].json()["ImageKeys"][0];
+  QCOMPARE(QByteArray::fromStdString(entry["Tags_de"].dump()), QByteArray("[\"meer\",\"himmel\"]"));
+  QCOMPARE(QByteArray::fromStdString(entry["Tags_nl"].dump()), QByteArray("[\"zee\",\"lucht\"]"));
+  QCOMPARE(QByteArray::fromStdString(entry["Tags_fr"].dump()), QByteArray("[\"mer\",\"ciel\"]"));
+  QCOMPARE(QByteArray::fromStdString(entry["Tags_es"].dump()), QByteArray("[\"mar\",\"cielo\"]"));
+  QCOMPARE(QByteArray::fromStdString(entry["Tags_it"].dump()), QByteArray("[\"mare\",\"cielo\"]"));
+  QCOMPARE(QByteArray::fromStdString(entry["Tags_en"].dump()), QByteArray("[\"sea\",\" sky\"]"));
+  // Five signed requests, each accepted by the fake's signature check.
+  const auto translations = m_fake.requests("/");
+  QCOMPARE(translations.size(), 5);
+  QStringList targets;
+  for (const auto& r : translations) {
+    QVERIFY(r.header("Authorization")
+                .startsWith("AWS4-HMAC-SHA256 Credential=" + m_fake.translateAccessKeyId().toUtf8()));
+    targets << QString::fromStdString(r.json()["TargetLanguageCode"].get<std::string>());
+  }
+  QCOMPARE(targets, (QStringList{"de", "nl", "fr", "it", "es"}));
+  QVERIFY(logTexts().contains("Translations"));
+}
+
+void TestUploadWindow::failedTranslationKeepsKeywords() {
+  prepare(1, {"c.jpg"});
+  W_Main& w = servicewindow::window();
+  w.upload_Tags = "Sea, Sky";
+  w.TextArea_TagsManual->SetText("Sea, Sky");
+  m_fake.setFault("/", Fault::closeAtOnce().onlyFor(1));
+  run();
+  const ojson entry = m_fake.requests("/core/vault/upload")[0].json()["ImageKeys"][0];
+  QCOMPARE(QByteArray::fromStdString(entry["Tags_de"].dump()), QByteArray("[\"sea\",\"sky\"]"));
+  QCOMPARE(QByteArray::fromStdString(entry["Tags_nl"].dump()), QByteArray("[\"zee\",\"lucht\"]"));
+  const QStringList failures = logTexts().filter("Translation to de failed: 52 ");
+  QCOMPARE(failures.size(), 1);
+  QVERIFY(failures[0].endsWith("; keywords kept untranslated"));
+  QVERIFY(!failures[0].contains(m_fake.translateSecretAccessKey()));
+}
+
+void TestUploadWindow::threeFilesWithAPngInTheMiddle() {
+  prepare(0, {"a.jpg", "b.png", "c.jpg"});
+  W_Main& w = servicewindow::window();
+  QSignalSpy bar(w.ProgressBar_Upload, &QProgressBar::valueChanged);
+  QStringList counter;
+  connect(w.ProgressBar_Upload, &QProgressBar::valueChanged, this, [&] { counter << w.Label_uc->text(); });
+  run();
+  disconnect(w.ProgressBar_Upload, nullptr, this, nullptr);
+
+  QCOMPARE(m_dialogs->messages,
+           (QStringList{"Please only upload TIFF or JPEG pictures",
+                        "2 of 3 files were uploaded.\nNot uploaded:\nb.png: not a JPEG or TIFF picture"}));
+  QCOMPARE(m_fake.storedObject("tessivo-vault/1/Ann/a.jpg"), std::optional<QByteArray>(bytes("a.jpg")));
+  QCOMPARE(m_fake.storedObject("tessivo-vault/1/Ann/c.jpg"), std::optional<QByteArray>(bytes("c.jpg")));
+  QVERIFY(m_fake.requests(storagePath("b.png")).isEmpty());
+  QCOMPARE(w.Label_uc->text(), QStringLiteral("3 - 3"));
+  // The bar moved during the first transfer and reached the end.
+  QVERIFY(bar.size() >= 2);
+  QCOMPARE(bar.last().at(0).toInt(), 100);
+  QVERIFY(counter.contains("1 - 3"));
+  QVERIFY(counter.contains("3 - 3"));
+  const QStringList log = logTexts();
+  QCOMPARE(log.filter("Now processing File ").size(), 3);
+  QCOMPARE(log.filter(QRegularExpression("^Result=0 $")).size(), 2);
+  QVERIFY(log.filter(QRegularExpression("^Uploading \\d+% \\d+ of \\d+$")).size() >= 2);
+  QVERIFY(log.contains("Upload finished: 2 of 3 files were uploaded."));
+  QVERIFY(!w.ProgressBar_Batch->isVisible());
+}
+
+void TestUploadWindow::batchCounter() {
+  prepare(2, {"b.jpg", "c.jpg"});
+  W_Main& w = servicewindow::window();
+  w.inBatchMode = true;
+  w.Listbox_tags->AddRow({"b.jpg", "T1", "C", "A", "", "1", "5", ""});
+  w.Listbox_tags->AddRow({"c.jpg", "T2", "C", "A", "", "1", "5", ""});
+  QList<int> values;
+  QList<int> maxima;
+  connect(w.ProgressBar_Batch, &QProgressBar::valueChanged, this, [&](int v) {
+    values << v;
+    maxima << w.ProgressBar_Batch->maximum();
+  });
+  run();
+  disconnect(w.ProgressBar_Batch, nullptr, this, nullptr);
+  QCOMPARE(values, (QList<int>{0, 1, 2}));
+  QCOMPARE(maxima.last(), 2);
+  QVERIFY(w.ProgressBar_Batch->isHidden());
+  QCOMPARE(w.Listbox_tags->currentIndex().row(), 1);
+  QCOMPARE(m_dialogs->messages, QStringList{"2 of 2 files were uploaded."});
+}
+
+void TestUploadWindow::storageFailures_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("refused with 403") << "403"
+                                    << "The requested URL returned error: 403";
+  QTest::newRow("dropped mid-body") << "drop"
+                                    << "";
+  QTest::newRow("stalled mid-body") << "stall"
+                                    << "Timeout was reached";
+  QTest::newRow("error page") << "500"
+                              << "The requested URL returned error: 500";
+}
+
+void TestUploadWindow::storageFailures() {
+  QFETCH(QString, how);
+  QFETCH(QString, reason);
+  // A name of its own, so that no earlier upload has stored it.
+  const QString name = "fail-" + how + ".jpg";
+  QFile::remove(file(name));
+  QVERIFY(QFile::copy(file("a.jpg"), file(name)));
+  prepare(0, {"c.jpg", name, "b.jpg"});
+  const QString middle = storagePath(name);
+  if (how == "403")
+    m_fake.setAnswer(middle, 403, "<Error><Code>AccessDenied</Code></Error>", "application/xml");
+  if (how == "drop") m_fake.setFault(middle, Fault::dropMidBody());
+  if (how == "stall") m_fake.setFault(middle, Fault::silence());
+  if (how == "500") m_fake.setFault(middle, Fault::errorPage());
+  run();
+  QCOMPARE(m_dialogs->messages.size(), 1);
+  const QStringList report = m_dialogs->messages[0].split('\n');
+  QVERIFY2(report.value(0) == QStringLiteral("2 of 3 files were uploaded."),
+           qPrintable(m_dialogs->messages[0]));
+  QCOMPARE(report.value(1), QStringLiteral("Not uploaded:"));
+  QVERIFY2(report.value(2).startsWith(name + ": "), qPrintable(report.value(2)));
+  QVERIFY(report.value(2).size() > name.size() + 2);
+  if (!reason.isEmpty()) QCOMPARE(report.value(2), name + ": " + reason);
+  QCOMPARE(report.size(), 3);
+  QVERIFY(!m_fake.storedObject("tessivo-vault/1/Ann/" + name));
+  QVERIFY(m_fake.storedObject("tessivo-vault/1/Ann/b.jpg"));
+  QCOMPARE(logTexts().filter(QRegularExpression("^Result=[1-9]\\d* .+")).size(), 1);
+}
+
+void TestUploadWindow::answerLoggedWithoutAddresses() {
+  prepare(0, {"b.jpg", "c.jpg"});
+  run();
+  const QStringList log = logTexts();
+  const int ok = log.indexOf("OK:");
+  QVERIFY(ok >= 0);
+  const ojson answer = ojson::parse(log.value(ok + 1).toStdString());
+  QCOMPARE(answer["Count"].get<int>(), 2);
+  for (const auto& e : answer["ImageKeys"]) QCOMPARE(e["URL"].get<std::string>(), std::string());
+  QCOMPARE(log.value(ok + 2), QStringLiteral("----"));
+  for (const QString& line : testenv::logLines()) {
+    QVERIFY2(!line.contains("X-Amz-Signature") && !line.contains("/storage/"), qPrintable(line));
+    QVERIFY(!line.contains(m_fake.translateSecretAccessKey()));
+  }
+}
+
+void TestUploadWindow::secondStartRefused() {
+  prepare(0, {"a.jpg", "c.jpg"});
+  int nested = 0;
+  // Runs at the first pass of the event loop inside the upload.
+  QTimer::singleShot(0, this, [&] {
+    ++nested;
+    run();
+  });
+  run();
+  QCOMPARE(nested, 1);
+  QCOMPARE(m_fake.requests("/core/vault/upload").size(), 1);
+  QVERIFY(logTexts().contains("Upload already running; the second start is refused"));
+  QCOMPARE(m_dialogs->messages, QStringList{"2 of 2 files were uploaded."});
+  // Once it is over, the next upload runs.
+  run();
+  QCOMPARE(m_fake.requests("/core/vault/upload").size(), 2);
+}
+
+void TestUploadWindow::oddAnswers_data() {
+  QTest::addColumn<QByteArray>("answer");
+  QTest::addColumn<QStringList>("messages");
+  QTest::addColumn<int>("stored");
+  const QByteArray storage = "https://127.0.0.1:%1/storage/tessivo-vault/1/Ann/";
+  QTest::newRow("not JSON") << QByteArray("<html>busy</html>") << QStringList{"Error requesting upload"} << 0;
+  QTest::newRow("no count") << QByteArray("{\"ImageKeys\":[]}") << QStringList{"Error requesting upload"}
+                            << 0;
+  QTest::newRow("plain http address")
+      << QByteArray("{\"Count\":1,\"ImageKeys\":[{\"ImageKey\":\"Ann/b.jpg\",\"URL\":\"http://127.0.0.1:%1/storage/"
+                    "tessivo-vault/1/Ann/b.jpg\",\"Existing\":false}]}")
+      << QStringList{"0 of 2 files were uploaded.\nNot uploaded:\nb.jpg: Only https storage addresses are "
+                     "used\nc.jpg: the service gave no upload address"}
+      << 0;
+  QTest::newRow("entry without an address, count beyond the list")
+      << QByteArray("{\"Count\":5,\"ImageKeys\":[{\"ImageKey\":\"Ann/b.jpg\",\"Existing\":true}]}")
+      << QStringList{"0 of 2 files were uploaded.\nNot uploaded:\nb.jpg: the service gave no upload "
+                     "address\nc.jpg: the service gave no upload address"}
+      << 0;
+  QTest::newRow("redirect not followed")
+      << QByteArray("{\"Count\":1,\"ImageKeys\":[{\"URL\":\"https://127.0.0.1:%1/moved\"}]}")
+      << QStringList{"0 of 2 files were uploaded.\nNot uploaded:\nb.jpg: The requested URL returned error: "
+                     "302\nc.jpg: the service gave no upload address"}
+      << 0;
+}
+
+void TestUploadWindow::oddAnswers() {
+  QFETCH(QByteArray, answer);
+  QFETCH(QStringList, messages);
+  prepare(0, {"b.jpg", "c.jpg"});
+  answer.replace("%1", QByteArray::number(m_fake.port()));
+  m_fake.setAnswer("/core/vault/upload", 200, answer, "application/json");
+  m_fake.setAnswer("/moved", 302, "", "text/plain",
+                   {{"Location", m_fake.baseUrl().toUtf8() + "/storage/tessivo-vault/1/Ann/b.jpg"}});
+  run();
+  QCOMPARE(m_dialogs->messages, messages);
+  QVERIFY(m_fake.requests(storagePath("b.jpg")).isEmpty());
+  QVERIFY(!m_fake.storedObject("tessivo-vault/1/Ann/b.jpg") ||
+          m_fake.requests(storagePath("b.jpg")).isEmpty());
+}
+
+void TestUploadWindow::serviceUnreachable() {
+  prepare(0, {"b.jpg"});
+  m_fake.setFault("/core/vault/upload", Fault::silence());
+  run();
+  QCOMPARE(m_dialogs->messages, QStringList{"Error requesting upload"});
+  QVERIFY(logTexts().contains("UploadRequest API error: 28"));
+  QVERIFY(m_fake.requests(storagePath("b.jpg")).isEmpty());
+}
+
+void TestUploadWindow::tiffFiles_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<bool>("sent");
+  QTest::addColumn<bool>("warned");
+  QTest::newRow("TIFF named .tif") << "d.tif" << true << false;
+  QTest::newRow("TIFF named .jpg") << "t.jpg" << false << true;
+}
+
+void TestUploadWindow::tiffFiles() {
+  QFETCH(QString, name);
+  QFETCH(bool, sent);
+  QFETCH(bool, warned);
+  prepare(0, {name});
+  run();
+  const auto puts = m_fake.requests(storagePath(name));
+  QCOMPARE(puts.size(), 1);
+  QCOMPARE(puts[0].header("Content-Type"), QByteArray("image/tiff"));
+  QCOMPARE(m_fake.storedObject("tessivo-vault/1/Ann/" + name).has_value(), sent);
+  QCOMPARE(logTexts().contains(name + " is NOT a JPG: URL is likely incorrect"), warned);
+  QCOMPARE(m_dialogs->messages.value(0).startsWith(sent ? "1 of 1" : "0 of 1"), true);
+}
+
+TESSIVO_TEST_MAIN(TestUploadWindow, App)
+#include "tst_uploadwindow.moc"
