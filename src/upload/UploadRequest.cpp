@@ -4,6 +4,7 @@
 
 #include "platform/NumberText.h"
 #include "service/JsonRead.h"
+#include "upload/ArtistCost.h"
 
 namespace uploadrequest {
 
@@ -52,8 +53,8 @@ ojson entryFields(const FormValues& form, const QString& fileName) {
   const bool custom = form.categoryRow.compare(QLatin1String("Custom"), Qt::CaseInsensitive) == 0;
   entry["Category"] = utf8(custom ? form.customCategory : form.categoryRow);
   if (form.isArt) {
-    // A comma is no decimal point here: "12,50" reads 12.
-    entry["CostValue"] = NumberText::Val(form.costValue);
+    // A comma typed in the cost is a decimal point, as in a batch list.
+    entry["CostValue"] = uploadform::readCostValue(form.costValue);
     entry["CostUnit"] = NumberText::Val(form.costUnitTag);
   }
   if (form.inBatchMode) {
@@ -63,9 +64,10 @@ ojson entryFields(const FormValues& form, const QString& fileName) {
     entry["Category"] = utf8(row.category);
     entry["ArtistName"] = utf8(row.artist);
     entry["ItemName"] = utf8(row.title);
-    entry["CostValue"] = NumberText::Val(QString(row.costValue).replace(QLatin1Char(','), QLatin1Char('.')));
-    // A lower bound, not a default: 6 stays 6, 1 to 3 become 5.
-    entry["CostUnit"] = std::max(NumberText::Val(row.units), 5.0);
+    entry["CostValue"] = uploadform::readCostValue(row.costValue);
+    // A valid unit code stays as given (a price per mm² is not a price per m²);
+    // anything else is square metres.
+    entry["CostUnit"] = double(uploadform::batchCostUnit(row.units));
     if (!row.limitedEdition.isEmpty()) entry["PrintLimit"] = NumberText::Val(row.limitedEdition);
   }
   return entry;

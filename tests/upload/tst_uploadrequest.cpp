@@ -59,7 +59,7 @@ class TestUploadRequest : public QObject {
         << form(Automatic, true)
         << QByteArray(
                "{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"AutoTag\":true,\"AutoExif\":false,"
-               "\"Category\":\"Landscape\",\"CostValue\":12.0,\"CostUnit\":3.0}");
+               "\"Category\":\"Landscape\",\"CostValue\":12.5,\"CostUnit\":3.0}");
     QTest::newRow("manual") << form(Manual, false)
                             << QByteArray(
                                    "{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"Ann & Bo\","
@@ -69,7 +69,7 @@ class TestUploadRequest : public QObject {
         << form(Manual, true)
         << QByteArray(
                "{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"Ann & Bo\",\"ItemName\":\"Dunes\","
-               "\"AutoTag\":true,\"AutoExif\":false,\"Category\":\"Landscape\",\"CostValue\":12.0,"
+               "\"AutoTag\":true,\"AutoExif\":false,\"Category\":\"Landscape\",\"CostValue\":12.5,"
                "\"CostUnit\":3.0}");
     FormValues two = form(Manual, false);
     two.uploadCount = 2;
@@ -87,7 +87,7 @@ class TestUploadRequest : public QObject {
         << QByteArray(
                "{\"ImageKey\":\"Ann _ Bo/x.jpg\",\"ArtistName\":\"Row artist\",\"ItemName\":\"Row title\","
                "\"Category\":\"Row cat\",\"AutoExif\":false,\"AutoTag\":false,\"CostValue\":12.5,"
-               "\"CostUnit\":5.0,\"PrintLimit\":10.0}");
+               "\"CostUnit\":3.0,\"PrintLimit\":10.0}");
     FormValues batchArt = form(Batch, true);
     batchArt.inBatchMode = true;
     batchArt.row = {"T", "C", "A", "", "7", "6", ""};

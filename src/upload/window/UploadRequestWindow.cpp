@@ -10,6 +10,7 @@
 #include "platform/ImageFiles.h"
 #include "platform/ScopeExit.h"
 #include "service/Requests.h"
+#include "upload/ColourWords.h"
 #include "upload/Translator.h"
 #include "upload/UploadRequest.h"
 #include "upload/UploadTransfer.h"
@@ -85,10 +86,12 @@ void W_Main::PVXrequestUpload() {
       tags.interfaceLanguage = Strings::text(QStringLiteral("Strings.Lingo"));
       if (CheckBox_AutoColor->Value()) {
         log(QStringLiteral("Adding color tags"));
-        const QImage picture =
-            mode == Batch ? upThumbs.value(int(i)) : ImageFiles::read(uploadFiles.value(0)).image;
+        // Each file's own picture, never the first file's.
+        QString why;
+        const QImage picture = mode == Batch ? upThumbs.value(int(i))
+                                             : uploadform::readPictureForColours(uploadFiles.value(int(i)), &why);
         if (picture.isNull())
-          log(QStringLiteral("No picture for color tags"));
+          log(QStringLiteral("No picture for color tags") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
         else
           tags.colourKeywords = ColorDetection(picture);
       }
