@@ -36,6 +36,13 @@ double radixNumber(const QString& text, int i, int base) {
 
 }  // namespace
 
+double ValDecimalComma(const QString& text) {
+  QString t = text;
+  const qsizetype comma = t.indexOf(QLatin1Char(','));
+  if (comma >= 0 && !t.left(comma).contains(QLatin1Char('.'))) t[comma] = QLatin1Char('.');
+  return Val(t);
+}
+
 double Val(const QString& text) {
   int i = 0;
   const int n = int(text.size());

@@ -19,6 +19,11 @@ namespace NumberText {
 //   infinity or NaN.
 double Val(const QString& text);
 
+// A number the user typed where a decimal comma is common (sizes, costs): a
+// comma not preceded by a point is read as the decimal point, then Val
+// ("29,7" is 29.7, "1.5,2" is 1.5).
+double ValDecimalComma(const QString& text);
+
 // A number written by a fixed pattern, with a point as decimal separator:
 // - "#" is a digit shown only where the value has one; "0" a digit always
 //   shown. All integer digits are shown however few the pattern has, and a

@@ -5,10 +5,7 @@
 namespace printfields {
 
 double number(const QString& text) {
-  QString t = text;
-  const int comma = t.indexOf(QLatin1Char(','));
-  if (comma >= 0 && !t.left(comma).contains(QLatin1Char('.'))) t[comma] = QLatin1Char('.');
-  return NumberText::Val(t);
+  return NumberText::ValDecimalComma(text);
 }
 
 PrintSize read(const QString& widthText, const QString& heightText) {

@@ -18,9 +18,7 @@ const AreaUnitBound* areaUnitBounds(int* count) {
 }
 
 double readCostValue(const QString& text) {
-  QString t = text;
-  t.replace(QLatin1Char(','), QLatin1Char('.'));
-  return NumberText::Val(t);
+  return NumberText::ValDecimalComma(text);
 }
 
 std::optional<QString> costValueReplacement(const QString& unitText, const QString& valueText,

@@ -65,10 +65,6 @@ bool manualUploadReady(const UploadFields& f) {
   return !f.title.isEmpty() && !f.artist.isEmpty() && categoryChosen(f);
 }
 
-bool manualModeUploadReady(const UploadFields& f) {
-  return manualUploadReady(f);
-}
-
 CategoryGate categoryGate(const UploadFields& f) {
   CategoryGate g;
   g.customFieldVisible = f.categoryIndex >= 0 && isCustomCategory(f.categoryText);

@@ -44,11 +44,9 @@ struct UploadFields {
 // A category is chosen: a service category, or Custom with a name typed.
 bool categoryChosen(const UploadFields& f);
 
-// Manual mode: the upload button after a change of title, artist or keywords
-// (title, artist and a category).
+// Manual mode: the upload button after a change of title, artist or keywords,
+// and right after choosing Manual (title, artist and a category).
 bool manualUploadReady(const UploadFields& f);
-// Manual mode: the upload button right after choosing Manual (same rule).
-bool manualModeUploadReady(const UploadFields& f);
 
 // The upload button and the manual group after a change of category.
 struct CategoryGate {
