@@ -76,58 +76,56 @@ void W_Main::PVXlogin() {
     PushButton_Search->setEnabled(false);
     if (!newKeyStored) clearSession();
   });
-  {
-    const ServiceAnswer answer =
-        callService(Request::Login, login::requestBody(TextField_username->text(), TextField_password->text()),
-                    logFn(), {int(timeout)});
-    if (!answer.accepted()) setLogSuccess(false);
-    if (!answer.markerFound) {
-      App::debuglog(QStringLiteral("Failed to login to PVX"));
-      if (App* app = App::existing(); app && app->o && app->o->isVisible()) app->o->hide();
-      return;
-    }
-    const login::Account account = login::readAccount(answer.json);
-    isPublisher = isPub = account.isPublisher;
-    isArt = account.isArtist;
-    isPSP = account.isPSP;
-    isCS = account.isCS;
-    subCompanyName = account.companyName;
-    if (account.businessLabel) Label_Business->setText(*account.businessLabel);
-    if (account.businessIdText) Label_Business2->setText(*account.businessIdText);
-    if (account.currencyCode) {
-      Label_BusinessCurrency->setText(*account.currencyCode);
-      Label_BusinessCurrencySymbol->setText(account.currencySymbol.value_or(QString()));
-    }
-    if (isCS) RoundRectangle_Upload->setVisible(isPublisher);
-    Label_UploadSection->setVisible(isPublisher);
-    APIkey = account.apiKey;
-    newKeyStored = true;
-    App::debuglog(QStringLiteral("Core initialised"));
-
-    step("publisherMedia");
-    PVXpublisherMedia();
-
-    // The publisher list is asked for with the login answer itself.
-    const ServiceAnswer list = callService(Request::Publishers, answer.json, logFn(), {int(timeout)});
-    const login::PublisherList publishers = login::readPublishers(list.json, logFn());
-    if (publishers.count < 1) {
-      // Logged in, but with nothing to work on: the login did not go through.
-      failed.release();
-      setLogSuccess(false);
-      Dialogs::current().message(Strings::text(QStringLiteral("Strings.noPublishers")));
-      return;
-    }
-    if (publishers.listed) {
-      PopupMenu_Publishers->AddRow(Strings::text(QStringLiteral("Strings.All")), QString());
-      for (const login::Publisher& p : publishers.publishers) PopupMenu_Publishers->AddRow(p.name, p.id);
-      if (publishers.failure) std::rethrow_exception(publishers.failure);
-      PushButton_Search->setEnabled(true);
-      PopupMenu_Publishers->SetSelectedRowIndex(0);
-    }
-    App::debuglog(QStringLiteral("PVX login succesfully completed"));
-    failed.release();
-    setLogSuccess(true);
+  const ServiceAnswer answer =
+      callService(Request::Login, login::requestBody(TextField_username->text(), TextField_password->text()),
+                  logFn(), {int(timeout)});
+  if (!answer.accepted()) setLogSuccess(false);
+  if (!answer.markerFound) {
+    App::debuglog(QStringLiteral("Failed to login to PVX"));
+    if (App* app = App::existing(); app && app->o && app->o->isVisible()) app->o->hide();
+    return;
   }
+  const login::Account account = login::readAccount(answer.json);
+  isPublisher = isPub = account.isPublisher;
+  isArt = account.isArtist;
+  isPSP = account.isPSP;
+  isCS = account.isCS;
+  subCompanyName = account.companyName;
+  if (account.businessLabel) Label_Business->setText(*account.businessLabel);
+  if (account.businessIdText) Label_Business2->setText(*account.businessIdText);
+  if (account.currencyCode) {
+    Label_BusinessCurrency->setText(*account.currencyCode);
+    Label_BusinessCurrencySymbol->setText(account.currencySymbol.value_or(QString()));
+  }
+  if (isCS) RoundRectangle_Upload->setVisible(isPublisher);
+  Label_UploadSection->setVisible(isPublisher);
+  APIkey = account.apiKey;
+  newKeyStored = true;
+  App::debuglog(QStringLiteral("Core initialised"));
+
+  step("publisherMedia");
+  PVXpublisherMedia();
+
+  // The publisher list is asked for with the login answer itself.
+  const ServiceAnswer list = callService(Request::Publishers, answer.json, logFn(), {int(timeout)});
+  const login::PublisherList publishers = login::readPublishers(list.json, logFn());
+  if (publishers.count < 1) {
+    // Logged in, but with nothing to work on: the login did not go through.
+    failed.release();
+    setLogSuccess(false);
+    Dialogs::current().message(Strings::text(QStringLiteral("Strings.noPublishers")));
+    return;
+  }
+  if (publishers.listed) {
+    PopupMenu_Publishers->AddRow(Strings::text(QStringLiteral("Strings.All")), QString());
+    for (const login::Publisher& p : publishers.publishers) PopupMenu_Publishers->AddRow(p.name, p.id);
+    if (publishers.failure) std::rethrow_exception(publishers.failure);
+    PushButton_Search->setEnabled(true);
+    PopupMenu_Publishers->SetSelectedRowIndex(0);
+  }
+  App::debuglog(QStringLiteral("PVX login succesfully completed"));
+  failed.release();
+  setLogSuccess(true);
 }
 
 void W_Main::PVXinit() {
