@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "app/App.h"
 #include "catalogue/ListItem.h"
@@ -35,6 +36,7 @@ private slots:
   void showingAList_data();
   void showingAList();
   void showingClearsSelectionAndMarksMissing();
+  void laterShowingSupersedesWaitingOne();
   void itemDetailsSplitsKey();
   void itemDetailsTakesWholeKeyMatch();
   void itemDetailsResolutionZero();
@@ -342,6 +344,26 @@ void TestFavourites::showingClearsSelectionAndMarksMissing() {
   // It can still be taken out of the list.
   m.PushButton_DelFav_Action();
   QCOMPARE(m.Favorites(0, 1), QStringLiteral("67_890,"));
+}
+
+void TestFavourites::laterShowingSupersedesWaitingOne() {
+  W_Main& m = w();
+  m.Favorites(0, 1) = QStringLiteral("12_345,12_34_5,");
+  m_fake.setFault("/pvx/images", Fault::silence().onlyFor(1));
+  // Runs while the first request waits for its answer.
+  bool ran = false;
+  QTimer::singleShot(0, &m, [&] {
+    ran = true;
+    m.Favorites(0, 1) = QStringLiteral("67_890,");
+    m.PVXshowFavorites();
+  });
+  m.PVXshowFavorites();
+  QVERIFY(ran);
+  QCOMPARE(m.piDogSimpleList->Count(), 1);
+  QCOMPARE(m.piDogSimpleList->Item(0)->Label(), QStringLiteral("ID:67_890"));
+  // The first showing stopped after its first request.
+  QVERIFY(askedImages().contains(QStringLiteral("890")));
+  QVERIFY(!askedImages().contains(QStringLiteral("34_5")));
 }
 
 void TestFavourites::itemDetailsSplitsKey() {
