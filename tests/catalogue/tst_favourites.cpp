@@ -1,6 +1,4 @@
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -23,7 +21,7 @@ using servicewindow::logTexts;
 // one artwork's record.
 class TestFavourites : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void init();
   void cleanupTestCase();
@@ -46,7 +44,7 @@ private slots:
   void listsSurviveRestart();
   void newListDialog();
 
-private:
+ private:
   W_Main& w() { return servicewindow::window(); }
   // Creates a list as the dialog's OK does.
   void create(const QString& typed) {
@@ -56,7 +54,8 @@ private:
   QStringList popupTexts() const { return servicewindow::rows(servicewindow::window().PopupMenu_Fav); }
   QStringList askedImages() const {
     QStringList ids;
-    for (const auto& r : m_fake.requests("/pvx/images")) ids << QString::fromStdString(r.json()["ImageID"].get<std::string>());
+    for (const auto& r : m_fake.requests("/pvx/images"))
+      ids << QString::fromStdString(r.json()["ImageID"].get<std::string>());
     return ids;
   }
   // What a click on a search card leaves for "+".
@@ -133,8 +132,8 @@ void TestFavourites::nameSuffixes() {
   QCOMPARE(m.PopupMenu_Fav->SelectedRowIndex(), m.PopupMenu_Fav->RowCount() - 1);
   QCOMPARE(m.ArrayIndex, qint64(row));
   QCOMPARE(m.PushButton_ShowFavs->text(), QStringLiteral("Show (0 Items)"));
-  QCOMPARE(logTexts(), (QStringList{"Adding " + stored, "PopupMenu_Fav Change event", "updateShowButton starts",
-                                    "updateShowButton now has 0"}));
+  QCOMPARE(logTexts(), (QStringList{"Adding " + stored, "PopupMenu_Fav Change event",
+                                    "updateShowButton starts", "updateShowButton now has 0"}));
   // A list named like a fixed row is a list, never the add-new command.
   QVERIFY(!Window_Input::existing());
 }
@@ -149,8 +148,9 @@ void TestFavourites::hundredAndFirstListRefused() {
 
   testenv::clearLog();
   create(QStringLiteral("One too many"));
-  QCOMPARE(dialogs->messages, QStringList{QStringLiteral(
-                                  "Maximum Number of 100 favorites reached; please delete a previous favorites first")});
+  QCOMPARE(dialogs->messages,
+           QStringList{QStringLiteral(
+               "Maximum Number of 100 favorites reached; please delete a previous favorites first")});
   QCOMPARE(logTexts(), QStringList{"Adding One too many"});
   QCOMPARE(m.Favorites(100, 0), QString());
   QCOMPARE(m.PopupMenu_Fav->RowCount(), 101);
@@ -294,9 +294,10 @@ void TestFavourites::showingAList() {
   }
   if (!labels.isEmpty()) {
     QCOMPARE(askedImages().first(), QStringLiteral("345"));
-    QCOMPARE(QString::fromStdString(m_fake.requests("/pvx/images").first().json().dump()),
-             QStringLiteral(R"({"APIKey":"%1","ImageID":"345","Locale":"en","webClient":1,"AllImages":false})")
-                 .arg(m_fake.apiKey()));
+    QCOMPARE(
+        QString::fromStdString(m_fake.requests("/pvx/images").first().json().dump()),
+        QStringLiteral(R"({"APIKey":"%1","ImageID":"345","Locale":"en","webClient":1,"AllImages":false})")
+            .arg(m_fake.apiKey()));
     QVERIFY(list->Item(0)->Value().startsWith(QStringLiteral("ItemName: Sunset\n")));
     QVERIFY(logTexts().contains(QStringLiteral("Getting Item Details for 12_345=")));
   } else {
@@ -431,11 +432,15 @@ void TestFavourites::itemDetailsFailures_data() {
   QTest::addColumn<QByteArray>("answer");
   QTest::addColumn<QString>("line");
   QTest::addColumn<QString>("foundLabel");
-  QTest::newRow("silence") << "silence" << QByteArray() << "Failed to find images" << "-";
-  QTest::newRow("no marker") << "" << QByteArray(R"({"Count":1})") << "Failed to find images" << "-";
-  QTest::newRow("not json") << "" << QByteArray("Total: lots") << "Image details answer unreadable" << "-";
+  QTest::newRow("silence") << "silence" << QByteArray() << "Failed to find images"
+                           << "-";
+  QTest::newRow("no marker") << "" << QByteArray(R"({"Count":1})") << "Failed to find images"
+                             << "-";
+  QTest::newRow("not json") << "" << QByteArray("Total: lots") << "Image details answer unreadable"
+                            << "-";
   QTest::newRow("count zero") << "" << QByteArray(R"({"Count":0,"Total":0,"Images":[]})")
-                              << "No images match your query" << "No artwork found";
+                              << "No images match your query"
+                              << "No artwork found";
 }
 
 void TestFavourites::itemDetailsFailures() {

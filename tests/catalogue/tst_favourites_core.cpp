@@ -12,7 +12,7 @@ using ojson = nlohmann::ordered_json;
 class TestFavouritesCore : public QObject {
   Q_OBJECT
 
-private slots:
+ private slots:
   void keyLists_data() {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QStringList>("keys");
@@ -89,7 +89,7 @@ private slots:
     StringTable t(100, 2);
     QCOMPARE(favourites::freeRow(t), 0);
     for (int r = 0; r <= 99; ++r) t(r, 0) = QStringLiteral("L%1").arg(r);
-    QCOMPARE(favourites::freeRow(t), -1);  // row 100 is never taken
+    QCOMPARE(favourites::freeRow(t), -1);           // row 100 is never taken
     QCOMPARE(favourites::listNames(t).size(), 99);  // row 0 is the default list
     t(3, 0).clear();
     QCOMPARE(favourites::freeRow(t), 3);
@@ -104,7 +104,8 @@ private slots:
     favourites::remember(memory, "12_3", "rec b", log);
     favourites::remember(memory, "12_34", "rec c", log);
     QCOMPARE(memory, (QStringList{"12_34=rec c", "12_3=rec b"}));
-    QCOMPARE(lines, (QStringList{"Adding to LegendMemory", "Adding to LegendMemory", "Already in LegendMemory: update"}));
+    QCOMPARE(lines, (QStringList{"Adding to LegendMemory", "Adding to LegendMemory",
+                                 "Already in LegendMemory: update"}));
   }
 
   void keyOfArgument_data() {
@@ -136,8 +137,9 @@ private slots:
   }
 
   void requestBody() {
-    QCOMPARE(QString::fromStdString(itemdetails::requestBody("K", "34_5", "en", true).dump()),
-             QStringLiteral(R"({"APIKey":"K","ImageID":"34_5","Locale":"en","webClient":1,"AllImages":true})"));
+    QCOMPARE(
+        QString::fromStdString(itemdetails::requestBody("K", "34_5", "en", true).dump()),
+        QStringLiteral(R"({"APIKey":"K","ImageID":"34_5","Locale":"en","webClient":1,"AllImages":true})"));
   }
 
   void answers_data() {
@@ -145,9 +147,12 @@ private slots:
     QTest::addColumn<int>("outcome");
     QTest::addColumn<qint64>("pages");
     QTest::addColumn<QString>("itemName");
-    const QByteArray mine = R"({"Width":3000,"Height":2000,"DpiX":300,"Reference":"R","ItemName":"Mine","ImageID":"345","PublisherID":"12"})";
-    const QByteArray other = R"({"Width":10,"Height":10,"DpiX":300,"Reference":"R","ItemName":"Other","ImageID":"345","PublisherID":"9"})";
-    const QByteArray numeric = R"({"Width":10,"Height":10,"DpiX":300,"Reference":"R","ItemName":"Numeric","ImageID":345,"PublisherID":12})";
+    const QByteArray mine =
+        R"({"Width":3000,"Height":2000,"DpiX":300,"Reference":"R","ItemName":"Mine","ImageID":"345","PublisherID":"12"})";
+    const QByteArray other =
+        R"({"Width":10,"Height":10,"DpiX":300,"Reference":"R","ItemName":"Other","ImageID":"345","PublisherID":"9"})";
+    const QByteArray numeric =
+        R"({"Width":10,"Height":10,"DpiX":300,"Reference":"R","ItemName":"Numeric","ImageID":345,"PublisherID":12})";
     const QByteArray broken = R"({"Width":10,"DpiX":300,"Reference":"R","ImageID":"345","PublisherID":"12"})";
     using O = itemdetails::Outcome;
     // clang-format off

@@ -1,15 +1,13 @@
 #include "catalogue/window/FavouriteNameDialog.h"
 
 #include <QGuiApplication>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
 #include <QScreen>
 
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "platform/Controls.h"
 
 namespace {
 QPointer<Window_Input> s_open;
@@ -40,18 +38,19 @@ Window_Input::Window_Input(W_Main& main)
   p.setColor(QPalette::Window, QColor(0x28, 0x28, 0x28));
   setPalette(p);
 
-  PushButton_Cancel = new QPushButton(Strings::text(QStringLiteral("Strings.Cancel")), this);
+  PushButton_Cancel = new PushButton(this);
+  PushButton_Cancel->setText(Strings::text(QStringLiteral("Strings.Cancel")));
   PushButton_Cancel->setObjectName(QStringLiteral("PushButton_Cancel"));
   PushButton_Cancel->setGeometry(20, 86, 80, 20);
-  PushButton_Cancel->setAutoDefault(false);
 
-  PushButton_OK = new QPushButton(QStringLiteral("OK"), this);
+  PushButton_OK = new PushButton(this);
+  PushButton_OK->setText(QStringLiteral("OK"));
   PushButton_OK->setObjectName(QStringLiteral("PushButton_OK"));
   PushButton_OK->setGeometry(208, 86, 80, 20);
   PushButton_OK->setDefault(true);
   PushButton_OK->setEnabled(false);
 
-  TextField1 = new QLineEdit(this);
+  TextField1 = new TextField(this);
   TextField1->setObjectName(QStringLiteral("TextField1"));
   TextField1->setGeometry(20, 36, 268, 22);
   TextField1->setPlaceholderText(QStringLiteral("My Favorites"));
@@ -60,7 +59,8 @@ Window_Input::Window_Input(W_Main& main)
   field.setColor(QPalette::Text, Qt::black);
   TextField1->setPalette(field);
 
-  Label1 = new QLabel(Strings::text(QStringLiteral("Strings.newFavorites")), this);
+  Label1 = new Label(this);
+  Label1->setText(Strings::text(QStringLiteral("Strings.newFavorites")));
   Label1->setObjectName(QStringLiteral("Label1"));
   Label1->setGeometry(20, 12, 268, 20);
   Label1->setAlignment(Qt::AlignCenter);

@@ -1,9 +1,9 @@
 #pragma once
 #include <QDialog>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+class Label;
+class PushButton;
+class TextField;
 class W_Main;
 
 // The small sheet that names a new favourites list. One at a time: opening
@@ -19,10 +19,10 @@ class Window_Input : public QDialog {
   // The open dialog, or nullptr.
   static Window_Input* existing();
 
-  QPushButton* PushButton_Cancel = nullptr;
-  QPushButton* PushButton_OK = nullptr;
-  QLineEdit* TextField1 = nullptr;
-  QLabel* Label1 = nullptr;
+  PushButton* PushButton_Cancel = nullptr;
+  PushButton* PushButton_OK = nullptr;
+  TextField* TextField1 = nullptr;
+  Label* Label1 = nullptr;
 
   void PushButton_OK_Action();
   void PushButton_Cancel_Action();
