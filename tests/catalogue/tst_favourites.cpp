@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
@@ -281,6 +282,11 @@ void TestFavourites::showingAList() {
   m.Favorites(0, 1) = keys;
   m.PopupMenu_Fav->SetSelectedRowIndex(0);
   m.PushButton_DelFav->setEnabled(true);
+  // One thumbnail cached: the showing reads it and fetches none.
+  QDir().mkpath(Folders::PVXapp() + QStringLiteral("/Thumbs"));
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  QVERIFY(red.save(Folders::PVXapp() + QStringLiteral("/Thumbs/Thumb_345.jpg"), "JPG"));
   m.PushButton_ShowFavs_Action();
   auto* list = m.piDogSimpleList;
   QStringList shown;
@@ -300,6 +306,15 @@ void TestFavourites::showingAList() {
             .arg(m_fake.apiKey()));
     QVERIFY(list->Item(0)->Value().startsWith(QStringLiteral("ItemName: Sunset\n")));
     QVERIFY(logTexts().contains(QStringLiteral("Getting Item Details for 12_345=")));
+    QVERIFY(logTexts().contains(QStringLiteral("Getting Thumb for 345 by Publisher 12")));
+    QVERIFY(logTexts().contains(QStringLiteral("Retrieving local thumb")));
+    QVERIFY(!list->Item(0)->Image().isNull());
+    if (list->Count() > 1) {
+      QVERIFY(list->Item(1)->Image().isNull());
+      QVERIFY(logTexts().contains(QStringLiteral("No Thumb exists anymore")));
+    }
+    for (const auto& r : m_fake.allRequests())
+      QVERIFY2(!r.path.startsWith(QStringLiteral("/thumbs/")), qPrintable(r.path));
   } else {
     QVERIFY(!m.PushButton_DelFav->isEnabled());
   }
@@ -338,6 +353,7 @@ void TestFavourites::showingClearsSelectionAndMarksMissing() {
   QCOMPARE(list->Item(0)->Record, QString());
   QVERIFY(list->Item(1)->Value().startsWith(QStringLiteral("ItemName: Dunes\n")));
   QCOMPARE(m.Results.size(), 1);
+  QCOMPARE(m.Label_ImagesFound->text(), QStringLiteral("No artwork found"));
   // Choosing the missing one finds no record, not another artwork's.
   list->SelectItem(list->Item(0));
   QVERIFY(!m.PushButton_confirmPVXselection->isEnabled());
