@@ -341,26 +341,26 @@ void TestFavourites::showingClearsSelectionAndMarksMissing() {
   selectSearchCard(QStringLiteral("1_1001"), QStringLiteral("Harbour at Dawn"));
   m.PushButton_AddFav->setEnabled(true);
   m.PushButton_confirmPVXselection->setVisible(true);
-  m.Favorites(0, 1) = QStringLiteral("12_404,67_890,");
+  m.Favorites(0, 1) = QStringLiteral("12_34,12_34_5,");
   m.PVXshowFavorites();
   QCOMPARE(m.Label_SelectedPVX->text(), QString());
   QVERIFY(!m.PushButton_AddFav->isEnabled());
   QVERIFY(m.PushButton_confirmPVXselection->isHidden());
   auto* list = m.piDogSimpleList;
   QCOMPARE(list->Count(), 2);
-  QCOMPARE(list->Item(0)->Label(), QStringLiteral("ID:12_404"));
-  QCOMPARE(list->Item(0)->Value(), QStringLiteral("ID:12_404 (not available)"));
+  QCOMPARE(list->Item(0)->Label(), QStringLiteral("ID:12_34"));
+  QCOMPARE(list->Item(0)->Value(), QStringLiteral("ID:12_34 (not available)"));
   QCOMPARE(list->Item(0)->Record, QString());
-  QVERIFY(list->Item(1)->Value().startsWith(QStringLiteral("ItemName: Dunes\n")));
+  QVERIFY(list->Item(1)->Value().startsWith(QStringLiteral("ItemName: Split\n")));
   QCOMPARE(m.Results.size(), 1);
   QCOMPARE(m.Label_ImagesFound->text(), QStringLiteral("No artwork found"));
-  // Choosing the missing one finds no record, not another artwork's.
+  // Choosing the missing one finds no record, not that of the key it begins.
   list->SelectItem(list->Item(0));
   QVERIFY(!m.PushButton_confirmPVXselection->isEnabled());
   QCOMPARE(m.pvxpixW, qint64(0));
   // It can still be taken out of the list.
   m.PushButton_DelFav_Action();
-  QCOMPARE(m.Favorites(0, 1), QStringLiteral("67_890,"));
+  QCOMPARE(m.Favorites(0, 1), QStringLiteral("12_34_5,"));
 }
 
 void TestFavourites::laterShowingSupersedesWaitingOne() {
