@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
 #include "printing/MediaList.h"
+#include "printing/window/PrintStateReader.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
@@ -43,6 +44,7 @@ class TestPrintWindow : public QObject {
   void nothingToDivideBy();
   void commaInEverySizeReader();
   void calculator();
+  void pixelWidthAskedOutsidePaint();
 
  private:
   fakeservice::FakeService m_fake;
@@ -548,6 +550,22 @@ void TestPrintWindow::calculator() {
   QCOMPARE(m.Text_Height->text(), QStringLiteral("169"));
   QCOMPARE(m.HRpixelRes, 300.0);
   m.HRpixelWidth = m.HRpixelHeight = 0;
+}
+
+// The quality indicator never waits for the service while it paints: the
+// artwork's details are asked for afterwards, once per selection.
+void TestPrintWindow::pixelWidthAskedOutsidePaint() {
+  w().pvxpixW = 0;
+  w().Label_SelectedPVX->setText(QStringLiteral("2_2001  (Sunset)"));
+  w().Canvas_Q->grab();
+  QCOMPARE(printWindowState().detailsAskedFor, QStringLiteral("2_2001  (Sunset)"));
+  QVERIFY(printWindowState().detailsPending);
+  QTRY_VERIFY(!printWindowState().detailsPending);
+  w().Canvas_Q->grab();
+  QVERIFY(!printWindowState().detailsPending);
+  w().Label_SelectedPVX->setText(QStringLiteral("-"));
+  w().Canvas_Q->grab();
+  QVERIFY(!printWindowState().detailsPending);
 }
 
 TESSIVO_TEST_MAIN(TestPrintWindow, App)
