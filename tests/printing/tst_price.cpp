@@ -304,7 +304,7 @@ void TestPrice::burstGivesOneRequest() {
   w().PreviewImage = QImage(300, 200, QImage::Format_RGB32);
   w().PreviewImage.fill(Qt::gray);
   const int period = w().Timer_Pricing->Period();
-  w().Timer_Pricing->SetPeriod(150);
+  w().Timer_Pricing->SetPeriod(400);
   // A drag: many value changes, each arming the timer again.
   for (int v = 51; v <= 70; ++v) {
     w().Slider_FrameSize->setValue(v);

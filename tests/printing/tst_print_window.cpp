@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "app/App.h"
+#include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "printing/MediaList.h"
 #include "printing/window/PrintStateReader.h"
@@ -45,6 +46,7 @@ class TestPrintWindow : public QObject {
   void commaInEverySizeReader();
   void calculator();
   void pixelWidthAskedOutsidePaint();
+  void pricingTimerAction();
 
  private:
   fakeservice::FakeService m_fake;
@@ -566,6 +568,27 @@ void TestPrintWindow::pixelWidthAskedOutsidePaint() {
   w().Label_SelectedPVX->setText(QStringLiteral("-"));
   w().Canvas_Q->grab();
   QVERIFY(!printWindowState().detailsPending);
+}
+
+// The timer's action: waiting text, checks, and the known-size field's focus
+// while a calibration waits for it.
+void TestPrintWindow::pricingTimerAction() {
+  setPicture(3000, 2000);
+  setMedia(true);
+  w().TextField_RLwidth->setText(QStringLiteral("20"));
+  w().TextField_RLheight->setText(QStringLiteral("13.3"));
+  w().PushButton_PVXorder->setEnabled(false);
+  w().Label_ScaleHelp->setText(Strings::text(QStringLiteral("Strings.ChooseSize")));
+  w().Label_SelectedPVX->setText(QString());  // no artwork key: the price label keeps the waiting text
+  w().Timer_Pricing_Action();
+  QCOMPARE(w().Label_calculatedPrice->text(), QStringLiteral("Please wait"));
+  QVERIFY(w().PushButton_PVXorder->isEnabled());
+  QCOMPARE(w().focusWidget(), static_cast<QWidget*>(w().TextField_SizeRef));
+  w().Label_ScaleHelp->setText(QString());
+  w().TextField_RLwidth->setFocus();
+  w().Timer_Pricing_Action();
+  QCOMPARE(w().focusWidget(), static_cast<QWidget*>(w().TextField_RLwidth));
+  w().Label_SelectedPVX->setText(QStringLiteral("-"));
 }
 
 TESSIVO_TEST_MAIN(TestPrintWindow, App)

@@ -45,8 +45,10 @@ void W_Main::PVXcheckSize() {
   }
   setFieldTextColour(TextField_RLheight, v.heightInRange ? sizecheck::kInRange : sizecheck::kOutOfRange);
   setFieldTextColour(TextField_RLwidth, v.widthInRange ? sizecheck::kInRange : sizecheck::kOutOfRange);
-  // The label shows the very resolution the verdict was made on.
+  // The label shows the very resolution the verdict was made on; the stars
+  // follow at the indicator's next paint.
   showResolution(*this, v.resolution);
+  if (Canvas_Q) Canvas_Q->update();
   if (PushButton_PVXorder && v.button != sizecheck::Button::Keep)
     PushButton_PVXorder->setEnabled(v.button == sizecheck::Button::Enable);
   const QString key = sizecheck::reasonKey(v.reason);
