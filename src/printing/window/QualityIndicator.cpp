@@ -23,9 +23,11 @@ void askForPixelWidth(W_Main& w) {
   st.detailsPending = true;
   QPointer<W_Main> window(&w);
   QTimer::singleShot(0, &w, [window, caption] {
-    printWindowState().detailsPending = false;
     if (!window) return;
-    window->getItemDetails(caption);
+    window->getItemDetails(caption);  // lets events run while it waits
+    printWindowState().detailsPending = false;
+    // A pixel width that came just now may make the print orderable.
+    if (window->pvxpixW > 0) window->PVXcheckSize();
     if (window->Canvas_Q) window->Canvas_Q->update();
   });
 }
