@@ -24,6 +24,7 @@ enum class Request {
   MediaRemove,
   ImageSearch,
   Upload,
+  Price,
 };
 
 struct RequestRow {
