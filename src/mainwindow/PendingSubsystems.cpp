@@ -4,11 +4,9 @@
 
 void W_Main::Timer_Pricing_Action() {}
 
-void W_Main::PVXcertificate() {}
 void W_Main::PVXcheckHeight() {}
 void W_Main::PVXcheckSize() {}
 void W_Main::PVXcheckWidth() {}
-bool W_Main::PVXsubmit() { return false; }
 void W_Main::AddFav() {}
 void W_Main::updateShowButton() {}
 void W_Main::PVXshowFavorites() {}

@@ -28,6 +28,8 @@ const RequestRow kRows[] = {
      false},
     {Request::Upload, "/core/vault/upload", 15, "OK:", "UploadRequest API error: ", nullptr, false, false,
      true, false},
+    // The order reads its answer itself: a refusal in the raw text, then JSON.
+    {Request::PrintJob, "/pvx/jobs/submit", 15, "", "Artists API error: ", nullptr, false, false, false, false},
 };
 
 }  // namespace

@@ -188,9 +188,6 @@ void W_Main::TextField_PVXitemsPerPage_TextChange() {}
 void W_Main::UpDownArrows1_Down() { PrevPage(); }
 void W_Main::UpDownArrows1_Up() { nextPage(); }
 
-// Order submission fills this: carry the chosen artwork to the Wall Art page.
-void W_Main::PushButton_confirmPVXselection_Action() {}
-
 // Favourites fill this: make the chosen list current, or ask for a new list's name.
 void W_Main::PopupMenu_Fav_Change() {}
 

@@ -129,10 +129,6 @@ void W_Main::PopupMenu_PVXmedia_Change() {
   // Print configuration shows the chosen medium's queue and profile and re-validates here.
 }
 
-void W_Main::PushButton_PVXorder_Action() {
-  // Order submission sends the print job here.
-}
-
 void W_Main::PopupMenu_PVXedge_Change() {
   // Print configuration applies the chosen edge type here.
 }
