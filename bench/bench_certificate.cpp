@@ -44,8 +44,8 @@ certificate::Content content() {
   c.texts.payOff1 = QStringLiteral(
       "This Certificate of Authenticity certifies that the associated print has been produced to the highest "
       "possible standards.");
-  c.texts.payOff2 =
-      QStringLiteral("Premium Printers, Ink, Media and Custom Profiling, enable the highest possible Print Quality.");
+  c.texts.payOff2 = QStringLiteral(
+      "Premium Printers, Ink, Media and Custom Profiling, enable the highest possible Print Quality.");
   c.texts.payOff3 = QStringLiteral(" © Tessivo");
   c.backdrop = gradient(3508, 2480, false);  // the shipped backdrop's size
   c.preview = gradient(2400, 1800, false);
@@ -76,7 +76,8 @@ void DrawAndSave(benchmark::State& state) {
   for (auto _ : state) {
     certificate::PagePainter page;
     certificate::draw(page, c, {});
-    const ImageFiles::WriteResult written = ImageFiles::writeJpeg(page.finish(), path, certificate::kJpegQuality);
+    const ImageFiles::WriteResult written =
+        ImageFiles::writeJpeg(page.finish(), path, certificate::kJpegQuality);
     if (!written.ok()) state.SkipWithError("the certificate was not written");
   }
 }

@@ -43,7 +43,8 @@ ArtPlacement placeArtwork(const ArtInput& in) {
 
   // The artwork's size in the room picture, at the thumbnail's scale; a copy,
   // the room view keeps its own.
-  if (in.artPixelWidth <= 0 || in.artPixelHeight <= 0) throw NilObjectException("no artwork size in the room");
+  if (in.artPixelWidth <= 0 || in.artPixelHeight <= 0)
+    throw NilObjectException("no artwork size in the room");
   const double g = 1000.0 / double(in.artPixelWidth);
   const qint64 AW = trunc64(double(in.artPixelWidth) * g);
   const qint64 AH = trunc64(double(in.artPixelHeight) * g);
@@ -95,13 +96,16 @@ QString sizeText(const QString& widthText, const QString& heightText, bool metri
            QStringLiteral(" cm");
   }
   const QString pattern = QStringLiteral("##0.000");
-  auto shown = [&](double v) { return NumberText::Format(v, pattern).replace(QLatin1Char('.'), decimalPoint); };
+  auto shown = [&](double v) {
+    return NumberText::Format(v, pattern).replace(QLatin1Char('.'), decimalPoint);
+  };
   return shown(width) + QStringLiteral(" x ") + shown(height) + QStringLiteral(" inch");
 }
 
 std::optional<QString> editionText(qint64 limitedEdition, qint64 printLimit) {
   if (limitedEdition <= 0 || printLimit < 0 || printLimit > limitedEdition) return std::nullopt;
-  return QString::number(limitedEdition - printLimit + 1) + QStringLiteral(" - ") + QString::number(limitedEdition);
+  return QString::number(limitedEdition - printLimit + 1) + QStringLiteral(" - ") +
+         QString::number(limitedEdition);
 }
 
 int serviceLogoHeight(int width, int height) {
@@ -143,7 +147,8 @@ QString safeName(const QString& text) {
 
 QString certificateFileName(const QString& caption, const QString& shortDate, const QString& shortTime) {
   return QStringLiteral("Tessivo_Print") +
-         safeName(caption + QLatin1Char('_') + shortDate + QLatin1Char('_') + shortTime) + QStringLiteral(".jpg");
+         safeName(caption + QLatin1Char('_') + shortDate + QLatin1Char('_') + shortTime) +
+         QStringLiteral(".jpg");
 }
 
 QString snapshotFileName(const QString& caption) {

@@ -20,17 +20,17 @@ int titleX(double measuredWidth);
 
 // Where the artwork's thumbnail goes, inside the 1000 x 1000 box at (500, 600).
 struct ArtInput {
-  QSize preview;                       // the artwork's picture
-  qint64 artPixelWidth = 0;            // the artwork in the room picture
+  QSize preview;             // the artwork's picture
+  qint64 artPixelWidth = 0;  // the artwork in the room picture
   qint64 artPixelHeight = 0;
   bool canvas = false;
   double frameWidth = 0, frameHeight = 0;  // print size fields (any unit)
   double remainderX = 0, remainderY = 0;   // canvas rounding, same unit
 };
 struct ArtPlacement {
-  QSize thumbnail;  // the preview scaled so its longer side is (about) 1000
-  QRectF target;    // on the page
-  QRectF source;    // in the thumbnail
+  QSize thumbnail;       // the preview scaled so its longer side is (about) 1000
+  QRectF target;         // on the page
+  QRectF source;         // in the thumbnail
   QStringList logLines;  // "Higher"/"Lower" and the numbers, canvas only
 };
 // Throws NilObjectException when there is nothing sensible to draw: no

@@ -48,7 +48,8 @@ void drawLabels(Painter& page, const Content& c, const LogFn& log, double& signa
 
 void drawValues(Painter& page, const Content& c, const LogFn& log) {
   logLine(log, QStringLiteral("pvx title:") + c.artworkTitle);
-  page.drawText(c.artworkTitle + QStringLiteral("( Job: ") + c.latestJob + QStringLiteral(" )"), 2100, 650, 850);
+  page.drawText(c.artworkTitle + QStringLiteral("( Job: ") + c.latestJob + QStringLiteral(" )"), 2100, 650,
+                850);
   logLine(log, QStringLiteral("pvx artist:") + c.artist);
   page.drawText(c.artist, 2100, 750, 0);
   logLine(log, QStringLiteral("Fill in date"));
@@ -80,7 +81,8 @@ QString undatedLine() {
 PagePainter::PagePainter() : m_page(kPageWidth, kPageHeight, QImage::Format_RGB32) {
   m_page.fill(Qt::white);
   m_painter = std::make_unique<QPainter>(&m_page);
-  m_painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+  m_painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                            QPainter::SmoothPixmapTransform);
   m_font.setFamilies(fontFamilies());
   m_font.setPixelSize(40);
   m_painter->setFont(m_font);

@@ -54,8 +54,8 @@ class PagePainter : public Painter {
 // The texts of the page, from the texts table of the interface language.
 struct Texts {
   QString title;  // "Certificate of Authenticity" or "Proof Print (not for resale)"
-  QString labelTitle, labelArtist, labelDate, labelSize, labelPaper, labelMethod, labelPrintedBy, labelEdition,
-      labelSignature;
+  QString labelTitle, labelArtist, labelDate, labelSize, labelPaper, labelMethod, labelPrintedBy,
+      labelEdition, labelSignature;
   QString payOff1, payOff2, payOff3;
 };
 

@@ -20,13 +20,13 @@ struct Input {
   QString serverId;    // the chosen medium's server, as text
   QString queueName;
   QString profileName;
-  QString widthText;   // print size fields, in the current unit
+  QString widthText;  // print size fields, in the current unit
   QString heightText;
   bool metric = true;
   bool canvas = false;
   double naturalWidthCm = 0;  // the artwork's natural width, always centimetres
   Edge edge = Edge::None;
-  QString edgeText;           // the edge width as typed, in the current unit
+  QString edgeText;  // the edge width as typed, in the current unit
   int edgeRed = 255, edgeGreen = 255, edgeBlue = 255;
   QString notes;
   QString orderRef;
@@ -76,7 +76,7 @@ struct Answer {
   // The job text when the answer names a job ("J1234"; several jobs keep
   // their inner separators). Empty optional: keep the last job text.
   std::optional<QString> jobText;
-  int count = 0;   // how often the job text is logged ("Found ...")
+  int count = 0;         // how often the job text is logged ("Found ...")
   bool refused = false;  // the answer holds "Invalid Request"
 };
 

@@ -156,27 +156,29 @@ void TestCertificate::artwork_data() {
                             << QRectF(625, 600, 750, 1000) << QRectF(0, 0, 750, 1000) << "";
   QTest::newRow("square") << QSize(800, 800) << art << false << QSizeF() << QPointF() << QSize(1000, 1000)
                           << QRectF(500, 600, 1000, 1000) << QRectF(0, 0, 1000, 1000) << "";
-  QTest::newRow("odd free space") << QSize(4000, 3004) << art << false << QSizeF() << QPointF() << QSize(1000, 751)
-                                  << QRectF(500, 724, 1000, 751) << QRectF(0, 0, 1000, 751) << "";
+  QTest::newRow("odd free space") << QSize(4000, 3004) << art << false << QSizeF() << QPointF()
+                                  << QSize(1000, 751) << QRectF(500, 724, 1000, 751)
+                                  << QRectF(0, 0, 1000, 751) << "";
   QTest::newRow("short of 1000") << QSize(19, 10) << art << false << QSizeF() << QPointF() << QSize(999, 526)
                                  << QRectF(500, 837, 999, 526) << QRectF(0, 0, 999, 526) << "";
   QTest::newRow("canvas higher") << QSize(4000, 3000) << art << true << QSizeF(60, 40) << QPointF()
                                  << QSize(1000, 750) << QRectF(500, 766, 1000, 666) << QRectF(0, 0, 1000, 750)
                                  << "Higher|xs,ys,w,h=500,766   1000,666|original=4000 x 3000";
-  QTest::newRow("canvas higher, band") << QSize(4000, 3000) << art << true << QSizeF(60, 40) << QPointF(0, 2)
-                                       << QSize(1000, 750) << QRectF(500, 766, 1000, 666)
-                                       << QRectF(0, 9.615384615384615, 1000, 730.7692307692307)
-                                       << "Higher|xs,ys,w,h=500,766   1000,666|original=4000 x 3000";
-  QTest::newRow("canvas equal ratios") << QSize(4000, 3000) << art << true << QSizeF(60, 45) << QPointF(2, 0)
-                                       << QSize(1000, 750) << QRectF(500, 725, 1000, 750)
-                                       << QRectF(8.474576271186441, 0, 983.0508474576271, 750)
-                                       << "Lower|xs,ys,w,h=500,725   562,750|original=4000 x 3000";
-  QTest::newRow("canvas lower") << QSize(4000, 3000) << art << true << QSizeF(55, 45) << QPointF() << QSize(1000, 750)
-                                << QRectF(500, 725, 916, 750) << QRectF(0, 0, 1000, 750)
+  QTest::newRow("canvas higher, band")
+      << QSize(4000, 3000) << art << true << QSizeF(60, 40) << QPointF(0, 2) << QSize(1000, 750)
+      << QRectF(500, 766, 1000, 666) << QRectF(0, 9.615384615384615, 1000, 730.7692307692307)
+      << "Higher|xs,ys,w,h=500,766   1000,666|original=4000 x 3000";
+  QTest::newRow("canvas equal ratios")
+      << QSize(4000, 3000) << art << true << QSizeF(60, 45) << QPointF(2, 0) << QSize(1000, 750)
+      << QRectF(500, 725, 1000, 750) << QRectF(8.474576271186441, 0, 983.0508474576271, 750)
+      << "Lower|xs,ys,w,h=500,725   562,750|original=4000 x 3000";
+  QTest::newRow("canvas lower") << QSize(4000, 3000) << art << true << QSizeF(55, 45) << QPointF()
+                                << QSize(1000, 750) << QRectF(500, 725, 916, 750) << QRectF(0, 0, 1000, 750)
                                 << "Lower|xs,ys,w,h=500,725   613,750|original=4000 x 3000";
-  QTest::newRow("canvas past the box") << QSize(3000, 4000) << QSize(300, 400) << true << QSizeF(45, 65) << QPointF()
-                                       << QSize(750, 1000) << QRectF(625, 600, 750, 1083) << QRectF(0, 0, 750, 1000)
-                                       << "Lower|xs,ys,w,h=625,600   1444,1000|original=3000 x 4000";
+  QTest::newRow("canvas past the box")
+      << QSize(3000, 4000) << QSize(300, 400) << true << QSizeF(45, 65) << QPointF() << QSize(750, 1000)
+      << QRectF(625, 600, 750, 1083) << QRectF(0, 0, 750, 1000)
+      << "Lower|xs,ys,w,h=625,600   1444,1000|original=3000 x 4000";
 }
 
 void TestCertificate::artwork() {
@@ -202,7 +204,8 @@ void TestCertificate::artwork() {
   QCOMPARE(p.thumbnail, thumb);
   QCOMPARE(p.target, target);
   QVERIFY2(qAbs(p.source.x() - source.x()) < 1e-9 && qAbs(p.source.y() - source.y()) < 1e-9 &&
-               qAbs(p.source.width() - source.width()) < 1e-9 && qAbs(p.source.height() - source.height()) < 1e-9,
+               qAbs(p.source.width() - source.width()) < 1e-9 &&
+               qAbs(p.source.height() - source.height()) < 1e-9,
            qPrintable(QStringLiteral("%1 %2 %3 %4")
                           .arg(p.source.x(), 0, 'g', 17)
                           .arg(p.source.y(), 0, 'g', 17)
@@ -242,11 +245,21 @@ void TestCertificate::sizeRow_data() {
   QTest::addColumn<bool>("metric");
   QTest::addColumn<QString>("point");
   QTest::addColumn<QString>("text");
-  QTest::newRow("metric commas") << "59,6" << "40,6" << true << "." << "60 x 41 cm";
-  QTest::newRow("metric") << "60.96" << "40.64" << true << "." << "61 x 41 cm";
-  QTest::newRow("inch, point") << "23.622" << "15.748" << false << "." << "23.622 x 15.748 inch";
-  QTest::newRow("inch, comma locale") << "23.622" << "15,748" << false << "," << "23,622 x 15,748 inch";
-  QTest::newRow("letters") << "abc" << "" << true << "." << "0 x 0 cm";
+  QTest::newRow("metric commas") << "59,6"
+                                 << "40,6" << true << "."
+                                 << "60 x 41 cm";
+  QTest::newRow("metric") << "60.96"
+                          << "40.64" << true << "."
+                          << "61 x 41 cm";
+  QTest::newRow("inch, point") << "23.622"
+                               << "15.748" << false << "."
+                               << "23.622 x 15.748 inch";
+  QTest::newRow("inch, comma locale") << "23.622"
+                                      << "15,748" << false << ","
+                                      << "23,622 x 15,748 inch";
+  QTest::newRow("letters") << "abc"
+                           << "" << true << "."
+                           << "0 x 0 cm";
 }
 
 void TestCertificate::sizeRow() {
@@ -313,20 +326,44 @@ void TestCertificate::fileNames_data() {
   QTest::addColumn<QString>("time");
   QTest::addColumn<QString>("certificate");
   QTest::addColumn<QString>("snapshot");
-  QTest::newRow("search card") << "12_345 (Sunset)" << "15/12/2024" << "22:16"
-                               << "Tessivo_Print12_345_(Sunset)_15_12_2024_22_16.jpg" << "12_345_(Sunset).jpg";
-  QTest::newRow("US date, PM") << "12_345" << "12/15/2024" << "10:16 PM"
-                               << "Tessivo_Print12_345_12_15_2024_10_16_PM.jpg" << "12_345.jpg";
-  QTest::newRow("narrow blank before PM") << "1_2" << "12/15/24" << QString("10:16\u202FPM")
-                                          << "Tessivo_Print1_2_12_15_24_10_16_PM.jpg" << "1_2.jpg";
-  QTest::newRow("dots stay") << "a.b-c" << "15.12.2024" << "22:16" << "Tessivo_Printa.b-c_15.12.2024_22_16.jpg"
+  QTest::newRow("search card") << "12_345 (Sunset)"
+                               << "15/12/2024"
+                               << "22:16"
+                               << "Tessivo_Print12_345_(Sunset)_15_12_2024_22_16.jpg"
+                               << "12_345_(Sunset).jpg";
+  QTest::newRow("US date, PM") << "12_345"
+                               << "12/15/2024"
+                               << "10:16 PM"
+                               << "Tessivo_Print12_345_12_15_2024_10_16_PM.jpg"
+                               << "12_345.jpg";
+  QTest::newRow("narrow blank before PM")
+      << "1_2"
+      << "12/15/24" << QString("10:16\u202FPM") << "Tessivo_Print1_2_12_15_24_10_16_PM.jpg"
+      << "1_2.jpg";
+  QTest::newRow("dots stay") << "a.b-c"
+                             << "15.12.2024"
+                             << "22:16"
+                             << "Tessivo_Printa.b-c_15.12.2024_22_16.jpg"
                              << "a.b-c";
-  QTest::newRow("empty caption") << "" << "15/12/2024" << "22:16" << "Tessivo_Print_15_12_2024_22_16.jpg"
+  QTest::newRow("empty caption") << ""
+                                 << "15/12/2024"
+                                 << "22:16"
+                                 << "Tessivo_Print_15_12_2024_22_16.jpg"
                                  << ".jpg";
-  QTest::newRow("no way out of the folder") << "../../etc\\x*?<>|\"" << "1/2/3" << "4:5"
-                                            << "Tessivo_Print.._.._etcx_1_2_3_4_5.jpg" << ".._.._etcx";
-  QTest::newRow("only dots") << ".." << "" << "" << "Tessivo_Print..__.jpg" << "_..";
-  QTest::newRow("letters of any script") << "Élodie 夜" << "d" << "t" << "Tessivo_PrintÉlodie_夜_d_t.jpg"
+  QTest::newRow("no way out of the folder") << "../../etc\\x*?<>|\""
+                                            << "1/2/3"
+                                            << "4:5"
+                                            << "Tessivo_Print.._.._etcx_1_2_3_4_5.jpg"
+                                            << ".._.._etcx";
+  QTest::newRow("only dots") << ".."
+                             << ""
+                             << ""
+                             << "Tessivo_Print..__.jpg"
+                             << "_..";
+  QTest::newRow("letters of any script") << "Élodie 夜"
+                                         << "d"
+                                         << "t"
+                                         << "Tessivo_PrintÉlodie_夜_d_t.jpg"
                                          << "Élodie_夜.jpg";
 }
 
@@ -431,9 +468,12 @@ void TestCertificate::pageWithoutEditionOrLogo() {
 void TestCertificate::missingPicturesFail_data() {
   QTest::addColumn<QString>("missing");
   QTest::addColumn<QString>("lastLine");
-  QTest::newRow("backdrop") << "backdrop" << "";
-  QTest::newRow("preview") << "preview" << "Creating thumbnail...";
-  QTest::newRow("service logo") << "logo" << "PVX Logo";
+  QTest::newRow("backdrop") << "backdrop"
+                            << "";
+  QTest::newRow("preview") << "preview"
+                           << "Creating thumbnail...";
+  QTest::newRow("service logo") << "logo"
+                                << "PVX Logo";
 }
 
 void TestCertificate::missingPicturesFail() {
@@ -445,7 +485,8 @@ void TestCertificate::missingPicturesFail() {
   if (missing == "logo") c.serviceLogo = QImage();
   RecordingPainter page;
   QStringList log;
-  QVERIFY_THROWS_EXCEPTION(NilObjectException, certificate::draw(page, c, [&](const QString& l) { log << l; }));
+  QVERIFY_THROWS_EXCEPTION(NilObjectException,
+                           certificate::draw(page, c, [&](const QString& l) { log << l; }));
   QCOMPARE(log.isEmpty() ? QString() : log.last(), lastLine);
 }
 
@@ -463,7 +504,8 @@ void TestCertificate::realJpeg() {
   QCOMPARE(back.image.size(), QSize(3508, 2480));
   // The artwork's colour in the middle of its thumbnail, white backdrop at the corner.
   const QColor art = back.image.pixelColor(1000, 1100);
-  QVERIFY2(qAbs(art.red() - QColor(Qt::darkCyan).red()) < 12 && qAbs(art.green() - QColor(Qt::darkCyan).green()) < 12,
+  QVERIFY2(qAbs(art.red() - QColor(Qt::darkCyan).red()) < 12 &&
+               qAbs(art.green() - QColor(Qt::darkCyan).green()) < 12,
            qPrintable(art.name()));
   QVERIFY(back.image.pixelColor(5, 5).lightness() > 240);
   // Text was drawn: the title row holds dark pixels.

@@ -306,12 +306,16 @@ void TestOrderWindow::sizesInTheirUnits_data() {
   QTest::addColumn<QString>("height");
   QTest::addColumn<double>("naturalCm");
   QTest::addColumn<QByteArray>("sizes");
-  QTest::newRow("inch") << false << "20" << "16" << 50.8
-                        << QByteArray("\"FrameWidth\":508.0,\"FrameHeight\":406.4,\"ImageX\":0,\"ImageY\":0,"
-                                      "\"ImageScale\":1.0,");
-  QTest::newRow("decimal comma") << true << "29,7" << "21" << 29.7
-                                 << QByteArray("\"FrameWidth\":297.0,\"FrameHeight\":210.0,\"ImageX\":0,"
-                                               "\"ImageY\":0,\"ImageScale\":1.0,");
+  QTest::newRow("inch") << false << "20"
+                        << "16" << 50.8
+                        << QByteArray(
+                               "\"FrameWidth\":508.0,\"FrameHeight\":406.4,\"ImageX\":0,\"ImageY\":0,"
+                               "\"ImageScale\":1.0,");
+  QTest::newRow("decimal comma") << true << "29,7"
+                                 << "21" << 29.7
+                                 << QByteArray(
+                                        "\"FrameWidth\":297.0,\"FrameHeight\":210.0,\"ImageX\":0,"
+                                        "\"ImageY\":0,\"ImageScale\":1.0,");
 }
 
 void TestOrderWindow::sizesInTheirUnits() {
@@ -370,29 +374,30 @@ void TestOrderWindow::notesDialogLayout() {
     QRect place;
     const char* text;
   };
-  const Row rows[] = {{"PushButton_Cancel", {20, 376, 80, 20}, "Cancel"},
-                      {"PushButton_OK", {378, 376, 80, 20}, "OK"},
-                      {"TextArea_Note", {20, 292, 438, 72}, ""},
-                      {"Label1", {20, 271, 438, 18}, "Enter a note, which will be visible to the Print Service Provider."},
-                      {"TextField_OrderRef", {179, 20, 279, 22}, ""},
-                      {"Label2", {20, 22, 154, 20}, "Order Reference"},
-                      {"Delivery_Name", {12, 44, 100, 20}, "Shipping Details:"},
-                      {"TextField_ShipName", {179, 62, 279, 22}, ""},
-                      {"Delivery_Name1", {20, 63, 154, 20}, "Full Name"},
-                      {"Delivery_Name2", {20, 87, 154, 20}, "Address 1"},
-                      {"TextField_Address1", {179, 86, 279, 22}, ""},
-                      {"TextField_Address2", {179, 110, 279, 22}, ""},
-                      {"Delivery_Name3", {20, 111, 154, 20}, "Address 2"},
-                      {"TextField_City", {179, 134, 279, 22}, ""},
-                      {"TextField_State", {179, 158, 279, 22}, ""},
-                      {"Delivery_Name4", {20, 135, 154, 20}, "City"},
-                      {"Delivery_Name5", {20, 159, 154, 20}, "State/Provence/Region"},
-                      {"Delivery_Name6", {20, 183, 154, 20}, "ZIP code"},
-                      {"TextField_ZIP", {179, 182, 279, 22}, ""},
-                      {"CheckBox_Address", {179, 231, 21, 20}, ""},
-                      {"Delivery_Name7", {20, 208, 154, 20}, "Phone Number"},
-                      {"TextField_Phone", {179, 207, 279, 22}, ""},
-                      {"Delivery_Def", {199, 231, 154, 20}, "Save As Default"}};
+  const Row rows[] = {
+      {"PushButton_Cancel", {20, 376, 80, 20}, "Cancel"},
+      {"PushButton_OK", {378, 376, 80, 20}, "OK"},
+      {"TextArea_Note", {20, 292, 438, 72}, ""},
+      {"Label1", {20, 271, 438, 18}, "Enter a note, which will be visible to the Print Service Provider."},
+      {"TextField_OrderRef", {179, 20, 279, 22}, ""},
+      {"Label2", {20, 22, 154, 20}, "Order Reference"},
+      {"Delivery_Name", {12, 44, 100, 20}, "Shipping Details:"},
+      {"TextField_ShipName", {179, 62, 279, 22}, ""},
+      {"Delivery_Name1", {20, 63, 154, 20}, "Full Name"},
+      {"Delivery_Name2", {20, 87, 154, 20}, "Address 1"},
+      {"TextField_Address1", {179, 86, 279, 22}, ""},
+      {"TextField_Address2", {179, 110, 279, 22}, ""},
+      {"Delivery_Name3", {20, 111, 154, 20}, "Address 2"},
+      {"TextField_City", {179, 134, 279, 22}, ""},
+      {"TextField_State", {179, 158, 279, 22}, ""},
+      {"Delivery_Name4", {20, 135, 154, 20}, "City"},
+      {"Delivery_Name5", {20, 159, 154, 20}, "State/Provence/Region"},
+      {"Delivery_Name6", {20, 183, 154, 20}, "ZIP code"},
+      {"TextField_ZIP", {179, 182, 279, 22}, ""},
+      {"CheckBox_Address", {179, 231, 21, 20}, ""},
+      {"Delivery_Name7", {20, 208, 154, 20}, "Phone Number"},
+      {"TextField_Phone", {179, 207, 279, 22}, ""},
+      {"Delivery_Def", {199, 231, 154, 20}, "Save As Default"}};
   const QList<QWidget*> children = d.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   QCOMPARE(children.size(), 23);
   for (int i = 0; i < 23; ++i) {
@@ -411,7 +416,8 @@ void TestOrderWindow::notesDialogLayout() {
   // Keyboard order: the buttons and the note first, the check box before the phone.
   auto nextStop = [&d](QWidget* from) {
     QWidget* w = from->nextInFocusChain();
-    while (w != from && (w->parentWidget() != &d || !(w->focusPolicy() & Qt::TabFocus))) w = w->nextInFocusChain();
+    while (w != from && (w->parentWidget() != &d || !(w->focusPolicy() & Qt::TabFocus)))
+      w = w->nextInFocusChain();
     return w;
   };
   QCOMPARE(nextStop(d.PushButton_Cancel), d.PushButton_OK);
@@ -448,7 +454,8 @@ void TestOrderWindow::defaultAddress() {
   QFile file(Window_Notes::defaultAddressPath());
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), QByteArray("Ann Lee\n1 Main St rear\n\nLeeds\nYorks\nLS1\n0113\n"));
-  QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+  QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+           QFileDevice::Permissions());
   QVERIFY(logTexts().contains("SaveAddress starts"));
 
   // The next dialog opens with the address, an empty reference and the box clear.
@@ -468,8 +475,10 @@ void TestOrderWindow::confirmSelection_data() {
   QTest::addColumn<double>("widthCm");
   QTest::addColumn<QString>("width");
   QTest::addColumn<QString>("height");
-  QTest::newRow("metric") << true << 60.96 << "60.96" << "40.64";
-  QTest::newRow("inch") << false << 60.96 << "24" << "16";
+  QTest::newRow("metric") << true << 60.96 << "60.96"
+                          << "40.64";
+  QTest::newRow("inch") << false << 60.96 << "24"
+                        << "16";
 }
 
 void TestOrderWindow::confirmSelection() {

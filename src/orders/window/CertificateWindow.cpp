@@ -130,7 +130,8 @@ void W_Main::PVXcertificate() {
     certificate::draw(page, c, log);
 
     log(QStringLiteral("Save certificate to ") + QDir::toNativeSeparators(path));
-    const ImageFiles::WriteResult written = ImageFiles::writeJpeg(page.finish(), path, certificate::kJpegQuality);
+    const ImageFiles::WriteResult written =
+        ImageFiles::writeJpeg(page.finish(), path, certificate::kJpegQuality);
     if (!written.ok()) throw IOException(written.reason.toStdString());
     saved = path;
     log(QStringLiteral("Launch certificate"));
@@ -150,7 +151,8 @@ void W_Main::Canvas_CertLogo_Paint(QPainter& g) {
   if (CertLogoImage.isNull()) return;
   const QSizeF size = certificate::logoPreviewSize(CertLogoImage.width(), CertLogoImage.height());
   g.setRenderHint(QPainter::SmoothPixmapTransform);
-  g.drawImage(QRectF(QPointF(0, 0), size), CertLogoImage, QRectF(0, 0, CertLogoImage.width(), CertLogoImage.height()));
+  g.drawImage(QRectF(QPointF(0, 0), size), CertLogoImage,
+              QRectF(0, 0, CertLogoImage.width(), CertLogoImage.height()));
 }
 
 void W_Main::PushButton_CertLogo_Action() {

@@ -131,9 +131,9 @@ void Window_Notes::_CreateControls0() {
   Delivery_Def = label(this, "Delivery_Def", "Strings.SaveAsDefault", 199, 231, 154, 20);
 
   // The keyboard order is the creation order.
-  QWidget* const order[] = {PushButton_Cancel, PushButton_OK,    TextArea_Note,      TextField_OrderRef,
+  QWidget* const order[] = {PushButton_Cancel,  PushButton_OK,      TextArea_Note,      TextField_OrderRef,
                             TextField_ShipName, TextField_Address1, TextField_Address2, TextField_City,
-                            TextField_State,   TextField_ZIP,     CheckBox_Address,   TextField_Phone};
+                            TextField_State,    TextField_ZIP,      CheckBox_Address,   TextField_Phone};
   for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
   TextArea_Note_Open();
@@ -175,7 +175,8 @@ void Window_Notes::PushButton_OK_Action() {
   if (m_main) {
     m_main->InputReturned = block;
     m_main->orderReftext = ordernotes::orderReference(
-        m_main->TextField_username ? m_main->TextField_username->text() : QString(), TextField_OrderRef->text());
+        m_main->TextField_username ? m_main->TextField_username->text() : QString(),
+        TextField_OrderRef->text());
     m_main->noteMode = false;
   }
   if (CheckBox_Address->isChecked()) SaveDefaultAddress();

@@ -18,8 +18,8 @@
 #include "platform/ImageFiles.h"
 #include "platform/NumberText.h"
 #include "platform/ScopeExit.h"
-#include "printing/PrintFields.h"
 #include "printing/MediaList.h"
+#include "printing/PrintFields.h"
 #include "service/Requests.h"
 
 namespace {
@@ -128,7 +128,8 @@ bool W_Main::PVXsubmit() {
   options.keepResponsive = true;
   st.sent = true;
   const ServiceAnswer answer = callService(Request::PrintJob, printjob::body(in), log, options);
-  const printjob::Answer read = printjob::readAnswer(answer.transportCode, answer.httpStatus, answer.text.toUtf8());
+  const printjob::Answer read =
+      printjob::readAnswer(answer.transportCode, answer.httpStatus, answer.text.toUtf8());
   st.outcome = read.outcome;
   if (!answer.accepted()) return false;
   if (read.refused) {
@@ -162,7 +163,8 @@ void W_Main::PushButton_PVXorder_Action() {
   const bool ran = guardedOr([&] { placed = PVXsubmit(); },
                              [&](const QString& message) {
                                logFn()(QStringLiteral("Unhandled exception caught:") + message);
-                               st.outcome = st.sent ? printjob::Outcome::Unknown : printjob::Outcome::NotPlaced;
+                               st.outcome =
+                                   st.sent ? printjob::Outcome::Unknown : printjob::Outcome::NotPlaced;
                              });
   if (!ran || !placed) {
     Dialogs::current().message(st.outcome == printjob::Outcome::Unknown
@@ -173,8 +175,8 @@ void W_Main::PushButton_PVXorder_Action() {
   PVXcertificate();
   QCoreApplication::processEvents();
   const bool proof = CheckBox_Proof && CheckBox_Proof->isChecked();
-  Dialogs::current().message(
-      Strings::text(proof ? QStringLiteral("Strings.PVXproofPlaced") : QStringLiteral("Strings.PVXorderPlaced")));
+  Dialogs::current().message(Strings::text(proof ? QStringLiteral("Strings.PVXproofPlaced")
+                                                 : QStringLiteral("Strings.PVXorderPlaced")));
 }
 
 void W_Main::PushButton_confirmPVXselection_Action() {
@@ -191,7 +193,8 @@ void W_Main::PushButton_confirmPVXselection_Action() {
   if (TabPanel1) TabPanel1->SetValue(1);
   QCoreApplication::processEvents();
   // The natural size is held in centimetres; the fields show the current unit.
-  if (TextField_RLheight && WallArtHeight > 0) TextField_RLheight->setText(sizeFieldText(WallArtHeight, Metric));
+  if (TextField_RLheight && WallArtHeight > 0)
+    TextField_RLheight->setText(sizeFieldText(WallArtHeight, Metric));
   if (TextField_RLwidth) TextField_RLwidth->setText(sizeFieldText(WallArtWidth, Metric));
   QCoreApplication::processEvents();
   WallArtPic = CreateRoom();
@@ -217,12 +220,14 @@ void W_Main::PVXstartSubmit() {
     const QString folder = Folders::certificates();
     if (!QDir().mkpath(folder)) throw IOException("no certificates folder");
     PVXfilepath = QDir(folder).filePath(fileName);
-    const ImageFiles::WriteResult written = ImageFiles::writeJpeg(picture, PVXfilepath, certificate::kJpegQuality);
+    const ImageFiles::WriteResult written =
+        ImageFiles::writeJpeg(picture, PVXfilepath, certificate::kJpegQuality);
     if (!written.ok()) throw IOException(written.reason.toStdString());
     PreviewImage = picture;
     if (TextField_RLwidth) TextField_RLwidth->setText(sizeFieldText(WallArtWidth, Metric));
     QCoreApplication::processEvents();
-    if (Popup_Rooms && Popup_Rooms->SelectedRowIndex() < 0 && RoomIndex >= 0 && RoomIndex < Popup_Rooms->RowCount())
+    if (Popup_Rooms && Popup_Rooms->SelectedRowIndex() < 0 && RoomIndex >= 0 &&
+        RoomIndex < Popup_Rooms->RowCount())
       Popup_Rooms->SetSelectedRowIndex(int(RoomIndex));
     log(QStringLiteral("PVXstartSubmit done"));
   });
