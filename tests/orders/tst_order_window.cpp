@@ -82,6 +82,7 @@ class TestOrderWindow : public QObject {
   void sizesInTheirUnits_data();
   void sizesInTheirUnits();
   void noNaturalWidthNoOrder();
+  void noMediumNoOrder();
   void notesDialogLayout();
   void defaultAddress();
   void confirmSelection_data();
@@ -361,6 +362,18 @@ void TestOrderWindow::noNaturalWidthNoOrder() {
   }
 }
 
+void TestOrderWindow::noMediumNoOrder() {
+  testenv::DialogScope dialogs;
+  W_Main& w = W_Main::instance();
+  w.PopupMenu_PVXmedia->RemoveAllRows();
+  w.PushButton_PVXorder->click();
+  QVERIFY(!Window_Notes::existing());
+  QVERIFY(m_fake.requests(kSubmit).isEmpty());
+  QCOMPARE(dialogs->messages, QStringList{text("Strings.ErrorOrder")});
+  QVERIFY(logTexts().contains("Unhandled exception caught:no print medium chosen"));
+  QVERIFY(w.PushButton_PVXorder->isEnabled());
+}
+
 void TestOrderWindow::notesDialogLayout() {
   W_Main& w = W_Main::instance();
   Window_Notes& d = Window_Notes::instance();
@@ -475,10 +488,10 @@ void TestOrderWindow::confirmSelection_data() {
   QTest::addColumn<double>("widthCm");
   QTest::addColumn<QString>("width");
   QTest::addColumn<QString>("height");
-  QTest::newRow("metric") << true << 60.96 << "60.96"
-                          << "40.64";
-  QTest::newRow("inch") << false << 60.96 << "24"
-                        << "16";
+  QTest::addColumn<QString>("branch");
+  QTest::newRow("metric") << true << 60.96 << "60.96" << "40.64" << "Coming from Search";
+  QTest::newRow("inch") << false << 60.96 << "24" << "16" << "Coming from Search";
+  QTest::newRow("no size known") << true << 0.0 << "0" << "40.64" << "Coming from Favorites";
 }
 
 void TestOrderWindow::confirmSelection() {
@@ -486,6 +499,7 @@ void TestOrderWindow::confirmSelection() {
   QFETCH(double, widthCm);
   QFETCH(QString, width);
   QFETCH(QString, height);
+  QFETCH(QString, branch);
   W_Main& w = W_Main::instance();
   w.Metric = metric;
   w.WallArtWidth = widthCm;
@@ -500,7 +514,7 @@ void TestOrderWindow::confirmSelection() {
   QCOMPARE(w.TextField_RLheight->text(), height);
   const QStringList log = logTexts();
   QCOMPARE(log.value(0), QStringLiteral("Confirm"));
-  QVERIFY(log.contains("Coming from Search"));
+  QCOMPARE(log.value(1), branch);
   QVERIFY(w.Timer_FixPVX->isActive());
   QTRY_VERIFY(w.Timer_Pricing->isActive() || log.contains("Timer PVX fix fires"));
   w.Timer_FixPVX->stop();
