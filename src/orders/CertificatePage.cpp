@@ -17,51 +17,54 @@ void need(const QImage& picture, const char* what) {
   if (picture.isNull()) throw NilObjectException(std::string("no ") + what);
 }
 
-void drawLabels(Painter& page, const Content& c, const LogFn& log, double& signatureY) {
+// One row of the details block: its log line, its text and its baseline.
+struct Row {
+  QString logLine;
+  QString text;
+  double y;
+  double wrap = 0;
+};
+
+void drawRows(Painter& page, const LogFn& log, double x, const std::initializer_list<Row>& rows) {
+  for (const Row& row : rows) {
+    logLine(log, row.logLine);
+    page.drawText(row.text, x, row.y, row.wrap);
+  }
+}
+
+void drawLabels(Painter& page, const Content& c, const LogFn& log) {
   const Texts& t = c.texts;
   logLine(log, QStringLiteral("Drawing details:"));
-  logLine(log, QStringLiteral("Title"));
   page.setFontSize(40);
-  page.drawText(t.labelTitle, 1755, 650, 0);
-  logLine(log, QStringLiteral("Artist"));
-  page.drawText(t.labelArtist, 1755, 750, 0);
-  logLine(log, QStringLiteral("Date"));
-  page.drawText(t.labelDate, 1755, 850, 0);
-  logLine(log, QStringLiteral("Size label"));
-  page.drawText(t.labelSize, 1755, 950, 0);
-  logLine(log, QStringLiteral("Media label "));
-  page.drawText(t.labelPaper, 1755, 1050, 0);
-  logLine(log, QStringLiteral("Method label"));
-  page.drawText(t.labelMethod, 1755, 1150, 0);
-  logLine(log, QStringLiteral("Printed by label"));
-  page.drawText(t.labelPrintedBy, 1755, 1250, 0);
+  drawRows(page, log, 1755,
+           {{QStringLiteral("Title"), t.labelTitle, 650},
+            {QStringLiteral("Artist"), t.labelArtist, 750},
+            {QStringLiteral("Date"), t.labelDate, 850},
+            {QStringLiteral("Size label"), t.labelSize, 950},
+            {QStringLiteral("Media label "), t.labelPaper, 1050},
+            {QStringLiteral("Method label"), t.labelMethod, 1150},
+            {QStringLiteral("Printed by label"), t.labelPrintedBy, 1250}});
   logLine(log, QStringLiteral("Showing limited edition (if applicable)"));
-  signatureY = 1450;
+  double signatureY = 1450;
   if (const std::optional<QString> edition = editionText(c.limitedEdition, c.printLimit)) {
     page.drawText(t.labelEdition, 1755, 1350, 0);
     page.drawText(*edition, 2100, 1350, 0);
     signatureY = 1550;
   }
-  logLine(log, QStringLiteral("Signature"));
-  page.drawText(t.labelSignature, 1755, signatureY, 0);
+  drawRows(page, log, 1755, {{QStringLiteral("Signature"), t.labelSignature, signatureY}});
 }
 
 void drawValues(Painter& page, const Content& c, const LogFn& log) {
-  logLine(log, QStringLiteral("pvx title:") + c.artworkTitle);
-  page.drawText(c.artworkTitle + QStringLiteral("( Job: ") + c.latestJob + QStringLiteral(" )"), 2100, 650,
-                850);
-  logLine(log, QStringLiteral("pvx artist:") + c.artist);
-  page.drawText(c.artist, 2100, 750, 0);
-  logLine(log, QStringLiteral("Fill in date"));
-  page.drawText(c.dateText, 2100, 850, 0);
-  logLine(log, QStringLiteral("fill in size"));
-  page.drawText(sizeText(c.widthText, c.heightText, c.metric, c.decimalPoint), 2100, 950, 0);
-  logLine(log, QStringLiteral("Fill in papertype"));
-  page.drawText(c.paperType, 2100, 1050, 0);
-  logLine(log, QStringLiteral("fill in method"));
-  page.drawText(QStringLiteral("Certified Tessivo Print"), 2100, 1150, 0);
-  logLine(log, QStringLiteral("fill in printed by"));
-  page.drawText(c.printedBy, 2100, 1250, 0);
+  drawRows(
+      page, log, 2100,
+      {{QStringLiteral("pvx title:") + c.artworkTitle,
+        c.artworkTitle + QStringLiteral("( Job: ") + c.latestJob + QStringLiteral(" )"), 650, 850},
+       {QStringLiteral("pvx artist:") + c.artist, c.artist, 750},
+       {QStringLiteral("Fill in date"), c.dateText, 850},
+       {QStringLiteral("fill in size"), sizeText(c.widthText, c.heightText, c.metric, c.decimalPoint), 950},
+       {QStringLiteral("Fill in papertype"), c.paperType, 1050},
+       {QStringLiteral("fill in method"), QStringLiteral("Certified Tessivo Print"), 1150},
+       {QStringLiteral("fill in printed by"), c.printedBy, 1250}});
   logLine(log, QStringLiteral("Show limited edition details (if applicable)"));
 }
 }  // namespace
@@ -163,8 +166,7 @@ void draw(Painter& page, const Content& c, const LogFn& log) {
   page.drawPicture(thumb, placed.target, placed.source);
   logLine(log, QStringLiteral("Thumb drawn"));
 
-  double signatureY = 0;
-  drawLabels(page, c, log, signatureY);
+  drawLabels(page, c, log);
 
   logLine(log, QStringLiteral("PVX Logo"));
   need(c.serviceLogo, "service logo");
