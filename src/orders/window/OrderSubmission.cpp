@@ -10,7 +10,6 @@
 #include "orders/CertificateLayout.h"
 #include "orders/PrintJob.h"
 #include "orders/window/NotesDialog.h"
-#include "orders/window/OrderState.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
@@ -50,12 +49,21 @@ QString captionOf(const QLabel* label) {
 }
 }  // namespace
 
+// What the order button keeps between its own steps: whether an order is
+// under way and how the last one ended.
 namespace orderstate {
+struct State {
+  bool busy = false;
+  bool sent = false;  // the job went out (its outcome may be unknown)
+  printjob::Outcome outcome = printjob::Outcome::NotPlaced;
+};
+
 State& state() {
   static State s;
   return s;
 }
 
+// Told when the job may have been placed but the answer can't say so.
 QString outcomeUnknownText() {
   return QStringLiteral(
       "The service's answer could not be read, so the order may have been placed. "
