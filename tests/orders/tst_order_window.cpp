@@ -439,6 +439,8 @@ void TestOrderWindow::notesDialogLayout() {
   QCOMPARE(nextStop(d.TextField_OrderRef), d.TextField_ShipName);
   QCOMPARE(nextStop(d.TextField_ZIP), d.CheckBox_Address);
   QCOMPARE(nextStop(d.CheckBox_Address), d.TextField_Phone);
+  if (qEnvironmentVariableIsSet("TESSIVO_KEEP_SCREENSHOTS"))
+    d.grab().save(QDir(qEnvironmentVariable("TESSIVO_KEEP_SCREENSHOTS")).filePath("Window_Notes.png"));
   d.PushButton_Cancel_Action();
   QVERIFY(!Window_Notes::existing());
   QCOMPARE(w.InputReturned, QStringLiteral("cancel"));
