@@ -2,6 +2,4 @@
 // until its own subsystem replaces it.
 #include "mainwindow/W_Main.h"
 
-void W_Main::PVXcertificate() {}
-bool W_Main::PVXsubmit() { return false; }
 void W_Main::PVXdelete(const QString&) {}

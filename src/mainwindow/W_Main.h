@@ -413,6 +413,12 @@ public:
   // touching the list or the selection (see catalogue/SelectedArtwork.h for the selected-artwork fields).
   qint64 searchRun = 0;
 
+  // ---- Order submission (orders/window) ----
+  // Keeps a JPEG snapshot of the Wall Art room in the certificates folder and
+  // makes it the preview picture.
+  void PVXstartSubmit();
+  QString PVXfilepath;  // the snapshot PVXstartSubmit saved last
+
   // Test hook: called before each control is built with its number in the
   // building order; a throw there stops the building like any failure.
   static std::function<void(int number, const QString& name)> beforeBuildingControl;

@@ -105,6 +105,15 @@ bool DesktopDialogs::chooseColor(QColor& colour, const QString& title) {
   return true;
 }
 
+bool Dialogs::openFileWithDesktop(const QString& path) {
+  openWithDesktop(path);
+  return true;
+}
+
+bool DesktopDialogs::openFileWithDesktop(const QString& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 void DesktopDialogs::openWithDesktop(const QString& pathOrUrl) {
   const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl) : QUrl(pathOrUrl);
   QDesktopServices::openUrl(url);

@@ -46,6 +46,9 @@ public:
   // Returns false when cancelled.
   virtual bool chooseColor(QColor& colour, const QString& title) = 0;
   virtual void openWithDesktop(const QString& pathOrUrl) = 0;
+  // Opens a file with the desktop's viewer; false when none could be
+  // started. By default asks openWithDesktop() and trusts it.
+  virtual bool openFileWithDesktop(const QString& path);
   // Ends the program at once; never returns.
   [[noreturn]] virtual void quit(int exitCode = 0);
 
@@ -67,4 +70,5 @@ public:
   QString selectFolder(const QString& title) override;
   bool chooseColor(QColor& colour, const QString& title) override;
   void openWithDesktop(const QString& pathOrUrl) override;
+  bool openFileWithDesktop(const QString& path) override;
 };

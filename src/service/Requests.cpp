@@ -31,6 +31,8 @@ const RequestRow kRows[] = {
     // Refusal words come as bare text, so the price reader tests and parses itself.
     {Request::Price, "/pvx/images/price", 0, "Valid request", "PVXError: API Error:", nullptr, true, false, false,
      false},
+    // The order reads its answer itself: a refusal in the raw text, then JSON.
+    {Request::PrintJob, "/pvx/jobs/submit", 15, "", "Artists API error: ", nullptr, false, false, false, false},
 };
 
 }  // namespace

@@ -25,13 +25,14 @@ enum class Request {
   ImageSearch,
   Upload,
   Price,
+  PrintJob,
 };
 
 struct RequestRow {
   Request id;
   const char* path;
   int timeoutSeconds;         // 0: the session's time-out (the window's `timeout`)
-  const char* acceptedLog;    // logged when the exchange completed
+  const char* acceptedLog;    // logged when the exchange completed ("": nothing)
   const char* refusedPrefix;  // logged followed by the transport code otherwise
   const char* marker;         // nullptr: none asked for
   bool acceptZero = false;

@@ -131,8 +131,9 @@ ServiceAnswer ServiceCall(const ServiceRequest& request, const LogFn& log) {
   answer.zeroAccepted = request.acceptZero;
   answer.transportCode = result.transportCode;
   answer.httpStatus = result.httpStatus;
-  logLine(log, answer.accepted() ? request.acceptedLog
-                                 : request.refusedPrefix + QString::number(answer.transportCode));
+  const QString line =
+      answer.accepted() ? request.acceptedLog : request.refusedPrefix + QString::number(answer.transportCode);
+  if (!line.isEmpty()) logLine(log, line);
 
   const bool decodeFirst = request.decode && !request.decodeAfterMarker;
   answer.text = decodeFirst ? percentDecode(result.body) : QString::fromUtf8(result.body);

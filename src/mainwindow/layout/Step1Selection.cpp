@@ -181,9 +181,6 @@ void W_Main::TextField_PVXitemsPerPage_TextChange() {}
 void W_Main::UpDownArrows1_Down() { PrevPage(); }
 void W_Main::UpDownArrows1_Up() { nextPage(); }
 
-// Order submission fills this: carry the chosen artwork to the Wall Art page.
-void W_Main::PushButton_confirmPVXselection_Action() {}
-
 void W_Main::TrashButton_Paint(QPainter& g) {
   const QImage& picture = Pictures::Trashcan();
   if (picture.isNull()) return;

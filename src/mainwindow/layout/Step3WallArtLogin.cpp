@@ -116,7 +116,3 @@ DesignTable designStep3() {
 
 void W_Main::PushButton_SaveRoom_Action() { SaveRoomAs(); }
 
-void W_Main::PushButton_PVXorder_Action() {
-  // Order submission sends the print job here.
-}
-

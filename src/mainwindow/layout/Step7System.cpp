@@ -150,10 +150,3 @@ void W_Main::PopupMenu_Units_Open() {
   PopupMenu_Units->SetSelectedRowIndex(0);
 }
 
-void W_Main::Canvas_CertLogo_Paint(QPainter&) {
-  // The certificate draws its logo preview here.
-}
-
-void W_Main::PushButton_CertLogo_Action() {
-  // The certificate lets the user choose its logo here.
-}

@@ -1,0 +1,68 @@
+#include "orders/OrderNotes.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace ordernotes {
+
+namespace {
+const QChar kLf(10);
+
+QString oneLine(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  text.replace(QChar(13), QChar(' '));
+  text.replace(QChar(10), QChar(' '));
+  return text;
+}
+}  // namespace
+
+QString noteText(const Shipping& s, const QString& note, const QString& phoneLabel,
+                 const QString& commentLabel) {
+  return s.name + kLf + s.address1 + kLf + s.address2 + kLf + s.city + kLf + s.zip + QStringLiteral("   ") +
+         s.state + kLf + kLf + phoneLabel + QStringLiteral(": ") + s.phone + kLf + kLf + commentLabel +
+         QStringLiteral(": ") + note;
+}
+
+QString orderReference(const QString& userName, const QString& reference) {
+  return userName + QStringLiteral(": ") + reference;
+}
+
+QByteArray addressFileText(const Shipping& s) {
+  QByteArray out;
+  for (const QString* field : {&s.name, &s.address1, &s.address2, &s.city, &s.state, &s.zip, &s.phone}) {
+    out += oneLine(*field).toUtf8();
+    out += '\n';
+  }
+  return out;
+}
+
+AddressLines readAddressLines(const QByteArray& text) {
+  AddressLines lines;
+  const QList<QByteArray> parts = text.split('\n');
+  for (int i = 0; i < 7 && i < parts.size(); ++i) {
+    QByteArray line = parts[i];
+    if (line.endsWith('\r')) line.chop(1);
+    if (!line.isEmpty()) lines[size_t(i)] = QString::fromUtf8(line);
+  }
+  return lines;
+}
+
+bool saveAddressFile(const QString& path, const Shipping& s) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  if (file.write(addressFileText(s)) < 0) {
+    file.cancelWriting();
+    return false;
+  }
+  return file.commit();
+}
+
+AddressLines loadAddressFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  // Seven lines of an address are far below this; a huge file is read in part.
+  return readAddressLines(file.read(64 * 1024));
+}
+
+}  // namespace ordernotes

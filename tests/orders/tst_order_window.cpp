@@ -1,0 +1,539 @@
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+#include "app/App.h"
+#include "app/Strings.h"
+#include "mainwindow/W_Main.h"
+#include "orders/window/NotesDialog.h"
+#include "platform/Folders.h"
+#include "platform/ImageFiles.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
+
+using fakeservice::FakeService;
+using fakeservice::Fault;
+using servicewindow::logTexts;
+
+// Ordering from the Wall Art page against the fake service: the notes
+// dialog, the print job, the outcome message and the certificate.
+namespace {
+const QString kSubmit = QStringLiteral("/pvx/jobs/submit");
+
+QString text(const char* key) {
+  return Strings::text(QString::fromLatin1(key));
+}
+
+// Polls still waiting for a dialog; a test leaves none behind.
+QList<QPointer<QTimer>>& polls() {
+  static QList<QPointer<QTimer>> list;
+  return list;
+}
+
+void dropPolls() {
+  for (const QPointer<QTimer>& poll : polls()) delete poll.data();
+  polls().clear();
+}
+
+// Acts on the notes dialog once it is up, from inside its own event loop.
+void whenNotesOpen(std::function<void(Window_Notes&)> act) {
+  auto* poll = new QTimer;
+  polls() << poll;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+    Window_Notes* dialog = Window_Notes::existing();
+    if (!dialog || !dialog->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    act(*dialog);
+  });
+  poll->start();
+}
+
+void okNotes(const QString& reference = QStringLiteral("PO-1")) {
+  whenNotesOpen([reference](Window_Notes& d) {
+    d.TextField_OrderRef->setText(reference);
+    d.TextField_ShipName->setText(QStringLiteral("Ann Lee"));
+    d.TextArea_Note->setPlainText(QStringLiteral("Handle with care"));
+    d.PushButton_OK->click();
+  });
+}
+
+QStringList certificates() {
+  return QDir(Folders::certificates()).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+}
+}  // namespace
+
+class TestOrderWindow : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanupTestCase();
+  void placedOrder();
+  void cancelSendsNothing_data();
+  void cancelSendsNothing();
+  void onePressOneJob();
+  void failures_data();
+  void failures();
+  void sizesInTheirUnits_data();
+  void sizesInTheirUnits();
+  void noNaturalWidthNoOrder();
+  void noMediumNoOrder();
+  void notesDialogLayout();
+  void defaultAddress();
+  void confirmSelection_data();
+  void confirmSelection();
+
+ private:
+  FakeService m_fake;
+};
+
+void TestOrderWindow::initTestCase() {
+  QVERIFY(servicewindow::start(m_fake));
+  // 25.4 × 16.933 cm at its own resolution.
+  m_fake.addArtwork("7", "700", "Known Size", 3000, 2000, 300);
+  servicewindow::window();
+}
+
+void TestOrderWindow::init() {
+  servicewindow::clearFake(m_fake);
+  W_Main& w = W_Main::instance();
+  w.APIkey = m_fake.apiKey();
+  w.PVXmedias(0, 0) = QStringLiteral("FAP310_Epson9900");
+  w.PVXmedias(0, 1) = QStringLiteral("7");
+  w.PVXmedias(0, 2) = QStringLiteral("1500");
+  w.PVXmedias(0, 3) = QStringLiteral("Fine Art Paper 310g");
+  w.PVXmedias(0, 4) = QStringLiteral("EPSON-9900-A");
+  w.PopupMenu_PVXmedia->RemoveAllRows();
+  w.PopupMenu_PVXmedia->AddRow(QStringLiteral("Fine Art Paper 310g"));
+  w.PopupMenu_PVXmedia->SetSelectedRowIndex(0);
+  w.Label_PVXqueue->setText(QStringLiteral("EPSON-9900-A"));
+  w.LabelPVXprofile->setText(QStringLiteral("FAP310_Epson9900"));
+  w.Label_SelectedPVX->setText(QStringLiteral("1_1003  (Quiet Geometry)"));
+  w.pvx_ID = QStringLiteral("1_1003");
+  w.pvx_Title = QStringLiteral("Quiet Geometry");
+  w.pvx_Artist = QStringLiteral("Élodie Martin");
+  w.pvx_LimitedEdition = 50;
+  w.pvx_PrintLimit = 12;
+  w.Metric = true;
+  w.isCanvas = false;
+  w.WallArtWidth = 25;
+  w.WallArtHeight = 20;
+  w.TextField_RLwidth->setText(QStringLiteral("50"));
+  w.TextField_RLheight->setText(QStringLiteral("40"));
+  w.PopupMenu_PVXedge->SetSelectedRowIndex(0);
+  w.CheckBox_Proof->setChecked(false);
+  w.TextField_username->setText(QStringLiteral("demo"));
+  QImage preview(1200, 900, QImage::Format_RGB32);
+  for (int y = 0; y < preview.height(); ++y)
+    for (int x = 0; x < preview.width(); ++x)
+      preview.setPixel(x, y, qRgb(200 - x / 8, 60 + y / 6, 90 + (x + y) / 20));
+  w.PreviewImage = preview;
+  w.latestJob.clear();
+  w.PushButton_PVXorder->setEnabled(true);
+  QDir(Folders::certificates()).removeRecursively();
+  dropPolls();
+  testenv::clearLog();
+}
+
+void TestOrderWindow::cleanupTestCase() {
+  m_fake.stop();
+}
+
+void TestOrderWindow::placedOrder() {
+  testenv::DialogScope dialogs;
+  W_Main& w = W_Main::instance();
+  okNotes();
+  w.PushButton_PVXorder->click();
+
+  const auto sent = m_fake.requests(kSubmit);
+  QCOMPARE(sent.size(), 1);
+  const nlohmann::ordered_json body = sent[0].json();
+  QStringList members;
+  for (auto it = body.begin(); it != body.end(); ++it) members << QString::fromStdString(it.key());
+  QCOMPARE(members.size(), 41);
+  QCOMPARE(members.mid(0, 9), (QStringList{"APIKey", "PublisherID", "ImageID", "ServerID", "QueueName",
+                                           "ProfileName", "FrameWidth", "FrameHeight", "ImageX"}));
+  QCOMPARE(members.mid(26, 4), (QStringList{"Notes", "OrderRef", "JobHold", "OuterLeftMargin"}));
+  QCOMPARE(members.last(), QStringLiteral("ClientOrigin"));
+  QCOMPARE(body["PublisherID"], "1");
+  QCOMPARE(body["ImageID"], "1003");
+  QCOMPARE(body["ServerID"], "7");
+  QCOMPARE(body["Notes"], "Ann Lee\n\n\n\n   \n\nPhone Number: \n\nComment: Handle with care");
+  QCOMPARE(body["OrderRef"], "demo: PO-1");
+  QVERIFY(sent[0].body.contains("\"FrameWidth\":500.0,\"FrameHeight\":400.0,\"ImageX\":0"));
+  QVERIFY(sent[0].body.contains("\"ImageScale\":2.0,"));
+  QCOMPARE(sent[0].header("Content-Type"), QByteArray("application/json"));
+
+  QVERIFY(w.latestJob.startsWith('J'));
+  QCOMPARE(dialogs->messages, QStringList{text("Strings.PVXorderPlaced")});
+  QCOMPARE(certificates().size(), 1);
+  QCOMPARE(dialogs->opened, QStringList{QDir(Folders::certificates()).filePath(certificates()[0])});
+  QVERIFY(certificates()[0].startsWith(QStringLiteral("Tessivo_Print1_1003__(Quiet_Geometry)_")));
+  const ImageFiles::ReadResult jpeg = ImageFiles::read(dialogs->opened[0]);
+  QVERIFY(jpeg.ok());
+  QCOMPARE(jpeg.image.size(), QSize(3508, 2480));
+  if (qEnvironmentVariableIsSet("TESSIVO_KEEP_CERTIFICATE"))
+    QFile::copy(dialogs->opened[0], qEnvironmentVariable("TESSIVO_KEEP_CERTIFICATE"));
+
+  const QStringList log = logTexts();
+  const int pressed = log.indexOf("WallArt  Place Order pressed");
+  QVERIFY(pressed >= 0);
+  QCOMPARE(log.mid(pressed + 1, 3),
+           (QStringList{"captionKey=1_1003", "Setting Publisher and ImageID", "Calculating scale"}));
+  QVERIFY(log.indexOf("Placing request") > pressed);
+  QVERIFY(log.contains("Found " + w.latestJob));
+  QVERIFY(log.indexOf("Launch certificate") > log.indexOf("Found " + w.latestJob));
+  QVERIFY(w.PushButton_PVXorder->isEnabled());
+
+  // A proof says so, and the next order meets a new, empty dialog.
+  w.CheckBox_Proof->setChecked(true);
+  QString reference = QStringLiteral("unset");
+  whenNotesOpen([&](Window_Notes& d) {
+    reference = d.TextField_OrderRef->text();
+    d.PushButton_OK->click();
+  });
+  w.PushButton_PVXorder->click();
+  QCOMPARE(reference, QString());
+  QCOMPARE(m_fake.requests(kSubmit).size(), 2);
+  QCOMPARE(m_fake.requests(kSubmit)[1].json()["Proof"], true);
+  QCOMPARE(dialogs->messages.last(), text("Strings.PVXproofPlaced"));
+}
+
+void TestOrderWindow::cancelSendsNothing_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Cancel") << "cancel";
+  QTest::newRow("Escape") << "escape";
+  QTest::newRow("closed") << "close";
+}
+
+void TestOrderWindow::cancelSendsNothing() {
+  QFETCH(QString, how);
+  testenv::DialogScope dialogs;
+  W_Main& w = W_Main::instance();
+  w.orderReftext = QStringLiteral("earlier");
+  whenNotesOpen([how](Window_Notes& d) {
+    d.CheckBox_Address->setChecked(true);
+    if (how == "cancel") d.PushButton_Cancel->click();
+    if (how == "escape") QTest::keyClick(&d, Qt::Key_Escape);
+    if (how == "close") d.close();
+  });
+  w.PushButton_PVXorder->click();
+  QVERIFY(m_fake.requests(kSubmit).isEmpty());
+  QCOMPARE(w.InputReturned, QStringLiteral("cancel"));
+  QCOMPARE(w.orderReftext, QStringLiteral("earlier"));
+  QVERIFY(!w.noteMode);
+  QCOMPARE(dialogs->messages, QStringList{text("Strings.ErrorOrder")});
+  QVERIFY(certificates().isEmpty());
+  QVERIFY(logTexts().contains("Input Cancel"));
+  QVERIFY(!QFile::exists(Window_Notes::defaultAddressPath()));
+}
+
+void TestOrderWindow::onePressOneJob() {
+  testenv::DialogScope dialogs;
+  W_Main& w = W_Main::instance();
+  // The answer trickles in, so the order waits while events run.
+  m_fake.setFault(kSubmit, Fault::trickle(25));
+  int nestedPresses = 0;
+  whenNotesOpen([&](Window_Notes& d) {
+    // A second press behind the dialog finds the order busy.
+    w.PushButton_PVXorder_Action();
+    ++nestedPresses;
+    QTimer::singleShot(60, &w, [&] {
+      w.PushButton_PVXorder->setEnabled(true);  // as a size check might
+      w.PushButton_PVXorder->click();
+      QTest::keyClick(&w, Qt::Key_Escape);
+      w.PushButton_PVXorder_Action();
+      ++nestedPresses;
+    });
+    d.PushButton_OK->click();
+  });
+  w.PushButton_PVXorder->click();
+  QCOMPARE(nestedPresses, 2);
+  QCOMPARE(m_fake.requests(kSubmit).size(), 1);
+  QCOMPARE(dialogs->messages, QStringList{text("Strings.PVXorderPlaced")});
+  QCOMPARE(certificates().size(), 1);
+}
+
+void TestOrderWindow::failures_data() {
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QByteArray>("answer");
+  QTest::addColumn<QString>("fault");
+  QTest::addColumn<bool>("unknown");  // the outcome-unknown message, else "not placed"
+  QTest::newRow("refused") << 200 << QByteArray("Invalid Request") << "" << false;
+  QTest::newRow("refused, client error") << 400 << QByteArray("{\"Error\":\"bad\"}") << "" << false;
+  QTest::newRow("server error page") << 0 << QByteArray() << "error" << true;
+  QTest::newRow("not JSON") << 200 << QByteArray("<html>ok</html>") << "" << true;
+  QTest::newRow("no JobID") << 200 << QByteArray("{\"Count\":1}") << "" << true;
+  QTest::newRow("null JobID") << 200 << QByteArray("{\"Count\":1,\"JobID\":null}") << "" << true;
+  QTest::newRow("no Count") << 200 << QByteArray("{\"JobID\":[\"J9\"]}") << "" << true;
+  QTest::newRow("empty answer") << 200 << QByteArray("") << "" << true;
+  QTest::newRow("silence") << 0 << QByteArray() << "silence" << true;
+  QTest::newRow("dropped") << 0 << QByteArray() << "drop" << true;
+  QTest::newRow("closed at once") << 0 << QByteArray() << "close" << true;
+}
+
+void TestOrderWindow::failures() {
+  QFETCH(int, status);
+  QFETCH(QByteArray, answer);
+  QFETCH(QString, fault);
+  QFETCH(bool, unknown);
+  testenv::DialogScope dialogs;
+  W_Main& w = W_Main::instance();
+  w.latestJob = QStringLiteral("J-earlier");
+  if (status) m_fake.setAnswer(kSubmit, status, answer, "application/json");
+  if (!fault.isEmpty()) {
+    Fault f;
+    QVERIFY(fakeservice::parseFault(fault, f));
+    m_fake.setFault(kSubmit, f);
+  }
+  okNotes();
+  w.PushButton_PVXorder->click();
+  QCOMPARE(m_fake.requests(kSubmit).size(), 1);
+  QCOMPARE(dialogs->messages.size(), 1);
+  QCOMPARE(dialogs->messages[0] == text("Strings.ErrorOrder"), !unknown);
+  if (unknown) QVERIFY(dialogs->messages[0].contains(QStringLiteral("may have been placed")));
+  QCOMPARE(w.latestJob, QStringLiteral("J-earlier"));
+  QVERIFY(certificates().isEmpty());
+  QVERIFY(dialogs->opened.isEmpty());
+  QVERIFY(w.PushButton_PVXorder->isEnabled());
+}
+
+void TestOrderWindow::sizesInTheirUnits_data() {
+  QTest::addColumn<bool>("metric");
+  QTest::addColumn<QString>("width");
+  QTest::addColumn<QString>("height");
+  QTest::addColumn<double>("naturalCm");
+  QTest::addColumn<QByteArray>("sizes");
+  QTest::newRow("inch") << false << "20"
+                        << "16" << 50.8
+                        << QByteArray(
+                               "\"FrameWidth\":508.0,\"FrameHeight\":406.4,\"ImageX\":0,\"ImageY\":0,"
+                               "\"ImageScale\":1.0,");
+  QTest::newRow("decimal comma") << true << "29,7"
+                                 << "21" << 29.7
+                                 << QByteArray(
+                                        "\"FrameWidth\":297.0,\"FrameHeight\":210.0,\"ImageX\":0,"
+                                        "\"ImageY\":0,\"ImageScale\":1.0,");
+}
+
+void TestOrderWindow::sizesInTheirUnits() {
+  QFETCH(bool, metric);
+  QFETCH(QString, width);
+  QFETCH(QString, height);
+  QFETCH(double, naturalCm);
+  QFETCH(QByteArray, sizes);
+  testenv::DialogScope dialogs;
+  W_Main& w = W_Main::instance();
+  w.Metric = metric;
+  w.WallArtWidth = naturalCm;
+  w.TextField_RLwidth->setText(width);
+  w.TextField_RLheight->setText(height);
+  okNotes();
+  w.PushButton_PVXorder->click();
+  const auto sent = m_fake.requests(kSubmit);
+  QCOMPARE(sent.size(), 1);
+  QVERIFY2(sent[0].body.contains(sizes), sent[0].body.constData());
+  QCOMPARE(dialogs->messages, QStringList{text("Strings.PVXorderPlaced")});
+}
+
+void TestOrderWindow::noNaturalWidthNoOrder() {
+  testenv::DialogScope dialogs;
+  W_Main& w = W_Main::instance();
+  w.WallArtWidth = 0;
+  bool dialogShown = false;
+  whenNotesOpen([&](Window_Notes& d) {
+    dialogShown = true;
+    d.PushButton_Cancel->click();
+  });
+  w.PushButton_PVXorder->click();
+  QCoreApplication::processEvents();
+  QVERIFY(!dialogShown);
+  QVERIFY(m_fake.requests(kSubmit).isEmpty());
+  QCOMPARE(dialogs->messages, QStringList{text("Strings.ErrorOrder")});
+  if (!dialogShown) {
+    dropPolls();
+    okNotes();
+    w.WallArtWidth = 25;
+    w.PushButton_PVXorder->click();
+    QCOMPARE(m_fake.requests(kSubmit).size(), 1);
+  }
+}
+
+void TestOrderWindow::noMediumNoOrder() {
+  testenv::DialogScope dialogs;
+  W_Main& w = W_Main::instance();
+  w.PopupMenu_PVXmedia->RemoveAllRows();
+  w.PushButton_PVXorder->click();
+  QVERIFY(!Window_Notes::existing());
+  QVERIFY(m_fake.requests(kSubmit).isEmpty());
+  QCOMPARE(dialogs->messages, QStringList{text("Strings.ErrorOrder")});
+  QVERIFY(logTexts().contains("Unhandled exception caught:no print medium chosen"));
+  QVERIFY(w.PushButton_PVXorder->isEnabled());
+}
+
+void TestOrderWindow::notesDialogLayout() {
+  W_Main& w = W_Main::instance();
+  Window_Notes& d = Window_Notes::instance();
+  QCOMPARE(&Window_Notes::instance(), &d);
+  QCOMPARE(d.windowTitle(), QStringLiteral("New Note"));
+  QCOMPARE(d.size(), QSize(478, 408));
+  QVERIFY(!(d.windowFlags() & Qt::WindowCloseButtonHint));
+  QCOMPARE(d.windowModality(), Qt::WindowModal);
+  struct Row {
+    const char* name;
+    QRect place;
+    const char* text;
+  };
+  const Row rows[] = {
+      {"PushButton_Cancel", {20, 376, 80, 20}, "Cancel"},
+      {"PushButton_OK", {378, 376, 80, 20}, "OK"},
+      {"TextArea_Note", {20, 292, 438, 72}, ""},
+      {"Label1", {20, 271, 438, 18}, "Enter a note, which will be visible to the Print Service Provider."},
+      {"TextField_OrderRef", {179, 20, 279, 22}, ""},
+      {"Label2", {20, 22, 154, 20}, "Order Reference"},
+      {"Delivery_Name", {12, 44, 100, 20}, "Shipping Details:"},
+      {"TextField_ShipName", {179, 62, 279, 22}, ""},
+      {"Delivery_Name1", {20, 63, 154, 20}, "Full Name"},
+      {"Delivery_Name2", {20, 87, 154, 20}, "Address 1"},
+      {"TextField_Address1", {179, 86, 279, 22}, ""},
+      {"TextField_Address2", {179, 110, 279, 22}, ""},
+      {"Delivery_Name3", {20, 111, 154, 20}, "Address 2"},
+      {"TextField_City", {179, 134, 279, 22}, ""},
+      {"TextField_State", {179, 158, 279, 22}, ""},
+      {"Delivery_Name4", {20, 135, 154, 20}, "City"},
+      {"Delivery_Name5", {20, 159, 154, 20}, "State/Provence/Region"},
+      {"Delivery_Name6", {20, 183, 154, 20}, "ZIP code"},
+      {"TextField_ZIP", {179, 182, 279, 22}, ""},
+      {"CheckBox_Address", {179, 231, 21, 20}, ""},
+      {"Delivery_Name7", {20, 208, 154, 20}, "Phone Number"},
+      {"TextField_Phone", {179, 207, 279, 22}, ""},
+      {"Delivery_Def", {199, 231, 154, 20}, "Save As Default"}};
+  const QList<QWidget*> children = d.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  QCOMPARE(children.size(), 23);
+  for (int i = 0; i < 23; ++i) {
+    const Row& r = rows[i];
+    QCOMPARE(children[i]->objectName(), QString::fromLatin1(r.name));  // creation order
+    QCOMPARE(children[i]->geometry(), r.place);
+    if (auto* l = qobject_cast<QLabel*>(children[i])) {
+      QCOMPARE(l->text(), QString::fromUtf8(r.text));
+      const QColor colour = l->palette().color(QPalette::WindowText);
+      QCOMPARE(colour, QString(r.name) == "Delivery_Name" ? QColor(0x00, 0x80, 0xFF) : QColor(Qt::white));
+    }
+    if (auto* b = qobject_cast<QPushButton*>(children[i])) QCOMPARE(b->text(), QString::fromUtf8(r.text));
+  }
+  QVERIFY(d.PushButton_OK->isDefault());
+  QCOMPARE(d.palette().color(QPalette::Window), QColor(0x28, 0x28, 0x28));
+  // Keyboard order: the buttons and the note first, the check box before the phone.
+  auto nextStop = [&d](QWidget* from) {
+    QWidget* w = from->nextInFocusChain();
+    while (w != from && (w->parentWidget() != &d || !(w->focusPolicy() & Qt::TabFocus)))
+      w = w->nextInFocusChain();
+    return w;
+  };
+  QCOMPARE(nextStop(d.PushButton_Cancel), d.PushButton_OK);
+  QCOMPARE(nextStop(d.PushButton_OK), d.TextArea_Note);
+  QCOMPARE(nextStop(d.TextArea_Note), d.TextField_OrderRef);
+  QCOMPARE(nextStop(d.TextField_OrderRef), d.TextField_ShipName);
+  QCOMPARE(nextStop(d.TextField_ZIP), d.CheckBox_Address);
+  QCOMPARE(nextStop(d.CheckBox_Address), d.TextField_Phone);
+  if (qEnvironmentVariableIsSet("TESSIVO_KEEP_SCREENSHOTS"))
+    d.grab().save(QDir(qEnvironmentVariable("TESSIVO_KEEP_SCREENSHOTS")).filePath("Window_Notes.png"));
+  d.PushButton_Cancel_Action();
+  QVERIFY(!Window_Notes::existing());
+  QCOMPARE(w.InputReturned, QStringLiteral("cancel"));
+  QTest::qWait(1);
+}
+
+void TestOrderWindow::defaultAddress() {
+  App::instance().BootFlag = false;
+  auto restore = qScopeGuard([] { App::instance().BootFlag = true; });
+  QFile::remove(Window_Notes::defaultAddressPath());
+  testenv::DialogScope dialogs;
+  W_Main& w = W_Main::instance();
+  whenNotesOpen([](Window_Notes& d) {
+    QCOMPARE(d.TextField_ShipName->text(), QString());
+    d.TextField_ShipName->setText(QStringLiteral("Ann Lee"));
+    d.TextField_Address1->setText(QStringLiteral("1 Main St\nrear"));
+    d.TextField_City->setText(QStringLiteral("Leeds"));
+    d.TextField_State->setText(QStringLiteral("Yorks"));
+    d.TextField_ZIP->setText(QStringLiteral("LS1"));
+    d.TextField_Phone->setText(QStringLiteral("0113"));
+    d.TextField_OrderRef->setText(QStringLiteral("PO-9"));
+    d.CheckBox_Address->setChecked(true);
+    d.PushButton_OK->click();
+  });
+  w.PushButton_PVXorder->click();
+  QFile file(Window_Notes::defaultAddressPath());
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), QByteArray("Ann Lee\n1 Main St rear\n\nLeeds\nYorks\nLS1\n0113\n"));
+  QCOMPARE(file.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+           QFileDevice::Permissions());
+  QVERIFY(logTexts().contains("SaveAddress starts"));
+
+  // The next dialog opens with the address, an empty reference and the box clear.
+  QStringList seen;
+  whenNotesOpen([&](Window_Notes& d) {
+    seen << d.TextField_ShipName->text() << d.TextField_Address1->text() << d.TextField_Address2->text()
+         << d.TextField_Phone->text() << d.TextField_OrderRef->text()
+         << (d.CheckBox_Address->isChecked() ? "ticked" : "clear");
+    d.PushButton_Cancel->click();
+  });
+  w.PushButton_PVXorder->click();
+  QCOMPARE(seen, (QStringList{"Ann Lee", "1 Main St rear", "", "0113", "", "clear"}));
+}
+
+void TestOrderWindow::confirmSelection_data() {
+  QTest::addColumn<bool>("metric");
+  QTest::addColumn<double>("widthCm");
+  QTest::addColumn<QString>("width");
+  QTest::addColumn<QString>("height");
+  QTest::addColumn<QString>("branch");
+  QTest::addColumn<QString>("caption");
+  const QString known = QStringLiteral("1_1003  (Quiet Geometry)");
+  QTest::newRow("metric") << true << 60.96 << "60.96" << "40.64" << "Coming from Search" << known;
+  QTest::newRow("inch") << false << 60.96 << "24" << "16" << "Coming from Search" << known;
+  // A favourites card has no size yet: the artwork's details are fetched first.
+  QTest::newRow("favourite fetched") << true << 0.0 << "25.4" << "16.933" << "Coming from Favorites"
+                                     << QStringLiteral("7_700");
+  QTest::newRow("favourite fetched, inch") << false << 0.0 << "10" << "6.667" << "Coming from Favorites"
+                                           << QStringLiteral("7_700");
+  QTest::newRow("no size known") << true << 0.0 << "0" << "40.64" << "Coming from Favorites"
+                                 << QStringLiteral("99_99999");
+}
+
+void TestOrderWindow::confirmSelection() {
+  QFETCH(bool, metric);
+  QFETCH(double, widthCm);
+  QFETCH(QString, width);
+  QFETCH(QString, height);
+  QFETCH(QString, branch);
+  QFETCH(QString, caption);
+  W_Main& w = W_Main::instance();
+  w.Label_SelectedPVX->setText(caption);
+  w.Metric = metric;
+  w.WallArtWidth = widthCm;
+  w.WallArtHeight = 40.64;
+  w.TextField_RLwidth->setText("0");
+  w.TextField_RLheight->setText("0");
+  w.TabPanel1->SetValue(0);
+  testenv::clearLog();
+  w.PushButton_confirmPVXselection_Action();
+  QCOMPARE(w.TabPanel1->Value(), 1);
+  QCOMPARE(w.TextField_RLwidth->text(), width);
+  QCOMPARE(w.TextField_RLheight->text(), height);
+  const QStringList log = logTexts();
+  QCOMPARE(log.value(0), QStringLiteral("Confirm"));
+  QCOMPARE(log.value(1), branch);
+  QVERIFY(w.Timer_FixPVX->isActive());
+  QTRY_VERIFY(w.Timer_Pricing->isActive() || log.contains("Timer PVX fix fires"));
+  w.Timer_FixPVX->stop();
+  w.Timer_Pricing->stop();
+}
+
+TESSIVO_TEST_MAIN(TestOrderWindow, App)
+#include "tst_order_window.moc"
