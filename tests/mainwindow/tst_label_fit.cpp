@@ -1,5 +1,6 @@
-// The day of the exchange rates in the pricing group: shown whole in the
-// program's font, without touching what stands around it.
+// The day of the exchange rates in the pricing group and the price of the
+// configured print: shown whole in the program's font, without touching what
+// stands around them.
 #include <QApplication>
 #include <QStyle>
 #include <QtTest>
@@ -28,33 +29,42 @@ class TestLabelFit : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
   }
 
-  void lastUpdateShowsWhole_data() {
+  void labelShowsWhole_data() {
+    QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("currency");
-    QTest::newRow("design text") << "Last update 2019-10-25"
+    QTest::newRow("design text") << "Label_upDate" << "Last update 2019-10-25"
                                  << "-";
-    QTest::newRow("this year") << "Last update 2026-12-17"
+    QTest::newRow("this year") << "Label_upDate" << "Last update 2026-12-17"
                                << "EUR";
-    QTest::newRow("widest digits") << "Last update 2000-00-00"
+    QTest::newRow("widest digits") << "Label_upDate" << "Last update 2000-00-00"
                                    << "GBP";
-    QTest::newRow("short date") << "Last update 2026-1-5"
+    QTest::newRow("short date") << "Label_upDate" << "Last update 2026-1-5"
                                 << "USD";
+    QTest::newRow("price with VAT") << "Label_calculatedPrice" << "EUR 46.71 + 21% VAT = EUR 56.52"
+                                    << "EUR";
+    QTest::newRow("large price, odd rate") << "Label_calculatedPrice"
+                                           << "GBP 98888.88 + 21.5% VAT = GBP 120149.99"
+                                           << "GBP";
   }
-  void lastUpdateShowsWhole() {
+  void labelShowsWhole() {
+    QFETCH(QString, label);
     QFETCH(QString, text);
     QFETCH(QString, currency);
     W_Main& w = W_Main::instance();
-    Label* l = w.Label_upDate;
+    Label* l = w.findChild<Label*>(label);
+    QVERIFY(l);
     const QRect before = l->geometry();
+    const qreal pointSize = l->font().pointSizeF();
     w.Label_currency->setText(currency);
     l->setText(text);
 
-    // The label keeps its place, size and 9-point font...
+    // The label keeps its place, size and font...
     QCOMPARE(l->geometry(), before);
-    QCOMPARE(l->font().pointSizeF(), 9.0);
+    QCOMPARE(l->font().pointSizeF(), pointSize);
     // ...and draws the whole text inside itself.
     const QFont shown = l->shownFont();
-    QCOMPARE(shown.pointSizeF(), 9.0);
+    QCOMPARE(shown.pointSizeF(), pointSize);
     QVERIFY2(QFontMetrics(shown).horizontalAdvance(text) <= l->contentsRect().width(),
              qPrintable(QStringLiteral("%1 px in %2 px")
                             .arg(QFontMetrics(shown).horizontalAdvance(text))

@@ -49,7 +49,7 @@ const Rows& rows() {
       {"TextField_RLheight",    "TextField",      "RoundRectangle_Art",   1, {445, 644, 57, 22},   {}, true,  true,  true,  ""},
       {"Label_X",               "Label",          "RoundRectangle_Art",   1, {433, 643, 12, 20},   {}, true,  true,  false, "x"},
       {"TextField_RLwidth",     "TextField",      "RoundRectangle_Art",   1, {372, 644, 57, 22},   {}, true,  true,  true,  ""},
-      {"Label_calculatedPrice", "Label",          "RoundRectangle_Art",   1, {374, 709, 200, 20},  {}, true,  true,  false, "-"},
+      {"Label_calculatedPrice", "Label",          "RoundRectangle_Art",   1, {374, 709, 286, 20},  {}, true,  true,  false, "-"},
       {"Canvas_Q",              "Canvas",         "RoundRectangle_Art",   1, {373, 676, 100, 20},  {}, true,  true,  false, ""},
       {"Label_outdpi",          "Label",          "RoundRectangle_Art",   1, {478, 675, 35, 20},   {}, true,  true,  false, "-"},
       {"Label_PVXdpi",          "Label",          "RoundRectangle_Art",   1, {526, 674, 24, 20},   {}, true,  true,  false, "dpi"},
@@ -557,7 +557,7 @@ class TestLayoutStep2 : public QObject {
     QTest::newRow("TextField_RLheight") << "TextField_RLheight" << QRect(445, 694, 57, 22);
     QTest::newRow("Label_X") << "Label_X" << QRect(433, 693, 12, 20);
     QTest::newRow("TextField_RLwidth") << "TextField_RLwidth" << QRect(372, 694, 57, 22);
-    QTest::newRow("Label_calculatedPrice") << "Label_calculatedPrice" << QRect(374, 759, 200, 20);
+    QTest::newRow("Label_calculatedPrice") << "Label_calculatedPrice" << QRect(374, 759, 286, 20);
     QTest::newRow("Canvas_Q") << "Canvas_Q" << QRect(373, 726, 100, 20);
     QTest::newRow("Label_outdpi") << "Label_outdpi" << QRect(478, 725, 35, 20);
     QTest::newRow("Label_PVXdpi") << "Label_PVXdpi" << QRect(526, 724, 24, 20);

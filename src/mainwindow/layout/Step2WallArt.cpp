@@ -115,8 +115,10 @@ DesignTable designStep2() {
           .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_RLwidth); }),
 
       // ---- Print group: price and quality
-      D("Label_calculatedPrice").in("RoundRectangle_Art", 1).at(374, 709, 200, 20).locks(kLeftTop).tab(8)
-          .text("-").textColor(kWhite),
+      // Wide enough for a price with VAT in both currencies, up to the group's edge.
+      D("Label_calculatedPrice").in("RoundRectangle_Art", 1).at(374, 709, 286, 20).locks(kLeftTop).tab(8)
+          .text("-").textColor(kWhite)
+          .open([](W_Main& w) { w.Label_calculatedPrice->setNarrowToFit(true); }),
       D("Canvas_Q").in("RoundRectangle_Art", 1).at(373, 676, 100, 20).locks(kLeftTop).tab(9, false)
           .on(&Canvas::Paint, &W_Main::Canvas_Q_Paint),
       D("Label_outdpi").in("RoundRectangle_Art", 1).at(478, 675, 35, 20).locks(kLeftTop).tab(10)
