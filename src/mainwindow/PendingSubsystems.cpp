@@ -13,6 +13,5 @@ void W_Main::AddFav() {}
 void W_Main::updateShowButton() {}
 void W_Main::PVXshowFavorites() {}
 void W_Main::getItemDetails(const QString&) {}
-void W_Main::PVXdelete(const QString&) {}
 void W_Main::PVXupdatePrice() {}
 void W_Main::CheckCanvasEdge() {}
