@@ -34,6 +34,8 @@ class TestEditDialog : public QObject {
   void answers_data();
   void answers();
   void transportFailureIsReported();
+  void captionWithoutKeySendsNothing_data();
+  void captionWithoutKeySendsNothing();
   void cancelSendsNothing();
   void deleteCancelledSendsNothing();
   void activationKeepsWhatWasTyped();
@@ -504,6 +506,37 @@ void TestEditDialog::transportFailureIsReported() {
   QVERIFY2(at >= 0, qPrintable(log.join('\n')));
   QCOMPARE(log.value(at + 1), QStringLiteral("Let's check the result"));
   QVERIFY(d.isVisible());
+}
+
+void TestEditDialog::captionWithoutKeySendsNothing_data() {
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("empty") << "";
+  QTest::newRow("blank") << "  ";
+  QTest::newRow("nothing chosen") << "-";
+  QTest::newRow("no underscore") << "1001  (Harbour at Dawn)";
+  QTest::newRow("no image") << "1_  (Harbour at Dawn)";
+}
+
+void TestEditDialog::captionWithoutKeySendsNothing() {
+  QFETCH(QString, caption);
+  testenv::DialogScope dialogs;
+  dialogs->confirmAnswers = {0};
+  W_Main& m = w();
+  select(QStringLiteral("1_1001"));
+  SelectedArtwork a;
+  a.caption = caption;
+  a.costValue = 0.00002;
+  Window_Edit& d = dialog();
+  d.showFor(a);
+  m_fake.clearRequests();
+  d.PushButton_OK_Action();
+  d.PushButton_DeleteImage_Action();
+  m.PVXdelete(caption);
+  QVERIFY(m_fake.allRequests().isEmpty());
+  // Only the confirmation was asked; no outcome, since nothing was sent.
+  QCOMPARE(dialogs->messages.size(), 1);
+  QVERIFY(d.isVisible());
+  QVERIFY(!m.PreviewImage.isNull());
 }
 
 void TestEditDialog::cancelSendsNothing() {

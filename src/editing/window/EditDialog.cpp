@@ -264,19 +264,7 @@ bool Window_Edit::event(QEvent* e) {
 }
 
 void Window_Edit::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      PushButton_OK->click();
-      e->accept();
-      return;
-    case Qt::Key_Escape:
-      PushButton_Cancel->click();
-      e->accept();
-      return;
-    default:
-      QWidget::keyPressEvent(e);
-  }
+  if (!pressDialogButton(e, PushButton_OK, PushButton_Cancel)) QWidget::keyPressEvent(e);
 }
 
 void Window_Edit::closeEvent(QCloseEvent* e) {

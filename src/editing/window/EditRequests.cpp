@@ -10,6 +10,7 @@
 #include "editing/window/EditDialog.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
+#include "platform/ScopeExit.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ QString text(const char* key) {
 }  // namespace
 
 void W_Main::PushButton_Edit_Action() {
+  // Events run while a favourite's details are fetched: a second press then
+  // is not nested into the first.
+  static bool fetching = false;
+  if (fetching) return;
   pageBefore = PVXfirstPage;
   scrollBefore = qint64(piDogSimpleList->ScrollPositionY());
   Window_Edit& dialog = Window_Edit::instance();
@@ -47,6 +52,8 @@ void W_Main::PushButton_Edit_Action() {
     dialog.hide();
     return;
   }
+  fetching = true;
+  auto done = onScopeExit([] { fetching = false; });
   const std::optional<SelectedArtwork> artwork = artworkToEdit(*this, caption);
   if (!artwork) {
     App::debuglog(QStringLiteral("No details to edit for ") + caption);
