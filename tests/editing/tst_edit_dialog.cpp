@@ -31,6 +31,7 @@ class TestEditDialog : public QObject {
   void costUnitsDoNotDrift();
   void updateBodies_data();
   void updateBodies();
+  void successReturnsToThePageLeft();
   void answers_data();
   void answers();
   void transportFailureIsReported();
@@ -413,6 +414,37 @@ void TestEditDialog::updateBodies() {
       QStringLiteral("Valid request"),
       QStringLiteral("Let's check the result")};
   QCOMPARE(log.mid(first + 1, 7), expected);
+}
+
+void TestEditDialog::successReturnsToThePageLeft() {
+  testenv::DialogScope dialogs;
+  W_Main& m = w();
+  m.PVXitemsPerPage = 2;
+  m.TextField_PVXitemsPerPage->setText(QStringLiteral("2"));
+  auto restore = qScopeGuard([&m] {
+    m.PVXitemsPerPage = 25;
+    m.TextField_PVXitemsPerPage->setText(QStringLiteral("25"));
+  });
+  m.PushButton_Search_Action();
+  m.nextPage();
+  m.nextPage();
+  QCOMPARE(m.PVXfirstPage, qint64(3));
+  m.piDogSimpleList->SelectItem(m.piDogSimpleList->Item(0));
+  m.PushButton_Edit_Action();
+  QCOMPARE(m.pageBefore, qint64(3));
+  Window_Edit& d = dialog();
+  QVERIFY(d.isVisible());
+  // The list moved on meanwhile; success brings back the page the Edit button left.
+  m.PVXfirstPage = 1;
+  m.pageMemory = 0;
+  m_fake.setAnswer(kUpdate, 200, "Success!", "text/plain");
+  m_fake.clearRequests();
+  d.PushButton_OK_Action();
+  QCOMPARE(m_fake.requests(kImages).size(), 1);
+  QCOMPARE(m_fake.requests(kImages).first().json()["Start"].get<int>(), 4);
+  QCOMPARE(m.PVXfirstPage, qint64(3));
+  QCOMPARE(m.pageMemory, qint64(0));
+  QVERIFY(!d.isVisible());
 }
 
 void TestEditDialog::answers_data() {

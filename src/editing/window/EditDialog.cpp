@@ -131,7 +131,7 @@ void Window_Edit::_CreateControls0() {
 
   for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
-  // Open handlers, before any handler is bound: building runs none of them.
+  // The Open handlers run before the others are bound: building raises no Change or Action.
   for (Label* l : {Label_Artist, Label_Category, Label_Category1, Label_Category2, Label_Category4,
                    Label_CostUnit, Label_Title, Label_of, Label_Remain})
     textColour(l, QPalette::WindowText, kWhite);
