@@ -67,6 +67,15 @@ const QString kUpdate = QStringLiteral("/core/vault/update");
 const QString kRemove = QStringLiteral("/core/vault/remove");
 const QString kImages = QStringLiteral("/pvx/images");
 
+// Notes whether the edit dialog showed when each message came up.
+struct WatchingDialogs : testenv::ScriptedDialogs {
+  QList<bool> editShown;
+  void message(const QString& text) override {
+    editShown << (Window_Edit::existing() && Window_Edit::existing()->isVisible());
+    ScriptedDialogs::message(text);
+  }
+};
+
 void activate(QWidget* window) {
   QEvent e(QEvent::WindowActivate);
   QApplication::sendEvent(window, &e);
@@ -482,8 +491,10 @@ void TestEditDialog::answers() {
   QFETCH(QByteArray, answer);
   QFETCH(QString, shown);
   QFETCH(bool, success);
-  testenv::DialogScope dialogs;
+  auto* dialogs = new WatchingDialogs;
   dialogs->confirmAnswers = {0};
+  std::unique_ptr<Dialogs> previous = Dialogs::install(std::unique_ptr<Dialogs>(dialogs));
+  auto restore = qScopeGuard([&previous] { Dialogs::install(std::move(previous)); });
   W_Main& m = w();
   Window_Edit& d = edit(QStringLiteral("1_1004"));
   const QString caption = m.Label_SelectedPVX->text();
@@ -514,6 +525,8 @@ void TestEditDialog::answers() {
   QVERIFY(log.indexOf(QStringLiteral("Let's check the result")) >
           log.indexOf(QStringLiteral("Valid request")));
   QCOMPARE(d.isVisible(), !success);
+  // The outcome comes last: after a success the dialog is already hidden.
+  QCOMPARE(dialogs->editShown.last(), !success);
   QCOMPARE(m_fake.requests(kImages).size(), success ? 1 : 0);
   if (path == kRemove) {
     // A removal clears the selection; a failed one leaves everything.
