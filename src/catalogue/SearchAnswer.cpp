@@ -34,12 +34,13 @@ QString compact(const ojson& v) { return QString::fromStdString(v.dump()); }
 
 }  // namespace
 
-bool readArtworkEntry(const ojson& e, ArtworkEntry& a, QString* problem) {
+bool readArtworkEntry(const ojson& e, ArtworkEntry& a, QString* problem, Thumb thumb) {
   if (!e.is_object()) {
     if (problem) *problem = QStringLiteral("not an object");
     return false;
   }
   for (const char* required : {"Width", "Height", "DpiX", "Reference", "ImageID", "PublisherID", "ThumbPath"}) {
+    if (thumb == Thumb::Optional && qstrcmp(required, "ThumbPath") == 0) continue;
     if (!optional(e, required)) {
       if (problem) *problem = QStringLiteral("no ") + QString::fromLatin1(required);
       return false;
@@ -69,7 +70,7 @@ bool readArtworkEntry(const ojson& e, ArtworkEntry& a, QString* problem) {
     if (auto v = optional(e, key)) *field = compact(*v);
   a.ImageID = sj::text(e.at("ImageID"));
   a.PublisherID = sj::text(e.at("PublisherID"));
-  a.ThumbPath = sj::text(e.at("ThumbPath"));
+  if (auto v = optional(e, "ThumbPath")) a.ThumbPath = sj::text(*v);
   return true;
 }
 

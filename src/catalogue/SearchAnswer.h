@@ -37,8 +37,10 @@ struct ArtworkEntry {
 
 // Reads one element. False, with the missing member named in *problem, when
 // the element is no object or lacks Width, Height, DpiX, Reference, ImageID,
-// PublisherID or ThumbPath.
-bool readArtworkEntry(const ojson& element, ArtworkEntry& out, QString* problem = nullptr);
+// PublisherID or (when asked for) ThumbPath.
+enum class Thumb { Required, Optional };
+bool readArtworkEntry(const ojson& element, ArtworkEntry& out, QString* problem = nullptr,
+                      Thumb thumb = Thumb::Required);
 
 enum class Outcome {
   NotSearchAnswer,  // no "Total" in the text, or not a JSON object

@@ -44,7 +44,7 @@ Cache::Cache(QString dataFolder, double idleTimeoutSeconds)
 
 QString Cache::folder() const { return m_dataFolder + QStringLiteral("/Thumbs"); }
 
-QImage Cache::thumbnail(const QString& imageId, const QString& address, const LogFn& log) {
+QString Cache::prepare(const QString& imageId, const LogFn& log) {
   // The folders are checked for every artwork: one removed meanwhile comes back.
   if (!QFileInfo::exists(m_dataFolder)) Folders::makePrivateFolder(m_dataFolder);
   if (!QFileInfo::exists(folder())) {
@@ -52,8 +52,23 @@ QImage Cache::thumbnail(const QString& imageId, const QString& address, const Lo
     logLine(log, QStringLiteral("Thumb folder created"));
   }
   const std::optional<QString> name = thumbFileName(imageId);
-  const QString path = name ? folder() + QLatin1Char('/') + *name : QString();
-  if (name && QFileInfo::exists(path)) {
+  return name ? folder() + QLatin1Char('/') + *name : QString();
+}
+
+QImage Cache::cached(const QString& imageId, const LogFn& log) {
+  const QString path = prepare(imageId, log);
+  if (!path.isEmpty() && QFileInfo::exists(path)) {
+    logLine(log, QStringLiteral("Retrieving local thumb"));
+    return readLimited(path);
+  }
+  logLine(log, QStringLiteral("No Thumb exists anymore"));
+  return {};
+}
+
+QImage Cache::thumbnail(const QString& imageId, const QString& address, const LogFn& log) {
+  const QString path = prepare(imageId, log);
+  const bool named = !path.isEmpty();
+  if (named && QFileInfo::exists(path)) {
     logLine(log, QStringLiteral("Retrieving local thumb"));
     QImage cached = readLimited(path);
     if (!cached.isNull()) return cached;
@@ -64,7 +79,7 @@ QImage Cache::thumbnail(const QString& imageId, const QString& address, const Lo
   logLine(log, QStringLiteral("Downloading Thumb"));
   bool complete = false;
   QImage picture = download(address, log, complete);
-  if (picture.isNull() || !complete || !name) return picture;
+  if (picture.isNull() || !complete || !named) return picture;
   // Whatever format came, the cache holds JPEG; the writer replaces whole files only.
   ImageFiles::writeJpeg(picture, path, kJpegQuality);
   return picture;

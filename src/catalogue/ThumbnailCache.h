@@ -39,8 +39,15 @@ public:
   // none. Logs "Thumb folder created", "Retrieving local thumb" or
   // "Downloading Thumb" as it goes.
   QImage thumbnail(const QString& imageId, const QString& address, const LogFn& log);
+  // The cached thumbnail alone, never fetched: a null image when there is
+  // none or it does not decode. Logs "Thumb folder created", then "Retrieving
+  // local thumb" or "No Thumb exists anymore".
+  QImage cached(const QString& imageId, const LogFn& log);
 
 private:
+  // Makes the data folder and Thumbs when missing; the path of the
+  // identifier's file, empty when it can have none.
+  QString prepare(const QString& imageId, const LogFn& log);
   QImage download(const QString& address, const LogFn& log, bool& complete);
   QString m_dataFolder;
   qint64 m_idleMs;

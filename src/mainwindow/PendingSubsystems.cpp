@@ -9,9 +9,5 @@ void W_Main::PVXcheckHeight() {}
 void W_Main::PVXcheckSize() {}
 void W_Main::PVXcheckWidth() {}
 bool W_Main::PVXsubmit() { return false; }
-void W_Main::AddFav() {}
-void W_Main::updateShowButton() {}
-void W_Main::PVXshowFavorites() {}
-void W_Main::getItemDetails(const QString&) {}
 void W_Main::PVXupdatePrice() {}
 void W_Main::CheckCanvasEdge() {}

@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "app/Pictures.h"
 #include "app/Strings.h"
+#include "catalogue/Favourites.h"
 #include "mainwindow/PrefsFile.h"
 #include "mainwindow/W_Main.h"
 #include "platform/CredentialStore.h"
@@ -184,16 +185,17 @@ void W_Main::LoadPrefs() {
   if (!r.pathLabel.isEmpty()) setCaptionOf(Label_PVXpath, r.pathLabel);
 
   const QString defaultList = Strings::text(QStringLiteral("Strings.Default"));
+  // Each pop-up row carries its table row, so equal names stay apart.
   if (PopupMenu_Fav) {
     PopupMenu_Fav->RemoveAllRows();
-    PopupMenu_Fav->AddRow(defaultList);
-    PopupMenu_Fav->AddRow(Strings::text(QStringLiteral("Strings.AddNew")));
+    PopupMenu_Fav->AddRow(defaultList, 0);
+    PopupMenu_Fav->AddRow(Strings::text(QStringLiteral("Strings.AddNew")), favourites::kAddNewTag);
   }
   for (int i = 0; i < PrefsFile::FavouriteLists; ++i) {
     const auto& [name, keys] = r.favourites[size_t(i)];
     Favorites(i, 0) = name;
     if (PopupMenu_Fav && !name.isEmpty() && name.compare(defaultList, Qt::CaseInsensitive) != 0)
-      PopupMenu_Fav->AddRow(name);
+      PopupMenu_Fav->AddRow(name, i);
     Favorites(i, 1) = keys;
   }
   Favorites(0, 0) = defaultList;

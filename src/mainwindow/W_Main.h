@@ -108,6 +108,16 @@ public:
   void AddFav();
   void updateShowButton();
   void PVXshowFavorites();
+  // Asks the service for one artwork's record. key: "12_345", "12_345=..."
+  // or a card caption "12_345  (Sunset)" (only the text before the first
+  // blank counts). Found: Legend holds the record (the same lines as a search
+  // card's record), Results gets it appended, and the selected-artwork fields
+  // are those a click on that card gives (catalogue/SelectedArtwork.h:
+  // pvx_ID the key, pvx_Title, pvxpixW/H, WallArtWidth/Height in cm, 0 when
+  // the resolution is 0 or less, ...) except pvx_ImageAvailable. It failed
+  // when Results did not grow: then Results, Legend and those fields are as
+  // they were. It never throws (a quit request passes). Events run while it
+  // waits for the answer.
   void getItemDetails(const QString& key);
   void PVXdelete(const QString& key);
   void PVXupdatePrice();
@@ -398,9 +408,9 @@ public:
   qint64 scrollBefore = 0;
   qint64 pageBefore = 0;
   qint64 pageMemory = 0;
-  // Catalogue: the number of the latest search. A search whose number is no
-  // longer the latest stops at its next wait without touching the list or the
-  // selection (see catalogue/SelectedArtwork.h for the selected-artwork fields).
+  // Catalogue: the number of the latest search or favourites showing. One
+  // whose number is no longer the latest stops at its next wait without
+  // touching the list or the selection (see catalogue/SelectedArtwork.h for the selected-artwork fields).
   qint64 searchRun = 0;
 
   // Test hook: called before each control is built with its number in the

@@ -776,6 +776,10 @@ const Options& FakeService::options() const {
 QString FakeService::apiKey() const {
   return q(d->logic.apiKey());
 }
+void FakeService::addArtwork(const QString& publisherId, const QString& imageId, const QString& itemName,
+                             long width, long height, long dpi) {
+  d->logic.addArtwork(s(publisherId), s(imageId), s(itemName), width, height, dpi);
+}
 QString FakeService::versionAccessKeyId() const {
   return q(d->versionKeyId);
 }

@@ -114,6 +114,10 @@ class FakeService {
   void clearAnswer(const QString& path);
   void clearAnswers();
 
+  // Adds an artwork to the catalogue for the rest of the run.
+  void addArtwork(const QString& publisherId, const QString& imageId, const QString& itemName, long width,
+                  long height, long dpi);
+
   const Options& options() const;
   QString apiKey() const;  // the key the demo account's login hands out
   QString versionAccessKeyId() const;

@@ -346,6 +346,21 @@ Reply ServiceLogic::handle(const std::string& path, const std::string& body) {
   return message("Not found", 404);
 }
 
+void ServiceLogic::addArtwork(const std::string& publisherId, const std::string& imageId,
+                              const std::string& itemName, long width, long height, long dpi) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  Artwork a;
+  a.imageId = imageId;
+  a.publisherId = publisherId;
+  a.itemName = itemName;
+  a.reference = "TSV-" + imageId;
+  a.width = width;
+  a.height = height;
+  a.dpi = dpi;
+  for (const char* lang : {"en", "nl", "de", "it", "es", "fr"}) a.tags[lang] = {};
+  m_artworks.push_back(a);
+}
+
 bool ServiceLogic::keyValid(const ojson& request) const {
   return text(request, "APIKey") == m_apiKey;
 }

@@ -50,6 +50,10 @@ class ServiceLogic {
   // Comma-separated tags from one tag language into another; unknown words stay.
   static std::string translateTags(const std::string& text, const std::string& from, const std::string& to);
 
+  // One more artwork of the catalogue, for the run (tags in every language empty).
+  void addArtwork(const std::string& publisherId, const std::string& imageId, const std::string& itemName,
+                  long width, long height, long dpi);
+
   std::string apiKey() const { return m_apiKey; }
   std::string user() const { return m_user; }
   std::string password() const { return m_password; }

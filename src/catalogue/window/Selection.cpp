@@ -7,6 +7,7 @@
 #include "app/Strings.h"
 #include "catalogue/CardGeometry.h"
 #include "catalogue/SelectedArtwork.h"
+#include "catalogue/window/SelectedFields.h"
 #include "mainwindow/W_Main.h"
 
 namespace {
@@ -31,11 +32,13 @@ void clearSelectedFields(W_Main& w) {
   w.WallArtHeight = 0.0;
 }
 
-// The last entry of Results that holds the caption: only for a card that
-// came without its own record.
+// The last entry of Results whose "#ID:" line names the caption's whole key:
+// only for a card that came without its own record. A key that is the start
+// of a longer one ("12_3", "12_34") must not find the longer one's record.
 int lookUpRecord(const QStringList& results, const QString& caption) {
+  const QString marker = QStringLiteral("\n#ID:") + selection::keyOfCaption(caption) + QStringLiteral("  (");
   for (int i = int(results.size()) - 1; i >= 0; --i)
-    if (results.at(i).contains(caption, Qt::CaseInsensitive)) return i;
+    if (results.at(i).contains(marker, Qt::CaseInsensitive)) return i;
   return -1;
 }
 
@@ -96,33 +99,13 @@ void W_Main::piDogSimpleList_SelectionChanged(piDogSimpleListView::ListItem* ite
   App::debuglog(QStringLiteral("Lingo"));
   const SelectedArtwork s =
       selection::readRecord(record, caption, Strings::text(QStringLiteral("Strings.Lingo")), Metric, log);
-  pvx_Title = s.title;
-  pvx_Reference = s.reference;
-  pvx_PrintLimit = s.printLimit;
-  pvx_LimitedEdition = s.limitedEdition;
-  pvx_tags = s.tags;
-  pvx_Tags_EN = s.tagsOf(TagLanguage::English);
-  pvx_Tags_NL = s.tagsOf(TagLanguage::Dutch);
-  pvx_Tags_ES = s.tagsOf(TagLanguage::Spanish);
-  pvx_Tags_FR = s.tagsOf(TagLanguage::French);
-  pvx_Tags_IT = s.tagsOf(TagLanguage::Italian);
-  pvx_Tags_DE = s.tagsOf(TagLanguage::German);
+  writeSelectedArtwork(*this, s);
   if (!FavMode) {
     pvx_ImageAvailable = s.imageAvailable;
     PushButton_confirmPVXselection->setEnabled(pvx_ImageAvailable);
   }
-  pvx_Artist = s.artist;
-  pvx_ID = s.key;
-  pvx_Category = s.category;
-  pvx_CostUnit = s.costUnit;
-  pvx_CostValue = s.costValue;
-  pvxpixW = s.pixelWidth;
-  pvxpixH = s.pixelHeight;
   PushButton_Edit->setVisible((isPublisher && isCS) || isArt || isPub);
   PushButton_Edit->setEnabled(true);
-  // Always centimetres, whatever the units shown.
-  WallArtWidth = s.widthCm;
-  WallArtHeight = s.heightCm;
   PushButton_confirmPVXselection->setVisible(true);
   if (PopupMenu_PVXmedia->RowCount() == 0) PVXmediaInit();
 }

@@ -191,16 +191,6 @@ void W_Main::UpDownArrows1_Up() { nextPage(); }
 // Order submission fills this: carry the chosen artwork to the Wall Art page.
 void W_Main::PushButton_confirmPVXselection_Action() {}
 
-// Favourites fill this: make the chosen list current, or ask for a new list's name.
-void W_Main::PopupMenu_Fav_Change() {}
-
-void W_Main::PopupMenu_Fav_Open() {
-  PopupMenu_Fav->RemoveAllRows();
-  PopupMenu_Fav->AddRow(Strings::text(QStringLiteral("Strings.Default")));
-  PopupMenu_Fav->AddRow(Strings::text(QStringLiteral("Strings.AddNew")));
-  PopupMenu_Fav->SetSelectedRowIndex(0);
-}
-
 void W_Main::TrashButton_Paint(QPainter& g) {
   const QImage& picture = Pictures::Trashcan();
   if (picture.isNull()) return;
@@ -209,10 +199,4 @@ void W_Main::TrashButton_Paint(QPainter& g) {
   g.drawImage(QRect(0, 0, g.device()->width(), g.device()->height()), picture);
 }
 
-// Favourites fill this: delete the selected named list.
-bool W_Main::TrashButton_MouseDown(int, int) { return false; }
-
 void W_Main::TrashButton_Open() { TrashButton->update(); }
-
-// Favourites fill this: show the current list's artworks in the card list.
-void W_Main::PushButton_ShowFavs_Action() {}

@@ -128,14 +128,6 @@ DesignTable designStep2() {
 
 // ---- Handlers bound by this step ------------------------------------------------
 
-void W_Main::PushButton_DelFav_Action() {
-  // Filled by the favourites: remove the chosen artwork from the current list.
-}
-
-void W_Main::PushButton_AddFav_Action() {
-  // Filled by the favourites: add the chosen artwork to the current list.
-}
-
 void W_Main::PushButton_deleteRoom_Action() { deleteRoom(); }
 
 void W_Main::PushButton_ImportRoom_Action() { importRoom(); }

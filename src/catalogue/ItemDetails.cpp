@@ -1,0 +1,75 @@
+#include "catalogue/ItemDetails.h"
+
+#include "catalogue/Paging.h"
+#include "service/JsonRead.h"
+
+namespace itemdetails {
+
+namespace sj = servicejson;
+
+QString Key::key() const {
+  return publisher.isEmpty() ? image : publisher + QLatin1Char('_') + image;
+}
+
+Key keyOf(const QString& argument) {
+  const qsizetype blank = argument.indexOf(QLatin1Char(' '));
+  const QString text = blank < 0 ? argument : argument.left(blank);
+  Key k;
+  const qsizetype underscore = text.indexOf(QLatin1Char('_'));
+  if (underscore >= 0) k.publisher = text.left(underscore);
+  k.image = text.mid(underscore + 1, 99);
+  const qsizetype equals = k.image.indexOf(QLatin1Char('='));
+  if (equals >= 0) k.image.truncate(equals);
+  return k;
+}
+
+ojson requestBody(const QString& apiKey, const QString& imageId, const QString& locale, bool isPublisher) {
+  ojson body = ojson::object();
+  body["APIKey"] = apiKey.toStdString();
+  body["ImageID"] = imageId.toStdString();
+  body["Locale"] = locale.toStdString();
+  body["webClient"] = 1;
+  body["AllImages"] = isPublisher;
+  return body;
+}
+
+namespace {
+bool names(const ojson& element, const Key& key) {
+  if (!element.is_object()) return false;
+  const auto p = element.find("PublisherID");
+  const auto i = element.find("ImageID");
+  if (p == element.end() || i == element.end() || p->is_null() || i->is_null()) return false;
+  return sj::text(*p) == key.publisher && sj::text(*i) == key.image;
+}
+}  // namespace
+
+Answer readAnswer(const ojson& answer, const Key& key, qint64 itemsPerPage, const LogFn& log) {
+  Answer out;
+  if (!answer.is_object() || !sj::has(answer, "Count")) return out;
+  if (sj::integer(answer.at("Count")) < 1) {
+    logLine(log, QStringLiteral("No images match your query"));
+    out.outcome = Outcome::NoArtworks;
+    return out;
+  }
+  if (!sj::has(answer, "Total")) return out;
+  out.total = sj::integer(answer.at("Total"));
+  out.totalPages = paging::totalPages(out.total, itemsPerPage);
+  logLine(log, QStringLiteral("There are ") + QString::number(out.total) + QStringLiteral(" images found"));
+  out.outcome = Outcome::NoMatch;
+  const auto images = answer.find("Images");
+  if (images == answer.end() || !images->is_array()) return out;
+  for (const ojson& element : *images) {
+    if (!names(element, key)) continue;
+    QString problem;
+    if (!searchanswer::readArtworkEntry(element, out.entry, &problem, searchanswer::Thumb::Optional)) {
+      logLine(log, QStringLiteral("Image ") + key.key() + QStringLiteral(" left out: ") + problem);
+      continue;
+    }
+    logLine(log, QStringLiteral("Tags=") + out.entry.Tags);
+    out.outcome = Outcome::Found;
+    return out;
+  }
+  return out;
+}
+
+}  // namespace itemdetails

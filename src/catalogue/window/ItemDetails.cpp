@@ -1,0 +1,62 @@
+// One artwork's record asked of the service by its key.
+#include "catalogue/ItemDetails.h"
+
+#include "app/App.h"
+#include "app/Strings.h"
+#include "catalogue/SelectedArtwork.h"
+#include "catalogue/window/ItemDetailsFetch.h"
+#include "catalogue/window/SelectedFields.h"
+#include "mainwindow/W_Main.h"
+#include "platform/Guarded.h"
+#include "service/Requests.h"
+
+std::optional<artworkrecord::Record> fetchItemDetails(W_Main& w, const QString& argument) {
+  const LogFn log = W_Main::logFn();
+  // Everything the request needs is read before the wait: events run during
+  // it and may change the selection or the login.
+  const itemdetails::Key key = itemdetails::keyOf(argument);
+  logLine(log, QStringLiteral("Getting Item Details for ") + argument);
+  logLine(log, QStringLiteral("Publisher=") + key.publisher);
+  logLine(log, QStringLiteral("ItemName=") + key.image);
+  w.TextArea1->SetText(QString());
+  const auto body = itemdetails::requestBody(w.APIkey, key.image,
+                                             Strings::text(QStringLiteral("Strings.LangIso")), w.isPublisher);
+
+  ServiceAnswer answer;
+  const bool readable = guarded(log, {QStringLiteral("Image details answer unreadable")}, [&] {
+    answer = callService(Request::ImageSearch, body, log, CallOptions{int(w.timeout), true});
+  });
+  if (!readable) return std::nullopt;
+  if (!answer.markerFound) {
+    logLine(log, QStringLiteral("Failed to find images"));
+    return std::nullopt;
+  }
+  const itemdetails::Answer found = itemdetails::readAnswer(answer.json, key, w.PVXitemsPerPage, log);
+  switch (found.outcome) {
+    case itemdetails::Outcome::Unreadable:
+      logLine(log, QStringLiteral("Image details answer unreadable"));
+      return std::nullopt;
+    case itemdetails::Outcome::NoArtworks:
+      w.Label_ImagesFound->setText(QStringLiteral("No artwork found"));
+      return std::nullopt;
+    case itemdetails::Outcome::NoMatch:
+      w.PVXtotalPages = found.totalPages;
+      logLine(log, QStringLiteral("No image matches ") + key.key());
+      return std::nullopt;
+    case itemdetails::Outcome::Found:
+      break;
+  }
+  w.PVXtotalPages = found.totalPages;
+  const artworkrecord::Record record = artworkrecord::recordOf(found.entry);
+  const SelectedArtwork s = selection::readRecord(
+      record.full, key.key(), Strings::text(QStringLiteral("Strings.Lingo")), w.Metric, log);
+  w.Legend = record.full;
+  w.Results.append(record.full);
+  writeSelectedArtwork(w, s);
+  logLine(log, QStringLiteral("PVX getitemDetails succesfully completed"));
+  return record;
+}
+
+void W_Main::getItemDetails(const QString& key) {
+  fetchItemDetails(*this, key);
+}
