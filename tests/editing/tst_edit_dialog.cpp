@@ -718,8 +718,8 @@ void TestEditDialog::favouritesCardEditsItsFetchedDetails() {
   m.Legend.clear();
   m_fake.clearRequests();
   m.PushButton_Edit_Action();
-  // Runs once the single artwork request is built.
-  if (m_fake.requests(kImages).isEmpty()) QSKIP("needs the single artwork request");
+  // Fetched first.
+  QCOMPARE(m_fake.requests(kImages).size(), 1);
   Window_Edit& d = dialog();
   QVERIFY(d.isVisible());
   // 1008's own values: its name alone, no edition, not available.
