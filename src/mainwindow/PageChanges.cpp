@@ -2,7 +2,6 @@
 // Preferences page, the PIN lock in front of it, and the room picture made
 // ready on entering the Wall Art page.
 #include "mainwindow/PageChanges.h"
-#include "platform/NumberText.h"
 
 #include <QCoreApplication>
 #include <QTabBar>
@@ -12,6 +11,8 @@
 #include "mainwindow/PinDialog.h"
 #include "mainwindow/PrefsFile.h"
 #include "mainwindow/W_Main.h"
+#include "printing/PrintFields.h"
+#include "printing/Units.h"
 
 namespace {
 constexpr int kSelection = 0;
@@ -35,10 +36,8 @@ void repaintRoom(W_Main& w) {
 }
 }  // namespace
 
-// The fixed patterns "####.0" and "###.000" write no leading zero.
 QString PageChanges::widthFromSlider(int sliderValue, bool metric) {
-  return metric ? NumberText::Format(sliderValue, QStringLiteral("####.0"))
-                : NumberText::Format(sliderValue / 100.0, QStringLiteral("###.000"));
+  return units::widthTextForSlider(sliderValue, metric);
 }
 
 void W_Main::TabPanel1_Open() {
@@ -81,7 +80,7 @@ void W_Main::TabPanel1_Change() {
       WallArtPic = PreviewImage;
 
       if (Slider_FrameSize && TextField_RLwidth && Slider_FrameSize->value() > 0 &&
-          NumberText::Val(TextField_RLwidth->text()) == 0.0) {
+          printfields::number(TextField_RLwidth->text()) == 0.0) {
         TextField_RLwidth->setText(PageChanges::widthFromSlider(Slider_FrameSize->value(), Metric));
         QCoreApplication::processEvents();
       }

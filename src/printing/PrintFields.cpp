@@ -1,6 +1,7 @@
 #include "printing/PrintFields.h"
 
 #include "platform/NumberText.h"
+#include "printing/Units.h"
 
 namespace printfields {
 
@@ -12,9 +13,12 @@ PrintSize read(const QString& widthText, const QString& heightText) {
   return {number(widthText), number(heightText)};
 }
 
+double millimetres(const QString& text, bool metric) {
+  return units::toMillimetres(number(text), metric);
+}
+
 QString fromMillimetres(double millimetres, bool metric) {
-  return metric ? NumberText::Format(millimetres / 10.0, QStringLiteral("####.0"))
-                : NumberText::Format(millimetres / 25.4, QStringLiteral("###.000"));
+  return units::sizeText(millimetres / (metric ? 10.0 : 25.4), metric);
 }
 
 }  // namespace printfields

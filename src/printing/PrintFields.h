@@ -14,6 +14,11 @@ struct PrintSize {
 };
 PrintSize read(const QString& widthText, const QString& heightText);
 
+// A size field's text in millimetres (the field in centimetres when metric,
+// else inches), read as number() reads it: what the price request and the
+// print job send, so both always agree on the size.
+double millimetres(const QString& text, bool metric);
+
 // The text a print field gets from a hidden size field in millimetres:
 // centimetres "####.0" in the metric view, inches "###.000" otherwise.
 QString fromMillimetres(double millimetres, bool metric);

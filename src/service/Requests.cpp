@@ -33,6 +33,9 @@ const RequestRow kRows[] = {
      false, false, false},
     {Request::VaultRemove, "/core/vault/remove", 0, "Valid request", "PVXError: API Error:", nullptr, true,
      false, false, false},
+    // Refusal words come as bare text, so the price reader tests and parses itself.
+    {Request::Price, "/pvx/images/price", 0, "Valid request", "PVXError: API Error:", nullptr, true, false, false,
+     false},
 };
 
 }  // namespace

@@ -26,6 +26,7 @@ enum class Request {
   Upload,
   VaultUpdate,
   VaultRemove,
+  Price,
 };
 
 struct RequestRow {

@@ -392,6 +392,7 @@ class PinPagesTest : public QObject {
     m.Timer_FixPVX->SetRunMode(0);
     m.WallArtPic = QImage(2, 2, QImage::Format_RGB32);
 
+    testenv::clearLog();  // the set-up's own handlers log too
     m.TabPanel1->SetValue(1);
     QCOMPARE(m.TextField_RLwidth->text(), widthAfter);
     QCOMPARE(m.PopupMenu_PVXmedia->SelectedRowIndex(), mediaAfter);
@@ -399,9 +400,12 @@ class PinPagesTest : public QObject {
     QVERIFY(m.WallArtPic.isNull());  // no artwork, no room picture
     QCOMPARE(captions(m), captionsShowing(1));
     // The composition's two opening lines; with no artwork it stops there.
-    QCOMPARE(logTexts(), QStringList({"Calling PrepWallArt", "PrepWallArt done", "Setting WallArtPic",
-                                      "CR fired by TabPanel1 change", "CreateRoom done", "Updating Canvas",
-                                      "VVVVVVVVVVVVV", "CreateRoom Starts", "Canvas updated"}));
+    QStringList expected({"Calling PrepWallArt", "PrepWallArt done", "Setting WallArtPic",
+                          "CR fired by TabPanel1 change", "CreateRoom done", "Updating Canvas", "VVVVVVVVVVVVV",
+                          "CreateRoom Starts", "Canvas updated"});
+    // The page chose the first medium, whose handler tells what it is.
+    if (mediaSelected < 0 && mediaRows > 0) expected << "Not a canvas";
+    QCOMPARE(logTexts(), expected);
     m.Timer_FixPVX->SetRunMode(0);
     m.Metric = true;
   }

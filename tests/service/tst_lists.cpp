@@ -450,7 +450,8 @@ void TestLists::mediaLoad() {
   QCOMPARE(w.PVXmedias(1, medialist::Queue), QStringLiteral("HP-Z6-CANVAS"));
   const QStringList log = logTexts();
   QCOMPARE(log.mid(0, 3), (QStringList{"OK", "Found medias", "There are 4 media types"}));
-  QCOMPARE(log.last(), QStringLiteral("Medias"));
+  // Then the first medium is chosen, which waits for the end of start-up.
+  QCOMPARE(log.mid(log.size() - 2), (QStringList{"Medias", "not yet, still booting"}));
 }
 
 void TestLists::mediaWithoutPublisher() {

@@ -155,13 +155,6 @@ DesignTable designStep1() {
 
 // ---- Handlers bound by this step ------------------------------------------------
 
-// Print configuration fills these: keeping dpi, width and height consistent.
-void W_Main::Text_dpi_LostFocus() {}
-bool W_Main::Text_dpi_KeyDown(const QString&) { return false; }  // print configuration: Return clears skip
-void W_Main::Text_dpi_TextChange() {}
-void W_Main::Text_Height_LostFocus() {}
-void W_Main::Text_Width_LostFocus() {}
-
 void W_Main::PopupMenu_Category_Open() {
   PopupMenu_Category->AddRow(Strings::text(QStringLiteral("Strings.All")));
   PopupMenu_Category->AddRows(standardCategories());

@@ -134,30 +134,14 @@ void W_Main::PushButton_ImportRoom_Action() { importRoom(); }
 
 void W_Main::PushButton_ScaleRoom_Action() { setScale(); }
 
-void W_Main::Slider_FrameSize_ValueChanged() {
-  // Filled by print configuration: the slider's width into the size fields, then re-price.
-}
-
-void W_Main::TextField_RLheight_LostFocus() {
-  // Filled by print configuration: the width from the typed height by the artwork's aspect.
-}
-
 bool W_Main::TextField_RLheight_KeyDown(const QString& key) {
   // Return commits like leaving the field; every key still reaches the field.
   if (isReturn(key)) TextField_RLheight_LostFocus();
   return false;
 }
 
-void W_Main::TextField_RLwidth_LostFocus() {
-  // Filled by print configuration: the slider and height from the typed width.
-}
-
 bool W_Main::TextField_RLwidth_KeyDown(const QString& key) {
   // Return commits like leaving the field; every key still reaches the field.
   if (isReturn(key)) TextField_RLwidth_LostFocus();
   return false;
-}
-
-void W_Main::Canvas_Q_Paint(QPainter&) {
-  // Filled by print configuration: the quality stars and the output resolution.
 }

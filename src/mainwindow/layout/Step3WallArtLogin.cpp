@@ -116,27 +116,7 @@ DesignTable designStep3() {
 
 void W_Main::PushButton_SaveRoom_Action() { SaveRoomAs(); }
 
-void W_Main::Canvas_bordercolor_Paint(QPainter&) {
-  // Print configuration paints the edge colour swatch here.
-}
-
-bool W_Main::Canvas_bordercolor_MouseDown(int, int) {
-  // Print configuration picks the edge colour here.
-  return false;
-}
-
-void W_Main::PopupMenu_PVXmedia_Change() {
-  // Print configuration shows the chosen medium's queue and profile and re-validates here.
-}
-
 void W_Main::PushButton_PVXorder_Action() {
   // Order submission sends the print job here.
 }
 
-void W_Main::PopupMenu_PVXedge_Change() {
-  // Print configuration applies the chosen edge type here.
-}
-
-void W_Main::TextField_PVXedge_TextChange() {
-  // Print configuration re-validates the print size here.
-}

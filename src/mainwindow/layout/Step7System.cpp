@@ -150,10 +150,6 @@ void W_Main::PopupMenu_Units_Open() {
   PopupMenu_Units->SetSelectedRowIndex(0);
 }
 
-void W_Main::PopupMenu_Units_Change() {
-  // Print configuration applies the chosen units to the Wall Art page here.
-}
-
 void W_Main::Canvas_CertLogo_Paint(QPainter&) {
   // The certificate draws its logo preview here.
 }

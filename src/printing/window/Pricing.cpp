@@ -1,0 +1,64 @@
+// The price of the configured print: asked one second after the last
+// change, then the room redrawn and the print checked again.
+#include <QCoreApplication>
+
+#include "app/App.h"
+#include "app/Strings.h"
+#include "mainwindow/W_Main.h"
+#include "platform/Guarded.h"
+#include "printing/Price.h"
+#include "service/Requests.h"
+
+void W_Main::PVXupdatePrice() {
+  guarded(logFn(), {QStringLiteral("Error PVXupdatePrice")}, [this] {
+    App::debuglog(QStringLiteral("Updating Price starts"));
+    const QString caption = Label_SelectedPVX ? Label_SelectedPVX->text() : QString();
+    if (caption.isEmpty()) return;
+    const price::ArtworkIds ids = price::idsOfCaption(caption);
+    if (!ids.ok) {
+      // No artwork key (the "-" before any choice): nothing to price.
+      App::debuglog(QStringLiteral("No artwork to price: ") + caption);
+      if (Label_calculatedPrice) Label_calculatedPrice->setText(QStringLiteral("-"));
+      return;
+    }
+    App::debuglog(QStringLiteral("About to update price of ") + caption);
+    App::debuglog(QStringLiteral("Publisher=") + ids.publisher);
+    App::debuglog(QStringLiteral("ItemName=") + ids.image);
+    const price::Json body =
+        price::requestBody(APIkey, ids, LabelPVXprofile ? LabelPVXprofile->text() : QString(),
+                           TextField_RLwidth ? TextField_RLwidth->text() : QString(),
+                           TextField_RLheight ? TextField_RLheight->text() : QString(), Metric);
+    CallOptions options;
+    options.sessionTimeoutSeconds = int(timeout);
+    const ServiceAnswer answer = callService(Request::Price, body, logFn(), options);
+    App::debuglog(QStringLiteral("Let's check the result"));
+    if (price::isRefusal(percentDecode(answer.text))) {
+      App::debuglog(QStringLiteral("Error refreshing price"));
+      if (Label_calculatedPrice) Label_calculatedPrice->setText(QStringLiteral("-"));
+      if (Label_pricedebug) Label_pricedebug->setText(QStringLiteral("Unauthorized"));
+      return;
+    }
+    const price::Quote q = price::readQuote(parseServiceAnswer(answer.text.toUtf8(), true));
+    App::debuglog(QStringLiteral("Price=") + price::amount(q.price));
+    App::debuglog(QStringLiteral("Royalty=") + price::amount(q.royalty));
+    App::debuglog(QStringLiteral("MediaCost=") + price::amount(q.mediaCost));
+    if (Label_pricedebug) Label_pricedebug->setText(QString());
+    if (Label_calculatedPrice)
+      Label_calculatedPrice->setText(price::label(q, TextField_VAT ? TextField_VAT->text() : QString(),
+                                                  Strings::text(QStringLiteral("Strings.VAT"))));
+  });
+}
+
+void W_Main::Timer_Pricing_Action() {
+  if (Label_calculatedPrice)
+    Label_calculatedPrice->setText(Strings::text(QStringLiteral("Strings.PleaseWait")));
+  QCoreApplication::processEvents();
+  PVXupdatePrice();
+  WallArtPic = CreateRoom();
+  if (CanvasRoom) CanvasRoom->repaint();
+  PVXcheckSize();
+  CheckCanvasEdge();
+  if (Label_ScaleHelp && TextField_SizeRef &&
+      Label_ScaleHelp->text() == Strings::text(QStringLiteral("Strings.ChooseSize")))
+    TextField_SizeRef->setFocus();
+}
