@@ -191,20 +191,8 @@ void Window_PIN::PushButton_Cancel_Action() {
 }
 
 void Window_PIN::keyPressEvent(QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      // Return presses OK only while OK is enabled.
-      if (PushButton_OK->isEnabled()) PushButton_OK->click();
-      e->accept();
-      return;
-    case Qt::Key_Escape:
-      PushButton_Cancel->click();
-      e->accept();
-      return;
-    default:
-      QWidget::keyPressEvent(e);
-  }
+  // Return presses OK only while OK is enabled.
+  if (!pressDialogButton(e, PushButton_OK, PushButton_Cancel)) QWidget::keyPressEvent(e);
 }
 
 void Window_PIN::closeEvent(QCloseEvent* e) {

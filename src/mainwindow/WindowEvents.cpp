@@ -13,6 +13,7 @@
 #include "app/AboutBox.h"
 #include "app/App.h"
 #include "app/Strings.h"
+#include "editing/window/EditDialog.h"
 #include "mainwindow/W_Main.h"
 #include "platform/InstallationSettings.h"
 #include "upload/Translator.h"
@@ -90,8 +91,8 @@ void W_Main::Event_Open() {
 
 void W_Main::Event_Close() {
   SavePrefs();
-  // The artwork edit dialog is closed here once it exists, so that no dialog
-  // outlives the main window.
+  // No edit dialog outlives the main window.
+  if (Window_Edit* edit = Window_Edit::existing()) edit->Close();
 }
 
 bool W_Main::Event_KeyDown(const QString& key, int) {

@@ -380,3 +380,14 @@ void TabPanel::resizeEvent(QResizeEvent*) {
   for (QWidget* page : m_pages)
     page->setGeometry(0, TabBarHeight, width(), qMax(0, height() - TabBarHeight));
 }
+
+bool pressDialogButton(QKeyEvent* e, QPushButton* defaultButton, QPushButton* cancelButton) {
+  QPushButton* pressed = nullptr;
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) pressed = defaultButton;
+  if (e->key() == Qt::Key_Escape) pressed = cancelButton;
+  if (!pressed) return false;
+  // A disabled button ignores the click.
+  pressed->click();
+  e->accept();
+  return true;
+}

@@ -248,3 +248,9 @@ private:
   int m_current = -1;
   bool m_building = false;
 };
+
+class QKeyEvent;
+// A dialog's default and cancel buttons: Return and Enter press the default
+// button (when it is enabled), Escape the cancel button. True when the key
+// was one of them and is used up.
+bool pressDialogButton(QKeyEvent* e, QPushButton* defaultButton, QPushButton* cancelButton);

@@ -28,6 +28,11 @@ const RequestRow kRows[] = {
      false},
     {Request::Upload, "/core/vault/upload", 15, "OK:", "UploadRequest API error: ", nullptr, false, false,
      true, false},
+    // The answer is judged by its reader: raw here, decoded there.
+    {Request::VaultUpdate, "/core/vault/update", 0, "Valid request", "PVXError: API Error:", nullptr, true,
+     false, false, false},
+    {Request::VaultRemove, "/core/vault/remove", 0, "Valid request", "PVXError: API Error:", nullptr, true,
+     false, false, false},
     // Refusal words come as bare text, so the price reader tests and parses itself.
     {Request::Price, "/pvx/images/price", 0, "Valid request", "PVXError: API Error:", nullptr, true, false, false,
      false},

@@ -24,6 +24,8 @@ enum class Request {
   MediaRemove,
   ImageSearch,
   Upload,
+  VaultUpdate,
+  VaultRemove,
   Price,
   PrintJob,
 };

@@ -630,8 +630,12 @@ Reply ServiceLogic::vaultUpdate(const ojson& r) {
   const long unit = long(number(r, "CostUnit", double(a->costUnit)));
   if (r.contains("CostValue")) a->costPerMm2 = number(r, "CostValue") / unitFactor(unit);
   if (r.contains("PrintLimit")) {
-    a->printLimit = long(number(r, "PrintLimit", -1));
-    a->limitedEdition = a->printLimit;
+    // Prints already sold stay sold: the remaining count follows the size.
+    const long sold =
+        a->limitedEdition >= 0 && a->printLimit >= a->limitedEdition ? a->printLimit - a->limitedEdition : 0;
+    const long size = long(number(r, "PrintLimit", -1));
+    a->printLimit = size < 0 ? -1 : size;
+    a->limitedEdition = size < 0 ? -1 : std::max(0L, size - sold);
   }
   for (const char* lang : kLanguages) {
     const std::string member = std::string("Tags_") + lang;

@@ -58,12 +58,6 @@ void W_Main::PrevPage() { turnPage(*this, false); }
 
 void W_Main::nextPage() { turnPage(*this, true); }
 
-void W_Main::PushButton_Edit_Action() {
-  pageBefore = PVXfirstPage;
-  scrollBefore = piDogSimpleList->ScrollPositionY();
-  // The artwork edit dialog, once it exists, is shown (filled) or hidden here.
-}
-
 namespace {
 // Checked: the choice is offered. Unchecked: the choice is hidden and pinned
 // to the row chosen, which the next searches keep sending.

@@ -1,5 +1,0 @@
-// Methods and handlers whose subsystems are not built yet. Each does nothing
-// until its own subsystem replaces it.
-#include "mainwindow/W_Main.h"
-
-void W_Main::PVXdelete(const QString&) {}
