@@ -12,6 +12,8 @@ namespace Strings {
 // The text of key for language; an empty language means the active one.
 // A key that is not in the table gives an empty text.
 QString text(const QString& key, const QString& language = QString());
+// The same for a key written in the code: text("Strings.OK").
+inline QString text(const char* key) { return text(QString::fromLatin1(key)); }
 // The English text of key, as the table holds it.
 QString english(const QString& key);
 bool contains(const QString& key);

@@ -391,3 +391,9 @@ bool pressDialogButton(QKeyEvent* e, QPushButton* defaultButton, QPushButton* ca
   e->accept();
   return true;
 }
+
+void setRoleColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
+  QPalette pal = w->palette();
+  pal.setColor(role, colour);
+  w->setPalette(pal);
+}

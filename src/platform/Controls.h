@@ -254,3 +254,6 @@ class QKeyEvent;
 // button (when it is enabled), Escape the cancel button. True when the key
 // was one of them and is used up.
 bool pressDialogButton(QKeyEvent* e, QPushButton* defaultButton, QPushButton* cancelButton);
+
+// Sets one colour of a widget's own palette.
+void setRoleColour(QWidget* w, QPalette::ColorRole role, const QColor& colour);

@@ -12,22 +12,14 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 
+using Strings::text;
+
 Window_Edit* Window_Edit::s_instance = nullptr;
 
 namespace {
 
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kLightGrey(0xF1, 0xED, 0xED);
-
-void textColour(QWidget* w, QPalette::ColorRole role, const QColor& c) {
-  QPalette pal = w->palette();
-  pal.setColor(role, c);
-  w->setPalette(pal);
-}
-
-QString text(const char* key) {
-  return Strings::text(QString::fromLatin1(key));
-}
 
 }  // namespace
 
@@ -80,15 +72,15 @@ void Window_Edit::_CreateControls0() {
   };
   auto field = [&](TextField*& member, const char* name, int left, int top, int width) {
     place(member, name, left, top, width, 22);
-    textColour(member, QPalette::Base, kWhite);
-    textColour(member, QPalette::Text, Qt::black);
+    setRoleColour(member, QPalette::Base, kWhite);
+    setRoleColour(member, QPalette::Text, Qt::black);
   };
   auto label = [&](Label*& member, const char* name, int left, int top, int width, const QString& caption,
                    Qt::Alignment align, const QColor& colour) {
     place(member, name, left, top, width, 20);
     member->setText(caption);
     member->setAlignment(align | Qt::AlignVCenter);
-    textColour(member, QPalette::WindowText, colour);
+    setRoleColour(member, QPalette::WindowText, colour);
   };
   const Qt::Alignment right = Qt::AlignRight, left = Qt::AlignLeft;
 
@@ -110,8 +102,8 @@ void Window_Edit::_CreateControls0() {
   field(TextField_MaxPrintSize, "TextField_MaxPrintSize", 180, 182, 236);
   place(PopupMenu_Tags, "PopupMenu_Tags", 56, 209, 113, 20);
   place(TextArea_Tags, "TextArea_Tags", 180, 209, 365, 48);
-  textColour(TextArea_Tags, QPalette::Base, kWhite);
-  textColour(TextArea_Tags, QPalette::Text, Qt::black);
+  setRoleColour(TextArea_Tags, QPalette::Base, kWhite);
+  setRoleColour(TextArea_Tags, QPalette::Text, Qt::black);
   TextArea_Tags->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   TextArea_Tags->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   TextArea_Tags->setTabChangesFocus(true);
@@ -134,7 +126,7 @@ void Window_Edit::_CreateControls0() {
   // The Open handlers run before the others are bound: building raises no Change or Action.
   for (Label* l : {Label_Artist, Label_Category, Label_Category1, Label_Category2, Label_Category4,
                    Label_CostUnit, Label_Title, Label_of, Label_Remain})
-    textColour(l, QPalette::WindowText, kWhite);
+    setRoleColour(l, QPalette::WindowText, kWhite);
   PopupMenu_Tags_Open();
   PopupMenu_CostUnit_Open();
 

@@ -12,6 +12,8 @@
 #include "platform/Dialogs.h"
 #include "platform/ScopeExit.h"
 
+using Strings::text;
+
 namespace {
 
 // The artwork to edit, from a full record of its own. A favourites card
@@ -31,10 +33,6 @@ std::optional<SelectedArtwork> artworkToEdit(W_Main& w, const QString& caption) 
       return editvalues::artworkOfRecord(record, caption);
   }
   return std::nullopt;
-}
-
-QString text(const char* key) {
-  return Strings::text(QString::fromLatin1(key));
 }
 
 }  // namespace

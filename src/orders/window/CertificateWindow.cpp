@@ -18,11 +18,9 @@
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
 
-namespace {
-QString text(const char* key) {
-  return Strings::text(QString::fromLatin1(key));
-}
+using Strings::text;
 
+namespace {
 certificate::Texts pageTexts(bool proof) {
   certificate::Texts t;
   t.title = proof ? text("Strings.ProofText") : text("Strings.Certificate");

@@ -9,21 +9,13 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Folders.h"
 
+using Strings::text;
+
 Window_Notes* Window_Notes::s_instance = nullptr;
 
 namespace {
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kBlack(0x00, 0x00, 0x00);
-
-void textColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
-  QPalette pal = w->palette();
-  pal.setColor(role, colour);
-  w->setPalette(pal);
-}
-
-QString text(const char* key) {
-  return Strings::text(QString::fromLatin1(key));
-}
 
 template <typename T>
 T* make(QWidget* parent, const char* name, int left, int top, int width, int height) {
@@ -38,14 +30,14 @@ Label* label(QWidget* parent, const char* name, const char* key, int left, int t
   Label* l = make<Label>(parent, name, left, top, width, height);
   l->setText(text(key));
   l->setAlignment(alignment | Qt::AlignVCenter);
-  textColour(l, QPalette::WindowText, kWhite);
+  setRoleColour(l, QPalette::WindowText, kWhite);
   return l;
 }
 
 TextField* field(QWidget* parent, const char* name, int top) {
   TextField* f = make<TextField>(parent, name, 179, top, 279, 22);
-  textColour(f, QPalette::Base, kWhite);
-  textColour(f, QPalette::Text, kBlack);
+  setRoleColour(f, QPalette::Base, kWhite);
+  setRoleColour(f, QPalette::Text, kBlack);
   return f;
 }
 }  // namespace
@@ -80,7 +72,7 @@ void Window_Notes::Layout() {
   setFixedSize(478, 408);
   // Only the main window is blocked while it waits.
   setWindowModality(Qt::WindowModal);
-  textColour(this, QPalette::Window, QColor(0x28, 0x28, 0x28));
+  setRoleColour(this, QPalette::Window, QColor(0x28, 0x28, 0x28));
   setAutoFillBackground(true);
 }
 
@@ -104,7 +96,7 @@ void Window_Notes::_CreateControls0() {
   TextArea_Note->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   TextArea_Note->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   TextArea_Note->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  textColour(TextArea_Note, QPalette::Base, kWhite);
+  setRoleColour(TextArea_Note, QPalette::Base, kWhite);
   connect(TextArea_Note, &QPlainTextEdit::textChanged, this, &Window_Notes::TextArea_Note_TextChange);
 
   Label1 = label(this, "Label1", "Strings.NewNote", 20, 271, 438, 18);
@@ -112,7 +104,7 @@ void Window_Notes::_CreateControls0() {
   TextField_OrderRef = field(this, "TextField_OrderRef", 20);
   Label2 = label(this, "Label2", "Strings.orderReference", 20, 22, 154, 20, Qt::AlignRight);
   Delivery_Name = label(this, "Delivery_Name", "Strings.shippingDetails", 12, 44, 100, 20);
-  textColour(Delivery_Name, QPalette::WindowText, QColor(0x00, 0x80, 0xFF));
+  setRoleColour(Delivery_Name, QPalette::WindowText, QColor(0x00, 0x80, 0xFF));
   TextField_ShipName = field(this, "TextField_ShipName", 62);
   Delivery_Name1 = label(this, "Delivery_Name1", "Strings.FullName", 20, 63, 154, 20, Qt::AlignRight);
   Delivery_Name2 = label(this, "Delivery_Name2", "Strings.Address1", 20, 87, 154, 20, Qt::AlignRight);
@@ -207,15 +199,15 @@ void Window_Notes::closeEvent(QCloseEvent* e) {
 void Window_Notes::TextArea_Note_TextChange() {}
 
 void Window_Notes::TextArea_Note_Open() {
-  textColour(TextArea_Note, QPalette::Text, kBlack);
+  setRoleColour(TextArea_Note, QPalette::Text, kBlack);
 }
 
 // One body for both labels; white stays readable on the dark background.
 void Window_Notes::Label1_Open() {
-  textColour(Label1, QPalette::WindowText, kWhite);
+  setRoleColour(Label1, QPalette::WindowText, kWhite);
 }
 void Window_Notes::Label2_Open() {
-  textColour(Label2, QPalette::WindowText, kWhite);
+  setRoleColour(Label2, QPalette::WindowText, kWhite);
 }
 
 void Window_Notes::Event_Open() {
