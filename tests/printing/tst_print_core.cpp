@@ -122,6 +122,8 @@ class PrintCoreTest : public QObject {
     QTest::newRow("29.7 cm") << "29.7" << true << 297.0;
     QTest::newRow("12 inch") << "12" << false << 12 * 25.4;
     QTest::newRow("empty") << "" << true << 0.0;
+    QTest::newRow("overflow cm") << "1e308" << true << 0.0;
+    QTest::newRow("overflow inch") << "1e307" << false << 0.0;
   }
   void millimetres() {
     QFETCH(QString, text);
@@ -262,6 +264,10 @@ class PrintCoreTest : public QObject {
                           << "10"
                           << "317.5"
                           << "254";
+    QTest::newRow("overflow") << true << "1e308"
+                              << "1e308"
+                              << "0"
+                              << "0";
   }
   void calculatorMillimetres() {
     QFETCH(bool, metric);
