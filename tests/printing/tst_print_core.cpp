@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <cmath>
 
 #include "printing/Calculator.h"
 #include "printing/CanvasEdge.h"
@@ -433,6 +434,15 @@ class PrintCoreTest : public QObject {
     QFETCH(double, remainderY);
     QVERIFY(qAbs(v.remainderX - remainderX) < 1e-9);
     QVERIFY(qAbs(v.remainderY - remainderY) < 1e-9);
+  }
+  // A derived height that overflows is never written as "inf".
+  void derivedHeightStaysFinite() {
+    PrintState s = print(QSize(2000, 3000), true, "1.5e308", "", "3", "5000", "Canvas Satin");
+    const sizecheck::Verdict v = sizecheck::check(s, {});
+    QVERIFY(v.rounded);
+    QCOMPARE(v.heightText, QStringLiteral("0"));
+    QVERIFY(std::isfinite(v.remainderY));
+    QVERIFY(!v.heightInRange);
   }
   void notCanvas() {
     const sizecheck::Verdict v = sizecheck::check(print(kLandscape, true, "57.6", "38.4", "0", "5000"), {});
