@@ -85,6 +85,9 @@ public:
   void PVXcertificate();
   void PVXcheckHeight();
   void PVXcheckSize();
+  // The print checks enable or disable the order button through this: while
+  // an order is under way the button stays off and takes their last word after.
+  void setOrderButtonEnabled(bool enabled);
   void PVXcheckWidth();
   void PVXinit();
   void PVXlogin();

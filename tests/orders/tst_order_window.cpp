@@ -77,6 +77,7 @@ class TestOrderWindow : public QObject {
   void cancelSendsNothing_data();
   void cancelSendsNothing();
   void onePressOneJob();
+  void checkDuringOrderHasTheLastWord();
   void failures_data();
   void failures();
   void sizesInTheirUnits_data();
@@ -239,12 +240,15 @@ void TestOrderWindow::onePressOneJob() {
   // The answer trickles in, so the order waits while events run.
   m_fake.setFault(kSubmit, Fault::trickle(25));
   int nestedPresses = 0;
+  bool buttonDuringOrder = true;
   whenNotesOpen([&](Window_Notes& d) {
     // A second press behind the dialog finds the order busy.
     w.PushButton_PVXorder_Action();
     ++nestedPresses;
     QTimer::singleShot(60, &w, [&] {
-      w.PushButton_PVXorder->setEnabled(true);  // as a size check might
+      // A size check while the job is under way leaves the button off.
+      w.setOrderButtonEnabled(true);
+      buttonDuringOrder = w.PushButton_PVXorder->isEnabled();
       w.PushButton_PVXorder->click();
       QTest::keyClick(&w, Qt::Key_Escape);
       w.PushButton_PVXorder_Action();
@@ -254,9 +258,27 @@ void TestOrderWindow::onePressOneJob() {
   });
   w.PushButton_PVXorder->click();
   QCOMPARE(nestedPresses, 2);
+  QVERIFY(!buttonDuringOrder);
   QCOMPARE(m_fake.requests(kSubmit).size(), 1);
   QCOMPARE(dialogs->messages, QStringList{text("Strings.PVXorderPlaced")});
   QCOMPARE(certificates().size(), 1);
+  QVERIFY(w.PushButton_PVXorder->isEnabled());
+}
+
+// A print made invalid while the order waits leaves the button off after it.
+void TestOrderWindow::checkDuringOrderHasTheLastWord() {
+  testenv::DialogScope dialogs;
+  W_Main& w = W_Main::instance();
+  m_fake.setFault(kSubmit, Fault::trickle(25));
+  whenNotesOpen([&](Window_Notes& d) {
+    QTimer::singleShot(60, &w, [&] { w.setOrderButtonEnabled(false); });
+    d.PushButton_OK->click();
+  });
+  w.PushButton_PVXorder->click();
+  QCOMPARE(m_fake.requests(kSubmit).size(), 1);
+  QVERIFY(!w.PushButton_PVXorder->isEnabled());
+  w.setOrderButtonEnabled(true);
+  QVERIFY(w.PushButton_PVXorder->isEnabled());
 }
 
 void TestOrderWindow::failures_data() {

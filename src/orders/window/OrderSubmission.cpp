@@ -54,6 +54,8 @@ QString captionOf(const QLabel* label) {
 namespace orderstate {
 struct State {
   bool busy = false;
+  // What the print checks want of the order button while an order holds it off.
+  bool buttonWanted = false;
   bool sent = false;  // the job went out (its outcome may be unknown)
   printjob::Outcome outcome = printjob::Outcome::NotPlaced;
 };
@@ -156,15 +158,26 @@ bool W_Main::PVXsubmit() {
   return read.outcome == printjob::Outcome::Placed;
 }
 
+void W_Main::setOrderButtonEnabled(bool enabled) {
+  orderstate::State& st = orderstate::state();
+  if (st.busy) {
+    st.buttonWanted = enabled;
+    return;
+  }
+  if (PushButton_PVXorder) PushButton_PVXorder->setEnabled(enabled);
+}
+
 void W_Main::PushButton_PVXorder_Action() {
   orderstate::State& st = orderstate::state();
   // One order per press: a second press, or one from a nested event, finds it busy.
   if (st.busy) return;
   st.busy = true;
+  st.buttonWanted = true;
   if (PushButton_PVXorder) PushButton_PVXorder->setEnabled(false);
+  // The button comes back as the checks run meanwhile left it.
   auto restore = onScopeExit([this, &st] {
     st.busy = false;
-    if (PushButton_PVXorder) PushButton_PVXorder->setEnabled(true);
+    setOrderButtonEnabled(st.buttonWanted);
   });
 
   bool placed = false;

@@ -18,7 +18,7 @@ void W_Main::PopupMenu_PVXmedia_Change() {
     return;
   }
   if (row < 0) {
-    if (PushButton_PVXorder) PushButton_PVXorder->setEnabled(false);
+    setOrderButtonEnabled(false);
     App::debuglog(QStringLiteral("Disabled by PopupMenu_PVXmedia Paint due to no media selected"));
     return;
   }

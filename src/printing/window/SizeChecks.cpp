@@ -29,7 +29,7 @@ void W_Main::PVXcheckSize() {
   const PrintState s = printStateOf(*this);
   const sizecheck::Verdict v = sizecheck::check(s, logFn());
   if (!v.ran) {
-    if (v.button == sizecheck::Button::Disable && PushButton_PVXorder) PushButton_PVXorder->setEnabled(false);
+    if (v.button == sizecheck::Button::Disable) setOrderButtonEnabled(false);
     showResolution(*this, quality::Resolution{});
     return;
   }
@@ -49,8 +49,7 @@ void W_Main::PVXcheckSize() {
   // follow at the indicator's next paint.
   showResolution(*this, v.resolution);
   if (Canvas_Q) Canvas_Q->update();
-  if (PushButton_PVXorder && v.button != sizecheck::Button::Keep)
-    PushButton_PVXorder->setEnabled(v.button == sizecheck::Button::Enable);
+  if (v.button != sizecheck::Button::Keep) setOrderButtonEnabled(v.button == sizecheck::Button::Enable);
   const QString key = sizecheck::reasonKey(v.reason);
   whyNot = key.isEmpty() ? QString() : Strings::text(key);
   if (Label_WhyNot) Label_WhyNot->setText(whyNot);
@@ -112,7 +111,7 @@ void W_Main::PVXcheckWidth() {
 void W_Main::CheckCanvasEdge() {
   const canvasedge::Verdict v = canvasedge::check(printStateOf(*this));
   if (v == canvasedge::Verdict::Pass) return;
-  if (PushButton_PVXorder) PushButton_PVXorder->setEnabled(false);
+  setOrderButtonEnabled(false);
   // Whichever way the edge fails, the user is told why the button is off.
   whyNot = Strings::text(canvasedge::reasonKey(v));
   if (Label_WhyNot) Label_WhyNot->setText(whyNot);
