@@ -36,6 +36,7 @@ class TestFavourites : public QObject {
   void showingAList();
   void showingClearsSelectionAndMarksMissing();
   void laterShowingSupersedesWaitingOne();
+  void supersededShowingWritesNothing();
   void itemDetailsSplitsKey();
   void itemDetailsTakesWholeKeyMatch();
   void itemDetailsResolutionZero();
@@ -381,6 +382,32 @@ void TestFavourites::laterShowingSupersedesWaitingOne() {
   // The first showing stopped after its first request.
   QVERIFY(askedImages().contains(QStringLiteral("890")));
   QVERIFY(!askedImages().contains(QStringLiteral("34_5")));
+}
+
+void TestFavourites::supersededShowingWritesNothing() {
+  W_Main& m = w();
+  m.Favorites(0, 1) = QStringLiteral("12_345,");
+  // The first answer comes slowly, after a second showing and a choice in it.
+  m_fake.setFault("/pvx/images", Fault::trickle(0).onlyFor(1));
+  bool ran = false;
+  QTimer::singleShot(0, &m, [&] {
+    ran = true;
+    m.Favorites(0, 1) = QStringLiteral("67_890,");
+    m.PVXshowFavorites();
+    m.piDogSimpleList->SelectItem(m.piDogSimpleList->Item(0));
+  });
+  m.PVXshowFavorites();
+  QVERIFY(ran);
+  QStringList asked = askedImages();
+  asked.sort();
+  QCOMPARE(asked, (QStringList{"345", "890"}));
+  // The late answer of the first showing changes neither the records nor the choice.
+  QCOMPARE(m.Results.size(), 1);
+  QCOMPARE(m.Label_SelectedPVX->text(), QStringLiteral("67_890"));
+  QCOMPARE(m.pvx_ID, QStringLiteral("67_890"));
+  QCOMPARE(m.pvx_Title, QStringLiteral("Dunes"));
+  QCOMPARE(m.pvxpixW, qint64(4000));
+  QVERIFY(m.Legend.contains(QStringLiteral("ItemName: Dunes\n")));
 }
 
 void TestFavourites::itemDetailsSplitsKey() {

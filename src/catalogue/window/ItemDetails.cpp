@@ -10,7 +10,8 @@
 #include "platform/Guarded.h"
 #include "service/Requests.h"
 
-std::optional<artworkrecord::Record> fetchItemDetails(W_Main& w, const QString& argument) {
+std::optional<artworkrecord::Record> fetchItemDetails(W_Main& w, const QString& argument,
+                                                      const std::function<bool()>& stillWanted) {
   const LogFn log = W_Main::logFn();
   // Everything the request needs is read before the wait: events run during
   // it and may change the selection or the login.
@@ -26,6 +27,8 @@ std::optional<artworkrecord::Record> fetchItemDetails(W_Main& w, const QString& 
   const bool readable = guarded(log, {QStringLiteral("Image details answer unreadable")}, [&] {
     answer = callService(Request::ImageSearch, body, log, CallOptions{int(w.timeout), true});
   });
+  // Events ran during the wait: a caller that moved on takes nothing from it.
+  if (stillWanted && !stillWanted()) return std::nullopt;
   if (!readable) return std::nullopt;
   if (!answer.markerFound) {
     logLine(log, QStringLiteral("Failed to find images"));
