@@ -18,11 +18,13 @@ std::string utf8(const QString& text) {
   return text.toStdString();
 }
 
-// libcurl codes after which no byte of the request can have left: the name
-// was not found, nobody answered, or TLS refused the peer.
+// libcurl codes after which no byte of the request can have left: the
+// transfer never started, the name was not found, nobody answered, or TLS
+// refused the peer.
 bool nothingSent(int code) {
   switch (code) {
     case 1:   // unsupported protocol
+    case 2:   // the transfer could not be set up
     case 3:   // malformed address
     case 5:   // proxy name not found
     case 6:   // host name not found
@@ -31,6 +33,7 @@ bool nothingSent(int code) {
     case 58:  // client certificate
     case 60:  // peer certificate not trusted
     case 77:  // CA bundle unreadable
+    case 93:  // the client was asked again while it waited
       return true;
     default:
       return false;

@@ -1,5 +1,7 @@
 #include "printing/PrintFields.h"
 
+#include <cmath>
+
 #include "platform/NumberText.h"
 #include "printing/Units.h"
 
@@ -14,7 +16,10 @@ PrintSize read(const QString& widthText, const QString& heightText) {
 }
 
 double millimetres(const QString& text, bool metric) {
-  return units::toMillimetres(number(text), metric);
+  // A size whose millimetres overflow a double reads as 0, as a number too
+  // large to read does: the service and the calculator never get an infinity.
+  const double mm = units::toMillimetres(number(text), metric);
+  return std::isfinite(mm) ? mm : 0.0;
 }
 
 QString fromMillimetres(double millimetres, bool metric) {

@@ -16,7 +16,8 @@ PrintSize read(const QString& widthText, const QString& heightText);
 
 // A size field's text in millimetres (the field in centimetres when metric,
 // else inches), read as number() reads it: what the price request and the
-// print job send, so both always agree on the size.
+// print job send, so both always agree on the size. 0 when it would not be
+// finite ("1e308" cm).
 double millimetres(const QString& text, bool metric);
 
 // The text a print field gets from a hidden size field in millimetres:

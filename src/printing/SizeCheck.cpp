@@ -74,6 +74,8 @@ Verdict check(const PrintState& s, const LogFn& log) {
     logLine(log, QStringLiteral("HEIGHT ZERO"));
     // No pixel width, no aspect: the height stays 0 and fails below.
     h = s.pvxpixW > 0 ? double(s.pvxpixH) / double(s.pvxpixW) * w : 0.0;
+    // A width near the largest double can make it overflow: read it as 0 too.
+    if (!std::isfinite(h)) h = 0.0;
   }
 
   v.isCanvas = s.mediaChosen() && isCanvasName(s.mediaName);

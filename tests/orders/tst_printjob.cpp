@@ -226,6 +226,8 @@ void TestPrintJob::answers_data() {
   QTest::newRow("server error page") << 102 << 500 << QByteArray("<html>oops</html>") << Outcome::Unknown
                                      << "-" << 0 << false;
   QTest::newRow("nobody answered") << 7 << 0 << QByteArray() << Outcome::NotPlaced << "-" << 0 << false;
+  QTest::newRow("never set up") << 2 << 0 << QByteArray() << Outcome::NotPlaced << "-" << 0 << false;
+  QTest::newRow("client already busy") << 93 << 0 << QByteArray() << Outcome::NotPlaced << "-" << 0 << false;
   QTest::newRow("timed out after sending")
       << 28 << 0 << QByteArray() << Outcome::Unknown << "-" << 0 << false;
   QTest::newRow("dropped mid-answer")

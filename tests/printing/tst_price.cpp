@@ -192,6 +192,7 @@ void TestPrice::requestBody_data() {
   QTest::newRow("30 cm") << "30" << true << QByteArray("300.0");
   QTest::newRow("empty") << "" << true << QByteArray("0.0");
   QTest::newRow("10 inch") << "10" << false << QByteArray("254.0");
+  QTest::newRow("overflow") << "1e308" << true << QByteArray("0.0");
 }
 
 void TestPrice::requestBody() {

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <cmath>
 
 #include "printing/Calculator.h"
 #include "printing/CanvasEdge.h"
@@ -122,6 +123,8 @@ class PrintCoreTest : public QObject {
     QTest::newRow("29.7 cm") << "29.7" << true << 297.0;
     QTest::newRow("12 inch") << "12" << false << 12 * 25.4;
     QTest::newRow("empty") << "" << true << 0.0;
+    QTest::newRow("overflow cm") << "1e308" << true << 0.0;
+    QTest::newRow("overflow inch") << "1e307" << false << 0.0;
   }
   void millimetres() {
     QFETCH(QString, text);
@@ -262,6 +265,10 @@ class PrintCoreTest : public QObject {
                           << "10"
                           << "317.5"
                           << "254";
+    QTest::newRow("overflow") << true << "1e308"
+                              << "1e308"
+                              << "0"
+                              << "0";
   }
   void calculatorMillimetres() {
     QFETCH(bool, metric);
@@ -427,6 +434,15 @@ class PrintCoreTest : public QObject {
     QFETCH(double, remainderY);
     QVERIFY(qAbs(v.remainderX - remainderX) < 1e-9);
     QVERIFY(qAbs(v.remainderY - remainderY) < 1e-9);
+  }
+  // A derived height that overflows is never written as "inf".
+  void derivedHeightStaysFinite() {
+    PrintState s = print(QSize(2000, 3000), true, "1.5e308", "", "3", "5000", "Canvas Satin");
+    const sizecheck::Verdict v = sizecheck::check(s, {});
+    QVERIFY(v.rounded);
+    QCOMPARE(v.heightText, QStringLiteral("0"));
+    QVERIFY(std::isfinite(v.remainderY));
+    QVERIFY(!v.heightInRange);
   }
   void notCanvas() {
     const sizecheck::Verdict v = sizecheck::check(print(kLandscape, true, "57.6", "38.4", "0", "5000"), {});
