@@ -25,7 +25,8 @@ std::optional<ArtworkIds> idsOfCaption(const QString& caption) {
 QStringList splitTags(const QString& text) {
   QString t = text;
   if (t.endsWith(QLatin1Char(','))) t.chop(1);
-  if (t.isEmpty()) return {};
+  // "[]" is how the dialog shows an artwork without tags: still none, not a tag "[]".
+  if (t.isEmpty() || t == QLatin1String("[]")) return {};
   return t.split(QLatin1Char(','));
 }
 

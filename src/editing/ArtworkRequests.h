@@ -21,7 +21,8 @@ struct ArtworkIds {
 std::optional<ArtworkIds> idsOfCaption(const QString& caption);
 
 // The tag text as typed: one trailing comma dropped, then split at every
-// comma, each piece as it stands. An empty text is an empty list.
+// comma, each piece as it stands. An empty text, or "[]" as an artwork
+// without tags is shown, is an empty list.
 QStringList splitTags(const QString& text);
 
 // The dialog's values as the update reads them.

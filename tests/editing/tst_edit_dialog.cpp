@@ -45,6 +45,7 @@ class TestEditDialog : public QObject {
   void favouritesCardWithoutDetailsIsNotEdited();
   void favouritesCardEditsItsFetchedDetails();
   void germanInterfaceShowsGermanTags();
+  void artworkWithoutTagsKeepsNone();
   void screenshot();
 
  private:
@@ -756,6 +757,29 @@ void TestEditDialog::germanInterfaceShowsGermanTags() {
   d.PopupMenu_Tags->SetSelectedRowIndex(0);
   QCOMPARE(d.TextArea_Tags->Text(), QStringLiteral("green,forest,garden"));
   QVERIFY(german != d.TextArea_Tags->Text());
+}
+
+void TestEditDialog::artworkWithoutTagsKeepsNone() {
+  testenv::DialogScope dialogs;
+  select(QStringLiteral("1_1001"));
+  SelectedArtwork a;
+  a.caption = QStringLiteral("1_1001  (Harbour at Dawn)");
+  a.title = QStringLiteral("Harbour at Dawn");
+  a.costValue = 0.00002;
+  a.limitedEdition = -1;
+  a.tagsOf(TagLanguage::English) = QStringLiteral("[]");
+  Window_Edit& d = dialog();
+  d.showFor(a);
+  QCOMPARE(d.TextArea_Tags->Text(), QStringLiteral("[]"));
+  // Only the title changes: the artwork gains no tag "[]".
+  d.TextField_Title->setText(QStringLiteral("Harbour at Dusk"));
+  m_fake.setAnswer(kUpdate, 200, "Success!", "text/plain");
+  m_fake.clearRequests();
+  d.PushButton_OK_Action();
+  const QList<ojson> sent = bodies(kUpdate);
+  QCOMPARE(sent.size(), 1);
+  QCOMPARE(sent.first()["Tags_en"].dump(), std::string("[]"));
+  QCOMPARE(sent.first()["ItemName"].get<std::string>(), std::string("Harbour at Dusk"));
 }
 
 void TestEditDialog::screenshot() {

@@ -237,6 +237,8 @@ class TestEditingCore : public QObject {
     QTest::newRow("line break kept") << "red\nsea,blue" << QStringList{"red\nsea", "blue"};
     QTest::newRow("empty") << "" << QStringList{};
     QTest::newRow("comma only") << "," << QStringList{};
+    QTest::newRow("shown empty array") << "[]" << QStringList{};
+    QTest::newRow("array and a tag") << "[],red" << QStringList{"[]", "red"};
     QTest::newRow("one tag") << "red" << QStringList{"red"};
   }
   void splitTags() {
