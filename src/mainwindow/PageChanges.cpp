@@ -1,7 +1,6 @@
 // The main window's three pages: their captions, the save on leaving the
 // Preferences page, the PIN lock in front of it, and the room picture made
 // ready on entering the Wall Art page.
-#include "mainwindow/PageChanges.h"
 
 #include <QCoreApplication>
 #include <QTabBar>
@@ -35,10 +34,6 @@ void repaintRoom(W_Main& w) {
   if (w.CanvasRoom) w.CanvasRoom->repaint();
 }
 }  // namespace
-
-QString PageChanges::widthFromSlider(int sliderValue, bool metric) {
-  return units::widthTextForSlider(sliderValue, metric);
-}
 
 void W_Main::TabPanel1_Open() {
   setCaptions(*this, -1);
@@ -81,7 +76,7 @@ void W_Main::TabPanel1_Change() {
 
       if (Slider_FrameSize && TextField_RLwidth && Slider_FrameSize->value() > 0 &&
           printfields::number(TextField_RLwidth->text()) == 0.0) {
-        TextField_RLwidth->setText(PageChanges::widthFromSlider(Slider_FrameSize->value(), Metric));
+        TextField_RLwidth->setText(units::widthTextForSlider(Slider_FrameSize->value(), Metric));
         QCoreApplication::processEvents();
       }
 

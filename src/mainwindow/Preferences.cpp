@@ -40,20 +40,6 @@ QString prefsPath() {
   return folder + QStringLiteral("/Prefs");
 }
 
-// Controls of other subsystems may not be built: every access goes through
-// these, and a missing control is skipped.
-QString textOf(const QLineEdit* field) {
-  return field ? field->text() : QString();
-}
-void setTextOf(QLineEdit* field, const QString& text) {
-  if (field) field->setText(text);
-}
-QString captionOf(const QLabel* label) {
-  return label ? label->text() : QString();
-}
-void setCaptionOf(QLabel* label, const QString& text) {
-  if (label) label->setText(text);
-}
 void makeVisible(QWidget* w) {
   if (w) w->setVisible(true);
 }

@@ -397,3 +397,12 @@ void setRoleColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
   pal.setColor(role, colour);
   w->setPalette(pal);
 }
+
+QString textOf(const QLineEdit* field) { return field ? field->text() : QString(); }
+void setTextOf(QLineEdit* field, const QString& text) {
+  if (field) field->setText(text);
+}
+QString captionOf(const QLabel* label) { return label ? label->text() : QString(); }
+void setCaptionOf(QLabel* label, const QString& text) {
+  if (label) label->setText(text);
+}

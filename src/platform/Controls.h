@@ -255,5 +255,11 @@ class QKeyEvent;
 // was one of them and is used up.
 bool pressDialogButton(QKeyEvent* e, QPushButton* defaultButton, QPushButton* cancelButton);
 
+// A control's text, read or written only when the control exists.
+QString textOf(const QLineEdit* field);
+void setTextOf(QLineEdit* field, const QString& text);
+QString captionOf(const QLabel* label);
+void setCaptionOf(QLabel* label, const QString& text);
+
 // Sets one colour of a widget's own palette.
 void setRoleColour(QWidget* w, QPalette::ColorRole role, const QColor& colour);

@@ -2,7 +2,7 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include "mainwindow/PageChanges.h"
+#include "printing/Units.h"
 #include "mainwindow/PinDialog.h"
 #include "mainwindow/W_Main.h"
 #include "platform/CredentialStore.h"
@@ -350,9 +350,9 @@ class PinPagesTest : public QObject {
     QFETCH(QString, text);
     // Even under a locale that writes a decimal comma.
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
-    QCOMPARE(PageChanges::widthFromSlider(slider, metric), text);
+    QCOMPARE(units::widthTextForSlider(slider, metric), text);
     QLocale::setDefault(QLocale::c());
-    QCOMPARE(PageChanges::widthFromSlider(slider, metric), text);
+    QCOMPARE(units::widthTextForSlider(slider, metric), text);
   }
 
   void enteringWallArt_data() {

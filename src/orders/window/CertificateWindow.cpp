@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLocale>
 
 #include "app/FileTypes.h"
@@ -39,14 +38,6 @@ certificate::Texts pageTexts(bool proof) {
   return t;
 }
 
-// Only a PNG will do, whatever the file's name says.
-QImage readPng(const QString& path) {
-  if (!QFileInfo(path).isFile()) return {};
-  QImageReader reader(path, "png");
-  reader.setAutoDetectImageFormat(false);
-  return reader.read();
-}
-
 const QString kCertificateFailed = QStringLiteral("There was a problem creating the certificate");
 }  // namespace
 
@@ -57,7 +48,7 @@ void W_Main::PVXcertificate() {
     log(QStringLiteral("PVX Certificate creation starts..."));
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
-    const QString caption = Label_SelectedPVX ? Label_SelectedPVX->text() : QString();
+    const QString caption = captionOf(Label_SelectedPVX);
     const QString fileName =
         certificate::certificateFileName(caption, locale.toString(now.date(), QLocale::ShortFormat),
                                          locale.toString(now.time(), QLocale::ShortFormat));
@@ -85,7 +76,7 @@ void W_Main::PVXcertificate() {
       }
       const QString backdrop = resources + QStringLiteral("/resource.xct");
       if (QFileInfo::exists(backdrop)) {
-        BackDropImage = readPng(backdrop);
+        BackDropImage = ImageFiles::readPng(backdrop).image;
         if (BackDropImage.isNull()) throw NilObjectException("backdrop unreadable");
       }
     }
@@ -107,8 +98,8 @@ void W_Main::PVXcertificate() {
     }
     c.artPixelWidth = ArtPixelWidth;
     c.artPixelHeight = ArtPixelHeight;
-    c.widthText = TextField_RLwidth ? TextField_RLwidth->text() : QString();
-    c.heightText = TextField_RLheight ? TextField_RLheight->text() : QString();
+    c.widthText = textOf(TextField_RLwidth);
+    c.heightText = textOf(TextField_RLheight);
     c.remainderX = RemainderX;
     c.remainderY = RemainderY;
     c.metric = Metric;
@@ -121,7 +112,7 @@ void W_Main::PVXcertificate() {
                      ? locale.toString(now.date(), QLocale::LongFormat)
                      : certificate::undatedLine();
     c.paperType = PopupMenu_PVXmedia ? PopupMenu_PVXmedia->SelectedRowText() : QString();
-    pvx_PrintedBy = TextField_PVXprintedBy ? TextField_PVXprintedBy->text() : QString();
+    pvx_PrintedBy = textOf(TextField_PVXprintedBy);
     c.printedBy = pvx_PrintedBy;
     c.limitedEdition = pvx_LimitedEdition;
     c.printLimit = pvx_PrintLimit;
@@ -157,7 +148,8 @@ void W_Main::PushButton_CertLogo_Action() {
   const QString chosen =
       Dialogs::current().openFile(QString(), FileTypes::dialogFilter(FileTypes1::Png().text()));
   if (chosen.isEmpty()) return;
-  const QImage logo = readPng(chosen);
+  // Only a PNG will do, whatever the file's name says.
+  const QImage logo = ImageFiles::readPng(chosen).image;
   if (logo.isNull()) {
     logFn()(QStringLiteral("Could not open PNG"));
     return;

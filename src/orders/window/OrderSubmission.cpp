@@ -41,12 +41,6 @@ int chosenMediumRow(const W_Main& w) {
   return row;
 }
 
-QString textOf(const QLineEdit* field) {
-  return field ? field->text() : QString();
-}
-QString captionOf(const QLabel* label) {
-  return label ? label->text() : QString();
-}
 }  // namespace
 
 // What the order button keeps between its own steps: whether an order is

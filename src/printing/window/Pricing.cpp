@@ -12,7 +12,7 @@
 void W_Main::PVXupdatePrice() {
   guarded(logFn(), {QStringLiteral("Error PVXupdatePrice")}, [this] {
     App::debuglog(QStringLiteral("Updating Price starts"));
-    const QString caption = Label_SelectedPVX ? Label_SelectedPVX->text() : QString();
+    const QString caption = captionOf(Label_SelectedPVX);
     if (caption.isEmpty()) return;
     const price::ArtworkIds ids = price::idsOfCaption(caption);
     if (!ids.ok) {
@@ -25,9 +25,9 @@ void W_Main::PVXupdatePrice() {
     App::debuglog(QStringLiteral("Publisher=") + ids.publisher);
     App::debuglog(QStringLiteral("ItemName=") + ids.image);
     const price::Json body =
-        price::requestBody(APIkey, ids, LabelPVXprofile ? LabelPVXprofile->text() : QString(),
-                           TextField_RLwidth ? TextField_RLwidth->text() : QString(),
-                           TextField_RLheight ? TextField_RLheight->text() : QString(), Metric);
+        price::requestBody(APIkey, ids, captionOf(LabelPVXprofile),
+                           textOf(TextField_RLwidth),
+                           textOf(TextField_RLheight), Metric);
     CallOptions options;
     options.sessionTimeoutSeconds = int(timeout);
     const ServiceAnswer answer = callService(Request::Price, body, logFn(), options);
@@ -44,7 +44,7 @@ void W_Main::PVXupdatePrice() {
     App::debuglog(QStringLiteral("MediaCost=") + price::amount(q.mediaCost));
     if (Label_pricedebug) Label_pricedebug->setText(QString());
     if (Label_calculatedPrice)
-      Label_calculatedPrice->setText(price::label(q, TextField_VAT ? TextField_VAT->text() : QString(),
+      Label_calculatedPrice->setText(price::label(q, textOf(TextField_VAT),
                                                   Strings::text(QStringLiteral("Strings.VAT"))));
   });
 }

@@ -17,7 +17,7 @@ namespace {
 // the indicator paints again when it comes.
 void askForPixelWidth(W_Main& w) {
   PrintWindowState& st = printWindowState();
-  const QString caption = w.Label_SelectedPVX ? w.Label_SelectedPVX->text() : QString();
+  const QString caption = captionOf(w.Label_SelectedPVX);
   if (!caption.contains(QLatin1Char('_')) || caption == st.detailsAskedFor || st.detailsPending) return;
   st.detailsAskedFor = caption;
   st.detailsPending = true;
@@ -38,7 +38,7 @@ void W_Main::Canvas_Q_Paint(QPainter& g) {
   g.fillRect(Canvas_Q->rect(), QColor(0x42, 0x42, 0x42));
   if (pvxpixW == 0) askForPixelWidth(*this);
   App::debuglog(QStringLiteral("ArtPixelWidth=") + QString::number(pvxpixW));
-  const QString widthText = TextField_RLwidth ? TextField_RLwidth->text() : QString();
+  const QString widthText = textOf(TextField_RLwidth);
   const double width = printfields::number(widthText);
   App::debuglog(QStringLiteral("Actual Width=") + NumberText::Str(Metric ? width / 2.54 : width) +
                 QStringLiteral(" inch"));

@@ -95,8 +95,8 @@ QImage composeRoom(W_Main& w, bool fullSize) {
   in.art = w.PreviewImage.size();
   in.roomWidthCm = w.RoomActualWidth;
   const printfields::PrintSize print =
-      printfields::read(w.TextField_RLwidth ? w.TextField_RLwidth->text() : QString(),
-                        w.TextField_RLheight ? w.TextField_RLheight->text() : QString());
+      printfields::read(textOf(w.TextField_RLwidth),
+                        textOf(w.TextField_RLheight));
   in.printWidth = print.width;
   in.printHeight = print.height;
   in.metric = w.Metric;
