@@ -11,6 +11,7 @@
 #include "catalogue/ThumbnailCache.h"
 #include "catalogue/window/FavouriteNameDialog.h"
 #include "catalogue/window/ItemDetailsFetch.h"
+#include "catalogue/window/SelectedFields.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
@@ -122,14 +123,7 @@ void W_Main::PVXshowFavorites() {
   PushButton_Edit->setEnabled(false);
   piDogSimpleList->RemoveAll();
   // Nothing stays selected from the cards that went.
-  TextArea1->SetText(QString());
-  Label_SelectedPVX->setText(QString());
-  PushButton_confirmPVXselection->setVisible(false);
-  PushButton_AddFav->setEnabled(false);
-  PushButton_DelFav->setEnabled(false);
-  PreviewImage = QImage();
-  Canvas_LargePreview->Backdrop = QImage();
-  Canvas_LargePreview->update();
+  clearShownSelection(*this);
   Label_ImagesFound->setText(text("Strings.Favorites") + QLatin1Char(' ') +
                              Favorites.at(listRow, kNameColumn));
 

@@ -10,6 +10,7 @@
 #include "catalogue/SearchAnswer.h"
 #include "catalogue/SearchRequest.h"
 #include "catalogue/ThumbnailCache.h"
+#include "catalogue/window/SelectedFields.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
@@ -62,15 +63,8 @@ void W_Main::PVXsearch() {
     PushButton_Search->setEnabled(false);
     return;
   }
-  TextArea1->SetText(QString());
   piDogSimpleList->setVisible(false);
-  Canvas_LargePreview->Backdrop = QImage();
-  Label_SelectedPVX->setText(QString());
-  PushButton_confirmPVXselection->setVisible(false);
-  PushButton_DelFav->setEnabled(false);
-  PushButton_AddFav->setEnabled(false);
-  PreviewImage = QImage();
-  Canvas_LargePreview->update();
+  clearShownSelection(*this);
 
   const nlohmann::ordered_json body = searchrequest::imageSearchBody(filtersOf(*this));
   const qint64 itemsPerPage = PVXitemsPerPage;

@@ -25,3 +25,14 @@ void writeSelectedArtwork(W_Main& w, const SelectedArtwork& s) {
   w.WallArtWidth = s.widthCm;
   w.WallArtHeight = s.heightCm;
 }
+
+void clearShownSelection(W_Main& w) {
+  w.TextArea1->SetText(QString());
+  w.Label_SelectedPVX->setText(QString());
+  w.PushButton_confirmPVXselection->setVisible(false);
+  w.PushButton_AddFav->setEnabled(false);
+  w.PushButton_DelFav->setEnabled(false);
+  w.PreviewImage = QImage();
+  w.Canvas_LargePreview->Backdrop = QImage();
+  w.Canvas_LargePreview->update();
+}
