@@ -27,7 +27,43 @@ QStringList splitTags(const QString& text) {
   if (t.endsWith(QLatin1Char(','))) t.chop(1);
   // "[]" is how the dialog shows an artwork without tags: still none, not a tag "[]".
   if (t.isEmpty() || t == QLatin1String("[]")) return {};
-  return t.split(QLatin1Char(','));
+  const QChar quote(QLatin1Char('"')), comma(QLatin1Char(','));
+  QStringList tags;
+  qsizetype at = 0;
+  for (;;) {
+    if (at < t.size() && t.at(at) == quote) {
+      QString tag;
+      qsizetype i = at + 1;
+      bool closed = false;
+      while (i < t.size()) {
+        if (t.at(i) == quote) {
+          if (i + 1 < t.size() && t.at(i + 1) == quote) {
+            tag += quote;
+            i += 2;
+            continue;
+          }
+          closed = true;
+          break;
+        }
+        tag += t.at(i++);
+      }
+      // Only a quoted piece that ends at a comma or the end is one; any
+      // other piece starting with a quote is taken as it stands.
+      if (closed && (i + 1 == t.size() || t.at(i + 1) == comma)) {
+        tags << tag;
+        if (i + 1 == t.size()) return tags;
+        at = i + 2;
+        continue;
+      }
+    }
+    const qsizetype next = t.indexOf(comma, at);
+    if (next < 0) {
+      tags << t.mid(at);
+      return tags;
+    }
+    tags << t.mid(at, next - at);
+    at = next + 1;
+  }
 }
 
 nlohmann::ordered_json updateBody(const QString& apiKey, const ArtworkIds& ids, const UpdateForm& form) {

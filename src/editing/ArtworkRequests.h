@@ -21,8 +21,11 @@ struct ArtworkIds {
 std::optional<ArtworkIds> idsOfCaption(const QString& caption);
 
 // The tag text as typed: one trailing comma dropped, then split at every
-// comma, each piece as it stands. An empty text, or "[]" as an artwork
-// without tags is shown, is an empty list.
+// comma, each piece as it stands (blanks and line breaks included). A piece
+// written in double quotes up to the next comma or the end is one tag,
+// commas included, with "" read as one quote: how the dialog shows a tag
+// that holds a comma. An empty text, or "[]" as an artwork without tags is
+// shown, is an empty list.
 QStringList splitTags(const QString& text);
 
 // The dialog's values as the update reads them.

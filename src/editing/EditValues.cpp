@@ -1,5 +1,7 @@
 #include "editing/EditValues.h"
 
+#include <nlohmann/json.hpp>
+
 #include "catalogue/ArtworkRecord.h"
 #include "service/ServiceCall.h"
 
@@ -36,12 +38,40 @@ int firstTagRow(const QString& interfaceLanguage) {
   return tagLanguageOfRow(interfaceLanguage) == TagLanguage::English ? 0 : 1;
 }
 
-QString tagsForDisplay(const QString& tagsJson) {
-  QString t = tagsJson;
+namespace {
+
+// The old rewrite, for a text that is no JSON array.
+QString withoutArraySyntax(const QString& text) {
+  QString t = text;
   t.replace(QLatin1String("[\""), QString());
   t.replace(QLatin1String("\"]"), QString());
   t.replace(QLatin1String("\",\""), QLatin1String(","));
   return t;
+}
+
+QString shownTag(const QString& tag, bool last, bool only) {
+  const bool quoted = tag.contains(QLatin1Char(',')) || tag.startsWith(QLatin1Char('"')) ||
+                      (last && tag.isEmpty()) || (only && tag == QLatin1String("[]"));
+  if (!quoted) return tag;
+  QString doubled = tag;
+  doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
+  return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+}  // namespace
+
+QString tagsForDisplay(const QString& tagsJson) {
+  const nlohmann::json parsed = nlohmann::json::parse(tagsJson.toStdString(), nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_array()) return withoutArraySyntax(tagsJson);
+  if (parsed.empty()) return QStringLiteral("[]");
+  QStringList shown;
+  for (std::size_t i = 0; i < parsed.size(); ++i) {
+    const nlohmann::json& element = parsed[i];
+    const QString tag =
+        QString::fromStdString(element.is_string() ? element.get<std::string>() : element.dump());
+    shown << shownTag(tag, i + 1 == parsed.size(), parsed.size() == 1);
+  }
+  return shown.join(QLatin1Char(','));
 }
 
 Edition editionOf(qint64 printLimit, qint64 limitedEdition) {

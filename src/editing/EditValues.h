@@ -26,8 +26,14 @@ TagLanguage tagLanguageOfRow(const QString& rowText);
 // The row the tag pop-up starts on: 1 when the interface language names one
 // of the five other tag languages, else 0 ("English").
 int firstTagRow(const QString& interfaceLanguage);
-// A JSON tag array as the user edits it: ["red","blue"] reads red,blue;
-// "[]" and texts without the sequences stay as they are.
+// A JSON tag array as the user edits it: the tags themselves, decoded,
+// joined by "," (["red","blue"] reads red,blue; ["say \"hi\""] reads
+// say "hi"). A tag that would not read back as itself is written in double
+// quotes with its quotes doubled: one holding a comma ("salt, pepper"), one
+// starting with a quote, an empty last tag, and a lone tag "[]". An empty
+// array shows "[]". A text that is not a JSON array shows with its brackets
+// and the quotes between tags taken away. artworkedit::splitTags reads the
+// shown text back to the same tags.
 QString tagsForDisplay(const QString& tagsJson);
 
 // The limited-edition row for an artwork.

@@ -6,6 +6,7 @@
 #include "app/Strings.h"
 #include "catalogue/ListItem.h"
 #include "editing/window/EditDialog.h"
+#include "service/Requests.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
@@ -46,6 +47,8 @@ class TestEditDialog : public QObject {
   void favouritesCardEditsItsFetchedDetails();
   void germanInterfaceShowsGermanTags();
   void artworkWithoutTagsKeepsNone();
+  void untouchedDialogKeepsTheTags_data();
+  void untouchedDialogKeepsTheTags();
   void screenshot();
 
  private:
@@ -780,6 +783,56 @@ void TestEditDialog::artworkWithoutTagsKeepsNone() {
   QCOMPARE(sent.size(), 1);
   QCOMPARE(sent.first()["Tags_en"].dump(), std::string("[]"));
   QCOMPARE(sent.first()["ItemName"].get<std::string>(), std::string("Harbour at Dusk"));
+}
+
+// Open, OK, open again, OK: the tags the service holds go back unchanged,
+// both times, whatever they hold. (Shown with their JSON escapes, a quote
+// gained a backslash on every OK.)
+void TestEditDialog::untouchedDialogKeepsTheTags_data() {
+  QTest::addColumn<QStringList>("tags");
+  QTest::newRow("quotes") << QStringList{"say \"hi\"", "\"quoted\" art"};
+  QTest::newRow("backslashes") << QStringList{"C:\\art", "back\\slash\\"};
+  QTest::newRow("commas inside") << QStringList{"salt, pepper", "sea", "a,b,"};
+  QTest::newRow("line break") << QStringList{"two\nlines", "sky"};
+  QTest::newRow("non-ASCII") << QStringList{QString::fromUtf8("Ölgemälde"), QString::fromUtf8("夜の橋")};
+  QTest::newRow("blanks and empty last") << QStringList{" night", "blue ", ""};
+  QTest::newRow("lone brackets") << QStringList{"[]"};
+}
+
+void TestEditDialog::untouchedDialogKeepsTheTags() {
+  QFETCH(QStringList, tags);
+  testenv::DialogScope dialogs;
+  const QString key = QStringLiteral("1_1004");
+  auto setTags = [&](const QStringList& list) {
+    ojson array = ojson::array();
+    for (const QString& t : list) array.push_back(t.toStdString());
+    const ojson body = {{"APIKey", m_fake.apiKey().toStdString()},
+                        {"PublisherID", "1"},
+                        {"ImageID", "1004"},
+                        {"Tags_en", array}};
+    QVERIFY(callService(Request::VaultUpdate, body, LogFn()).accepted());
+  };
+  setTags(tags);
+  auto restore = qScopeGuard([&] { setTags({"city", "bridge", "night", "blue"}); });
+
+  QStringList shown;
+  QList<ojson> sent;
+  for (int round = 0; round < 2; ++round) {
+    Window_Edit& d = edit(key);
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.PopupMenu_Tags->SelectedRowText(), QStringLiteral("English"));
+    shown << d.TextArea_Tags->Text();
+    m_fake.clearRequests();
+    QTest::mouseClick(d.PushButton_OK, Qt::LeftButton);
+    sent << bodies(kUpdate);
+    QVERIFY(!d.isVisible());
+  }
+  QCOMPARE(sent.size(), 2);
+  QCOMPARE(shown.at(1), shown.at(0));
+  QCOMPARE(QString::fromStdString(sent.at(1).dump()), QString::fromStdString(sent.at(0).dump()));
+  QStringList got;
+  for (const auto& t : sent.at(0)["Tags_en"]) got << QString::fromStdString(t.get<std::string>());
+  QCOMPARE(got, tags);
 }
 
 void TestEditDialog::screenshot() {

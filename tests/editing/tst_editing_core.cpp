@@ -100,11 +100,66 @@ class TestEditingCore : public QObject {
                                 << "";
     QTest::newRow("plain list") << "rot, blau"
                                 << "rot, blau";
+    // Decoded: what the person reads is the tags themselves, never their escapes.
+    QTest::newRow("quote") << "[\"say \\\"hi\\\"\",\"sky\"]"
+                           << "say \"hi\",sky";
+    QTest::newRow("backslash") << "[\"C:\\\\art\",\"a\\/b\"]"
+                               << "C:\\art,a/b";
+    QTest::newRow("line break") << "[\"two\\nlines\"]"
+                                << "two\nlines";
+    QTest::newRow("non-ASCII") << QString::fromUtf8("[\"\\u00d6lgem\\u00e4lde\",\"海\"]")
+                               << QString::fromUtf8("Ölgemälde,海");
+    // Only a tag that would not read back as itself is quoted.
+    QTest::newRow("comma inside") << "[\"salt, pepper\",\"sea\"]"
+                                  << "\"salt, pepper\",sea";
+    QTest::newRow("starts with a quote") << "[\"\\\"quoted\\\" art\"]"
+                                         << "\"\"\"quoted\"\" art\"";
+    QTest::newRow("empty last tag") << "[\"a\",\"\"]"
+                                    << "a,\"\"";
+    QTest::newRow("empty tag between") << "[\"a\",\"\",\"b\"]"
+                                       << "a,,b";
+    QTest::newRow("lone tag []") << "[\"[]\"]"
+                                 << "\"[]\"";
   }
   void tagsForDisplay() {
     QFETCH(QString, json);
     QFETCH(QString, shown);
     QCOMPARE(editvalues::tagsForDisplay(json), shown);
+  }
+
+  // What the dialog shows reads back as the same tags, shown again the same:
+  // an untouched dialog sends the tags the artwork has, however often.
+  void tagsRoundTrip_data() {
+    QTest::addColumn<QStringList>("tags");
+    QTest::newRow("plain") << QStringList{"red", "tree"};
+    QTest::newRow("quotes") << QStringList{"say \"hi\"", "\"", "a\"\"b"};
+    QTest::newRow("backslashes") << QStringList{"C:\\art", "\\", "end\\"};
+    QTest::newRow("commas inside") << QStringList{"salt, pepper", ",", "a,", ",b"};
+    QTest::newRow("line breaks") << QStringList{"two\nlines", "\n", "cr\r\nlf"};
+    QTest::newRow("non-ASCII") << QStringList{QString::fromUtf8("Ölgemälde"), QString::fromUtf8("海"),
+                                              QString::fromUtf8("café ☕")};
+    QTest::newRow("quote first") << QStringList{"\"quoted\" art", "\"", "x"};
+    QTest::newRow("blanks kept") << QStringList{" sky", "sea ", " "};
+    QTest::newRow("empty tags") << QStringList{"", "a", "", ""};
+    QTest::newRow("one empty tag") << QStringList{""};
+    QTest::newRow("brackets") << QStringList{"[]"};
+    QTest::newRow("brackets and more") << QStringList{"[]", "[x]"};
+    QTest::newRow("array look-alike") << QStringList{"[\"a\"", "\"b\"]"};
+    QTest::newRow("none") << QStringList{};
+  }
+  void tagsRoundTrip() {
+    QFETCH(QStringList, tags);
+    ojson array = ojson::array();
+    for (const QString& t : tags) array.push_back(t.toStdString());
+    const QString shown = editvalues::tagsForDisplay(QString::fromStdString(array.dump()));
+    const QStringList sent = artworkedit::splitTags(shown);
+    QCOMPARE(sent, tags);
+    // Twice: the tags sent the first time, shown and sent again.
+    ojson again = ojson::array();
+    for (const QString& t : sent) again.push_back(t.toStdString());
+    const QString shownAgain = editvalues::tagsForDisplay(QString::fromStdString(again.dump()));
+    QCOMPARE(shownAgain, shown);
+    QCOMPARE(artworkedit::splitTags(shownAgain), tags);
   }
 
   void tagLanguages_data() {
@@ -240,6 +295,16 @@ class TestEditingCore : public QObject {
     QTest::newRow("shown empty array") << "[]" << QStringList{};
     QTest::newRow("array and a tag") << "[],red" << QStringList{"[]", "red"};
     QTest::newRow("one tag") << "red" << QStringList{"red"};
+    // A quoted piece up to a comma or the end is one tag.
+    QTest::newRow("quoted comma") << "\"salt, pepper\",sea" << QStringList{"salt, pepper", "sea"};
+    QTest::newRow("doubled quote") << "\"\"\"hi\"\" there\"" << QStringList{"\"hi\" there"};
+    QTest::newRow("quoted, trailing comma") << "\"a,b\"," << QStringList{"a,b"};
+    QTest::newRow("quoted empty") << "a,\"\"" << QStringList{"a", ""};
+    // Any other quote is text.
+    QTest::newRow("quote inside") << "say \"hi\",sky" << QStringList{"say \"hi\"", "sky"};
+    QTest::newRow("unclosed quote") << "\"a,b" << QStringList{"\"a", "b"};
+    QTest::newRow("text after quotes") << "\"a\"x,b" << QStringList{"\"a\"x", "b"};
+    QTest::newRow("blank before quote") << "a, \"b,c\"" << QStringList{"a", " \"b", "c\""};
   }
   void splitTags() {
     QFETCH(QString, text);
