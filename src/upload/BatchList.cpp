@@ -123,7 +123,6 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
   if (lines.isEmpty()) return out;
   if (!isBatchHeader(lines.first())) {
     out.outcome = BatchImport::Outcome::BadHeader;
-    out.headerCells = batchRowCells(lines.first(), isArt, companyName);
     return out;
   }
   const QDir folder = QFileInfo(listPath).absoluteDir();

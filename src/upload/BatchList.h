@@ -41,15 +41,15 @@ struct BatchImport {
   Outcome outcome = Outcome::Empty;
   QVector<QStringList> rows;   // eight cells each
   QVector<QImage> thumbnails;  // by row; null where the picture is missing
-  QStringList headerCells;     // a header that failed, as cells of one row
   QString message;             // why a list was refused, naming the row
   bool headerMatched() const { return outcome == Outcome::HeaderOnly || outcome == Outcome::Rows; }
 };
 
 // Reads a list file and the pictures it names from the list's own folder. A
-// row naming something other than a plain file name, or a picture that is
-// not a readable JPEG or TIFF, refuses the whole list; a missing picture only
-// leaves its row without a thumbnail.
+// header that does not match, a row naming something other than a plain file
+// name, or a picture that is not a readable JPEG or TIFF refuses the whole
+// list: no row of it is kept. A missing picture only leaves its row without
+// a thumbnail.
 BatchImport importBatchList(const QString& listPath, bool isArt, const QString& companyName);
 
 // A picture file's thumbnail, read by its content (JPEG or TIFF only).

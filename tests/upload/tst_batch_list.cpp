@@ -229,9 +229,14 @@ class TestBatchList : public QObject {
     QCOMPARE(r.thumbnails.at(1).size(), QSize(33, 50));
   }
 
-  void badHeaderCells() {
-    const BatchImport r = importBatchList(listFile("File;Title;Whatever\na.jpg\n"), false, QString());
-    QCOMPARE(r.headerCells, (QStringList{"File", "Title", "Whatever", "", "", "", "", ""}));
+  // A refused header is no artwork: nothing of the list is kept, for an
+  // artist account neither.
+  void badHeaderKeepsNothing() {
+    const BatchImport r = importBatchList(listFile("File;Title;Whatever\na.jpg;One\n"), true, "Studio");
+    QCOMPARE(int(r.outcome), int(BatchImport::Outcome::BadHeader));
+    QVERIFY(r.rows.isEmpty());
+    QVERIFY(r.thumbnails.isEmpty());
+    QVERIFY(!r.headerMatched());
   }
 };
 

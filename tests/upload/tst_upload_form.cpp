@@ -548,19 +548,29 @@ class TestUploadForm : public QObject {
     setMode(2);
     importList(kHeader + "art0.jpg;One\n");
     QCOMPARE(m_w->Listbox_tags->RowCount(), 1);
+    QVERIFY(m_w->PushButton_processTags->isEnabled());
     importList(bytes);
     QCOMPARE(m_w->Listbox_tags->RowCount(), 0);
     QCOMPARE(m_w->upThumbs.size(), 0);
+    QVERIFY(!m_w->PushButton_processTags->isEnabled());
     QCOMPARE(m_dialogs->messages.size(), 1);
     QVERIFY2(m_dialogs->messages.first().startsWith(named), qPrintable(m_dialogs->messages.first()));
   }
 
-  void badHeaderShowsItsRow() {
+  // A list whose header does not match is refused whole: its header is no
+  // artwork, and the list imported before it is gone, so nothing is left to
+  // process.
+  void badHeaderAfterAGoodListLeavesNothingToProcess() {
     setMode(2);
     m_w->isArt = false;
-    importList("File;Title;Whatever\nart0.jpg\n");
+    importList(kHeader + "art0.jpg;One\n");
     QCOMPARE(m_w->Listbox_tags->RowCount(), 1);
-    QCOMPARE(m_w->Listbox_tags->Cell(0, 2), QStringLiteral("Whatever"));
+    QVERIFY(m_w->PushButton_processTags->isEnabled());
+    m_dialogs->messages.clear();
+    importList("File;Title;Whatever\nart0.jpg\n");
+    QCOMPARE(m_w->Listbox_tags->RowCount(), 0);
+    QCOMPARE(m_w->upThumbs.size(), 0);
+    QVERIFY(!m_w->PushButton_processTags->isEnabled());
     QCOMPARE(m_dialogs->messages,
              QStringList{QStringLiteral("Invalid File Format: make only CSV with ; separation and header "
                                         "matching the table shown will work.")});

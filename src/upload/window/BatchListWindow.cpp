@@ -80,6 +80,9 @@ void W_Main::PushButton_Import_Action() {
   picFolder = QFileInfo(path).absolutePath();
   Listbox_tags->RemoveAllRows();
   upThumbs.clear();
+  // Process List follows the last import: only a list whose header matched
+  // and whose rows were all taken can be processed.
+  PushButton_processTags->setEnabled(false);
   if (!QFileInfo::exists(path)) return;
   QCoreApplication::processEvents();
   qDebug("importing...");
@@ -89,7 +92,6 @@ void W_Main::PushButton_Import_Action() {
     case BatchImport::Outcome::Empty:
       return;
     case BatchImport::Outcome::BadHeader:
-      addBatchRow(*Listbox_tags, imported.headerCells);
       Dialogs::current().message(Strings::text(QStringLiteral("Strings.invalidFileFormat")));
       return;
     case BatchImport::Outcome::Refused:
