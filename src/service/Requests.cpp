@@ -26,8 +26,9 @@ const RequestRow kRows[] = {
      "PVXError: API  remove mediasError:", "Success", true, true, false},
     {Request::ImageSearch, "/pvx/images", 15, "OK", "PVXError: image search error: ", "Total", false, false, true,
      false},
+    // Read by the upload once the exchange completed: a failed one has no answer.
     {Request::Upload, "/core/vault/upload", 15, "OK:", "UploadRequest API error: ", nullptr, false, false,
-     true, false},
+     false, false},
     // The answer is judged by its reader: raw here, decoded there.
     {Request::VaultUpdate, "/core/vault/update", 0, "Valid request", "PVXError: API Error:", nullptr, true,
      false, false, false},

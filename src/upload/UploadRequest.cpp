@@ -129,8 +129,9 @@ QStringList translatedTags(const QString& translated, const QString& code) {
   return pieces;
 }
 
-void addTagLists(ojson& entry, const TagInput& input, const TranslateFn& translate, const LogFn& log) {
-  if (input.tagText.isEmpty()) return;
+QStringList addTagLists(ojson& entry, const TagInput& input, const TranslateFn& translate, const LogFn& log) {
+  QStringList untranslated;
+  if (input.tagText.isEmpty()) return untranslated;
   ojson source = stringArray(sourceTags(input.tagText));
   for (const QString& word : colourWords(input.colourKeywords)) source.push_back(utf8(word));
 
@@ -148,12 +149,13 @@ void addTagLists(ojson& entry, const TagInput& input, const TranslateFn& transla
     if (result.failure.isEmpty()) {
       tags = translatedTags(result.text, code);
     } else {
-      logLine(log, QStringLiteral("Translation to %1 failed: %2; keywords kept untranslated")
-                       .arg(code, result.failure));
-      tags = translatedTags(text, code);
+      // Keywords of another language would be catalogued as this language's.
+      logLine(log, QStringLiteral("Translation to %1 failed: %2; no %1 keywords").arg(code, result.failure));
+      untranslated << code;
     }
     entry[language.key] = stringArray(tags);
   }
+  return untranslated;
 }
 
 ojson requestBody(const QString& apiKey, const std::vector<ojson>& entries) {
@@ -202,7 +204,7 @@ QString answerForLog(const ojson& answer) {
   return QString::fromStdString(copy.dump());
 }
 
-QString summary(const QVector<FileOutcome>& outcomes) {
+QString summary(const QVector<FileOutcome>& outcomes, const QStringList& untranslated) {
   const auto sent =
       std::count_if(outcomes.begin(), outcomes.end(), [](const FileOutcome& o) { return o.sent; });
   QString text = QStringLiteral("%1 of %2 files were uploaded.").arg(sent).arg(outcomes.size());
@@ -211,6 +213,13 @@ QString summary(const QVector<FileOutcome>& outcomes) {
     for (const FileOutcome& o : outcomes)
       if (!o.sent) text += QStringLiteral("\n%1: %2").arg(o.name, o.reason);
   }
+  QStringList codes;
+  for (const TagLanguage& language : tagLanguages()) {
+    const QString code = QString::fromLatin1(language.code);
+    if (untranslated.contains(code, Qt::CaseInsensitive)) codes << code;
+  }
+  if (!codes.isEmpty())
+    text += QStringLiteral("\nKeywords were not translated into: %1.").arg(codes.join(QStringLiteral(", ")));
   return text;
 }
 

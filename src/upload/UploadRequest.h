@@ -88,9 +88,11 @@ struct TagInput {
 
 // Adds the six tag lists to the entry: the source language's from the
 // keywords (and colour words), the others translated. A failed translation
-// leaves that language with the untranslated keywords, logged.
-// Nothing is added when the keywords are empty. Logs "Translations".
-void addTagLists(ojson& entry, const TagInput& input, const TranslateFn& translate, const LogFn& log);
+// leaves that language's list empty (never the keywords of another
+// language), logged. Nothing is added when the keywords are empty. Logs
+// "Translations". Returns the codes of the languages not translated, in the
+// order of translation.
+QStringList addTagLists(ojson& entry, const TagInput& input, const TranslateFn& translate, const LogFn& log);
 
 // {"APIKey": key, "ImageKeys": [entries]}.
 ojson requestBody(const QString& apiKey, const std::vector<ojson>& entries);
@@ -124,7 +126,11 @@ struct FileOutcome {
   bool sent = false;
   QString reason;  // why it was not sent
 };
-// "2 of 3 files were uploaded." and, when some failed, one line per failure.
-QString summary(const QVector<FileOutcome>& outcomes);
+// "2 of 3 files were uploaded." and, when some failed, one line per failure;
+// then, when keywords of some languages could not be translated (codes as
+// addTagLists gives them, any order, repeats allowed), "Keywords were not
+// translated into: de, nl." with each code once, in the order of
+// translation.
+QString summary(const QVector<FileOutcome>& outcomes, const QStringList& untranslated = {});
 
 }  // namespace uploadrequest

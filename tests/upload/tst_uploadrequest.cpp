@@ -230,15 +230,26 @@ class TestUploadRequest : public QObject {
                "\"Tags_fr\":[\"fr:sea\",\"sky\"],\"Tags_es\":[\"es:sea\",\"sky\"],\"Tags_it\":[\"it:sea\","
                "\"sky\"],\"Tags_en\":[\"en:sea\",\"sky\"]")
         << QStringList{"Translations"};
-    QTest::newRow("a failed translation keeps the keywords")
+    // A failed language gets no tags: never the English keywords as French ones.
+    QTest::newRow("a failed translation leaves its language empty")
         << "English"
         << ""
         << "fr" << QStringList{"de", "nl", "fr", "it", "es"}
         << QByteArray(
-               "\"Tags_de\":[\"de:sea\",\"sky\"],\"Tags_nl\":[\"nl:sea\",\"sky\"],\"Tags_fr\":[\"sea\","
-               "\"sky\"],\"Tags_es\":[\"es:sea\",\"sky\"],\"Tags_it\":[\"it:sea\",\"sky\"],"
+               "\"Tags_de\":[\"de:sea\",\"sky\"],\"Tags_nl\":[\"nl:sea\",\"sky\"],\"Tags_fr\":[],"
+               "\"Tags_es\":[\"es:sea\",\"sky\"],\"Tags_it\":[\"it:sea\",\"sky\"],"
                "\"Tags_en\":[\"sea\",\" sky\"]")
-        << QStringList{"Translations", "Translation to fr failed: 28 Timeout; keywords kept untranslated"};
+        << QStringList{"Translations", "Translation to fr failed: 28 Timeout; no fr keywords"};
+    QTest::newRow("German source, two failures, colours stay German")
+        << "Deutsch"
+        << "\"Rot\""
+        << "en,it" << QStringList{"nl", "fr", "en", "it", "es"}
+        << QByteArray(
+               "\"Tags_de\":[\"sea\",\" sky\",\"Rot\"],\"Tags_nl\":[\"nl:sea\",\"sky\"],"
+               "\"Tags_fr\":[\"fr:sea\",\"sky\"],\"Tags_es\":[\"es:sea\",\"sky\"],\"Tags_it\":[],"
+               "\"Tags_en\":[]")
+        << QStringList{"Translations", "Translation to en failed: 28 Timeout; no en keywords",
+                       "Translation to it failed: 28 Timeout; no it keywords"};
   }
   void tagLists() {
     QFETCH(QString, language);
@@ -247,14 +258,16 @@ class TestUploadRequest : public QObject {
     QStringList asked, log;
     ojson entry = ojson{{"ImageKey", "a/x.jpg"}};
     TagInput input{"Sea, Sky", language, colours, [] { return QStringLiteral("Sea, Sky"); }};
-    addTagLists(
+    const QStringList failed = failing.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const QStringList untranslated = addTagLists(
         entry, input,
         [&](const QString& target, const QString& text) {
           asked << target;
-          if (target == failing) return Translation{{}, "28 Timeout"};
+          if (failed.contains(target)) return Translation{{}, "28 Timeout"};
           return Translation{target + ":" + text, {}};
         },
         [&](const QString& line) { log << line; });
+    QCOMPARE(untranslated, failed);
     QTEST(asked, "asked");
     QTEST(log, "log");
     QFETCH(QByteArray, tags);
@@ -265,7 +278,7 @@ class TestUploadRequest : public QObject {
     ojson entry = ojson{{"ImageKey", "a/x.jpg"}};
     int calls = 0;
     QStringList log;
-    addTagLists(
+    const QStringList untranslated = addTagLists(
         entry, TagInput{"", "English", "\"Red\"", {}},
         [&](const QString&, const QString&) {
           ++calls;
@@ -273,6 +286,7 @@ class TestUploadRequest : public QObject {
         },
         [&](const QString& line) { log << line; });
     QCOMPARE(dump(entry), QByteArray("{\"ImageKey\":\"a/x.jpg\"}"));
+    QVERIFY(untranslated.isEmpty());
     QCOMPARE(calls, 0);
     QVERIFY(log.isEmpty());
   }
@@ -339,13 +353,30 @@ class TestUploadRequest : public QObject {
         << "2 of 3 files were uploaded.\nNot uploaded:\nb.jpg: The requested URL returned error: 403";
     QTest::newRow("none") << QStringList{"a.png|0|not a JPEG or TIFF picture"}
                           << "0 of 1 files were uploaded.\nNot uploaded:\na.png: not a JPEG or TIFF picture";
+    QTest::newRow("missing file")
+        << QStringList{"gone.jpg|0|the file was not found"}
+        << "0 of 1 files were uploaded.\nNot uploaded:\ngone.jpg: the file was not found";
+    // Languages once each, in the order of translation, whatever order the files met them in.
+    QTest::newRow("untranslated languages")
+        << QStringList{"a.jpg|1|", "b.jpg|1|", "-es", "-nl", "-de", "-nl"}
+        << "2 of 2 files were uploaded.\nKeywords were not translated into: de, nl, es.";
+    QTest::newRow("untranslated, a file refused")
+        << QStringList{"a.jpg|0|The requested URL returned error: 403", "-de"}
+        << "0 of 1 files were uploaded.\nNot uploaded:\na.jpg: The requested URL returned error: 403\n"
+           "Keywords were not translated into: de.";
   }
   void report() {
     QFETCH(QStringList, files);
     QVector<FileOutcome> outcomes;
-    for (const QString& f : files)
+    QStringList untranslated;
+    for (const QString& f : files) {
+      if (f.startsWith('-')) {
+        untranslated << f.mid(1);
+        continue;
+      }
       outcomes.append({f.section('|', 0, 0), f.section('|', 1, 1) == "1", f.section('|', 2)});
-    QTEST(summary(outcomes), "text");
+    }
+    QTEST(summary(outcomes, untranslated), "text");
   }
 
   void progressLines_data() {

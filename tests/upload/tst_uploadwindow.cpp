@@ -30,8 +30,9 @@ class TestUploadWindow : public QObject {
   void bodies_data();
   void bodies();
   void realTranslations();
-  void failedTranslationKeepsKeywords();
+  void failedTranslationLeavesLanguageEmpty();
   void threeFilesWithAPngInTheMiddle();
+  void missingBatchFileIsNotFound();
   void batchCounter();
   void storageFailures_data();
   void storageFailures();
@@ -203,20 +204,26 @@ void TestUploadWindow::realTranslations() {
   QVERIFY(logTexts().contains("Translations"));
 }
 
-void TestUploadWindow::failedTranslationKeepsKeywords() {
+// A language whose translation failed gets no keywords (English words are
+// no German tags), and the closing report names it.
+void TestUploadWindow::failedTranslationLeavesLanguageEmpty() {
   prepare(1, {"c.jpg"});
   W_Main& w = servicewindow::window();
   w.upload_Tags = "Sea, Sky";
   w.TextArea_TagsManual->SetText("Sea, Sky");
-  m_fake.setFault("/", Fault::closeAtOnce().onlyFor(1));
+  m_fake.setFault("/", Fault::closeAtOnce().onlyFor(2));  // de and nl
   run();
   const ojson entry = m_fake.requests("/core/vault/upload")[0].json()["ImageKeys"][0];
-  QCOMPARE(QByteArray::fromStdString(entry["Tags_de"].dump()), QByteArray("[\"sea\",\"sky\"]"));
-  QCOMPARE(QByteArray::fromStdString(entry["Tags_nl"].dump()), QByteArray("[\"zee\",\"lucht\"]"));
-  const QStringList failures = logTexts().filter("Translation to de failed: 52 ");
-  QCOMPARE(failures.size(), 1);
-  QVERIFY(failures[0].endsWith("; keywords kept untranslated"));
+  QCOMPARE(QByteArray::fromStdString(entry["Tags_de"].dump()), QByteArray("[]"));
+  QCOMPARE(QByteArray::fromStdString(entry["Tags_nl"].dump()), QByteArray("[]"));
+  QCOMPARE(QByteArray::fromStdString(entry["Tags_fr"].dump()), QByteArray("[\"mer\",\"ciel\"]"));
+  QCOMPARE(QByteArray::fromStdString(entry["Tags_en"].dump()), QByteArray("[\"sea\",\" sky\"]"));
+  const QStringList failures = logTexts().filter(QRegularExpression("^Translation to (de|nl) failed: 52 "));
+  QCOMPARE(failures.size(), 2);
+  QVERIFY(failures[0].endsWith("; no de keywords"));
   QVERIFY(!failures[0].contains(m_fake.translateSecretAccessKey()));
+  QCOMPARE(m_dialogs->messages,
+           QStringList{"1 of 1 files were uploaded.\nKeywords were not translated into: de, nl."});
 }
 
 void TestUploadWindow::threeFilesWithAPngInTheMiddle() {
@@ -246,6 +253,22 @@ void TestUploadWindow::threeFilesWithAPngInTheMiddle() {
   QVERIFY(log.filter(QRegularExpression("^Uploading \\d+% \\d+ of \\d+$")).size() >= 2);
   QVERIFY(log.contains("Upload finished: 2 of 3 files were uploaded."));
   QVERIFY(!w.ProgressBar_Batch->isVisible());
+}
+
+// A batch row whose picture is not beside the list is reported as not
+// found, not as a picture of the wrong kind; the other rows go on.
+void TestUploadWindow::missingBatchFileIsNotFound() {
+  prepare(2, {"gone.jpg", "c.jpg"});
+  W_Main& w = servicewindow::window();
+  w.inBatchMode = true;
+  w.Listbox_tags->AddRow({"gone.jpg", "T1", "C", "A", "", "1", "5", ""});
+  w.Listbox_tags->AddRow({"c.jpg", "T2", "C", "A", "", "1", "5", ""});
+  run();
+  QCOMPARE(m_dialogs->messages,
+           QStringList{"1 of 2 files were uploaded.\nNot uploaded:\ngone.jpg: the file was not found"});
+  QVERIFY(m_fake.requests(storagePath("gone.jpg")).isEmpty());
+  QCOMPARE(m_fake.storedObject("tessivo-vault/1/Ann/c.jpg"), std::optional<QByteArray>(bytes("c.jpg")));
+  QVERIFY(logTexts().contains("gone.jpg was not found"));
 }
 
 void TestUploadWindow::batchCounter() {
@@ -392,6 +415,9 @@ void TestUploadWindow::serviceUnreachable() {
   run();
   QCOMPARE(m_dialogs->messages, QStringList{"Error requesting upload"});
   QVERIFY(logTexts().contains("UploadRequest API error: 28"));
+  // No answer came, so none is called unreadable.
+  QVERIFY2(logTexts().filter("answer unreadable").isEmpty(), qPrintable(logTexts().join('\n')));
+  QCOMPARE(logTexts().filter("UploadRequest").size(), 1);
   QVERIFY(m_fake.requests(storagePath("b.jpg")).isEmpty());
 }
 

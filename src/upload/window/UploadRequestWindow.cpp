@@ -51,6 +51,7 @@ void W_Main::PVXrequestUpload() {
 
   log(QStringLiteral("Create Request JSON"));
   std::vector<ojson> entries;
+  QStringList untranslated;  // languages some file's keywords could not reach
 
   for (qint64 i = 0; i <= uploadCount - 1; ++i) {
     const int mode = PopupMenu_Upload->SelectedRowIndex();
@@ -98,7 +99,7 @@ void W_Main::PVXrequestUpload() {
       tags.translationText = [this] { return TextArea_TagsManual->Text(); };
       const QString sourceCode = sourceLanguageCode(tags.interfaceLanguage);
       if (Translator) Translator->SourceLanguageCode = sourceCode;
-      addTagLists(
+      untranslated += addTagLists(
           entry, tags,
           [this](const QString& target, const QString& text) {
             Translation t;
@@ -120,15 +121,17 @@ void W_Main::PVXrequestUpload() {
   }
   log(QStringLiteral("Keys defined"));
 
-  ServiceAnswer reply;
-  try {
-    reply = callService(Request::Upload, requestBody(APIkey, entries), log);
-  } catch (const JSONException& e) {
-    log(QStringLiteral("UploadRequest answer unreadable: ") + QString::fromUtf8(e.what()));
+  // The answer is read only once it came: after a transport failure there is
+  // none, and its empty text is no unreadable answer.
+  ServiceAnswer reply = callService(Request::Upload, requestBody(APIkey, entries), log);
+  if (!reply.accepted()) {
     Dialogs::current().message(QStringLiteral("Error requesting upload"));
     return;
   }
-  if (!reply.accepted()) {
+  try {
+    reply.json = parseServiceAnswer(reply.text.toUtf8(), false);
+  } catch (const JSONException& e) {
+    log(QStringLiteral("UploadRequest answer unreadable: ") + QString::fromUtf8(e.what()));
     Dialogs::current().message(QStringLiteral("Error requesting upload"));
     return;
   }
@@ -174,6 +177,12 @@ void W_Main::PVXrequestUpload() {
       continue;
     }
     const QString path = uploadFiles.value(int(i - 1));
+    if (!QFileInfo::exists(path)) {
+      // A batch row may name a picture that is not (or no longer) beside its list.
+      outcome.reason = QStringLiteral("the file was not found");
+      log(QFileInfo(path).fileName() + QStringLiteral(" was not found"));
+      continue;
+    }
     const QString type = uploadContentType(path);
     if (type == QLatin1String("image/tiff") &&
         e.url.contains(QLatin1String("image%2Fjpeg"), Qt::CaseInsensitive))
@@ -210,7 +219,7 @@ void W_Main::PVXrequestUpload() {
   ProgressBar_Batch->setVisible(false);
 
   if (outcomes.isEmpty()) return;
-  const QString report = summary(outcomes);
+  const QString report = summary(outcomes, untranslated);
   log(QStringLiteral("Upload finished: ") + report.section(QLatin1Char('\n'), 0, 0));
   Dialogs::current().message(report);
 }
