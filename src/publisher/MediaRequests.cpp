@@ -14,7 +14,8 @@ qint64 chosenUnit(const FormInput& form) {
 }  // namespace
 
 Json updateBody(const QString& apiKey, const FormInput& form) {
-  using NumberText::Val;
+  // The one rule of cost and size fields: a decimal comma is a point.
+  const auto Val = NumberText::ValDecimalComma;
   const qint64 unit = chosenUnit(form);
   Json body = Json::object();
   body["APIKey"] = apiKey.toStdString();
@@ -30,7 +31,7 @@ Json updateBody(const QString& apiKey, const FormInput& form) {
 }
 
 Json addBody(const QString& apiKey, const FormInput& form) {
-  using NumberText::Val;
+  const auto Val = NumberText::ValDecimalComma;
   const qint64 unit = chosenUnit(form);
   Json body = Json::object();
   body["APIKey"] = apiKey.toStdString();

@@ -2,10 +2,25 @@
 
 #include <QDebug>
 
+#include "platform/NumberText.h"
 #include "publisher/UpdateOutcome.h"
 #include "service/Requests.h"
 
 namespace publisherfactors {
+
+PublisherFactors readFields(const FieldTexts& t) {
+  using NumberText::ValDecimalComma;
+  PublisherFactors f;
+  f.FactorP = ValDecimalComma(t.factorP);
+  f.CostValue = ValDecimalComma(t.costValue);
+  f.CostUnit = t.costUnit.value_or(5);
+  f.FixedCostValue = ValDecimalComma(t.fixedCostValue);
+  f.PremiumFactor = ValDecimalComma(t.premiumFactor);
+  f.CurrencyExchangeGBP = ValDecimalComma(t.exchangeGBP);
+  f.CurrencyExchangeUSD = ValDecimalComma(t.exchangeUSD);
+  f.CurrencyExchangeEUR = ValDecimalComma(t.exchangeEUR);
+  return f;
+}
 
 nlohmann::ordered_json requestBody(const QString& apiKey, const PublisherFactors& f) {
   // nlohmann writes a double that holds a whole number as 300.0.

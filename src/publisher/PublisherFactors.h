@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/LogFn.h"
 
@@ -17,6 +18,18 @@ struct PublisherFactors {
 };
 
 namespace publisherfactors {
+
+// The pricing group's fields as typed, and the tag of the chosen cost-unit
+// row (none when the pop-up has no row chosen).
+struct FieldTexts {
+  QString factorP, costValue, fixedCostValue, premiumFactor;
+  QString exchangeGBP, exchangeUSD, exchangeEUR;
+  std::optional<qint64> costUnit;
+};
+// The factors the fields hold, every number read by the one rule of the
+// program's cost and size fields: a decimal comma is a point ("12,5" is
+// 12.5). No unit chosen: square metres.
+PublisherFactors readFields(const FieldTexts& texts);
 
 // The update's body, members in the service's order; every real number is
 // written with a point and at least one decimal, the cost unit as a whole

@@ -104,7 +104,17 @@ void TestMediaCore::bodies_data() {
   QTest::newRow("update: empty and odd texts read as numbers, square feet")
       << "update" << form("42", "", "1,5", 6, "x", false, true)
       << QByteArray(R"({"APIKey":"k","MediaID":"42","MediaName":"Canvas Satin 380g","MediaFactor":0.0,)"
-                    R"("Premium":false,"CostValue":1.0,"CostUnit":6,"FixedCostValue":0.0,"Available":true})");
+                    R"("Premium":false,"CostValue":1.5,"CostUnit":6,"FixedCostValue":0.0,"Available":true})");
+  // The one comma rule of cost, size and factor fields.
+  QTest::newRow("update: decimal commas")
+      << "update" << form("PM-1", "1,25", "12,5", 2, "3,75", false, true)
+      << QByteArray(
+             R"({"APIKey":"k","MediaID":"PM-1","MediaName":"Canvas Satin 380g","MediaFactor":1.25,)"
+             R"("Premium":false,"CostValue":12.5,"CostUnit":2,"FixedCostValue":3.75,"Available":true})");
+  QTest::newRow("add: decimal commas in the costs")
+      << "add" << form("Rag", "1,25", "12,5", 2, "3,75", false, true)
+      << QByteArray(R"({"APIKey":"k","MediaName":"Rag","MediaFactor":"1,25","PremiumFactor":false,)"
+                    R"("CostValue":12.5,"CostUnit":2,"FixedCostValue":3.75,"Available":true})");
   QTest::newRow("update: a small price per square millimetre")
       << "update" << form("PM-1", "1", ".000123", 1, "0.00", false, false)
       << QByteArray(

@@ -29,6 +29,8 @@ class TestPublisher : public QObject {
   void applyStopsAtWrongKind();
   void factorsBody_data();
   void factorsBody();
+  void factorsRead_data();
+  void factorsRead();
   void readPublisherMedia_data();
   void readPublisherMedia();
 
@@ -37,6 +39,7 @@ class TestPublisher : public QObject {
   void defaultsOddAnswers();
   void factorsFromFields_data();
   void factorsFromFields();
+  void decimalCommaSentAndReloaded();
   void factorsAnswers_data();
   void factorsAnswers();
   void factorsWithoutAControl();
@@ -235,6 +238,36 @@ void TestPublisher::factorsBody() {
   QTEST(QByteArray::fromStdString(publisherfactors::requestBody(QStringLiteral("k"), f).dump()), "expected");
 }
 
+// Every field of the pricing group read by the one comma rule of the
+// program's cost and size fields.
+void TestPublisher::factorsRead_data() {
+  QTest::addColumn<QString>("typed");  // the same text in every field
+  QTest::addColumn<double>("value");
+  QTest::newRow("decimal comma") << "12,5" << 12.5;
+  QTest::newRow("decimal point") << "12.5" << 12.5;
+  QTest::newRow("comma after a point ends it") << "1.5,2" << 1.5;
+  QTest::newRow("leading blank, comma") << " 0,25" << 0.25;
+  QTest::newRow("no leading digit") << ",5" << 0.5;
+  QTest::newRow("words after") << "1,5 apples" << 1.5;
+  QTest::newRow("empty") << "" << 0.0;
+}
+
+void TestPublisher::factorsRead() {
+  QFETCH(QString, typed);
+  QFETCH(double, value);
+  publisherfactors::FieldTexts t;
+  t.factorP = t.costValue = t.fixedCostValue = t.premiumFactor = typed;
+  t.exchangeGBP = t.exchangeUSD = t.exchangeEUR = typed;
+  t.costUnit = 2;
+  const PublisherFactors f = publisherfactors::readFields(t);
+  for (double read : {f.FactorP, f.CostValue, f.FixedCostValue, f.PremiumFactor, f.CurrencyExchangeGBP,
+                      f.CurrencyExchangeUSD, f.CurrencyExchangeEUR})
+    QCOMPARE(read, value);
+  QCOMPARE(f.CostUnit, qint64(2));
+  t.costUnit.reset();
+  QCOMPARE(publisherfactors::readFields(t).CostUnit, qint64(5));  // no unit chosen: square metres
+}
+
 void TestPublisher::readPublisherMedia_data() {
   QTest::addColumn<QByteArray>("answer");
   QTest::addColumn<QStringList>("listed");
@@ -341,7 +374,7 @@ void TestPublisher::factorsFromFields_data() {
                     R"("FixedCostValue":0.0,"PremiumFactor":1.5})");
   QTest::newRow("no unit, odd texts")
       << -1 << "1,5 apples"
-      << QByteArray(R"("FactorP":1.0,"CurrencyExchangeGBP":0.8,"CurrencyExchangeEUR":1.0,)"
+      << QByteArray(R"("FactorP":1.5,"CurrencyExchangeGBP":0.8,"CurrencyExchangeEUR":1.0,)"
                     R"("CurrencyExchangeUSD":1.125,"CostValue":12.5,"CostUnit":5,)"
                     R"("FixedCostValue":0.0,"PremiumFactor":1.5})");
 }
@@ -363,6 +396,37 @@ void TestPublisher::factorsFromFields() {
   QCOMPARE(servicewindow::bodies(m_fake, "/core/publisher/update"),
            QList<QByteArray>{R"({"APIKey":")" + m_fake.apiKey().toUtf8() + "\"," + expectedTail});
   QCOMPARE(logTexts(), (QStringList{"Valid request", "Let's check the result", "Update success"}));
+}
+
+// "12,5" typed as the default cost is 12.5 at the service and comes back so,
+// as the upload and edit costs read it; the factors and rates alike.
+void TestPublisher::decimalCommaSentAndReloaded() {
+  W_Main& w = servicewindow::window();
+  const bool wasPub = w.isPub;
+  auto restore = qScopeGuard([&] { w.isPub = wasPub; });
+  w.isPub = true;
+  w.PopupMenu_CostUnit->SetSelectedRowIndex(1);  // square centimetre
+  w.TextField_CostValue->setText(QStringLiteral("12,5"));
+  w.TextField_FixedCostValue->setText(QStringLiteral("3,75"));
+  w.TextField_FactorP->setText(QStringLiteral("2,5"));
+  w.TextField_PremiumFactor->setText(QStringLiteral("1,25"));
+  w.TextField_GBP->setText(QStringLiteral("0,86"));
+  w.TextField_USD->setText(QStringLiteral("1,125"));
+  w.TextField_EUR->setText(QStringLiteral("1,0"));
+  w.PushButton_updateAll->setEnabled(true);
+  QTest::mouseClick(w.PushButton_updateAll, Qt::LeftButton);
+  QCOMPARE(servicewindow::bodies(m_fake, "/core/publisher/update"),
+           QList<QByteArray>{R"({"APIKey":")" + m_fake.apiKey().toUtf8() +
+                             R"(","FactorP":2.5,"CurrencyExchangeGBP":0.86,"CurrencyExchangeEUR":1.0,)"
+                             R"("CurrencyExchangeUSD":1.125,"CostValue":12.5,"CostUnit":2,)"
+                             R"("FixedCostValue":3.75,"PremiumFactor":1.25})"});
+  // The reload shows what the service now holds.
+  QCOMPARE(m_fake.requests("/core/publisher").size(), 1);
+  QCOMPARE(w.TextField_CostValue->text(), QStringLiteral("12.500"));
+  QCOMPARE(w.TextField_FixedCostValue->text(), QStringLiteral("3.75"));
+  QCOMPARE(w.TextField_FactorP->text(), QStringLiteral("2.50"));
+  QCOMPARE(w.TextField_PremiumFactor->text(), QStringLiteral("1.25"));
+  QCOMPARE(w.PopupMenu_CostUnit->SelectedRowTag().toInt(), 2);
 }
 
 void TestPublisher::factorsAnswers_data() {

@@ -8,7 +8,6 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "platform/NumberText.h"
 #include "publisher/BusinessDefaults.h"
 #include "publisher/MediaRequests.h"
 #include "publisher/PublisherDefaults.h"
@@ -45,18 +44,17 @@ mediarequests::FormInput readMediaForm(W_Main& w) {
 
 void W_Main::PVXupdateFactors() {
   guardedOr([this] {
-    using NumberText::Val;
-    PublisherFactors f;
-    f.FactorP = Val(need(TextField_FactorP, "TextField_FactorP").text());
-    f.CostValue = Val(need(TextField_CostValue, "TextField_CostValue").text());
+    publisherfactors::FieldTexts t;
+    t.factorP = need(TextField_FactorP, "TextField_FactorP").text();
+    t.costValue = need(TextField_CostValue, "TextField_CostValue").text();
     const PopupMenu& unit = need(PopupMenu_CostUnit, "PopupMenu_CostUnit");
-    f.CostUnit = unit.RowCount() > 0 && unit.SelectedRowIndex() >= 0 ? unit.SelectedRowTag().toLongLong() : 5;
-    f.FixedCostValue = Val(need(TextField_FixedCostValue, "TextField_FixedCostValue").text());
-    f.PremiumFactor = Val(need(TextField_PremiumFactor, "TextField_PremiumFactor").text());
-    f.CurrencyExchangeGBP = Val(need(TextField_GBP, "TextField_GBP").text());
-    f.CurrencyExchangeUSD = Val(need(TextField_USD, "TextField_USD").text());
-    f.CurrencyExchangeEUR = Val(need(TextField_EUR, "TextField_EUR").text());
-    publisherfactors::send(APIkey, int(timeout), f, logFn());
+    if (unit.RowCount() > 0 && unit.SelectedRowIndex() >= 0) t.costUnit = unit.SelectedRowTag().toLongLong();
+    t.fixedCostValue = need(TextField_FixedCostValue, "TextField_FixedCostValue").text();
+    t.premiumFactor = need(TextField_PremiumFactor, "TextField_PremiumFactor").text();
+    t.exchangeGBP = need(TextField_GBP, "TextField_GBP").text();
+    t.exchangeUSD = need(TextField_USD, "TextField_USD").text();
+    t.exchangeEUR = need(TextField_EUR, "TextField_EUR").text();
+    publisherfactors::send(APIkey, int(timeout), publisherfactors::readFields(t), logFn());
   }, [](const QString&) { publisherfactors::reportSilentFailure(); });
 }
 
