@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 
 namespace {
@@ -58,7 +59,42 @@ void Label::paintEvent(QPaintEvent* e) {
                         isEnabled(), text(), foregroundRole());
 }
 
-TextField::TextField(QWidget* parent) : QLineEdit(parent) {}
+TextField::TextField(QWidget* parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::textChanged, this, [this] { fitText(); });
+}
+
+void TextField::setNarrowToFit(bool on) {
+  if (on && !m_narrowToFit) m_baseStretch = font().stretch();
+  m_narrowToFit = on;
+  fitText();
+}
+
+int TextField::textRoom() const {
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+  // QLineEdit keeps 2 px free on either side of its text, and a pixel for the cursor.
+  return contents.marginsRemoved(textMargins()).width() - 2 * 2 - 1;
+}
+
+void TextField::fitText() {
+  if (!m_narrowToFit) return;
+  QFont f = font();
+  f.setStretch(m_baseStretch);
+  const int room = textRoom();
+  if (QFontMetrics(f).horizontalAdvance(text()) > room) {
+    for (int stretch = 99; stretch >= 80; --stretch) {
+      f.setStretch(stretch);
+      if (QFontMetrics(f).horizontalAdvance(text()) <= room) break;
+    }
+  }
+  if (f.stretch() != font().stretch()) setFont(f);
+}
+
+void TextField::resizeEvent(QResizeEvent* e) {
+  QLineEdit::resizeEvent(e);
+  fitText();
+}
 
 void TextField::keyPressEvent(QKeyEvent* e) {
   if (KeyDown && KeyDown(keyText(e), e->key())) {

@@ -43,6 +43,12 @@ public:
   explicit TextField(QWidget* parent = nullptr);
   // KeyDown: return true to swallow the key. Given the key as text.
   std::function<bool(const QString& key, int keyCode)> KeyDown;
+  // A text too wide for the field is drawn with narrower letters (down to
+  // 80 % of their width) before the field scrolls it; the field's size
+  // stays as it is.
+  void setNarrowToFit(bool on);
+  // The width the field has for its text, in pixels.
+  int textRoom() const;
 signals:
   void LostFocus();
   void GotFocus();
@@ -50,6 +56,11 @@ protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+private:
+  void fitText();
+  bool m_narrowToFit = false;
+  int m_baseStretch = 0;  // the font's own stretch, before any narrowing
 };
 
 class TextArea : public QPlainTextEdit {

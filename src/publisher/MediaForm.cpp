@@ -62,12 +62,25 @@ std::optional<int> costUnitRow(const QString& storedCode) {
   return std::nullopt;
 }
 
+namespace {
+// The decimals of a pattern beyond the second shown only where the value has
+// them: "##.000000" gives 12.50 for 12.5 and .000123 for 0.000123.
+QString withoutTrailingZeros(const QString& pattern) {
+  QString p = pattern;
+  const qsizetype point = p.indexOf(QLatin1Char('.'));
+  if (point < 0) return p;
+  for (qsizetype i = point + 3; i < p.size(); ++i)
+    if (p.at(i) == QLatin1Char('0')) p[i] = QLatin1Char('#');
+  return p;
+}
+}  // namespace
+
 QString costText(const QString& storedCost, const QString& storedCode) {
   const double value = NumberText::Val(storedCost);
   const auto row = costUnitRow(storedCode);
   const QString pattern = row ? publisherdefaults::costValuePattern(storedCode.toLongLong())
                               : QStringLiteral("###.00###############");
-  return NumberText::Format(value, pattern);
+  return NumberText::Format(value, withoutTrailingZeros(pattern));
 }
 
 QString fixedCostText(const QString& storedCost) {

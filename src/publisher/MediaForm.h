@@ -48,8 +48,9 @@ std::optional<View> forChoice(int index, int rowCount, const StringTable& media,
 std::optional<int> costUnitRow(const QString& storedCode);
 
 // A stored cost shown with the precision of its unit, so a small price per
-// square millimetre keeps its digits; a cost with no known unit shows every
-// digit it has, at least two decimals.
+// square millimetre keeps its digits, but with no more decimals than the
+// value needs (two at least), so the narrow field has room for its whole
+// number; a cost with no known unit shows every digit it has.
 QString costText(const QString& storedCost, const QString& storedCode);
 
 // A stored fixed cost: an amount of money, two decimals.

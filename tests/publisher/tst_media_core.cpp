@@ -311,13 +311,20 @@ void TestMediaCore::costPrecision_data() {
                                          << ".000123";
   QTest::newRow("per square millimetre, rounded to six") << "0.0000004"
                                                          << "1"
-                                                         << ".000000";
+                                                         << ".00";
+  QTest::newRow("per square millimetre, six kept") << "0.0000126"
+                                                   << "1"
+                                                   << ".000013";
+  // No more decimals than the value needs: the whole number fits the field.
+  QTest::newRow("12.5 per square millimetre") << "12.5"
+                                              << "1"
+                                              << "12.50";
   QTest::newRow("per square centimetre") << "0.0125"
                                          << "2"
                                          << ".013";
   QTest::newRow("per square inch") << "0.08"
                                    << "3"
-                                   << ".080";
+                                   << ".08";
   QTest::newRow("per square metre") << "1234.5"
                                     << "5"
                                     << "1234.50";
@@ -329,7 +336,10 @@ void TestMediaCore::costPrecision_data() {
                                          << ".50";
   QTest::newRow("per square foot") << "3"
                                    << "6"
-                                   << "3.000";
+                                   << "3.00";
+  QTest::newRow("per square foot, three decimals") << "3.1416"
+                                                   << "6"
+                                                   << "3.142";
   QTest::newRow("no number") << "abc"
                              << "5"
                              << ".00";

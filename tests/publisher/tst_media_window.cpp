@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/App.h"
+#include "platform/NumberText.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
@@ -25,6 +26,8 @@ class TestMediaWindow : public QObject {
   void formFromStoredRows_data();
   void formFromStoredRows();
   void changeToNoRowLeavesTheForm();
+  void costShowsEveryDigit_data();
+  void costShowsEveryDigit();
   void costUnitEnablesUpdateAll_data();
   void costUnitEnablesUpdateAll();
   void bodiesFromTheForm_data();
@@ -143,7 +146,7 @@ void TestMediaWindow::formFromStoredRows_data() {
       << QStringList{"PREMIUM=False", "PREMIUM=True"};
   QTest::newRow("price per square foot")
       << QList<int>{2}
-      << "Media  ID; read-only PM-3|; 3.000 per Square feet; 2.50; 1.25; standard available; UaR"
+      << "Media  ID; read-only PM-3|; 3.00 per Square feet; 2.50; 1.25; standard available; UaR"
       << QStringList{"PREMIUM=False", "PREMIUM=False"};
   // The check boxes keep what the medium before left.
   QTest::newRow("the last row after a premium medium")
@@ -179,6 +182,62 @@ void TestMediaWindow::changeToNoRowLeavesTheForm() {
   QCOMPARE(changes.count(), 1);
   QCOMPARE(form(w), before);
   QVERIFY(logTexts().isEmpty());
+}
+
+// The 54-pixel cost field shows the whole number it holds: a cost of 12.5
+// per square millimetre must not read as .500000. Its unit's precision
+// stays (0.000123 keeps its digits), with no more decimals than needed.
+void TestMediaWindow::costShowsEveryDigit_data() {
+  QTest::addColumn<double>("cost");
+  QTest::addColumn<int>("unit");
+  QTest::addColumn<double>("fixed");
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<QString>("fixedShown");
+  QTest::addColumn<bool>("fits");  // whole in the field; else it shows its first digits
+  // clang-format off
+  QTest::newRow("12.5 per mm2")          << 12.5        << 1 << 5.0    << "12.50"     << "5.00"    << true;
+  QTest::newRow("a fraction of a cent")  << 0.000123    << 1 << 0.0    << ".000123"   << ".00"     << true;
+  QTest::newRow("rounded to six")        << 1.2345678   << 1 << 0.0    << "1.234568"  << ".00"     << true;
+  QTest::newRow("per cm2")               << 45.125      << 2 << 12.75  << "45.125"    << "12.75"   << true;
+  QTest::newRow("large per m2")          << 98765.5     << 5 << 1234.5 << "98765.50"  << "1234.50" << true;
+  QTest::newRow("too long for any font") << 987654.123456 << 1 << 0.0  << "987654.123456" << ".00" << false;
+  // clang-format on
+}
+
+void TestMediaWindow::costShowsEveryDigit() {
+  QFETCH(double, cost);
+  QFETCH(int, unit);
+  QFETCH(double, fixed);
+  QFETCH(bool, fits);
+  W_Main& w = servicewindow::window();
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  m_fake.setAnswer(kList, 200,
+                   listAnswer(Json::array({medium("PM-9", "Rag 300g", cost, unit, fixed, 1, false, true)})),
+                   "application/json");
+  w.PVXpublisherMedia();
+  QCOMPARE(w.PopupMenu_MediaPricing->SelectedRowIndex(), 0);
+  TextField* field = w.TextField_MediaCostValues;
+  QTEST(field->text(), "shown");
+  QTEST(w.TextField_MediaFixedCostValue->text(), "fixedShown");
+  for (TextField* f : {field, w.TextField_MediaFixedCostValue}) {
+    QCOMPARE(f->width(), 54);
+    // The first digit is where the field shows from.
+    QCOMPARE(f->cursorPosition(), 0);
+    QVERIFY(f->rect().contains(f->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
+    const int width = QFontMetrics(f->font()).horizontalAdvance(f->text());
+    if (!fits) continue;
+    QVERIFY2(width <= f->textRoom(),
+             qPrintable(QStringLiteral("%1: %2 px in %3 px").arg(f->text()).arg(width).arg(f->textRoom())));
+    // Narrower letters only where the plain ones would not fit.
+    if (f->font().stretch() != w.TextField_MediaID->font().stretch())
+      QVERIFY(QFontMetrics(w.TextField_MediaID->font()).horizontalAdvance(f->text()) > f->textRoom());
+    QVERIFY(f->font().stretch() == w.TextField_MediaID->font().stretch() || f->font().stretch() >= 80);
+  }
+  // Sent back as shown: the same number.
+  w.PushButton_updateMedia->click();
+  const Json sent = m_fake.requests(kList + "/update").last().json();
+  QCOMPARE(sent["CostValue"].get<double>(), NumberText::Val(field->text()));
 }
 
 void TestMediaWindow::costUnitEnablesUpdateAll_data() {
@@ -367,7 +426,7 @@ void TestMediaWindow::addThenRemoveRoundTrip() {
 
   // The service kept what was sent, its precision included.
   media.SetSelectedRowIndex(int(after.size()) - 2);
-  QCOMPARE(w.TextField_MediaCostValues->text(), QStringLiteral(".000400"));
+  QCOMPARE(w.TextField_MediaCostValues->text(), QStringLiteral(".0004"));
   QCOMPARE(w.PopupMenu_MediaCostUnit->SelectedRowIndex(), 0);
   const QString id = w.TextField_MediaID->text();
   QVERIFY(id.startsWith(QStringLiteral("PM-")));

@@ -133,10 +133,17 @@ DesignTable designStep5() {
           .on(&PopupMenu::Change, &W_Main::PopupMenu_MediaPricing_Change),
       pricingCaption("Label_CostValueMedia", "Cost Value").at(706, 134, 100, 20).tab(20),
       pricingCaption("Label_FixedCostValue", "Fixed Cost Value").at(706, 158, 100, 20).tab(22),
+      // A cost keeps every digit in view: narrower letters before the field scrolls.
       pricingField("TextField_MediaFixedCostValue").at(810, 158, 54, 22).tab(23).align(3)
-          .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_MediaFixedCostValue); }),
+          .open([](W_Main& w) {
+            w.TextField_Keyword_Open(w.TextField_MediaFixedCostValue);
+            w.TextField_MediaFixedCostValue->setNarrowToFit(true);
+          }),
       pricingField("TextField_MediaCostValues").at(810, 134, 54, 22).tab(25).align(3)
-          .open([](W_Main& w) { w.TextField_Keyword_Open(w.TextField_MediaCostValues); }),
+          .open([](W_Main& w) {
+            w.TextField_Keyword_Open(w.TextField_MediaCostValues);
+            w.TextField_MediaCostValues->setNarrowToFit(true);
+          }),
   };
 }
 
