@@ -135,6 +135,19 @@ PushButton::PushButton(QWidget* parent) : QPushButton(parent) {
   setDefault(false);
 }
 
+void PushButton::keyPressEvent(QKeyEvent* e) {
+  switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+      e->ignore();
+      return;
+    default:
+      QPushButton::keyPressEvent(e);
+  }
+}
+
 CheckBox::CheckBox(QWidget* parent) : QCheckBox(parent) {
   connect(this, &QCheckBox::toggled, this, [this](bool) { emit Action(); });
 }

@@ -81,6 +81,10 @@ class PushButton : public QPushButton {
   Q_OBJECT
 public:
   explicit PushButton(QWidget* parent = nullptr);
+protected:
+  // The arrow keys are the window's (paging, scrolling), also while a
+  // button has the keyboard: Qt's buttons would use them to move it on.
+  void keyPressEvent(QKeyEvent* e) override;
 };
 
 class CheckBox : public QCheckBox {

@@ -30,8 +30,13 @@ void W_Main::TextField_Keyword_TextChange() {
 }
 
 void W_Main::TextField_PVXitemsPerPage_LostFocus() {
+  // A menu or another window that takes the keyboard for a moment leaves the
+  // field the window's place for typing: the person has not left it.
+  if (focusWidget() == TextField_PVXitemsPerPage) return;
   const paging::ItemsPerPage n = paging::itemsPerPageFromField(TextField_PVXitemsPerPage->text());
   if (n.fieldText != TextField_PVXitemsPerPage->text()) TextField_PVXitemsPerPage->setText(n.fieldText);
+  // Passing through the field without a new page size keeps the page shown.
+  if (n.value == PVXitemsPerPage) return;
   PVXitemsPerPage = n.value;
   PVXfirstPage = 1;
   pageMemory = 0;

@@ -1,5 +1,6 @@
 #include "catalogue/window/ListView.h"
 
+#include <QApplication>
 #include <QPainter>
 
 #include "platform/Exceptions.h"
@@ -171,16 +172,38 @@ void ListView::paintCards(QPainter& g, const QRect& area) {
 }
 
 void ListView::mouseDownOnLayer(int x, int y) {
-  setFocus();
-  ++m_dispatching;
-  struct Done {
-    int& depth;
-    ~Done() { --depth; }
-  } done{m_dispatching};
-  for (size_t i = 0; i < m_items.size(); ++i) {
-    ListItem* card = m_items[i].get();
-    if (card->MouseDown(x, y)) return;
+  {
+    ++m_dispatching;
+    struct Done {
+      int& depth;
+      ~Done() { --depth; }
+    } done{m_dispatching};
+    for (size_t i = 0; i < m_items.size(); ++i) {
+      ListItem* card = m_items[i].get();
+      if (card->MouseDown(x, y)) break;
+    }
   }
+  // The keyboard comes to the list only after the click has chosen its card:
+  // the field it leaves may start a search that replaces the cards, and the
+  // click must not land on cards the person never saw.
+  setFocus(Qt::MouseFocusReason);
+}
+
+void ListView::hideEvent(QHideEvent* e) {
+  // Only when the list itself is hidden, not its page; Qt moves the keyboard
+  // on after this event, unless it is no longer here.
+  if (isHidden() && hasFocus() && parentWidget()) {
+    m_keyboardParkedOn = parentWidget();
+    m_keyboardParkedOn->setFocus(Qt::OtherFocusReason);
+  }
+  piDogScrollingCanvas::hideEvent(e);
+}
+
+void ListView::showEvent(QShowEvent* e) {
+  piDogScrollingCanvas::showEvent(e);
+  // Back to the list, unless the person has put the keyboard elsewhere meanwhile.
+  if (m_keyboardParkedOn && QApplication::focusWidget() == m_keyboardParkedOn) setFocus(Qt::OtherFocusReason);
+  m_keyboardParkedOn = nullptr;
 }
 
 }  // namespace piDogSimpleListView

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -48,6 +49,13 @@ public:
 signals:
   void SelectionChanged(piDogSimpleListView::ListView* list, piDogSimpleListView::ListItem* item);
 
+protected:
+  // Hidden while it has the keyboard (a search hides it), the list leaves
+  // the keyboard with its parent rather than let Qt hand it to the next
+  // field, and takes it back when it shows again.
+  void hideEvent(QHideEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
 private:
   void DoEdit(ListItem* item);
   void workerStep();
@@ -70,6 +78,7 @@ private:
   int m_passes = 0;
   bool m_closed = false;
   int m_dispatching = 0;
+  QPointer<QWidget> m_keyboardParkedOn;
 };
 
 }  // namespace piDogSimpleListView

@@ -30,7 +30,9 @@ void takeNoFocus(QObject* control, W_Main&) {
 void configureCardList(QObject* control, W_Main&) {
   auto* list = qobject_cast<piDogSimpleListView::ListView*>(control);
   if (!list) return;
-  list->setFocusPolicy(Qt::StrongFocus);  // a click or Tab gives it the focus; it draws no ring
+  // Tab gives it the keyboard; a click does too, once the click has chosen
+  // its card (the list takes it itself). It draws no ring.
+  list->setFocusPolicy(Qt::TabFocus);
   list->MinWidth = 200;
   list->BackgroundColor = rgb(0x373737);
   list->SetBuiltInScrollers(false);

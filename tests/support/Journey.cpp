@@ -1,0 +1,467 @@
+#include "support/Journey.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QWindow>
+#include <cmath>
+#include <qpa/qwindowsysteminterface.h>
+
+#include "app/App.h"
+#include "mainwindow/PrefsFile.h"
+#include "mainwindow/W_Main.h"
+#include "platform/CredentialStore.h"
+#include "platform/Folders.h"
+#include "support/ServiceWindow.h"
+
+namespace journey {
+
+namespace {
+
+// Why an input could not be given, for the test's output.
+bool refuse(const QString& why) {
+  qWarning("journey: %s", qPrintable(why));
+  return false;
+}
+
+QString nameOf(const QWidget* w) {
+  if (!w) return QStringLiteral("(none)");
+  return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// The top-level window that takes input at a point of the widget, and the
+// point in its coordinates.
+struct Target {
+  QWindow* window = nullptr;
+  QPoint local;
+  QPoint global;
+};
+
+std::optional<Target> targetOf(QWidget* widget, QPoint at) {
+  if (!widget) return std::nullopt;
+  if (!widget->isVisible()) {
+    refuse(nameOf(widget) + QStringLiteral(" is not shown"));
+    return std::nullopt;
+  }
+  QWidget* top = widget->window();
+  QWindow* handle = top->windowHandle();
+  if (!handle) {
+    refuse(nameOf(widget) + QStringLiteral(" has no window"));
+    return std::nullopt;
+  }
+  Target t;
+  t.window = handle;
+  t.local = widget->mapTo(top, at);
+  t.global = widget->mapToGlobal(at);
+  // What lies on top at that point takes the click, as on a screen.
+  QWidget* hit = top->childAt(t.local);
+  if (!hit) hit = top;
+  if (hit != widget && !widget->isAncestorOf(hit)) {
+    refuse(nameOf(widget) + QStringLiteral(" is covered by ") + nameOf(hit) + QStringLiteral(" there"));
+    return std::nullopt;
+  }
+  return t;
+}
+
+ulong nextTimestamp() {
+  // After QTest's own, and far enough apart that no two clicks make a double click.
+  QTest::lastMouseTimestamp += 1000;
+  return ulong(QTest::lastMouseTimestamp);
+}
+
+// What a window manager does that the offscreen platform leaves undone:
+// when a menu or a box closes and no window is active, the topmost window
+// left (a modal box, else the main window) gets the keyboard back.
+void windowManager() {
+  if (QGuiApplication::focusWindow()) return;
+  QWidget* top = QApplication::activeModalWidget();
+  if (!top) top = W_Main::existing();
+  if (!top || !top->isVisible() || !top->windowHandle()) return;
+  QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+      top->windowHandle(), Qt::ActiveWindowFocusReason);
+}
+
+// The window that gets the keys.
+QWindow* keyWindow() {
+  windowManager();
+  return QGuiApplication::focusWindow();
+}
+
+Desktop* s_desktop = nullptr;
+
+}  // namespace
+
+// ---- The window ----------------------------------------------------------------
+
+bool start(fakeservice::FakeService& fake, const Setup& setup) {
+  if (!servicewindow::start(fake)) return refuse(QStringLiteral("the fake did not start"));
+  auto dialogs = std::make_unique<Desktop>();
+  s_desktop = dialogs.get();
+  Dialogs::install(std::move(dialogs));
+
+  PrefsFile::Record prefs;
+  prefs.userName = setup.user;
+  if (!PrefsFile::write(Folders::PVXapp() + QStringLiteral("/Prefs"), prefs))
+    return refuse(QStringLiteral("the preferences file could not be written"));
+  if (!CredentialStore::current().set(QStringLiteral("PVXpassword"), setup.password))
+    return refuse(QStringLiteral("the password could not be stored"));
+
+  if (!App::instance().Event_Open()) return refuse(QStringLiteral("the program's start-up ended it"));
+  W_Main& w = W_Main::instance();
+  if (!App::instance().logSuccess) return refuse(QStringLiteral("the start-up did not log in"));
+  w.resize(setup.width, setup.height + w.menuBar()->sizeHint().height());
+  w.show();
+  w.raise();
+  w.activateWindow();
+  if (!QTest::qWaitForWindowExposed(&w)) return refuse(QStringLiteral("the window was not exposed"));
+  if (!QTest::qWaitForWindowActive(&w)) return refuse(QStringLiteral("the window did not become active"));
+  return true;
+}
+
+W_Main& window() {
+  return W_Main::instance();
+}
+
+Desktop& desktop() {
+  Q_ASSERT(s_desktop);
+  return *s_desktop;
+}
+
+QStringList Desktop::nextFiles() {
+  if (fileAnswers.empty()) return {};
+  QStringList a = fileAnswers.front();
+  fileAnswers.pop_front();
+  return a;
+}
+
+QString Desktop::openFile(const QString&, const QString&) {
+  const QStringList a = nextFiles();
+  return a.isEmpty() ? QString() : a.first();
+}
+QStringList Desktop::openFiles(const QString&, const QString&) { return nextFiles(); }
+QStringList Desktop::chooseFiles(const FileChoice&) { return nextFiles(); }
+QString Desktop::saveFile(const QString& t, const QString& f) { return openFile(t, f); }
+QString Desktop::selectFolder(const QString& t) { return openFile(t, {}); }
+
+bool Desktop::chooseColor(QColor& colour, const QString&) {
+  if (colourAnswers.empty()) return false;
+  colour = colourAnswers.front();
+  colourAnswers.pop_front();
+  return true;
+}
+
+void Desktop::openWithDesktop(const QString& pathOrUrl) { opened << pathOrUrl; }
+
+bool Desktop::openFileWithDesktop(const QString& path) {
+  opened << path;
+  return true;
+}
+
+QWidget* control(const QString& name) {
+  W_Main* w = W_Main::existing();
+  QWidget* c = w ? qobject_cast<QWidget*>(w->_ControlByName(name)) : nullptr;
+  if (!c) refuse(QStringLiteral("no control named ") + name);
+  return c;
+}
+
+// ---- Mouse -------------------------------------------------------------------------
+
+bool click(QWidget* widget, QPoint at) {
+  windowManager();
+  const auto t = targetOf(widget, at);
+  if (!t) return false;
+  QTest::mouseClick(t->window, Qt::LeftButton, Qt::NoModifier, t->local);
+  return true;
+}
+
+bool click(QWidget* widget) {
+  return widget && click(widget, widget->rect().center());
+}
+
+bool click(const QString& name) {
+  return click(control(name));
+}
+
+bool press(QWidget* widget, QPoint at) {
+  const auto t = targetOf(widget, at);
+  if (!t) return false;
+  QTest::mousePress(t->window, Qt::LeftButton, Qt::NoModifier, t->local);
+  return true;
+}
+
+bool move(QWidget* widget, QPoint at) {
+  if (!widget || !widget->isVisible()) return refuse(nameOf(widget) + QStringLiteral(" is not shown"));
+  // While a button is held the pointer may leave the control: the one that
+  // took the press keeps getting the moves.
+  QWidget* top = widget->window();
+  QTest::mouseMove(top->windowHandle(), widget->mapTo(top, at));
+  return true;
+}
+
+bool release(QWidget* widget, QPoint at) {
+  if (!widget || !widget->isVisible()) return refuse(nameOf(widget) + QStringLiteral(" is not shown"));
+  QWidget* top = widget->window();
+  QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, at));
+  return true;
+}
+
+bool drag(QWidget* widget, QPoint from, QPoint to, int steps) {
+  if (!press(widget, from)) return false;
+  const int n = qMax(1, steps);
+  for (int i = 1; i <= n; ++i) {
+    const double f = double(i) / n;
+    const QPoint at(int(std::lround(from.x() + (to.x() - from.x()) * f)),
+                    int(std::lround(from.y() + (to.y() - from.y()) * f)));
+    if (!move(widget, at)) return false;
+  }
+  return release(widget, to);
+}
+
+bool clickArrivingTogether(QWidget* widget, QPoint at) {
+  const auto t = targetOf(widget, at);
+  if (!t) return false;
+  const ulong when = nextTimestamp();
+  using Queue = QWindowSystemInterface::AsynchronousDelivery;
+  QWindowSystemInterface::handleMouseEvent<Queue>(t->window, when, t->local, t->global, Qt::LeftButton,
+                                                  Qt::LeftButton, QEvent::MouseButtonPress);
+  QWindowSystemInterface::handleMouseEvent<Queue>(t->window, when + 1, t->local, t->global, Qt::NoButton,
+                                                  Qt::LeftButton, QEvent::MouseButtonRelease);
+  QWindowSystemInterface::flushWindowSystemEvents();
+  QCoreApplication::processEvents();
+  return true;
+}
+
+bool clickArrivingTogether(const QString& name) {
+  QWidget* c = control(name);
+  return c && clickArrivingTogether(c, c->rect().center());
+}
+
+bool choose(const QString& popupName, const QString& rowText) {
+  auto* popup = qobject_cast<QComboBox*>(control(popupName));
+  if (!popup) return false;
+  const int row = popup->findText(rowText);
+  if (row < 0) return refuse(popupName + QStringLiteral(" has no row ") + rowText);
+  if (!click(popup)) return false;
+  if (!waitFor([popup] { return popup->view()->isVisible(); }, 5000))
+    return refuse(popupName + QStringLiteral(" did not open"));
+  // The list opens at the chosen row; the arrow keys walk to the wanted one.
+  int at = popup->view()->currentIndex().isValid() ? popup->view()->currentIndex().row() : -1;
+  if (at < 0) {
+    key(Qt::Key_Down);
+    at = popup->view()->currentIndex().row();
+  }
+  for (; at < row; ++at) key(Qt::Key_Down);
+  for (; at > row; --at) key(Qt::Key_Up);
+  key(Qt::Key_Return);
+  return waitFor([popup] { return !popup->view()->isVisible(); }, 5000);
+}
+
+// ---- Keyboard ----------------------------------------------------------------------
+
+QWidget* focus() {
+  windowManager();
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
+  return QApplication::focusWidget();
+}
+
+bool key(int k, Qt::KeyboardModifiers modifiers) {
+  QWindow* w = keyWindow();
+  if (!w) return refuse(QStringLiteral("no window has the keyboard"));
+  QTest::keyClick(w, Qt::Key(k), modifiers);
+  return true;
+}
+
+bool type(const QString& text) {
+  QWindow* w = keyWindow();
+  if (!w) return refuse(QStringLiteral("no window has the keyboard"));
+  for (const QChar c : text) {
+    const QPointer<QWindow> alive(w);
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key(0), QString(c), Qt::NoModifier);
+    if (!alive) return refuse(QStringLiteral("the window went away while typing"));
+  }
+  return true;
+}
+
+// ---- Waiting ------------------------------------------------------------------------
+
+bool waitFor(const std::function<bool()>& condition, int timeoutMs) {
+  return QTest::qWaitFor(condition, timeoutMs);
+}
+
+bool listSettled() {
+  W_Main* w = W_Main::existing();
+  if (!w || !w->piDogSimpleList) return false;
+  const auto* list = w->piDogSimpleList;
+  return waitFor([list] {
+    return list->PassesRun() > 0 && !list->UpdatePending() && !list->Measuring() && !list->LayoutPending();
+  });
+}
+
+// ---- What a person sees -------------------------------------------------------------
+
+QString shownText(const QString& name) {
+  QWidget* c = control(name);
+  if (auto* label = qobject_cast<QLabel*>(c)) return label->text();
+  if (auto* field = qobject_cast<QLineEdit*>(c)) return field->text();
+  if (auto* area = qobject_cast<QPlainTextEdit*>(c)) return area->toPlainText();
+  if (auto* button = qobject_cast<QAbstractButton*>(c)) return button->text();
+  if (auto* popup = qobject_cast<QComboBox*>(c)) return popup->currentIndex() < 0 ? QString() : popup->currentText();
+  return {};
+}
+
+bool shown(const QString& name) {
+  QWidget* c = control(name);
+  return c && c->isVisible();
+}
+
+bool enabled(const QString& name) {
+  QWidget* c = control(name);
+  return c && c->isEnabled();
+}
+
+std::optional<QPoint> cardInView(int index) {
+  W_Main* w = W_Main::existing();
+  auto* list = w ? w->piDogSimpleList : nullptr;
+  if (!list || !list->isVisible()) return std::nullopt;
+  for (int turn = 0; turn < 200; ++turn) {
+    const piDogSimpleListView::ListItem* card = list->Item(index);
+    if (!card || card->Height() <= 0) return std::nullopt;
+    const qint64 middle = card->Top() + card->Height() / 2 - list->ScrollPositionY();
+    if (middle > 4 && middle < list->height() - 4) {
+      const int x = int(qMin<qint64>(card->Width(), list->ViewWidth()) / 2);
+      return QPoint(x, int(middle));
+    }
+    // One notch of the wheel towards the card, over the list.
+    QWidget* top = list->window();
+    const QPoint over = list->rect().center();
+    const QPoint notch(0, middle > 0 ? -120 : 120);
+    QWindowSystemInterface::handleWheelEvent(top->windowHandle(), nextTimestamp(), list->mapTo(top, over),
+                                             list->mapToGlobal(over), QPoint(), notch);
+    QWindowSystemInterface::flushWindowSystemEvents();
+  }
+  return std::nullopt;
+}
+
+// ---- Modal boxes and dialogs ----------------------------------------------------------
+
+namespace {
+QString boxText(QWidget* box) {
+  if (auto* m = qobject_cast<QMessageBox*>(box)) {
+    return m->informativeText().isEmpty() ? m->text() : m->text() + QLatin1Char('\n') + m->informativeText();
+  }
+  return box->windowTitle();
+}
+
+QList<QAbstractButton*> buttonsOf(QWidget* box) {
+  if (auto* m = qobject_cast<QMessageBox*>(box)) return m->buttons();
+  QList<QAbstractButton*> out;
+  for (QAbstractButton* b : box->findChildren<QAbstractButton*>())
+    if (b->isVisible()) out << b;
+  return out;
+}
+
+QString plain(QString caption) {
+  return caption.remove(QLatin1Char('&'));
+}
+}  // namespace
+
+ModalAnswers::ModalAnswers() {
+  m_timer.setInterval(10);
+  connect(&m_timer, &QTimer::timeout, this, &ModalAnswers::poll);
+  m_timer.start();
+}
+
+ModalAnswers::~ModalAnswers() {
+  m_timer.stop();
+}
+
+void ModalAnswers::escape() { m_answers.push_back({Answer::Kind::Escape, {}, {}}); }
+void ModalAnswers::enter() { m_answers.push_back({Answer::Kind::Return, {}, {}}); }
+void ModalAnswers::close() { m_answers.push_back({Answer::Kind::Close, {}, {}}); }
+void ModalAnswers::press(const QString& buttonText) { m_answers.push_back({Answer::Kind::Button, buttonText, {}}); }
+void ModalAnswers::act(std::function<void(QWidget*)> steps) {
+  m_answers.push_back({Answer::Kind::Act, {}, std::move(steps)});
+}
+
+void ModalAnswers::poll() {
+  QWidget* box = QApplication::activeModalWidget();
+  if (!box || !box->isVisible() || m_inHand.contains(box)) return;
+  if (box == m_answered) {
+    // The last answer should have closed it.
+    leftOpen << boxText(box);
+    m_answered = nullptr;
+  } else if (box != m_acted) {
+    texts << boxText(box);
+    QStringList captions;
+    for (QAbstractButton* b : buttonsOf(box)) captions << plain(b->text());
+    buttons << captions;
+  }
+  if (m_answers.empty()) {
+    // Nobody expected it: note it and get it out of the way.
+    if (box != m_answered) unexpected << boxText(box);
+    if (auto* d = qobject_cast<QDialog*>(box)) d->reject();
+    else box->hide();
+    return;
+  }
+  const Answer a = m_answers.front();
+  m_answers.pop_front();
+  m_inHand.insert(box);
+  if (a.kind == Answer::Kind::Act) {
+    m_acted = box;
+    a.steps(box);
+  } else {
+    m_acted = nullptr;
+    m_answered = box;
+    QWindow* w = box->windowHandle();
+    switch (a.kind) {
+      case Answer::Kind::Escape: QTest::keyClick(w, Qt::Key_Escape); break;
+      case Answer::Kind::Return: QTest::keyClick(w, Qt::Key_Return); break;
+      case Answer::Kind::Close: QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(w); break;
+      case Answer::Kind::Button: {
+        QAbstractButton* chosen = nullptr;
+        for (QAbstractButton* b : buttonsOf(box))
+          if (plain(b->text()) == a.button) chosen = b;
+        if (chosen) click(chosen);
+        else unexpected << QStringLiteral("no button ") + a.button + QStringLiteral(" in: ") + boxText(box);
+        break;
+      }
+      case Answer::Kind::Act: break;
+    }
+  }
+  m_inHand.remove(box);
+}
+
+// ---- Responsiveness ------------------------------------------------------------------
+
+void GapProbe::start() {
+  m_timer.setTimerType(Qt::PreciseTimer);
+  m_timer.setInterval(1);
+  if (!m_connected) {
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+      const qint64 now = m_clock.elapsed();
+      m_longest = qMax(m_longest, now - m_last);
+      m_last = now;
+    });
+    m_connected = true;
+  }
+  m_longest = 0;
+  m_clock.start();
+  m_last = 0;
+  m_timer.start();
+}
+
+void GapProbe::stop() {
+  if (!m_timer.isActive()) return;
+  m_longest = qMax(m_longest, m_clock.elapsed() - m_last);
+  m_timer.stop();
+}
+
+}  // namespace journey

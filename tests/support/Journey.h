@@ -1,0 +1,199 @@
+#pragma once
+// Journeys: tests that use the shown main window as a person does. Once the
+// window is up they give it input events only (clicks, drags and keys at
+// widget positions, the focus moving with them) and read what the person
+// sees; they never call a handler or set a field. The real modal boxes come
+// up and are answered with keys and clicks as well.
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
+#include <QSet>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <optional>
+
+#include "fakeservice/FakeService.h"
+#include "platform/Dialogs.h"
+
+class QWidget;
+class W_Main;
+
+namespace journey {
+
+// ---- The window --------------------------------------------------------------
+
+struct Setup {
+  // The size of the window's content (the menu bar comes on top).
+  int width = 1024;
+  int height = 768;
+  // The account the preferences file names; its password is in the
+  // credential store, as an earlier run would have left it.
+  QString user = QStringLiteral("demo");
+  QString password = QStringLiteral("demo-pass");
+};
+
+// Starts the fake and points the program at it, writes the preferences file,
+// runs the program's own start-up (splash, login, lists) and shows the main
+// window at the given size, active, with the keyboard in it. False, with the
+// reason as a warning, when any of that fails.
+bool start(fakeservice::FakeService& fake, const Setup& setup = {});
+W_Main& window();
+
+// The desktop's own dialogs (files, colours) and viewers are the desktop's,
+// not the program's: journeys answer them from code. Messages and
+// confirmations are the program's real boxes (see ModalAnswers).
+class Desktop : public DesktopDialogs {
+public:
+  std::deque<QStringList> fileAnswers;  // one entry per dialog; empty: cancelled
+  std::deque<QColor> colourAnswers;     // none left: cancelled
+  QStringList opened;                   // files and addresses handed to the desktop
+
+  QString openFile(const QString&, const QString&) override;
+  QStringList openFiles(const QString&, const QString&) override;
+  QStringList chooseFiles(const FileChoice&) override;
+  QString saveFile(const QString&, const QString&) override;
+  QString selectFolder(const QString&) override;
+  bool chooseColor(QColor& colour, const QString&) override;
+  void openWithDesktop(const QString& pathOrUrl) override;
+  bool openFileWithDesktop(const QString& path) override;
+
+private:
+  QStringList nextFiles();
+};
+// Installed by start().
+Desktop& desktop();
+
+// A control of the main window by its design name; nullptr (with a warning)
+// when there is none.
+QWidget* control(const QString& name);
+template <class T>
+T* control(const QString& name) {
+  return qobject_cast<T*>(control(name));
+}
+
+// ---- Mouse -------------------------------------------------------------------
+// Each returns false (with a warning) when the control is missing or not
+// shown: a person cannot click what is not there.
+
+// A click at the control's centre, or at a point of it.
+bool click(const QString& name);
+bool click(QWidget* widget);
+bool click(QWidget* widget, QPoint at);
+// Press, moves, release: a drag in `steps` moves along the straight line,
+// each move at the nearest whole pixel.
+bool press(QWidget* widget, QPoint at);
+bool move(QWidget* widget, QPoint at);
+bool release(QWidget* widget, QPoint at);
+bool drag(QWidget* widget, QPoint from, QPoint to, int steps);
+// A press and its release that reach the program together, as remote
+// desktops, touch screens and tablets deliver them: both are queued in the
+// window system's queue before the press is handled, so the release is
+// already waiting while the press's handlers run.
+bool clickArrivingTogether(QWidget* widget, QPoint at);
+bool clickArrivingTogether(const QString& name);
+
+// Opens a pop-up menu with a click and clicks the row with that text.
+bool choose(const QString& popupName, const QString& rowText);
+
+// ---- Keyboard ----------------------------------------------------------------
+
+// The widget that has the keyboard now (nullptr when none).
+QWidget* focus();
+// A key pressed and released where the keyboard is.
+bool key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Text typed where the keyboard is, one key at a time.
+bool type(const QString& text);
+
+// ---- Waiting -----------------------------------------------------------------
+
+// Lets the program run until the condition holds, at most timeoutMs.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
+// The card list has measured and stacked its cards and wants nothing more.
+bool listSettled();
+
+// ---- What a person sees --------------------------------------------------------
+
+// The text a control shows: a label's caption, a field's text, a button's
+// caption, a pop-up's chosen row.
+QString shownText(const QString& name);
+// Shown on screen now: the control and all its parents visible.
+bool shown(const QString& name);
+bool enabled(const QString& name);
+
+// The centre of a card of the result list in the list's coordinates, after
+// the list has been scrolled (by wheel turns) until the card is in view.
+// Nothing when there is no such card.
+std::optional<QPoint> cardInView(int index);
+
+// ---- Modal boxes and dialogs ---------------------------------------------------
+
+// Answers the real modal boxes and dialogs that come up while it lives, one
+// queued answer per box, with keys and clicks; records what each said.
+// A box that comes while no answer is queued is recorded as unexpected and
+// closed (the test then fails on `unexpected`), so a journey never hangs.
+class ModalAnswers : public QObject {
+  Q_OBJECT
+public:
+  ModalAnswers();
+  ~ModalAnswers() override;
+
+  // Queue the next answer.
+  void escape();
+  void enter();
+  // The window system's close button of the box.
+  void close();
+  void press(const QString& buttonText);
+  // Anything else done to the dialog with input events (typing into its
+  // fields, ...), before it is answered by a following entry if needed.
+  void act(std::function<void(QWidget* dialog)> steps);
+
+  // Per box, in order: its text (a message box's text and informative text
+  // joined by a line break; another dialog's window title).
+  QStringList texts;
+  // Per box: the captions of its buttons in their order.
+  QList<QStringList> buttons;
+  // Boxes that came with no answer queued, and boxes an answer left open.
+  QStringList unexpected;
+  QStringList leftOpen;
+
+  int pending() const { return int(m_answers.size()); }
+  bool allUsed() const { return m_answers.empty(); }
+
+private:
+  struct Answer {
+    enum class Kind { Escape, Return, Close, Button, Act } kind;
+    QString button;
+    std::function<void(QWidget*)> steps;
+  };
+  void poll();
+  void answer(QWidget* box);
+  std::deque<Answer> m_answers;
+  QTimer m_timer;
+  QPointer<QWidget> m_answered;  // the box the last closing answer went to
+  QPointer<QWidget> m_acted;     // the box the last act() steps went to
+  QSet<QWidget*> m_inHand;       // boxes being answered right now
+};
+
+// ---- Responsiveness --------------------------------------------------------------
+
+// The longest time the event loop went without serving a 1 ms timer while
+// the probe ran: how long the window stood still for a person.
+class GapProbe : public QObject {
+  Q_OBJECT
+public:
+  void start();
+  void stop();
+  qint64 longestGapMs() const { return m_longest; }
+
+private:
+  QTimer m_timer;
+  QElapsedTimer m_clock;
+  qint64 m_last = 0;
+  qint64 m_longest = 0;
+  bool m_connected = false;
+};
+
+}  // namespace journey
