@@ -6,7 +6,6 @@
 #include "app/Strings.h"
 #include "catalogue/ListItem.h"
 #include "editing/window/EditDialog.h"
-#include "service/Requests.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
@@ -803,17 +802,10 @@ void TestEditDialog::untouchedDialogKeepsTheTags() {
   QFETCH(QStringList, tags);
   testenv::DialogScope dialogs;
   const QString key = QStringLiteral("1_1004");
-  auto setTags = [&](const QStringList& list) {
-    ojson array = ojson::array();
-    for (const QString& t : list) array.push_back(t.toStdString());
-    const ojson body = {{"APIKey", m_fake.apiKey().toStdString()},
-                        {"PublisherID", "1"},
-                        {"ImageID", "1004"},
-                        {"Tags_en", array}};
-    QVERIFY(callService(Request::VaultUpdate, body, LogFn()).accepted());
-  };
-  setTags(tags);
-  auto restore = qScopeGuard([&] { setTags({"city", "bridge", "night", "blue"}); });
+  QVERIFY(m_fake.setArtworkTags("1", "1004", "en", tags));
+  auto restore = qScopeGuard([&] {
+    m_fake.setArtworkTags("1", "1004", "en", {"city", "bridge", "night", "blue"});
+  });
 
   QStringList shown;
   QList<ojson> sent;

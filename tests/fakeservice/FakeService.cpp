@@ -780,6 +780,12 @@ void FakeService::addArtwork(const QString& publisherId, const QString& imageId,
                              long width, long height, long dpi) {
   d->logic.addArtwork(s(publisherId), s(imageId), s(itemName), width, height, dpi);
 }
+bool FakeService::setArtworkTags(const QString& publisherId, const QString& imageId, const QString& language,
+                                 const QStringList& tags) {
+  std::vector<std::string> list;
+  for (const QString& t : tags) list.push_back(s(t));
+  return d->logic.setArtworkTags(s(publisherId), s(imageId), s(language), list);
+}
 QString FakeService::versionAccessKeyId() const {
   return q(d->versionKeyId);
 }

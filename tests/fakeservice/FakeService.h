@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -117,6 +118,10 @@ class FakeService {
   // Adds an artwork to the catalogue for the rest of the run.
   void addArtwork(const QString& publisherId, const QString& imageId, const QString& itemName, long width,
                   long height, long dpi);
+  // Replaces an artwork's tags in one tag language ("en", "de", ...); false
+  // when the catalogue has no such artwork.
+  bool setArtworkTags(const QString& publisherId, const QString& imageId, const QString& language,
+                      const QStringList& tags);
 
   const Options& options() const;
   QString apiKey() const;  // the key the demo account's login hands out

@@ -361,6 +361,15 @@ void ServiceLogic::addArtwork(const std::string& publisherId, const std::string&
   m_artworks.push_back(a);
 }
 
+bool ServiceLogic::setArtworkTags(const std::string& publisherId, const std::string& imageId,
+                                  const std::string& lang, const std::vector<std::string>& tags) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  Artwork* a = findArtwork(publisherId, imageId);
+  if (!a) return false;
+  a->tags[lang] = tags;
+  return true;
+}
+
 bool ServiceLogic::keyValid(const ojson& request) const {
   return text(request, "APIKey") == m_apiKey;
 }

@@ -53,6 +53,10 @@ class ServiceLogic {
   // One more artwork of the catalogue, for the run (tags in every language empty).
   void addArtwork(const std::string& publisherId, const std::string& imageId, const std::string& itemName,
                   long width, long height, long dpi);
+  // Replaces an artwork's tags in one tag language ("en", "de", ...); false
+  // when there is no such artwork.
+  bool setArtworkTags(const std::string& publisherId, const std::string& imageId, const std::string& lang,
+                      const std::vector<std::string>& tags);
 
   std::string apiKey() const { return m_apiKey; }
   std::string user() const { return m_user; }
