@@ -234,6 +234,11 @@ void TestMediaWindow::costShowsEveryDigit() {
       QVERIFY(QFontMetrics(w.TextField_MediaID->font()).horizontalAdvance(f->text()) > f->textRoom());
     QVERIFY(f->font().stretch() == w.TextField_MediaID->font().stretch() || f->font().stretch() >= 80);
   }
+  // Looked at by eye: TESSIVO_SHOT names a folder for the media form's pictures.
+  if (const QString folder = qEnvironmentVariable("TESSIVO_SHOT"); !folder.isEmpty()) {
+    const QRect form = QRect(field->pos(), QSize(190, 50)).adjusted(-110, -50, 0, 0);
+    QVERIFY(field->parentWidget()->grab(form).save(folder + "/media-" + QTest::currentDataTag() + ".png"));
+  }
   // Sent back as shown: the same number.
   w.PushButton_updateMedia->click();
   const Json sent = m_fake.requests(kList + "/update").last().json();
