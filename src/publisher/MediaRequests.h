@@ -26,15 +26,16 @@ struct FormInput {
 };
 
 // The update's body: the shown medium's identifier and the chosen row's name,
-// the numbers read by the locale-free parse, a decimal comma as a point. Throws OutOfBoundsException when
-// no cost unit is chosen, before anything is sent.
+// the numbers read by the locale-free parse, a decimal comma as a point.
+// Throws OutOfBoundsException when no cost unit is chosen, before anything is
+// sent.
 Json updateBody(const QString& apiKey, const FormInput& form);
 
 // The addition's body: the identifier field's text is the new name, the
-// factor travels as typed (a JSON string), the costs are read as the
-// update reads them, the premium flag under
-// "PremiumFactor", and a new medium is always available. Throws
-// OutOfBoundsException when no cost unit is chosen.
+// factor travels as typed (a JSON string), the costs are read as the update
+// reads them, the premium flag goes under "PremiumFactor", and a new medium
+// is always available. Throws OutOfBoundsException when no cost unit is
+// chosen.
 Json addBody(const QString& apiKey, const FormInput& form);
 
 // The removal's body: the identifier field's text, unchanged.
