@@ -82,8 +82,8 @@ Answer readAnswer(const ojson& answer, const Key& key, qint64 itemsPerPage, cons
     }
     const searchanswer::ArtworkEntry& e = out.entry;
     logLine(log, QStringLiteral("Tags=") + e.Tags);
-    logLine(log, QStringLiteral("Pixels=") + QString::number(e.Width) + QLatin1Char('x') + QString::number(e.Height) +
-                     QLatin1Char('@') + QString::number(e.DpiX));
+    logLine(log, QStringLiteral("Pixels=") + QString::number(e.Width) + QLatin1Char('x') +
+                     QString::number(e.Height) + QLatin1Char('@') + QString::number(e.DpiX));
     logLine(log, QStringLiteral("Width=") + QString::number(e.Width));
     logLine(log, QStringLiteral("Height=") + QString::number(e.Height));
     logLine(log, QStringLiteral("Res=") + QString::number(e.DpiX));

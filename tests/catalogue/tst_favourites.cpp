@@ -1,8 +1,8 @@
-#include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/App.h"
 #include "catalogue/ListItem.h"
@@ -301,7 +301,8 @@ void TestFavourites::showingAList() {
   // Cards come in at 210 and the list's height calculation replaces that
   // between events, the showing's waits included: once the list is idle
   // every card has the height its text measures.
-  QTRY_VERIFY(list->PassesRun() > 0 && !list->UpdatePending() && !list->Measuring() && !list->LayoutPending());
+  QTRY_VERIFY(list->PassesRun() > 0 && !list->UpdatePending() && !list->Measuring() &&
+              !list->LayoutPending());
   for (int i = 0; i < list->Count(); ++i) {
     QCOMPARE(list->Item(i)->Record, m.Results.at(i));
     const qint64 settled = list->Item(i)->Height();
@@ -511,7 +512,7 @@ void TestFavourites::itemDetailsFailures_data() {
   QTest::addColumn<QByteArray>("answer");
   QTest::addColumn<QString>("line");  // a line the log holds (a prefix)
   QTest::addColumn<QString>("foundLabel");
-  QTest::addColumn<bool>("completed");  // "PVX getitemDetails succesfully completed" logged
+  QTest::addColumn<bool>("completed");     // "PVX getitemDetails succesfully completed" logged
   QTest::addColumn<qint64>("totalPages");  // -1: unchanged
   // clang-format off
   QTest::newRow("silence")    << "silence" << QByteArray() << "Failed to find images" << "-" << false << qint64(-1);

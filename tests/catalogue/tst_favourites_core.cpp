@@ -213,8 +213,8 @@ class TestFavouritesCore : public QObject {
     QFETCH(QStringList, lines);
     QStringList logged;
     const ojson answer = ojson::parse(R"({"Count":1,"Total":1,"Images":[)" + element.toStdString() + "]}");
-    const itemdetails::Answer a =
-        itemdetails::readAnswer(answer, itemdetails::keyOf("12_345="), 25, [&](const QString& l) { logged << l; });
+    const itemdetails::Answer a = itemdetails::readAnswer(answer, itemdetails::keyOf("12_345="), 25,
+                                                          [&](const QString& l) { logged << l; });
     QCOMPARE(int(a.outcome), int(itemdetails::Outcome::Found));
     QCOMPARE(itemdetails::shortRecord(a.entry), record);
     QCOMPARE(logged, QStringList{QStringLiteral("There are 1 images found")} + lines);

@@ -13,12 +13,12 @@ using fakeservice::FakeService;
 // a search result, show a list, press "+" to add the chosen artwork to it.
 class TestFavouritesJourney : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void cleanupTestCase();
   void showAListThenAddTheChosenArtwork();
 
-private:
+ private:
   W_Main& w() { return journey::window(); }
   // Clicks the card and returns its label as drawn on it.
   QString clickCard(int index) {
@@ -60,7 +60,8 @@ void TestFavouritesJourney::showAListThenAddTheChosenArtwork() {
   QVERIFY(!first.isEmpty());
   QVERIFY(journey::waitFor([] { return journey::enabled("PushButton_AddFav"); }));
   QVERIFY(journey::click("PushButton_AddFav"));
-  QVERIFY(journey::waitFor([] { return journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('1')); }));
+  QVERIFY(
+      journey::waitFor([] { return journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('1')); }));
 
   // Another search result chosen, then the list shown.
   const QString second = clickCard(4);
@@ -70,7 +71,8 @@ void TestFavouritesJourney::showAListThenAddTheChosenArtwork() {
   const QImage preview = w().PreviewImage;
   QVERIFY(!preview.isNull());
   QVERIFY(journey::click("PushButton_ShowFavs"));
-  QVERIFY(journey::waitFor([&] { return cardLabels() == QStringList{QStringLiteral("ID:") + keyOf(first)}; }));
+  QVERIFY(
+      journey::waitFor([&] { return cardLabels() == QStringList{QStringLiteral("ID:") + keyOf(first)}; }));
   QVERIFY(journey::listSettled());
   QCOMPARE(journey::shownText("Label_ImagesFound"), QStringLiteral("Favorites Default"));
   // The chosen artwork is still the one shown and "+" can add it.
@@ -83,13 +85,15 @@ void TestFavouritesJourney::showAListThenAddTheChosenArtwork() {
   QVERIFY(w().piDogSimpleList->Item(0)->Value().endsWith(QLatin1Char('\n') + keyOf(first)));
 
   QVERIFY(journey::click("PushButton_AddFav"));
-  QVERIFY(journey::waitFor([] { return journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('2')); }));
+  QVERIFY(
+      journey::waitFor([] { return journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('2')); }));
   QCOMPARE(w().Favorites.at(0, 1), keyOf(first) + QLatin1Char(',') + keyOf(second) + QLatin1Char(','));
 
   // Shown again: both, in the order they were added.
   QVERIFY(journey::click("PushButton_ShowFavs"));
   QVERIFY(journey::waitFor([&] {
-    return cardLabels() == QStringList{QStringLiteral("ID:") + keyOf(first), QStringLiteral("ID:") + keyOf(second)};
+    return cardLabels() ==
+           QStringList{QStringLiteral("ID:") + keyOf(first), QStringLiteral("ID:") + keyOf(second)};
   }));
   QVERIFY(journey::listSettled());
   // Choosing a card of the list: "-" takes it out, "+" has nothing to add.

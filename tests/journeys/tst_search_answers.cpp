@@ -15,21 +15,22 @@ using fakeservice::Fault;
 // answer without artworks says so and keeps the paging.
 class TestSearchAnswersJourney : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void cleanupTestCase();
   void failedSearchIsToldAndChangesNoLabel_data();
   void failedSearchIsToldAndChangesNoLabel();
   void answerWithoutArtworksKeepsThePaging();
 
-private:
+ private:
   W_Main& w() { return journey::window(); }
   // A fresh search of many pages, then the next page.
   bool onSecondPage() {
     m_fake.clearFaults();
     m_fake.clearAnswers();
     if (!journey::click("PushButton_Search")) return false;
-    if (!journey::waitFor([] { return journey::shownText("Label_PVXpages").startsWith(QStringLiteral("Page 1 / ")); }))
+    if (!journey::waitFor(
+            [] { return journey::shownText("Label_PVXpages").startsWith(QStringLiteral("Page 1 / ")); }))
       return false;
     if (!journey::listSettled() || !journey::key(Qt::Key_Right)) return false;
     return journey::waitFor([] {
@@ -62,10 +63,12 @@ void TestSearchAnswersJourney::failedSearchIsToldAndChangesNoLabel_data() {
   QTest::addColumn<QString>("told");
   QTest::newRow("no answer") << "silence" << 0 << QByteArray()
                              << "The search failed: no answer from the service. Please try again.";
-  QTest::newRow("error page") << "" << 502 << QByteArray("<html>Bad gateway</html>")
-                              << "The search failed: the service answered with an error (HTTP 502). Please try again.";
-  QTest::newRow("unreadable") << "" << 200 << QByteArray("Total: not a list")
-                              << "The search failed: the service's answer could not be read. Please try again.";
+  QTest::newRow("error page")
+      << "" << 502 << QByteArray("<html>Bad gateway</html>")
+      << "The search failed: the service answered with an error (HTTP 502). Please try again.";
+  QTest::newRow("unreadable")
+      << "" << 200 << QByteArray("Total: not a list")
+      << "The search failed: the service's answer could not be read. Please try again.";
 }
 
 void TestSearchAnswersJourney::failedSearchIsToldAndChangesNoLabel() {
@@ -107,7 +110,8 @@ void TestSearchAnswersJourney::answerWithoutArtworksKeepsThePaging() {
   m_fake.setAnswer("/pvx/images", 200, R"({"Count":0,"Total":40})", "application/json");
   journey::ModalAnswers answers;
   QVERIFY(journey::click("PushButton_Search"));
-  QVERIFY(journey::waitFor([] { return journey::shownText("Label_ImagesFound") == QStringLiteral("No Artwork found"); }));
+  QVERIFY(journey::waitFor(
+      [] { return journey::shownText("Label_ImagesFound") == QStringLiteral("No Artwork found"); }));
   QVERIFY(journey::waitFor([] { return journey::shown("piDogSimpleList"); }));
   QCOMPARE(journey::shownText("Label_PVXpages"), pages);
   QVERIFY(journey::shown("Label_PVXpages"));
@@ -119,7 +123,8 @@ void TestSearchAnswersJourney::answerWithoutArtworksKeepsThePaging() {
   // Counted artworks without a list: the answer's own numbers, no cards.
   m_fake.setAnswer("/pvx/images", 200, R"({"Count":4,"Total":1,"Images":[]})", "application/json");
   QVERIFY(journey::click("PushButton_Search"));
-  QVERIFY(journey::waitFor([] { return journey::shownText("Label_ImagesFound") == QStringLiteral("1 Artworks found"); }));
+  QVERIFY(journey::waitFor(
+      [] { return journey::shownText("Label_ImagesFound") == QStringLiteral("1 Artworks found"); }));
   QVERIFY(journey::waitFor([] { return journey::shown("piDogSimpleList"); }));
   QCOMPARE(journey::shownText("Label_PVXpages"), QStringLiteral("Page 1 / 1"));
   QVERIFY(!journey::shown("Label_PVXpages"));

@@ -129,10 +129,11 @@ void TestPrintJob::bodies_data() {
                                << "40" << true << 25.0 << true << 1 << "3" << false
                                << golden(R"("FrameWidth":500.0,"FrameHeight":400.0,"FitFill":"fill",)", "2.0",
                                          R"("CanvasBorderSize":30.0,"CanvasBorderType":"mirror",)");
-  QTest::newRow("white edge, inch") << "20"
-                                    << "16" << false << 50.8 << false << 2 << "2" << false
-                                    << golden(R"("FrameWidth":508.0,"FrameHeight":406.399999999999977,)", "1.0",
-                                              R"("CanvasBorderSize":50.799999999999997,"CanvasBorderType":"none",)");
+  QTest::newRow("white edge, inch")
+      << "20"
+      << "16" << false << 50.8 << false << 2 << "2" << false
+      << golden(R"("FrameWidth":508.0,"FrameHeight":406.399999999999977,)", "1.0",
+                R"("CanvasBorderSize":50.799999999999997,"CanvasBorderType":"none",)");
   QTest::newRow("colour edge") << "50"
                                << "40" << true << 25.0 << false << 3 << "3" << false
                                << golden(R"("FrameWidth":500.0,"FrameHeight":400.0,)", "2.0",
@@ -158,8 +159,9 @@ void TestPrintJob::bodies_data() {
                                         R"("CanvasBorderSize":0.00005,"CanvasBorderType":"mirror",)");
   QTest::newRow("huge print") << "100000000000000"
                               << "100000000000000" << true << 1.0 << false << 0 << "" << false
-                              << golden(R"("FrameWidth":1000000000000000.0,"FrameHeight":1000000000000000.0,)",
-                                        "100000000000000.0", none);
+                              << golden(
+                                     R"("FrameWidth":1000000000000000.0,"FrameHeight":1000000000000000.0,)",
+                                     "100000000000000.0", none);
   QTest::newRow("fifteen decimals") << "10"
                                     << "10" << true << 3.0 << false << 0 << "" << false
                                     << golden(R"("FrameWidth":100.0,"FrameHeight":100.0,)",
@@ -229,10 +231,10 @@ void TestPrintJob::answers_data() {
   // Read, and no job counted or named: clearly not placed.
   QTest::newRow("count 0, no jobs") << 102 << 200 << QByteArray(R"({"Count":0,"JobID":[]})")
                                     << Outcome::NotPlaced << "-" << 0 << false;
-  QTest::newRow("count 0, no JobID") << 102 << 200 << QByteArray(R"({"Count":0})") << Outcome::NotPlaced << "-"
-                                     << 0 << false;
-  QTest::newRow("count 0, null JobID") << 102 << 200 << QByteArray(R"({"Count":0,"JobID":null})")
-                                       << Outcome::NotPlaced << "-" << 0 << false;
+  QTest::newRow("count 0, no JobID") << 102 << 200 << QByteArray(R"({"Count":0})") << Outcome::NotPlaced
+                                     << "-" << 0 << false;
+  QTest::newRow("count 0, null JobID")
+      << 102 << 200 << QByteArray(R"({"Count":0,"JobID":null})") << Outcome::NotPlaced << "-" << 0 << false;
   QTest::newRow("no count") << 102 << 200 << QByteArray(R"({"JobID":["J1"]})") << Outcome::Unknown << "-" << 0
                             << false;
   QTest::newRow("empty answer") << 102 << 200 << QByteArray() << Outcome::Unknown << "-" << 0 << false;

@@ -1,5 +1,3 @@
-#include "support/TestEnv.h"
-
 #include <QCoreApplication>
 #include <QtTest>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "printing/Price.h"
 #include "publisher/MediaRequests.h"
 #include "publisher/PublisherFactors.h"
+#include "support/TestEnv.h"
 #include "upload/UploadRequest.h"
 
 using ojson = nlohmann::ordered_json;
@@ -40,7 +39,7 @@ class TestWireJson : public QObject {
     return a == b;
   }
 
-private slots:
+ private slots:
   void reals_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
@@ -104,8 +103,10 @@ private slots:
   void noBodyHasAnExponent_data() {
     QTest::addColumn<QString>("small");  // a number as typed
     QTest::addColumn<QString>("large");
-    QTest::newRow("tiny and huge") << "0.00003" << "1000000000000000";
-    QTest::newRow("tinier, comma") << "0,000005" << "25000000000000000000";
+    QTest::newRow("tiny and huge") << "0.00003"
+                                   << "1000000000000000";
+    QTest::newRow("tinier, comma") << "0,000005"
+                                   << "25000000000000000000";
   }
   void noBodyHasAnExponent() {
     QFETCH(QString, small);
@@ -117,8 +118,8 @@ private slots:
     f.apiKey = key;
     f.keyword = small;
     made << qMakePair(QStringLiteral("search"), searchrequest::imageSearchBody(f));
-    made << qMakePair(QStringLiteral("details"), itemdetails::requestBody(key, QStringLiteral("345"),
-                                                                         QStringLiteral("en"), true));
+    made << qMakePair(QStringLiteral("details"),
+                      itemdetails::requestBody(key, QStringLiteral("345"), QStringLiteral("en"), true));
 
     price::ArtworkIds pids;
     pids.ok = true;
@@ -184,15 +185,17 @@ private slots:
     up.isArt = true;
     up.costValue = small;
     up.costUnitTag = QStringLiteral("5");
-    made << qMakePair(QStringLiteral("upload"),
-                      uploadrequest::requestBody(key, {uploadrequest::entryFields(up, QStringLiteral("a.jpg"))}));
+    made << qMakePair(
+        QStringLiteral("upload"),
+        uploadrequest::requestBody(key, {uploadrequest::entryFields(up, QStringLiteral("a.jpg"))}));
     up.inBatchMode = true;
     up.mode = uploadrequest::Batch;
     up.row.costValue = large;
     up.row.units = QStringLiteral("5");
     up.row.limitedEdition = small;
-    made << qMakePair(QStringLiteral("upload, batch"),
-                      uploadrequest::requestBody(key, {uploadrequest::entryFields(up, QStringLiteral("b.jpg"))}));
+    made << qMakePair(
+        QStringLiteral("upload, batch"),
+        uploadrequest::requestBody(key, {uploadrequest::entryFields(up, QStringLiteral("b.jpg"))}));
 
     int reals = 0;
     for (const auto& [name, body] : made) {

@@ -136,9 +136,8 @@ void W_Main::PVXshowFavorites() {
                   key.publisher);
     const QImage thumb = cache.cached(key.image, log);
     App::debuglog(QStringLiteral("Not found in LegendMemory: look up on-line"));
-    const std::optional<artworkrecord::Record> record =
-        fetchItemDetails(*this, key.key() + QLatin1Char('='), [this, run] { return run == searchRun; },
-                         DetailsUse::Card);
+    const std::optional<artworkrecord::Record> record = fetchItemDetails(
+        *this, key.key() + QLatin1Char('='), [this, run] { return run == searchRun; }, DetailsUse::Card);
     if (run != searchRun) return;
     const QString label = QStringLiteral("ID:") + key.key();
     auto* card = new piDogSimpleListView::ListItem(

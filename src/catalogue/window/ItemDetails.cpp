@@ -8,8 +8,8 @@
 #include "catalogue/window/SelectedFields.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Guarded.h"
-#include "service/ServiceCall.h"
 #include "service/Requests.h"
+#include "service/ServiceCall.h"
 
 std::optional<artworkrecord::Record> fetchItemDetails(W_Main& w, const QString& argument,
                                                       const std::function<bool()>& stillWanted,
@@ -27,8 +27,13 @@ std::optional<artworkrecord::Record> fetchItemDetails(W_Main& w, const QString& 
 
   ServiceAnswer answer;
   QString failure;
-  guardedOr([&] { answer = callService(Request::ImageSearch, body, log, CallOptions{int(w.timeout), true}); },
-            [&](const QString& message) { failure = message.isEmpty() ? QStringLiteral("unreadable answer") : message; });
+  guardedOr(
+      [&] {
+        answer = callService(Request::ImageSearch, body, log, CallOptions{int(w.timeout), true});
+      },
+      [&](const QString& message) {
+        failure = message.isEmpty() ? QStringLiteral("unreadable answer") : message;
+      });
   // Events ran during the wait: a caller that moved on takes nothing from it.
   if (stillWanted && !stillWanted()) return std::nullopt;
   // A failure ends the request as an unhandled exception would, but the

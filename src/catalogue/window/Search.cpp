@@ -14,8 +14,8 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "platform/Guarded.h"
 #include "platform/Folders.h"
+#include "platform/Guarded.h"
 #include "service/Requests.h"
 #include "service/ServiceCall.h"
 
@@ -94,13 +94,17 @@ void W_Main::PVXsearch() {
   QString problem;
   guardedOr(
       [&] {
-        found = searchanswer::readSearchAnswer(parseServiceAnswer(answer.text.toUtf8(), false), itemsPerPage, log);
+        found = searchanswer::readSearchAnswer(parseServiceAnswer(answer.text.toUtf8(), false), itemsPerPage,
+                                               log);
         if (found.outcome == searchanswer::Outcome::NotSearchAnswer) problem = found.problem;
       },
-      [&](const QString& message) { problem = message.isEmpty() ? QStringLiteral("unreadable answer") : message; });
+      [&](const QString& message) {
+        problem = message.isEmpty() ? QStringLiteral("unreadable answer") : message;
+      });
   // An answer that cannot be read fails as an unhandled exception would.
   if (!problem.isEmpty()) App::debuglog(QStringLiteral("Unhandled exception caught:") + problem);
-  const searchanswer::Failure failure = searchanswer::failureOf(accepted, answer.httpStatus, problem.isEmpty());
+  const searchanswer::Failure failure =
+      searchanswer::failureOf(accepted, answer.httpStatus, problem.isEmpty());
   if (failure != searchanswer::Failure::None) {
     tellFailure(*this, failure, answer.httpStatus);
     return;
@@ -112,9 +116,11 @@ void W_Main::PVXsearch() {
   }
 
   PVXtotalPages = found.totalPages;
-  Label_ImagesFound->setText(searchanswer::countLabel(found.total, Strings::text(QStringLiteral("Strings.ArtWorkFound")),
-                                                      Strings::text(QStringLiteral("Strings.ArtWorksFound"))));
-  Label_PVXpages->setText(paging::pageLabel(Strings::text(QStringLiteral("Strings.Page")), PVXfirstPage, PVXtotalPages));
+  Label_ImagesFound->setText(
+      searchanswer::countLabel(found.total, Strings::text(QStringLiteral("Strings.ArtWorkFound")),
+                               Strings::text(QStringLiteral("Strings.ArtWorksFound"))));
+  Label_PVXpages->setText(
+      paging::pageLabel(Strings::text(QStringLiteral("Strings.Page")), PVXfirstPage, PVXtotalPages));
   Label_PVXpages->setVisible(PVXtotalPages >= 2);
   UpDownArrows1->setVisible(PVXtotalPages >= 2);
 
