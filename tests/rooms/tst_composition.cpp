@@ -319,9 +319,101 @@ class CompositionTest : public QObject {
     QFETCH(int, dy);
     QFETCH(qint64, nx);
     QFETCH(qint64, ny);
-    const roomview::Offset o = roomview::dragStep({x, y}, dx, dy, 3.0, QSize(3000, 2000), 600, 400);
-    QCOMPARE(o.x, nx);
-    QCOMPARE(o.y, ny);
+    // One step from a press at (100, 100) with the artwork at (x, y).
+    const roomview::DragAnchor press{QPoint(100, 100), {x, y}};
+    const roomview::DragStep step =
+        roomview::dragTo(press, {x, y}, QPoint(100 + dx, 100 + dy), 3.0, QSize(3000, 2000), 600, 400);
+    QCOMPARE(step.offset.x, nx);
+    QCOMPARE(step.offset.y, ny);
+    // Held by an edge: the next step is measured from here; else from the press.
+    QCOMPARE(step.anchor.pointer.x(), step.offset.x == x + 3 * dx ? 100 : 100 + dx);
+    QCOMPARE(step.anchor.offset.x, step.offset.x == x + 3 * dx ? x : nx);
+  }
+
+  // The artwork stays under the pointer, to within one photo pixel, at every
+  // step of a drag, whatever the photo's size, the view's size and the
+  // length of the steps.
+  void dragFollowsThePointer_data() {
+    QTest::addColumn<QSize>("photo");
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<int>("stepLength");
+    const QSize photos[] = {{300, 200}, {1200, 800}, {1600, 1067}, {6000, 4000}};
+    const QSize canvases[] = {{984, 577}, {1391, 803}};
+    for (const QSize& photo : photos)
+      for (const QSize& canvas : canvases)
+        for (const int step : {1, 3, 37}) {
+          const QByteArray name =
+              QByteArray::number(photo.width()) + "x" + QByteArray::number(photo.height()) + " in " +
+              QByteArray::number(canvas.width()) + "x" + QByteArray::number(canvas.height()) +
+              (step == 1 ? " slow" : " steps of ") + (step == 1 ? QByteArray() : QByteArray::number(step));
+          QTest::newRow(name.constData()) << photo << canvas << step;
+        }
+  }
+  void dragFollowsThePointer() {
+    QFETCH(QSize, photo);
+    QFETCH(QSize, canvas);
+    QFETCH(int, stepLength);
+    const roomview::Fit fit = roomview::fitInto(canvas, photo);
+    const double k = double(photo.width()) / fit.width;
+    // An artwork a fifth of the photo wide, placed as the first composition places it.
+    const qint64 artW = photo.width() / 5, artH = photo.height() / 5;
+    const roomview::Offset start{photo.width() / 2, photo.height() / 3};
+    const QPoint pressAt(fit.width / 2 + 3, fit.height / 3 - 2);
+    // Right and down, then back left and up, then diagonally; never to an edge.
+    const QPoint path[] = {pressAt + QPoint(fit.width / 5, fit.height / 7),
+                           pressAt + QPoint(-fit.width / 6, -fit.height / 9),
+                           pressAt + QPoint(fit.width / 8 + 1, -fit.height / 10)};
+    roomview::DragAnchor anchor{pressAt, start};
+    roomview::Offset now = start;
+    QPoint pointer = pressAt;
+    int steps = 0;
+    for (const QPoint& to : path) {
+      while (pointer != to) {
+        const QPoint d = to - pointer;
+        pointer += QPoint(qBound(-stepLength, d.x(), stepLength), qBound(-stepLength, d.y(), stepLength));
+        const roomview::DragStep step = roomview::dragTo(anchor, now, pointer, k, photo, artW, artH);
+        anchor = step.anchor;
+        now = step.offset;
+        ++steps;
+        const double wantX = start.x + (pointer.x() - pressAt.x()) * k;
+        const double wantY = start.y + (pointer.y() - pressAt.y()) * k;
+        QVERIFY2(std::abs(now.x - wantX) <= 1 && std::abs(now.y - wantY) <= 1,
+                 qPrintable(QStringLiteral("step %1: pointer (%2, %3) artwork (%4, %5) wanted (%6, %7)")
+                                .arg(steps)
+                                .arg(pointer.x())
+                                .arg(pointer.y())
+                                .arg(now.x)
+                                .arg(now.y)
+                                .arg(wantX)
+                                .arg(wantY)));
+      }
+    }
+    QVERIFY(steps >= 3);
+  }
+
+  // Held at an edge, the artwork follows the pointer back at once, and from
+  // then on stays at the same distance from it.
+  void dragAfterAnEdge() {
+    const QSize photo(1600, 1067);
+    const double k = 1600.0 / 865;
+    const roomview::Offset start{800, 355};
+    roomview::DragAnchor anchor{QPoint(400, 200), start};
+    roomview::Offset now = start;
+    // Far right in slow steps: held where the right edges meet (1600 - 160).
+    for (int x = 401; x <= 900; ++x) {
+      const roomview::DragStep step = roomview::dragTo(anchor, now, QPoint(x, 200), k, photo, 320, 213);
+      anchor = step.anchor;
+      now = step.offset;
+    }
+    QCOMPARE(now.x, qint64(1440));
+    QCOMPARE(now.y, qint64(355));
+    // Back 100 view pixels: 185 photo pixels at once.
+    for (int x = 899; x >= 800; --x) {
+      const roomview::DragStep step = roomview::dragTo(anchor, now, QPoint(x, 200), k, photo, 320, 213);
+      anchor = step.anchor;
+      now = step.offset;
+    }
+    QVERIFY2(std::abs(now.x - (1440 - 100 * k)) <= 1, qPrintable(QString::number(now.x)));
   }
 
   void calibrate_data() {

@@ -95,8 +95,7 @@ QImage composeRoom(W_Main& w, bool fullSize) {
   in.art = w.PreviewImage.size();
   in.roomWidthCm = w.RoomActualWidth;
   const printfields::PrintSize print =
-      printfields::read(textOf(w.TextField_RLwidth),
-                        textOf(w.TextField_RLheight));
+      printfields::read(textOf(w.TextField_RLwidth), textOf(w.TextField_RLheight));
   in.printWidth = print.width;
   in.printHeight = print.height;
   in.metric = w.Metric;
@@ -202,6 +201,7 @@ bool W_Main::CanvasRoom_MouseDown(int x, int y) {
       CanvasRoom->setCursor(Qt::ClosedHandCursor);
       oXbeforeMove = x;
       oYbeforeMove = y;
+      roomState().drag = {QPoint(x, y), {RoomXoff, RoomYoff}};
       return true;
     default:
       return false;
@@ -213,12 +213,15 @@ void W_Main::CanvasRoom_MouseDrag(int x, int y) {
   if (RoomMode != 0) return;
   // Nothing placed, nothing to move.
   if (WallArtPic.isNull() || RoomPic.isNull() || actualPreviewWidth <= 0 || RoomXoff == 0) return;
+  RoomWindowState& st = roomState();
+  // Placed after the press (its first composition): the move starts here.
+  if (st.drag.offset.x == 0) st.drag = {QPoint(x, y), {RoomXoff, RoomYoff}};
   const double photoPerView = double(RoomPic.width()) / double(actualPreviewWidth);
-  const roomview::Offset next =
-      roomview::dragStep({RoomXoff, RoomYoff}, int(x - oXbeforeMove), int(y - oYbeforeMove), photoPerView,
-                         RoomPic.size(), ArtPixelWidth, ArtPixelHeight);
-  RoomXoff = next.x;
-  RoomYoff = next.y;
+  const roomview::DragStep next = roomview::dragTo(st.drag, {RoomXoff, RoomYoff}, QPoint(x, y), photoPerView,
+                                                   RoomPic.size(), ArtPixelWidth, ArtPixelHeight);
+  st.drag = next.anchor;
+  RoomXoff = next.offset.x;
+  RoomYoff = next.offset.y;
   CanvasRoom->setCursor(Qt::OpenHandCursor);
   logFn()(QStringLiteral("CR fired by CanvasRoom MouseDown"));
   WallArtPic = CreateRoom();

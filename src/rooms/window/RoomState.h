@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "rooms/Composition.h"
+#include "rooms/RoomView.h"
 
 // What the room adapters keep between calls beside the window's own
 // properties: the composer's scaled copies, the view size of the last
@@ -11,11 +12,12 @@ struct RoomWindowState {
   roomcomposition::Composer composer;
   QSize composedFor;  // view size of the last composition attempt
   bool composePending = false;
-  int viewLeft = 0;         // the drawn picture's left edge in the canvas
-  QString loadedPath;       // the room whose photo is in RoomPic
-  QString calibratingPath;  // Adjust pressed on this room: compose with the typed width
-  QString measuredPath;     // an accepted second click was made on this room
-  bool sizeTyped = false;   // a valid known size was typed after it
+  int viewLeft = 0;           // the drawn picture's left edge in the canvas
+  QString loadedPath;         // the room whose photo is in RoomPic
+  QString calibratingPath;    // Adjust pressed on this room: compose with the typed width
+  QString measuredPath;       // an accepted second click was made on this room
+  bool sizeTyped = false;     // a valid known size was typed after it
+  roomview::DragAnchor drag;  // the move of the artwork under way
 
   void endCalibration() {
     calibratingPath.clear();
