@@ -176,12 +176,16 @@ void TestOrderingJourney::chooseMoveSizeAndOrder() {
   // ---- Medium and edge; then the price.
   QVERIFY(journey::choose("PopupMenu_PVXmedia", QStringLiteral("Canvas Satin 380g")));
   QVERIFY(journey::choose("PopupMenu_PVXedge", QStringLiteral("Mirror")));
-  QVERIFY(journey::waitFor([] {
-    const QString price = journey::shownText("Label_calculatedPrice");
-    return !price.isEmpty() && price != QStringLiteral("-");
-  }));
-  QVERIFY2(journey::shownText("Label_calculatedPrice").contains(QRegularExpression(QStringLiteral("\\d"))),
-           qPrintable(journey::shownText("Label_calculatedPrice")));
+  // The price of this print: asked for the chosen medium at 40 cm, shown with its currency.
+  const QRegularExpression priceShown(QStringLiteral("^EUR \\d+\\.\\d\\d"));
+  const auto pricedAsChosen = [&] {
+    const auto asked = m_fake.requests("/pvx/images/price");
+    if (asked.isEmpty()) return false;
+    const auto last = asked.last().json();
+    return last["ProfileName"] == "CANVAS380_HPZ6" && last["FrameWidth"] == 400.0 &&
+           journey::shownText("Label_calculatedPrice").contains(priceShown);
+  };
+  QVERIFY2(journey::waitFor(pricedAsChosen), qPrintable(journey::shownText("Label_calculatedPrice")));
   QVERIFY2(journey::enabled("PushButton_PVXorder"), qPrintable(journey::shownText("Label_WhyNot")));
 
   // ---- The order: the notes dialog filled in by typing, then OK; the outcome box.
