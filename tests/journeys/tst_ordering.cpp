@@ -111,14 +111,19 @@ bool TestOrderingJourney::dragArtwork(const Room& room, QPoint by, int step) {
   const bool under = std::abs(off.x()) <= tolerance && std::abs(off.y()) <= tolerance &&
                      std::abs(after.width() - before.width()) <= 2 &&
                      std::abs(after.height() - before.height()) <= 2;
-  const QString why =
-      QStringLiteral("%1, %2 steps: the artwork moved (%3, %4) for a pointer move of (%5, %6)")
-          .arg(QString::fromLatin1(room.text))
-          .arg(steps)
-          .arg(after.left() - before.left())
-          .arg(after.top() - before.top())
-          .arg(by.x())
-          .arg(by.y());
+  const QString why = QStringLiteral(
+                          "%1, %2 steps of a move by (%3, %4): the grabbed point ends (%5, %6) from the "
+                          "pointer, the artwork %7 x %8 (was %9 x %10)")
+                          .arg(QString::fromLatin1(room.text))
+                          .arg(steps)
+                          .arg(by.x())
+                          .arg(by.y())
+                          .arg(off.x())
+                          .arg(off.y())
+                          .arg(after.width())
+                          .arg(after.height())
+                          .arg(before.width())
+                          .arg(before.height());
   return QTest::qVerify(under, "under the pointer", qPrintable(why), __FILE__, __LINE__);
 }
 
@@ -164,14 +169,18 @@ void TestOrderingJourney::chooseMoveSizeAndOrder() {
   QVERIFY(slider);
   QVERIFY(journey::waitFor([&] { return slider->value() == 20; }));
   QCOMPARE(journey::shownText("TextField_RLwidth"), QStringLiteral("20.0"));
-  const QString heightFor20 = journey::shownText("TextField_RLheight");
-  QVERIFY(!heightFor20.isEmpty());
+  // The height follows, at the artwork's proportions (half as high again as
+  // wide, as near as its preview's pixels tell).
+  const auto heightFollows = [](double width) {
+    return std::abs(journey::shownText("TextField_RLheight").toDouble() - width * 1.5) < width * 1.5 * 0.01;
+  };
+  QVERIFY2(heightFollows(20), qPrintable(journey::shownText("TextField_RLheight")));
   // Right of the handle: one page step up, and no more once the button is up.
   QVERIFY(journey::click(slider, QPoint(slider->width() - 6, slider->height() / 2)));
   QTest::qWait(800);
   QCOMPARE(slider->value(), 40);
   QCOMPARE(journey::shownText("TextField_RLwidth"), QStringLiteral("40.0"));
-  QVERIFY(journey::shownText("TextField_RLheight") != heightFor20);
+  QVERIFY2(heightFollows(40), qPrintable(journey::shownText("TextField_RLheight")));
 
   // ---- Medium and edge; then the price.
   QVERIFY(journey::choose("PopupMenu_PVXmedia", QStringLiteral("Canvas Satin 380g")));
