@@ -153,9 +153,8 @@ void TestOrderingJourney::chooseMoveSizeAndOrder() {
   for (const Room& room : kRooms) {
     QVERIFY(journey::choose("Popup_Rooms", QString::fromLatin1(room.text)));
     QVERIFY(journey::waitFor([&] { return !artworkShown(view, room).isEmpty(); }));
-    QVERIFY(dragArtwork(room, QPoint(131, 47), 1));
-    QVERIFY(dragArtwork(room, QPoint(-97, -29), 1));
-    QVERIFY(dragArtwork(room, QPoint(-60, 35), 23));
+    QVERIFY(dragArtwork(room, QPoint(83, 31), 1));
+    QVERIFY(dragArtwork(room, QPoint(-121, 37), 23));
   }
 
   // ---- Size: typed, then one click on the slider's track.

@@ -297,20 +297,26 @@ class CompositionTest : public QObject {
     QTest::addColumn<int>("dy");
     QTest::addColumn<qint64>("nx");
     QTest::addColumn<qint64>("ny");
+    QTest::addColumn<QString>("held");  // the axes an edge held: the next step is measured from there
     // 3000 x 2000 photo drawn 1000 wide: 3 photo pixels per view pixel; art 600 x 400.
-    QTest::newRow("10 right") << qint64(1500) << qint64(600) << 10 << 0 << qint64(1530) << qint64(600);
-    QTest::newRow("up and left") << qint64(1500) << qint64(600) << -5 << -7 << qint64(1485) << qint64(579);
+    QTest::newRow("10 right") << qint64(1500) << qint64(600) << 10 << 0 << qint64(1530) << qint64(600)
+                              << QStringLiteral("");
+    QTest::newRow("up and left") << qint64(1500) << qint64(600) << -5 << -7 << qint64(1485) << qint64(579)
+                                 << QStringLiteral("");
     QTest::newRow("stops at the right edge")
-        << qint64(2650) << qint64(600) << 100 << 0 << qint64(2700) << qint64(600);
+        << qint64(2650) << qint64(600) << 100 << 0 << qint64(2700) << qint64(600) << QStringLiteral("x");
     QTest::newRow("beyond right stays")
-        << qint64(2800) << qint64(600) << 10 << 0 << qint64(2800) << qint64(600);
+        << qint64(2800) << qint64(600) << 10 << 0 << qint64(2800) << qint64(600) << QStringLiteral("x");
     QTest::newRow("back from the right")
-        << qint64(2700) << qint64(600) << -10 << 0 << qint64(2670) << qint64(600);
+        << qint64(2700) << qint64(600) << -10 << 0 << qint64(2670) << qint64(600) << QStringLiteral("");
     QTest::newRow("stops at the bottom")
-        << qint64(1500) << qint64(1700) << 0 << 50 << qint64(1500) << qint64(1800);
-    QTest::newRow("left edge keeps 1") << qint64(20) << qint64(600) << -50 << 0 << qint64(1) << qint64(600);
-    QTest::newRow("top edge keeps 1") << qint64(1500) << qint64(5) << 0 << -50 << qint64(1500) << qint64(1);
-    QTest::newRow("exactly to 0 keeps 1") << qint64(30) << qint64(30) << -10 << -10 << qint64(1) << qint64(1);
+        << qint64(1500) << qint64(1700) << 0 << 50 << qint64(1500) << qint64(1800) << QStringLiteral("y");
+    QTest::newRow("left edge keeps 1")
+        << qint64(20) << qint64(600) << -50 << 0 << qint64(1) << qint64(600) << QStringLiteral("x");
+    QTest::newRow("top edge keeps 1")
+        << qint64(1500) << qint64(5) << 0 << -50 << qint64(1500) << qint64(1) << QStringLiteral("y");
+    QTest::newRow("exactly to 0 keeps 1")
+        << qint64(30) << qint64(30) << -10 << -10 << qint64(1) << qint64(1) << QStringLiteral("xy");
   }
   void drag() {
     QFETCH(qint64, x);
@@ -319,15 +325,17 @@ class CompositionTest : public QObject {
     QFETCH(int, dy);
     QFETCH(qint64, nx);
     QFETCH(qint64, ny);
+    QFETCH(QString, held);
     // One step from a press at (100, 100) with the artwork at (x, y).
     const roomview::DragAnchor press{QPoint(100, 100), {x, y}};
     const roomview::DragStep step =
         roomview::dragTo(press, {x, y}, QPoint(100 + dx, 100 + dy), 3.0, QSize(3000, 2000), 600, 400);
     QCOMPARE(step.offset.x, nx);
     QCOMPARE(step.offset.y, ny);
-    // Held by an edge: the next step is measured from here; else from the press.
-    QCOMPARE(step.anchor.pointer.x(), step.offset.x == x + 3 * dx ? 100 : 100 + dx);
-    QCOMPARE(step.anchor.offset.x, step.offset.x == x + 3 * dx ? x : nx);
+    const bool heldX = held.contains('x'), heldY = held.contains('y');
+    QCOMPARE(step.anchor.pointer, QPoint(heldX ? 100 + dx : 100, heldY ? 100 + dy : 100));
+    QCOMPARE(step.anchor.offset.x, heldX ? nx : x);
+    QCOMPARE(step.anchor.offset.y, heldY ? ny : y);
   }
 
   // The artwork stays under the pointer, to within one photo pixel, at every

@@ -12,12 +12,13 @@ struct RoomWindowState {
   roomcomposition::Composer composer;
   QSize composedFor;  // view size of the last composition attempt
   bool composePending = false;
-  int viewLeft = 0;           // the drawn picture's left edge in the canvas
-  QString loadedPath;         // the room whose photo is in RoomPic
-  QString calibratingPath;    // Adjust pressed on this room: compose with the typed width
-  QString measuredPath;       // an accepted second click was made on this room
-  bool sizeTyped = false;     // a valid known size was typed after it
-  roomview::DragAnchor drag;  // the move of the artwork under way
+  int viewLeft = 0;         // the drawn picture's left edge in the canvas
+  QString loadedPath;       // the room whose photo is in RoomPic
+  QString calibratingPath;  // Adjust pressed on this room: compose with the typed width
+  QString measuredPath;     // an accepted second click was made on this room
+  bool sizeTyped = false;   // a valid known size was typed after it
+  // The move of the artwork under way: where it is measured from.
+  roomview::DragAnchor drag;
 
   void endCalibration() {
     calibratingPath.clear();
