@@ -269,7 +269,11 @@ void TestOrderingJourney::chooseMoveSizeAndOrder() {
   const QFileInfo certificate(journey::desktop().opened[0]);
   QVERIFY(certificate.exists());
   QCOMPARE(certificate.absolutePath(), QDir(Folders::certificates()).absolutePath());
-  QVERIFY(ImageFiles::read(certificate.absoluteFilePath()).ok());
+  QVERIFY2(certificate.fileName().startsWith(QStringLiteral("Tessivo_Print") + key + QLatin1Char('_')),
+           qPrintable(certificate.fileName()));
+  const ImageFiles::ReadResult page = ImageFiles::read(certificate.absoluteFilePath());
+  QVERIFY(page.ok());
+  QCOMPARE(page.image.size(), QSize(3508, 2480));
   // The notes dialog, then the outcome.
   QCOMPARE(answers.texts.size(), 2);
   QCOMPARE(answers.texts[1], Strings::text(QStringLiteral("Strings.PVXorderPlaced")));
