@@ -1,6 +1,8 @@
 #pragma once
+#include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include "rooms/Composition.h"
 
@@ -16,6 +18,7 @@ struct RoomWindowState {
   QString calibratingPath;  // Adjust pressed on this room: compose with the typed width
   QString measuredPath;     // an accepted second click was made on this room
   bool sizeTyped = false;   // a valid known size was typed after it
+  QPointer<QTimer> typingPause;  // composes once a typed known size rests
 
   void endCalibration() {
     calibratingPath.clear();
