@@ -107,7 +107,8 @@ void TypedWidth(benchmark::State& state) {
   Scene s;
   const qint64 roomWidth = state.range(0);
   const double printWidth = double(state.range(1));
-  QImage art = printWidth <= 100 ? QImage(1000, 700, QImage::Format_RGB32) : QImage(6000, 4000, QImage::Format_RGB32);
+  QImage art =
+      printWidth <= 100 ? QImage(1000, 700, QImage::Format_RGB32) : QImage(6000, 4000, QImage::Format_RGB32);
   art.fill(QColor(0x223355));
   const QImage arts[2] = {art, art.copy()};
   roomcomposition::Input in;

@@ -52,7 +52,8 @@ Layout layout(const Input& in, const LogFn& log) {
 
   const double scaleFactor = in.previewWidth > 0 ? pw / double(in.previewWidth) : 0.0;
   logLine(log, QStringLiteral("actualPreviewWidth=%1").arg(in.previewWidth));
-  logLine(log, QStringLiteral("scaleFactor=") + num(scaleFactor) + QStringLiteral("  (WallArtPic.Width/actualPreviewWidth)"));
+  logLine(log, QStringLiteral("scaleFactor=") + num(scaleFactor) +
+                   QStringLiteral("  (WallArtPic.Width/actualPreviewWidth)"));
   l.picFrameWidth = qint64(std::trunc(in.printWidth));
   logLine(log, QStringLiteral("picFrameWidth=%1").arg(l.picFrameWidth));
   if (l.picFrameWidth <= 0) return refuse(QStringLiteral("print width is below 1"));
@@ -120,8 +121,8 @@ Visible visiblePart(const QRectF& target, const QRectF& source, const QRectF& bo
   const QRectF t = target.intersected(bounds);
   if (t.isEmpty()) return {};
   const double sx = source.width() / target.width(), sy = source.height() / target.height();
-  return {t, QRectF(source.x() + (t.x() - target.x()) * sx, source.y() + (t.y() - target.y()) * sy, t.width() * sx,
-                    t.height() * sy)};
+  return {t, QRectF(source.x() + (t.x() - target.x()) * sx, source.y() + (t.y() - target.y()) * sy,
+                    t.width() * sx, t.height() * sy)};
 }
 
 void paint(QPainter& g, const QImage& room, const QImage& art, const QRectF& artSource, const QImage& shadow,

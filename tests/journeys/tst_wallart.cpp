@@ -20,14 +20,14 @@ using fakeservice::FakeService;
 // known width, and sizing the print with the slider.
 class TestWallArtJourney : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void cleanupTestCase();
   void typingACalibrationWidthKeepsTheWindowResponsive();
   void sliderToTheEndInInchesKeepsTheOrderButton_data();
   void sliderToTheEndInInchesKeepsTheOrderButton();
 
-private:
+ private:
   W_Main& w() { return journey::window(); }
   QString rooms() const { return Folders::PVXapp() + QStringLiteral("/Rooms"); }
   // Searches, clicks the card of that title and confirms it.
@@ -63,7 +63,8 @@ bool TestWallArtJourney::toPage(int page) {
 
 bool TestWallArtJourney::confirmArtwork(const QString& title) {
   if (!toPage(0) || !journey::click("PushButton_Search")) return false;
-  if (!journey::waitFor([] { return journey::shown("piDogSimpleList") && journey::enabled("UpDownArrows1"); }) ||
+  if (!journey::waitFor(
+          [] { return journey::shown("piDogSimpleList") && journey::enabled("UpDownArrows1"); }) ||
       !journey::listSettled())
     return false;
   int index = -1;
@@ -102,16 +103,18 @@ void TestWallArtJourney::typingACalibrationWidthKeepsTheWindowResponsive() {
   QVERIFY(journey::choose("Popup_Rooms", QStringLiteral("Studio")));
   QVERIFY(journey::waitFor([&] { return !w().RoomPic.isNull() && w().RoomPic.width() == 3000; }));
   QVERIFY(journey::click("PushButton_ScaleRoom"));
-  QVERIFY(journey::waitFor(
-      [] { return journey::shownText("Label_ScaleHelp").startsWith(QStringLiteral("Click on the left edge")); }));
+  QVERIFY(journey::waitFor([] {
+    return journey::shownText("Label_ScaleHelp").startsWith(QStringLiteral("Click on the left edge"));
+  }));
   QWidget* canvas = journey::control("CanvasRoom");
   QVERIFY(canvas);
   const int y = canvas->height() / 2;
   const int left = canvas->width() / 2 - 150;
   QVERIFY(journey::click(canvas, QPoint(left, y)));
   QVERIFY(journey::click(canvas, QPoint(left + 100, y)));
-  QVERIFY(journey::waitFor(
-      [] { return journey::shownText("Label_ScaleHelp") == QStringLiteral("Now enter the width of the object"); }));
+  QVERIFY(journey::waitFor([] {
+    return journey::shownText("Label_ScaleHelp") == QStringLiteral("Now enter the width of the object");
+  }));
   // The program puts the keyboard into the field; the price comes meanwhile.
   QVERIFY(journey::waitFor([] { return journey::focus() == journey::control("TextField_SizeRef"); }));
   QVERIFY(journey::waitFor([] { return !journey::shownText("Label_calculatedPrice").isEmpty(); }));
@@ -139,9 +142,11 @@ void TestWallArtJourney::sliderToTheEndInInchesKeepsTheOrderButton_data() {
   QTest::addColumn<QString>("medium");
   QTest::addColumn<QString>("edge");
   // 1100 mm across: 43.07 inches, once cut up to 43.1 and refused.
-  QTest::newRow("Photo Lustre, no edge") << "Photo Lustre 260g" << "None";
+  QTest::newRow("Photo Lustre, no edge") << "Photo Lustre 260g"
+                                         << "None";
   // 1600 mm less two 1.5-inch edges: 59.76 inches, on the canvas grid 59.
-  QTest::newRow("Canvas Satin, Mirror") << "Canvas Satin 380g" << "Mirror";
+  QTest::newRow("Canvas Satin, Mirror") << "Canvas Satin 380g"
+                                        << "Mirror";
 }
 
 // The slider dragged to its end asks for the widest print; the program cuts
@@ -172,8 +177,9 @@ void TestWallArtJourney::sliderToTheEndInInchesKeepsTheOrderButton() {
   // height within the medium.
   const double width = journey::shownText("TextField_RLwidth").toDouble();
   const double height = journey::shownText("TextField_RLheight").toDouble();
-  QVERIFY2(width > 40 && height > 30 && height < 60,
-           qPrintable(journey::shownText("TextField_RLwidth") + " x " + journey::shownText("TextField_RLheight")));
+  QVERIFY2(
+      width > 40 && height > 30 && height < 60,
+      qPrintable(journey::shownText("TextField_RLwidth") + " x " + journey::shownText("TextField_RLheight")));
   QVERIFY2(journey::enabled("PushButton_PVXorder"), qPrintable(journey::shownText("Label_WhyNot")));
   QVERIFY(journey::shownText("Label_WhyNot").isEmpty());
 }

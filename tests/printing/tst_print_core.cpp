@@ -260,16 +260,32 @@ class PrintCoreTest : public QObject {
     QTest::addColumn<QString>("edge");
     QTest::addColumn<QString>("mediaMm");
     QTest::addColumn<QString>("side");
-    QTest::newRow("inch, edge .125, medium 1000") << kLandscape << false << "0.125" << "1000" << "38.8";
-    QTest::newRow("inch, edge .125, medium 1118") << kLandscape << false << "0.125" << "1118" << "43.5";
-    QTest::newRow("inch, edge .25, medium 1372") << kLandscape << false << "0.25" << "1372" << "53.2";
-    QTest::newRow("inch, portrait, medium 914") << kPortrait << false << "0.125" << "914" << "35.4";
-    QTest::newRow("inch, square, medium 1000") << kSquare << false << "0.125" << "1000" << "38.8";
+    QTest::newRow("inch, edge .125, medium 1000") << kLandscape << false << "0.125"
+                                                  << "1000"
+                                                  << "38.8";
+    QTest::newRow("inch, edge .125, medium 1118") << kLandscape << false << "0.125"
+                                                  << "1118"
+                                                  << "43.5";
+    QTest::newRow("inch, edge .25, medium 1372") << kLandscape << false << "0.25"
+                                                 << "1372"
+                                                 << "53.2";
+    QTest::newRow("inch, portrait, medium 914") << kPortrait << false << "0.125"
+                                                << "914"
+                                                << "35.4";
+    QTest::newRow("inch, square, medium 1000") << kSquare << false << "0.125"
+                                               << "1000"
+                                               << "38.8";
     QTest::newRow("inch, no medium") << kLandscape << false << "0.125" << QString() << "157.3";
-    QTest::newRow("cm, edge 2.12, medium 1117") << kLandscape << true << "2.12" << "1117" << "106.8";
-    QTest::newRow("cm, portrait, edge 1.255") << kPortrait << true << "1.255" << "1117" << "108.5";
+    QTest::newRow("cm, edge 2.12, medium 1117") << kLandscape << true << "2.12"
+                                                << "1117"
+                                                << "106.8";
+    QTest::newRow("cm, portrait, edge 1.255") << kPortrait << true << "1.255"
+                                              << "1117"
+                                              << "108.5";
     QTest::newRow("cm, no medium, edge .333") << kLandscape << true << "0.333" << QString() << "399.6";
-    QTest::newRow("cm, whole limit stays") << kLandscape << true << "3" << "1000" << "93.4";
+    QTest::newRow("cm, whole limit stays") << kLandscape << true << "3"
+                                           << "1000"
+                                           << "93.4";
   }
   void cutsPassTheCheck() {
     QFETCH(QSize, picture);
@@ -301,10 +317,22 @@ class PrintCoreTest : public QObject {
     QTest::addColumn<QString>("mediaMm");
     QTest::addColumn<QString>("cutSide");
     QTest::addColumn<QString>("gridSide");
-    QTest::newRow("inch, Mirror 1.5, medium 1600") << false << "1.5" << "1600" << "59.7" << "59";
-    QTest::newRow("inch, Mirror 1.5, medium 1100") << false << "1.5" << "1100" << "40.0" << "40";
-    QTest::newRow("cm, Mirror 3, medium 1109") << true << "3" << "1109" << "104.3" << "100";
-    QTest::newRow("cm, Mirror 3, medium 1600") << true << "3" << "1600" << "153.4" << "150";
+    QTest::newRow("inch, Mirror 1.5, medium 1600") << false << "1.5"
+                                                   << "1600"
+                                                   << "59.7"
+                                                   << "59";
+    QTest::newRow("inch, Mirror 1.5, medium 1100") << false << "1.5"
+                                                   << "1100"
+                                                   << "40.0"
+                                                   << "40";
+    QTest::newRow("cm, Mirror 3, medium 1109") << true << "3"
+                                               << "1109"
+                                               << "104.3"
+                                               << "100";
+    QTest::newRow("cm, Mirror 3, medium 1600") << true << "3"
+                                               << "1600"
+                                               << "153.4"
+                                               << "150";
   }
   void canvasCutStaysWithinTheLimit() {
     QFETCH(bool, metric);
@@ -316,11 +344,12 @@ class PrintCoreTest : public QObject {
     const sizelimits::Cut c = sizelimits::cutHeight(s, l);
     QVERIFY(c.cut);
     QTEST(c.sideText, "cutSide");
-    const sizecheck::Verdict first = sizecheck::check(print(kLandscape, metric, c.otherText, c.sideText, edge, mediaMm, canvas), {});
+    const sizecheck::Verdict first =
+        sizecheck::check(print(kLandscape, metric, c.otherText, c.sideText, edge, mediaMm, canvas), {});
     QVERIFY(first.heightInRange);
     QTEST(first.heightText, "gridSide");
-    const sizecheck::Verdict second =
-        sizecheck::check(print(kLandscape, metric, first.widthText, first.heightText, edge, mediaMm, canvas), {});
+    const sizecheck::Verdict second = sizecheck::check(
+        print(kLandscape, metric, first.widthText, first.heightText, edge, mediaMm, canvas), {});
     QVERIFY2(second.heightInRange, qPrintable(first.heightText));
     QVERIFY(second.reason != sizecheck::Reason::TooTall);
   }

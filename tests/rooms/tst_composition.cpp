@@ -249,7 +249,6 @@ class CompositionTest : public QObject {
     }
   }
 
-
   // Only what falls within the bounds is drawn, from the matching source.
   void visibleParts_data() {
     QTest::addColumn<QRectF>("target");
@@ -258,16 +257,15 @@ class CompositionTest : public QObject {
     QTest::addColumn<QRectF>("shownSource");
     const QRectF art(0, 0, 1200, 800);
     QTest::newRow("inside") << QRectF(100, 50, 600, 400) << art << QRectF(100, 50, 600, 400) << art;
-    QTest::newRow("over the left and top") << QRectF(-300, -200, 600, 400) << art << QRectF(0, 0, 300, 200)
-                                           << QRectF(600, 400, 600, 400);
+    QTest::newRow("over the left and top")
+        << QRectF(-300, -200, 600, 400) << art << QRectF(0, 0, 300, 200) << QRectF(600, 400, 600, 400);
     QTest::newRow("over the right and bottom")
         << QRectF(700, 300, 600, 400) << art << QRectF(700, 300, 300, 300) << QRectF(0, 0, 600, 600);
     QTest::newRow("a crop source") << QRectF(-100, 0, 200, 100) << QRectF(20, 10, 400, 200)
                                    << QRectF(0, 0, 100, 100) << QRectF(220, 10, 200, 200);
     // A room 1 cm wide: the print covers the bounds a thousand times over.
-    QTest::newRow("far larger than the bounds")
-        << QRectF(-299500, -210000, 600000, 420000) << art << QRectF(0, 0, 1000, 600)
-        << QRectF(599, 400, 2, 1.142857);
+    QTest::newRow("far larger than the bounds") << QRectF(-299500, -210000, 600000, 420000) << art
+                                                << QRectF(0, 0, 1000, 600) << QRectF(599, 400, 2, 1.142857);
     QTest::newRow("outside") << QRectF(1000, 0, 50, 50) << art << QRectF() << QRectF();
   }
   void visibleParts() {
@@ -317,7 +315,8 @@ class CompositionTest : public QObject {
     // What the full-size paint asks of the painter stays on the photo.
     const QRectF photo(QPointF(0, 0), QSizeF(l.photo));
     for (const DrawnImage& d : drawn(l, art)) {
-      QVERIFY2(photo.contains(d.target), qPrintable(QString("%1 x %2").arg(d.target.width()).arg(d.target.height())));
+      QVERIFY2(photo.contains(d.target),
+               qPrintable(QString("%1 x %2").arg(d.target.width()).arg(d.target.height())));
       QVERIFY(d.source.width() <= art.width() && d.source.height() <= art.height());
     }
     QImage room(l.photo, QImage::Format_RGB32);
@@ -353,12 +352,10 @@ class CompositionTest : public QObject {
     in.canvasWidth = 984;
     QStringList log;
     QVERIFY(layout(in, [&](const QString& s) { log << s; }).ok);
-    const QStringList expected{"actualPreviewWidth=865",
-                               "scaleFactor=3.46821  (WallArtPic.Width/actualPreviewWidth)",
-                               "picFrameWidth=60",
-                               "CanvasRoom.width=984",
-                               "RoomActualWidth=400",
-                               "W=(Roompic.Width/RoomActualWidth)*picFrameWidth*scf"};
+    const QStringList expected{
+        "actualPreviewWidth=865", "scaleFactor=3.46821  (WallArtPic.Width/actualPreviewWidth)",
+        "picFrameWidth=60",       "CanvasRoom.width=984",
+        "RoomActualWidth=400",    "W=(Roompic.Width/RoomActualWidth)*picFrameWidth*scf"};
     int at = -1;
     for (const QString& line : expected) {
       const int next = log.indexOf(line);
@@ -385,16 +382,16 @@ class CompositionTest : public QObject {
     QTest::addColumn<qint64>("keptY");
     const QSize loft(3000, 2000);
     QTest::newRow("same size") << loft << loft << qint64(1200) << qint64(500) << qint64(1200) << qint64(500);
-    QTest::newRow("smaller, same shape") << loft << QSize(1500, 1000) << qint64(1200) << qint64(500)
-                                         << qint64(600) << qint64(250);
-    QTest::newRow("larger, same shape") << loft << QSize(6000, 4000) << qint64(1200) << qint64(500)
-                                        << qint64(2400) << qint64(1000);
+    QTest::newRow("smaller, same shape")
+        << loft << QSize(1500, 1000) << qint64(1200) << qint64(500) << qint64(600) << qint64(250);
+    QTest::newRow("larger, same shape")
+        << loft << QSize(6000, 4000) << qint64(1200) << qint64(500) << qint64(2400) << qint64(1000);
     QTest::newRow("smaller portrait, still on it")
         << loft << QSize(1000, 1500) << qint64(500) << qint64(500) << qint64(375) << qint64(375);
     QTest::newRow("smaller portrait, off it: placed anew")
         << loft << QSize(1000, 1500) << qint64(2500) << qint64(500) << qint64(0) << qint64(0);
-    QTest::newRow("not placed stays so") << loft << QSize(1500, 1000) << qint64(0) << qint64(300) << qint64(0)
-                                         << qint64(0);
+    QTest::newRow("not placed stays so")
+        << loft << QSize(1500, 1000) << qint64(0) << qint64(300) << qint64(0) << qint64(0);
   }
   void roomChangeKeepsThePlace() {
     QFETCH(QSize, before);

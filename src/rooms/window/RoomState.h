@@ -18,7 +18,8 @@ struct RoomWindowState {
   QString calibratingPath;  // Adjust pressed on this room: compose with the typed width
   QString measuredPath;     // an accepted second click was made on this room
   bool sizeTyped = false;   // a valid known size was typed after it
-  QPointer<QTimer> typingPause;  // composes once a typed known size rests
+  // Composes once a typed known size rests.
+  QPointer<QTimer> typingPause;
 
   void endCalibration() {
     calibratingPath.clear();
