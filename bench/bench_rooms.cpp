@@ -1,11 +1,15 @@
 // One drag step of the artwork on a 24-megapixel room photo: the layout,
 // the composition at the view's size and the paint of the view. The full
-// size composition (export, order, certificate) for comparison.
+// size composition (export, order, certificate) for comparison. The view's
+// composition while a calibration width is typed, down to a room 1 cm wide
+// and up to a print 15,240 cm wide: its time and peak memory growth.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 
 #include "rooms/Composition.h"
 #include "rooms/RoomView.h"
@@ -76,4 +80,67 @@ void FullSize(benchmark::State& state) {
   }
 }
 BENCHMARK(FullSize)->Unit(benchmark::kMillisecond);
+
+// Peak resident memory since the last reset, for the growth one composition
+// asks for (Linux: clear_refs 5 resets the high-water mark).
+qint64 residentKb(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray key = QByteArray(field) + ':';
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+void resetPeak() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+// One composition for the room view while a calibration width is typed: a
+// 24-megapixel room at a room width of range(0) cm with a print range(1) cm
+// wide; the artwork is 1000 x 700 for a 100 x 70 print and 6000 x 4000 (a
+// 1-dpi answer, 15,240 cm wide) otherwise. The room photo stays scaled, as
+// it does between keystrokes; the artwork is new each time, as a new width
+// makes it.
+void TypedWidth(benchmark::State& state) {
+  ensureApp();
+  Scene s;
+  const qint64 roomWidth = state.range(0);
+  const double printWidth = double(state.range(1));
+  QImage art =
+      printWidth <= 100 ? QImage(1000, 700, QImage::Format_RGB32) : QImage(6000, 4000, QImage::Format_RGB32);
+  art.fill(QColor(0x223355));
+  const QImage arts[2] = {art, art.copy()};
+  roomcomposition::Input in;
+  in.photo = s.room.size();
+  in.art = art.size();
+  in.roomWidthCm = roomWidth;
+  in.printWidth = printWidth;
+  in.printHeight = printWidth * art.height() / art.width();
+  const QSize canvas(984, 577);
+  const roomview::Fit fit = roomview::fitInto(canvas, s.room.size());
+  const QSize out(fit.width, fit.height);
+  roomcomposition::Composer composer;
+  // The room as it stood before the keystroke: 250 cm wide.
+  roomcomposition::Input was = in;
+  was.roomWidthCm = 250;
+  was.printWidth = std::min(printWidth, 100.0);
+  composer.compose(s.room, arts[1], s.shadow, roomcomposition::layout(was, {}), out);
+  resetPeak();
+  const qint64 before = residentKb("VmRSS");
+  int n = 0;
+  for (auto _ : state) {
+    const roomcomposition::Layout l = roomcomposition::layout(in, {});
+    const QImage picture = composer.compose(s.room, arts[n++ % 2], s.shadow, l, out);
+    benchmark::DoNotOptimize(picture.constBits());
+  }
+  state.counters["peak_growth_MB"] = double(residentKb("VmHWM") - before) / 1024.0;
+}
+BENCHMARK(TypedWidth)
+    ->ArgNames({"room_cm", "print_cm"})
+    ->Args({250, 100})
+    ->Args({5, 100})
+    ->Args({1, 100})
+    ->Args({250, 15240})
+    ->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -94,6 +94,14 @@ QString DesktopDialogs::saveFile(const QString& title, const QString& suggestedN
   return QFileDialog::getSaveFileName(activeParent(), title, suggestedName);
 }
 
+QString Dialogs::saveFileOfType(const QString& title, const QString& suggestedName, const QString&) {
+  return saveFile(title, suggestedName);
+}
+
+QString DesktopDialogs::saveFileOfType(const QString& title, const QString& suggestedName, const QString& filter) {
+  return QFileDialog::getSaveFileName(activeParent(), title, suggestedName, filter);
+}
+
 QString DesktopDialogs::selectFolder(const QString& title) {
   return QFileDialog::getExistingDirectory(activeParent(), title);
 }

@@ -42,6 +42,9 @@ public:
   // By default asks openFile() or openFiles() with the title and filter.
   virtual QStringList chooseFiles(const FileChoice& choice);
   virtual QString saveFile(const QString& title, const QString& suggestedName) = 0;
+  // A save dialog that offers only the files of a Qt filter. By default asks
+  // saveFile() with the title and name.
+  virtual QString saveFileOfType(const QString& title, const QString& suggestedName, const QString& filter);
   virtual QString selectFolder(const QString& title) = 0;
   // Returns false when cancelled.
   virtual bool chooseColor(QColor& colour, const QString& title) = 0;
@@ -67,6 +70,7 @@ public:
   QStringList openFiles(const QString& title, const QString& filter) override;
   QStringList chooseFiles(const FileChoice& choice) override;
   QString saveFile(const QString& title, const QString& suggestedName) override;
+  QString saveFileOfType(const QString& title, const QString& suggestedName, const QString& filter) override;
   QString selectFolder(const QString& title) override;
   bool chooseColor(QColor& colour, const QString& title) override;
   void openWithDesktop(const QString& pathOrUrl) override;

@@ -85,8 +85,15 @@ Verdict check(const PrintState& s, const LogFn& log) {
     v.rounded = true;
     logLine(log, QStringLiteral("Wide=") + str(w));
     logLine(log, QStringLiteral("High=") + str(h));
-    const Rounding rw = canvasRound(w, s.Metric);
-    const Rounding rh = canvasRound(h, s.Metric);
+    // A side within the limit is never rounded up past it: the next check
+    // would refuse the size the program wrote itself.
+    auto withinLimit = [&](double side) {
+      Rounding r = canvasRound(side, s.Metric);
+      if (r.up && side <= limit.value && r.rounded() > limit.value) r.up = false;
+      return r;
+    };
+    const Rounding rw = withinLimit(w);
+    const Rounding rh = withinLimit(h);
     v.remainderX = rw.remainder;
     v.remainderY = rh.remainder;
     if (s.Metric) {

@@ -1,5 +1,7 @@
 #include "printing/SizeLimits.h"
 
+#include <cmath>
+
 #include "platform/NumberText.h"
 #include "printing/PrintFields.h"
 
@@ -34,10 +36,22 @@ double smallestSide(bool metric) {
 namespace {
 const QString kCutPattern = QStringLiteral("####.0");
 
+// The limit written with one decimal, never above it: rounding up would
+// write a size that the size check refuses right after the cut.
+QString downToPattern(double limit) {
+  double tenths = std::floor(limit * 10.0 + 1e-6);
+  QString text = NumberText::Format(tenths / 10.0, kCutPattern);
+  while (tenths > 0 && printfields::number(text) > limit) {
+    tenths -= 1;
+    text = NumberText::Format(tenths / 10.0, kCutPattern);
+  }
+  return text;
+}
+
 Cut cutTo(double limit, double along, double across) {
   Cut c;
   c.cut = true;
-  c.sideText = NumberText::Format(limit, kCutPattern);
+  c.sideText = downToPattern(limit);
   c.otherText = NumberText::Format(printfields::number(c.sideText) * along / across, kCutPattern);
   return c;
 }

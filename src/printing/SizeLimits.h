@@ -25,7 +25,8 @@ Limit limit(const PrintState& s);
 double smallestSide(bool metric);
 
 // A cut of one side to the limit and the other side by the artwork's aspect,
-// both written "####.0" in either unit.
+// both written "####.0" in either unit. The cut side is the limit rounded
+// down to that one decimal, so that it always passes the size check.
 struct Cut {
   bool cut = false;
   QString sideText;   // the limit, into the cut side's field

@@ -50,6 +50,10 @@ Layout layout(const Input& in, const LogFn& log) {
   const double iw = in.art.width(), ih = in.art.height();
   const double perCm = pw / double(in.roomWidthCm);
 
+  const double scaleFactor = in.previewWidth > 0 ? pw / double(in.previewWidth) : 0.0;
+  logLine(log, QStringLiteral("actualPreviewWidth=%1").arg(in.previewWidth));
+  logLine(log, QStringLiteral("scaleFactor=") + num(scaleFactor) +
+                   QStringLiteral("  (WallArtPic.Width/actualPreviewWidth)"));
   l.picFrameWidth = qint64(std::trunc(in.printWidth));
   logLine(log, QStringLiteral("picFrameWidth=%1").arg(l.picFrameWidth));
   if (l.picFrameWidth <= 0) return refuse(QStringLiteral("print width is below 1"));
@@ -61,6 +65,7 @@ Layout layout(const Input& in, const LogFn& log) {
   l.artPixelWidth = qint64(std::trunc(w));
   l.artPixelHeight = qint64(std::trunc(h));
   logLine(log, QStringLiteral("scf=") + num(l.scf));
+  logLine(log, QStringLiteral("CanvasRoom.width=%1").arg(in.canvasWidth));
   logLine(log, QStringLiteral("RoomActualWidth=%1").arg(in.roomWidthCm));
   logLine(log, QStringLiteral("ArtPixel Dimensions: %1 x %2").arg(l.artPixelWidth).arg(l.artPixelHeight));
   logLine(log, QStringLiteral("W=(Roompic.Width/RoomActualWidth)*picFrameWidth*scf"));
@@ -111,6 +116,15 @@ QRectF scaled(const QRectF& r, double s) {
 }
 }  // namespace
 
+Visible visiblePart(const QRectF& target, const QRectF& source, const QRectF& bounds) {
+  if (target.isEmpty() || source.isEmpty()) return {};
+  const QRectF t = target.intersected(bounds);
+  if (t.isEmpty()) return {};
+  const double sx = source.width() / target.width(), sy = source.height() / target.height();
+  return {t, QRectF(source.x() + (t.x() - target.x()) * sx, source.y() + (t.y() - target.y()) * sy,
+                    t.width() * sx, t.height() * sy)};
+}
+
 void paint(QPainter& g, const QImage& room, const QImage& art, const QRectF& artSource, const QImage& shadow,
            const Layout& l, double scale) {
   g.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -119,8 +133,25 @@ void paint(QPainter& g, const QImage& room, const QImage& art, const QRectF& art
     g.drawImage(QPointF(0, 0), room);
   else
     g.drawImage(whole, room);
-  if (!shadow.isNull()) g.drawImage(scaled(l.shadowTarget, scale), shadow);
-  g.drawImage(scaled(l.artTarget, scale), art, artSource);
+  if (!shadow.isNull()) {
+    const Visible s = visiblePart(scaled(l.shadowTarget, scale), QRectF(shadow.rect()), whole);
+    if (!s.target.isEmpty()) g.drawImage(s.target, shadow, s.source);
+  }
+  const Visible a = visiblePart(scaled(l.artTarget, scale), artSource, whole);
+  if (!a.target.isEmpty()) g.drawImage(a.target, art, a.source);
+}
+
+const QImage& Composer::Piece::of(const QImage& picture, const QRectF& part, const QSize& size) {
+  if (key == picture.cacheKey() && source == part && image.size() == size) return image;
+  image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), picture, part);
+  p.end();
+  key = picture.cacheKey();
+  source = part;
+  return image;
 }
 
 QImage Composer::compose(const QImage& room, const QImage& art, const QImage& shadow, const Layout& l,
@@ -134,29 +165,23 @@ QImage Composer::compose(const QImage& room, const QImage& art, const QImage& sh
     paint(g, room, art, l.artSource, shadow, l, 1.0);
     return picture;
   }
+  g.setRenderHint(QPainter::SmoothPixmapTransform, true);
   if (m_roomKey != room.cacheKey() || m_room.size() != out) {
     m_room = room.scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                  .convertToFormat(QImage::Format_RGB32);
     m_roomKey = room.cacheKey();
   }
-  // The artwork and shadow, scaled once to their drawn size (whole pixels).
-  const QSize artSize = (l.artTarget.size() * scale).toSize().expandedTo(QSize(1, 1));
-  if (m_artKey != art.cacheKey() || m_artSource != l.artSource || m_art.size() != artSize) {
-    m_art = QImage(artSize, QImage::Format_ARGB32_Premultiplied);
-    m_art.fill(Qt::transparent);
-    QPainter a(&m_art);
-    a.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    a.drawImage(QRectF(QPointF(0, 0), QSizeF(artSize)), art, l.artSource);
-    m_artKey = art.cacheKey();
-    m_artSource = l.artSource;
-  }
-  const QSize shadowSize = (l.shadowTarget.size() * scale).toSize().expandedTo(QSize(1, 1));
-  if (!shadow.isNull() && (m_shadowKey != shadow.cacheKey() || m_shadow.size() != shadowSize)) {
-    m_shadow = shadow.scaled(shadowSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    m_shadowKey = shadow.cacheKey();
-  }
-  paint(g, m_room, m_art, QRectF(m_art.rect()), shadow.isNull() ? QImage() : m_shadow, l, scale);
+  g.drawImage(QPointF(0, 0), m_room);
+  // Only the parts on the picture are scaled, once, to their drawn size.
+  const QRectF bounds(QPointF(0, 0), QSizeF(out));
+  auto draw = [&](Piece& piece, const QImage& from, const QRectF& target, const QRectF& source) {
+    const Visible v = visiblePart(target, source, bounds);
+    if (v.target.isEmpty()) return;
+    const QSize size = v.target.size().toSize().expandedTo(QSize(1, 1)).boundedTo(out);
+    g.drawImage(v.target, piece.of(from, v.source, size));
+  };
+  if (!shadow.isNull()) draw(m_shadow, shadow, scaled(l.shadowTarget, scale), QRectF(shadow.rect()));
+  draw(m_art, art, scaled(l.artTarget, scale), l.artSource);
   return picture;
 }
 

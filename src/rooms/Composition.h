@@ -40,6 +40,10 @@ struct Input {
   double remainderY = 0;
   qint64 xoff = 0;  // artwork centre in photo pixels; xoff 0: not placed
   qint64 yoff = 0;
+  // For the log only: the width at which the view last drew the picture
+  // and the view's own width.
+  qint64 previewWidth = 0;
+  qint64 canvasWidth = 0;
 };
 
 struct Layout {
@@ -65,14 +69,26 @@ struct Layout {
 // nothing else: the caller keeps what it had.
 Layout layout(const Input& in, const LogFn& log);
 
+// The part of a picture drawn from source into target that falls within
+// bounds: the clipped target and the matching part of the source. Empty
+// when nothing of it is within bounds.
+struct Visible {
+  QRectF target;
+  QRectF source;
+};
+Visible visiblePart(const QRectF& target, const QRectF& source, const QRectF& bounds);
+
 // Draws room, shadow and artwork for a layout, every rectangle multiplied by
 // scale (1 for the full-size picture). room is drawn into the whole scaled
 // photo rectangle; art's part artSource into the scaled artwork rectangle.
+// Only what falls on the photo is drawn, so a print far larger than the
+// room costs no more than one that fits.
 void paint(QPainter& g, const QImage& room, const QImage& art, const QRectF& artSource, const QImage& shadow,
            const Layout& l, double scale);
 
-// Makes pictures from layouts, keeping the room photo, artwork and shadow
-// scaled for the last view size so that a drag step only copies and blits.
+// Makes pictures from layouts, keeping the room photo and the visible parts
+// of artwork and shadow scaled for the last view size so that a drag step
+// only copies and blits. Nothing it makes is larger than the picture.
 class Composer {
  public:
   // The composed picture of the given size (the photo's own size or a
@@ -84,11 +100,15 @@ class Composer {
  private:
   qint64 m_roomKey = 0;
   QImage m_room;
-  qint64 m_artKey = 0;
-  QRectF m_artSource;
-  QImage m_art;
-  qint64 m_shadowKey = 0;
-  QImage m_shadow;
+  // A visible part of a picture, scaled to the size it is drawn at.
+  struct Piece {
+    qint64 key = 0;
+    QRectF source;
+    QImage image;
+    const QImage& of(const QImage& picture, const QRectF& part, const QSize& size);
+  };
+  Piece m_art;
+  Piece m_shadow;
 };
 
 }  // namespace roomcomposition

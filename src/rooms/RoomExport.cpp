@@ -18,6 +18,13 @@ QString proposedName(const QDateTime& now) {
       .arg(t.minute());
 }
 
+QString withTiffExtension(const QString& path) {
+  if (path.isEmpty()) return path;
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff")) return path;
+  return path + QStringLiteral(".tif");
+}
+
 QString nothingToSaveText() {
   return QStringLiteral("There is no room picture to save yet: choose an artwork and a room first.");
 }

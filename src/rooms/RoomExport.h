@@ -10,6 +10,10 @@ namespace roomexport {
 // no leading zeros.
 QString proposedName(const QDateTime& now);
 
+// The chosen file with ".tif" added unless it already ends in ".tif" or
+// ".tiff" (any case): the file holds TIFF whatever name was typed.
+QString withTiffExtension(const QString& path);
+
 // The message when there is no room picture to save.
 QString nothingToSaveText();
 

@@ -50,6 +50,11 @@ bool hasCalibratedWidth(const QString& fileName) {
   return fileName.contains(kCalibrated);
 }
 
+QString widthTagText(const QString& fileName) {
+  const int at = fileName.indexOf(kCalibrated);
+  return at < 0 ? QString() : fileName.mid(at + 2, 3);
+}
+
 qint64 widthFromName(const QString& fileName) {
   // The tag a calibration writes stands last; read it whole when it is there.
   static const QRegularExpression trailingTag(QStringLiteral("\\*%([0-9]+)$"));

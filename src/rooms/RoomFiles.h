@@ -32,6 +32,9 @@ QString displayName(const QString& fileName);
 qint64 widthFromName(const QString& fileName);
 // True when the name carries the calibration marker "*%".
 bool hasCalibratedWidth(const QString& fileName);
+// The three characters after the first "*%" (fewer where the name ends
+// sooner), as the log shows the width tag; empty without the marker.
+QString widthTagText(const QString& fileName);
 
 // The name without extension with a trailing calibration tag ("*%" and
 // digits) taken off; anything else stays, an import tag "%%250" included.

@@ -67,6 +67,20 @@ void paint(QPainter& g, const QImage& picture, const Fit& fit, int left, qint64 
   g.restore();
 }
 
+Offset onNewPhoto(const Offset& at, const QSize& oldPhoto, const QSize& newPhoto, const QSize& canvas) {
+  if (at.x == 0 || oldPhoto.isEmpty() || newPhoto.isEmpty()) return {};
+  if (oldPhoto == newPhoto) return at;
+  const Fit before = fitInto(canvas, oldPhoto), after = fitInto(canvas, newPhoto);
+  if (before.width <= 0 || after.width <= 0) return {};
+  // Photo pixels to view pixels on the old photo, and back on the new one.
+  const double viewX = double(at.x) * before.width / oldPhoto.width();
+  const double viewY = double(at.y) * before.height / oldPhoto.height();
+  const qint64 x = qint64(std::trunc(viewX * newPhoto.width() / after.width));
+  const qint64 y = qint64(std::trunc(viewY * newPhoto.height() / after.height));
+  if (x < 1 || x >= newPhoto.width() || y < 0 || y >= newPhoto.height()) return {};
+  return {x, y};
+}
+
 DragStep dragTo(const DragAnchor& anchor, const Offset& now, const QPoint& pointer, double photoPerView,
                 const QSize& photo, qint64 artPixelWidth, qint64 artPixelHeight) {
   DragStep step{now, anchor};

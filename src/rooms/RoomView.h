@@ -21,6 +21,13 @@ Fit fitInto(const QSize& canvas, const QSize& picture);
 // Where the drawn picture starts so that it stands centred across the canvas.
 int centredLeft(int canvasWidth, int drawnWidth);
 
+// The artwork's centre (photo pixels; x 0: not placed) when another room
+// photo is chosen: the same place in the view, the canvas drawing each photo
+// at its own fit, so same-size photos keep the very numbers. 0, 0 (placed
+// anew, as on a first showing) when that place is not on the new photo.
+struct Offset;
+Offset onNewPhoto(const Offset& at, const QSize& oldPhoto, const QSize& newPhoto, const QSize& canvas);
+
 // Paints the picture at (left, 0) in the fitted size, then the markers of
 // the calibration mode: mode 1 one marker at p1; mode 2 a horizontal line
 // from p1 to (x2, p1.y) with a marker at each end. Points are in picture

@@ -88,6 +88,8 @@ class TestOrderWindow : public QObject {
   void defaultAddress();
   void confirmSelection_data();
   void confirmSelection();
+  void confirmOneDpiArtwork_data();
+  void confirmOneDpiArtwork();
 
  private:
   FakeService m_fake;
@@ -520,14 +522,16 @@ void TestOrderWindow::confirmSelection_data() {
   QTest::addColumn<QString>("branch");
   QTest::addColumn<QString>("caption");
   const QString known = QStringLiteral("1_1003  (Quiet Geometry)");
-  QTest::newRow("metric") << true << 60.96 << "60.96" << "40.64" << "Coming from Search" << known;
-  QTest::newRow("inch") << false << 60.96 << "24" << "16" << "Coming from Search" << known;
+  // Both sizes by the size fields' own patterns: "####.0" in centimetres,
+  // "###.000" in inches.
+  QTest::newRow("metric") << true << 60.96 << "61.0" << "40.6" << "Coming from Search" << known;
+  QTest::newRow("inch") << false << 60.96 << "24.000" << "16.000" << "Coming from Search" << known;
   // A favourites card has no size yet: the artwork's details are fetched first.
-  QTest::newRow("favourite fetched") << true << 0.0 << "25.4" << "16.933" << "Coming from Favorites"
+  QTest::newRow("favourite fetched") << true << 0.0 << "25.4" << "16.9" << "Coming from Favorites"
                                      << QStringLiteral("7_700");
-  QTest::newRow("favourite fetched, inch") << false << 0.0 << "10" << "6.667" << "Coming from Favorites"
+  QTest::newRow("favourite fetched, inch") << false << 0.0 << "10.000" << "6.667" << "Coming from Favorites"
                                            << QStringLiteral("7_700");
-  QTest::newRow("no size known") << true << 0.0 << "0" << "40.64" << "Coming from Favorites"
+  QTest::newRow("no size known") << true << 0.0 << ".0" << "40.6" << "Coming from Favorites"
                                  << QStringLiteral("99_99999");
 }
 
@@ -558,6 +562,69 @@ void TestOrderWindow::confirmSelection() {
   QTRY_VERIFY(w.Timer_Pricing->isActive() || log.contains("Timer PVX fix fires"));
   w.Timer_FixPVX->stop();
   w.Timer_Pricing->stop();
+}
+
+namespace {
+qint64 statusKb(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray key = QByteArray(field) + ':';
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+}  // namespace
+
+// An artwork whose resolution reads as 1 dpi is 152 m wide by nature: the
+// fields take it cut to the medium (1500 mm), and the room picture costs no
+// more than any other.
+void TestOrderWindow::confirmOneDpiArtwork_data() {
+  QTest::addColumn<bool>("metric");
+  QTest::addColumn<QString>("width");
+  QTest::addColumn<QString>("height");
+  QTest::newRow("metric") << true << "224.1" << "149.4";
+  QTest::newRow("inch") << false << "88.2" << "58.8";
+}
+
+void TestOrderWindow::confirmOneDpiArtwork() {
+  QFETCH(bool, metric);
+  W_Main& w = W_Main::instance();
+  const QString rooms = Folders::PVXapp() + QStringLiteral("/Rooms");
+  QVERIFY(QDir().mkpath(rooms));
+  QImage photo(3000, 2000, QImage::Format_RGB32);
+  photo.fill(Qt::lightGray);
+  QVERIFY(ImageFiles::writeJpeg(photo, rooms + "/Loft*%400.jpg", 80).ok());
+  w.scanRooms();
+  QImage preview(600, 400, QImage::Format_RGB32);
+  preview.fill(Qt::darkBlue);
+  w.PreviewImage = preview;
+  w.Metric = metric;
+  w.WallArtWidth = 15240;
+  w.WallArtHeight = 10160;
+  w.RoomXoff = w.RoomYoff = 0;
+  w.TabPanel1->SetValue(0);
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  const bool measured = refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+  refs.close();
+  const qint64 before = statusKb("VmRSS");
+  w.PushButton_confirmPVXselection_Action();
+  if (measured) {
+    const qint64 grownMb = (statusKb("VmHWM") - before) / 1024;
+    QVERIFY2(grownMb < 200, qPrintable(QString("%1 MB").arg(grownMb)));
+  }
+  QTEST(w.TextField_RLwidth->text(), "width");
+  QTEST(w.TextField_RLheight->text(), "height");
+  QVERIFY(!w.WallArtPic.isNull());
+  QVERIFY(w.WallArtPic.width() <= w.CanvasRoom->width());
+  // 224 cm of a 400 cm room, not 152 m.
+  QVERIFY2(w.ArtPixelWidth > 0 && w.ArtPixelWidth < 3000, qPrintable(QString::number(w.ArtPixelWidth)));
+  w.Timer_FixPVX->stop();
+  QTRY_VERIFY(w.Timer_Pricing->isActive());
+  w.Timer_Pricing->stop();
+  QDir(rooms).removeRecursively();
+  w.Popup_Rooms->RemoveAllRows();
+  w.RoomPic = QImage();
+  w.WallArtPic = QImage();
 }
 
 TESSIVO_TEST_MAIN(TestOrderWindow, App)

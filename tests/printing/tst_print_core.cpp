@@ -200,11 +200,12 @@ class PrintCoreTest : public QObject {
                                             << "3"
                                             << "1000" << true << false << "93.4"
                                             << "140.1";
+    // The limit 38.884 is cut down to 38.8, not up past it to 38.9.
     QTest::newRow("landscape, inch, medium 1000") << kLandscape << false << "60"
                                                   << "40"
                                                   << "0.125"
-                                                  << "1000" << true << false << "38.9"
-                                                  << "58.4";
+                                                  << "1000" << true << false << "38.8"
+                                                  << "58.2";
     QTest::newRow("landscape at the limit") << kLandscape << true << "595.5"
                                             << "397"
                                             << "3" << QString() << false << false << ""
@@ -249,6 +250,108 @@ class PrintCoreTest : public QObject {
       QTEST(c.sideText, "side");
       QTEST(c.otherText, "other");
     }
+  }
+
+  // Whatever the limit's decimals, the side a cut writes passes the size
+  // check that follows it, and lies less than a tenth under the limit.
+  void cutsPassTheCheck_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<bool>("metric");
+    QTest::addColumn<QString>("edge");
+    QTest::addColumn<QString>("mediaMm");
+    QTest::addColumn<QString>("side");
+    QTest::newRow("inch, edge .125, medium 1000") << kLandscape << false << "0.125"
+                                                  << "1000"
+                                                  << "38.8";
+    QTest::newRow("inch, edge .125, medium 1118") << kLandscape << false << "0.125"
+                                                  << "1118"
+                                                  << "43.5";
+    QTest::newRow("inch, edge .25, medium 1372") << kLandscape << false << "0.25"
+                                                 << "1372"
+                                                 << "53.2";
+    QTest::newRow("inch, portrait, medium 914") << kPortrait << false << "0.125"
+                                                << "914"
+                                                << "35.4";
+    QTest::newRow("inch, square, medium 1000") << kSquare << false << "0.125"
+                                               << "1000"
+                                               << "38.8";
+    QTest::newRow("inch, no medium") << kLandscape << false << "0.125" << QString() << "157.3";
+    QTest::newRow("cm, edge 2.12, medium 1117") << kLandscape << true << "2.12"
+                                                << "1117"
+                                                << "106.8";
+    QTest::newRow("cm, portrait, edge 1.255") << kPortrait << true << "1.255"
+                                              << "1117"
+                                              << "108.5";
+    QTest::newRow("cm, no medium, edge .333") << kLandscape << true << "0.333" << QString() << "399.6";
+    QTest::newRow("cm, whole limit stays") << kLandscape << true << "3"
+                                           << "1000"
+                                           << "93.4";
+  }
+  void cutsPassTheCheck() {
+    QFETCH(QSize, picture);
+    QFETCH(bool, metric);
+    QFETCH(QString, edge);
+    QFETCH(QString, mediaMm);
+    const bool landscape = picture.width() > picture.height();
+    const QString big = QStringLiteral("900");
+    const PrintState s = print(picture, metric, big, big, edge, mediaMm);
+    const sizelimits::Limit l = sizelimits::limit(s);
+    const sizelimits::Cut c = landscape ? sizelimits::cutHeight(s, l) : sizelimits::cutWidth(s, l);
+    QVERIFY(c.cut);
+    QTEST(c.sideText, "side");
+    const double side = printfields::number(c.sideText);
+    QVERIFY2(side <= l.value && side > l.value - 0.1, qPrintable(c.sideText));
+    const PrintState after = landscape ? print(picture, metric, c.otherText, c.sideText, edge, mediaMm)
+                                       : print(picture, metric, c.sideText, c.otherText, edge, mediaMm);
+    const sizecheck::Verdict v = sizecheck::check(after, {});
+    QVERIFY(v.widthInRange);
+    QVERIFY(v.heightInRange);
+    QVERIFY(v.reason != sizecheck::Reason::TooTall && v.reason != sizecheck::Reason::TooWide);
+  }
+
+  // On canvas the check puts the cut side on the grid: never up past the
+  // limit, so the next check passes the texts the program wrote.
+  void canvasCutStaysWithinTheLimit_data() {
+    QTest::addColumn<bool>("metric");
+    QTest::addColumn<QString>("edge");
+    QTest::addColumn<QString>("mediaMm");
+    QTest::addColumn<QString>("cutSide");
+    QTest::addColumn<QString>("gridSide");
+    QTest::newRow("inch, Mirror 1.5, medium 1600") << false << "1.5"
+                                                   << "1600"
+                                                   << "59.7"
+                                                   << "59";
+    QTest::newRow("inch, Mirror 1.5, medium 1100") << false << "1.5"
+                                                   << "1100"
+                                                   << "40.0"
+                                                   << "40";
+    QTest::newRow("cm, Mirror 3, medium 1109") << true << "3"
+                                               << "1109"
+                                               << "104.3"
+                                               << "100";
+    QTest::newRow("cm, Mirror 3, medium 1600") << true << "3"
+                                               << "1600"
+                                               << "153.4"
+                                               << "150";
+  }
+  void canvasCutStaysWithinTheLimit() {
+    QFETCH(bool, metric);
+    QFETCH(QString, edge);
+    QFETCH(QString, mediaMm);
+    const QString canvas = QStringLiteral("Canvas Satin 380g");
+    PrintState s = print(kLandscape, metric, "900", "600", edge, mediaMm, canvas);
+    const sizelimits::Limit l = sizelimits::limit(s);
+    const sizelimits::Cut c = sizelimits::cutHeight(s, l);
+    QVERIFY(c.cut);
+    QTEST(c.sideText, "cutSide");
+    const sizecheck::Verdict first =
+        sizecheck::check(print(kLandscape, metric, c.otherText, c.sideText, edge, mediaMm, canvas), {});
+    QVERIFY(first.heightInRange);
+    QTEST(first.heightText, "gridSide");
+    const sizecheck::Verdict second = sizecheck::check(
+        print(kLandscape, metric, first.widthText, first.heightText, edge, mediaMm, canvas), {});
+    QVERIFY2(second.heightInRange, qPrintable(first.heightText));
+    QVERIFY(second.reason != sizecheck::Reason::TooTall);
   }
 
   void calculatorMillimetres_data() {

@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QPainter>
 #include <QtTest>
 #include <cmath>
@@ -37,6 +38,20 @@ QVector<DrawnImage> drawn(const Layout& l, const QSize& art) {
 
 bool near(double a, double b, double eps = 0.001) {
   return std::abs(a - b) < eps;
+}
+
+// Peak resident memory in kB since the last reset (Linux); 0 elsewhere.
+qint64 statusKb(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray key = QByteArray(field) + ':';
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+bool resetPeak() {
+  QFile refs(QStringLiteral("/proc/self/clear_refs"));
+  return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 }  // namespace
 
@@ -232,6 +247,160 @@ class CompositionTest : public QObject {
       QVERIFY2(std::abs(dark / double(out.width()) - 511.0 / 3000) < 3.0 / out.width(),
                qPrintable(QString("%1 of %2").arg(dark).arg(out.width())));
     }
+  }
+
+  // Only what falls within the bounds is drawn, from the matching source.
+  void visibleParts_data() {
+    QTest::addColumn<QRectF>("target");
+    QTest::addColumn<QRectF>("source");
+    QTest::addColumn<QRectF>("shownTarget");
+    QTest::addColumn<QRectF>("shownSource");
+    const QRectF art(0, 0, 1200, 800);
+    QTest::newRow("inside") << QRectF(100, 50, 600, 400) << art << QRectF(100, 50, 600, 400) << art;
+    QTest::newRow("over the left and top")
+        << QRectF(-300, -200, 600, 400) << art << QRectF(0, 0, 300, 200) << QRectF(600, 400, 600, 400);
+    QTest::newRow("over the right and bottom")
+        << QRectF(700, 300, 600, 400) << art << QRectF(700, 300, 300, 300) << QRectF(0, 0, 600, 600);
+    QTest::newRow("a crop source") << QRectF(-100, 0, 200, 100) << QRectF(20, 10, 400, 200)
+                                   << QRectF(0, 0, 100, 100) << QRectF(220, 10, 200, 200);
+    // A room 1 cm wide: the print covers the bounds a thousand times over.
+    QTest::newRow("far larger than the bounds") << QRectF(-299500, -210000, 600000, 420000) << art
+                                                << QRectF(0, 0, 1000, 600) << QRectF(599, 400, 2, 1.142857);
+    QTest::newRow("outside") << QRectF(1000, 0, 50, 50) << art << QRectF() << QRectF();
+  }
+  void visibleParts() {
+    QFETCH(QRectF, target);
+    QFETCH(QRectF, source);
+    QFETCH(QRectF, shownTarget);
+    QFETCH(QRectF, shownSource);
+    const Visible v = visiblePart(target, source, QRectF(0, 0, 1000, 600));
+    QCOMPARE(v.target.isEmpty(), shownTarget.isEmpty());
+    if (shownTarget.isEmpty()) return;
+    QCOMPARE(v.target, shownTarget);
+    QVERIFY2(near(v.source.x(), shownSource.x()) && near(v.source.y(), shownSource.y()) &&
+                 near(v.source.width(), shownSource.width(), 1e-5) &&
+                 near(v.source.height(), shownSource.height(), 1e-5),
+             qPrintable(QString("%1,%2 %3 x %4")
+                            .arg(v.source.x())
+                            .arg(v.source.y())
+                            .arg(v.source.width())
+                            .arg(v.source.height())));
+  }
+
+  // A room width down to 1 cm, or a print 15,240 cm wide (a 1-dpi answer):
+  // the composition draws only what is on the photo, in the picture's own
+  // time and memory, and the artwork covers what it should.
+  void boundedWhateverTheWidth_data() {
+    QTest::addColumn<qint64>("roomWidth");
+    QTest::addColumn<double>("printWidth");
+    QTest::addColumn<QSize>("art");
+    QTest::addColumn<bool>("covers");  // the artwork covers the whole photo
+    QTest::newRow("room 250, print 100") << qint64(250) << 100.0 << QSize(1000, 700) << false;
+    QTest::newRow("room 5, print 100") << qint64(5) << 100.0 << QSize(1000, 700) << true;
+    QTest::newRow("room 1, print 100") << qint64(1) << 100.0 << QSize(1000, 700) << true;
+    QTest::newRow("room 250, print 15240") << qint64(250) << 15240.0 << QSize(600, 400) << true;
+  }
+  void boundedWhateverTheWidth() {
+    QFETCH(qint64, roomWidth);
+    QFETCH(double, printWidth);
+    QFETCH(QSize, art);
+    QFETCH(bool, covers);
+    Input in = loft();
+    in.art = art;
+    in.roomWidthCm = roomWidth;
+    in.printWidth = printWidth;
+    in.printHeight = printWidth * art.height() / art.width();
+    const Layout l = layout(in, {});
+    QVERIFY(l.ok);
+    // What the full-size paint asks of the painter stays on the photo.
+    const QRectF photo(QPointF(0, 0), QSizeF(l.photo));
+    for (const DrawnImage& d : drawn(l, art)) {
+      QVERIFY2(photo.contains(d.target),
+               qPrintable(QString("%1 x %2").arg(d.target.width()).arg(d.target.height())));
+      QVERIFY(d.source.width() <= art.width() && d.source.height() <= art.height());
+    }
+    QImage room(l.photo, QImage::Format_RGB32);
+    room.fill(Qt::white);
+    QImage picture(art, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    const bool measured = resetPeak();
+    const qint64 before = statusKb("VmRSS");
+    QElapsedTimer clock;
+    clock.start();
+    Composer c;
+    const QImage view = c.compose(room, picture, QImage(), l, QSize(865, 577));
+    const QImage full = Composer().compose(room, picture, QImage(), l, l.photo);
+    const qint64 ms = clock.elapsed();
+    if (measured) {
+      const qint64 grownMb = (statusKb("VmHWM") - before) / 1024;
+      QVERIFY2(grownMb < 120, qPrintable(QString("%1 MB").arg(grownMb)));
+    }
+    QVERIFY2(ms < 5000, qPrintable(QString("%1 ms").arg(ms)));
+    QCOMPARE(view.size(), QSize(865, 577));
+    QCOMPARE(full.size(), l.photo);
+    for (const QImage& out : {view, full}) {
+      const QPoint corner(0, 0), middle(out.width() / 2, out.height() / 2);
+      QCOMPARE(qGray(out.pixel(middle)) < 128, true);
+      QCOMPARE(qGray(out.pixel(corner)) < 128, covers);
+    }
+  }
+
+  // The log lines support reads, in their order.
+  void logLines() {
+    Input in = loft();
+    in.previewWidth = 865;
+    in.canvasWidth = 984;
+    QStringList log;
+    QVERIFY(layout(in, [&](const QString& s) { log << s; }).ok);
+    const QStringList expected{
+        "actualPreviewWidth=865", "scaleFactor=3.46821  (WallArtPic.Width/actualPreviewWidth)",
+        "picFrameWidth=60",       "CanvasRoom.width=984",
+        "RoomActualWidth=400",    "W=(Roompic.Width/RoomActualWidth)*picFrameWidth*scf"};
+    int at = -1;
+    for (const QString& line : expected) {
+      const int next = log.indexOf(line);
+      QVERIFY2(next > at, qPrintable(line + " in " + log.join(" | ")));
+      at = next;
+    }
+    QVERIFY(log.indexOf(QRegularExpression("^scf=")) < log.indexOf("CanvasRoom.width=984"));
+    QVERIFY(log.contains("ArtPixel Dimensions: 511 x 341"));
+    // Before the view's first paint there is no scale to tell.
+    in.previewWidth = 0;
+    log.clear();
+    QVERIFY(layout(in, [&](const QString& s) { log << s; }).ok);
+    QVERIFY(log.contains("scaleFactor=0  (WallArtPic.Width/actualPreviewWidth)"));
+  }
+
+  // The artwork keeps its place in the view when another room is chosen,
+  // unless that place is off the new photo.
+  void roomChangeKeepsThePlace_data() {
+    QTest::addColumn<QSize>("before");
+    QTest::addColumn<QSize>("after");
+    QTest::addColumn<qint64>("x");
+    QTest::addColumn<qint64>("y");
+    QTest::addColumn<qint64>("keptX");
+    QTest::addColumn<qint64>("keptY");
+    const QSize loft(3000, 2000);
+    QTest::newRow("same size") << loft << loft << qint64(1200) << qint64(500) << qint64(1200) << qint64(500);
+    QTest::newRow("smaller, same shape")
+        << loft << QSize(1500, 1000) << qint64(1200) << qint64(500) << qint64(600) << qint64(250);
+    QTest::newRow("larger, same shape")
+        << loft << QSize(6000, 4000) << qint64(1200) << qint64(500) << qint64(2400) << qint64(1000);
+    QTest::newRow("smaller portrait, still on it")
+        << loft << QSize(1000, 1500) << qint64(500) << qint64(500) << qint64(375) << qint64(375);
+    QTest::newRow("smaller portrait, off it: placed anew")
+        << loft << QSize(1000, 1500) << qint64(2500) << qint64(500) << qint64(0) << qint64(0);
+    QTest::newRow("not placed stays so")
+        << loft << QSize(1500, 1000) << qint64(0) << qint64(300) << qint64(0) << qint64(0);
+  }
+  void roomChangeKeepsThePlace() {
+    QFETCH(QSize, before);
+    QFETCH(QSize, after);
+    QFETCH(qint64, x);
+    QFETCH(qint64, y);
+    const roomview::Offset kept = roomview::onNewPhoto({x, y}, before, after, QSize(984, 577));
+    QTEST(kept.x, "keptX");
+    QTEST(kept.y, "keptY");
   }
 
   void fit_data() {

@@ -210,6 +210,50 @@ class RoomFilesTest : public QObject {
     QCOMPARE(roomexport::proposedName(at), name);
   }
 
+  // The width tag as the log shows it: the three characters after "*%".
+  void widthTagTexts_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("tag");
+    QTest::newRow("three digits") << "Loft*%400.jpg"
+                                  << "400";
+    QTest::newRow("four digits: the first three") << "Hall*%1200.jpg"
+                                                  << "120";
+    QTest::newRow("two digits and the point") << "Den*%95.jpg"
+                                              << "95.";
+    QTest::newRow("name ends sooner") << "Den*%9"
+                                      << "9";
+    QTest::newRow("first marker") << "A*%310B*%200.jpg"
+                                  << "310";
+    QTest::newRow("import marker only") << "kitchen%%250.jpg"
+                                        << "";
+  }
+  void widthTagTexts() {
+    QFETCH(QString, file);
+    QTEST(widthTagText(file), "tag");
+  }
+
+  // Whatever name is typed, the TIFF the export writes ends in .tif or .tiff.
+  void exportExtension_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "/tmp/room"
+                                  << "/tmp/room.tif";
+    QTest::newRow(".tif") << "/tmp/room.tif"
+                          << "/tmp/room.tif";
+    QTest::newRow(".TIFF") << "/tmp/room.TIFF"
+                           << "/tmp/room.TIFF";
+    QTest::newRow(".png") << "/tmp/room.png"
+                          << "/tmp/room.png.tif";
+    QTest::newRow("point in a folder") << "/tmp/my.rooms/room"
+                                       << "/tmp/my.rooms/room.tif";
+    QTest::newRow("cancelled") << ""
+                               << "";
+  }
+  void exportExtension() {
+    QFETCH(QString, typed);
+    QTEST(roomexport::withTiffExtension(typed), "written");
+  }
+
   void exportWrite() {
     QTemporaryDir dir;
     QImage picture(30, 20, QImage::Format_RGB32);

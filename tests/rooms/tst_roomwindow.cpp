@@ -463,6 +463,98 @@ class RoomWindowTest : public QObject {
     QCOMPARE(count("PVXError: Error saving tiff " + QDir::toNativeSeparators(bad)), 1);
   }
 
+  // The log support reads: the width tag as written in the name, and no
+  // removal that does not happen.
+  void logLines() {
+    artwork();
+    writePhoto(rooms() + "/Hall*%1200.jpg", Qt::white);
+    w().scanRooms();
+    select("Loft");
+    w().actualPreviewWidth = 984;
+    testenv::clearLog();
+    w().CreateRoom();
+    QCOMPARE(count("RoomActualWidth is: 400"), 1);
+    QCOMPARE(count("actualPreviewWidth=984"), 1);
+    QCOMPARE(count("scaleFactor=1  (WallArtPic.Width/actualPreviewWidth)"), 1);
+    QCOMPARE(count("CanvasRoom.width=984"), 1);
+    select("Hall");
+    testenv::clearLog();
+    w().CreateRoom();
+    QCOMPARE(count("RoomActualWidth is: 120"), 1);
+    QCOMPARE(w().RoomActualWidth, qint64(1200));
+    w().setScale();
+    QCOMPARE(count("removing size from file"), 0);
+    QVERIFY(QFile::exists(room("Hall*%1200.jpg")));
+    w().RoomMode = 0;
+  }
+
+  // A known size being typed composes once the typing rests, not on every
+  // keystroke; Return composes at once and leaves nothing waiting.
+  void typedWidthComposesWhenTypingRests() {
+    artwork();
+    w().scanRooms();
+    select("Attic");
+    w().WallArtPic = w().CreateRoom();
+    measure();
+    testenv::clearLog();
+    const qint64 before = w().WallArtPic.cacheKey();
+    for (const char* typed : {"1", "10", "100"}) w().TextField_SizeRef->setText(typed);
+    QCOMPARE(w().RoomActualWidth, qint64(800));  // 984 / 123 x 100
+    QCOMPARE(count("CR fired by TextField_SizeRef TextChange"), 0);
+    QCOMPARE(w().WallArtPic.cacheKey(), before);
+    QTRY_COMPARE(count("CR fired by TextField_SizeRef TextChange"), 1);
+    QVERIFY(w().WallArtPic.cacheKey() != before);
+    w().TextField_SizeRef->setText("50");
+    QVERIFY(!w().TextField_SizeRef_KeyDown(QString(QChar(13))));
+    QVERIFY(QFile::exists(room("Attic*%400.jpg")));
+    QTest::qWait(500);
+    QCOMPARE(count("CR fired by TextField_SizeRef TextChange"), 1);
+  }
+
+  // Another room keeps the artwork where it was in the view while it is on
+  // the new photo; off it, it is placed as on a first showing.
+  void roomChangeKeepsTheArtwork() {
+    artwork();
+    writePhoto(rooms() + "/Small*%400.jpg", Qt::white, QSize(492, 288));
+    writePhoto(rooms() + "/Tall*%400.jpg", Qt::white, QSize(300, 600));
+    w().scanRooms();
+    select("Loft");
+    w().WallArtPic = w().CreateRoom();
+    w().RoomXoff = 300;
+    w().RoomYoff = 200;
+    select("Attic");  // the same size
+    QCOMPARE(w().RoomXoff, qint64(300));
+    QCOMPARE(w().RoomYoff, qint64(200));
+    w().WallArtPic = w().CreateRoom();
+    QCOMPARE(w().RoomXoff, qint64(300));
+    select("Small");  // half the size: half the numbers, the same place
+    QVERIFY(std::abs(w().RoomXoff - 150) <= 1);
+    QVERIFY(std::abs(w().RoomYoff - 100) <= 1);
+    w().WallArtPic = w().CreateRoom();
+    select("Tall");  // that place lies right of the narrow photo
+    QCOMPARE(w().RoomXoff, qint64(0));
+    w().WallArtPic = w().CreateRoom();
+    QCOMPARE(w().RoomXoff, qint64(150));
+    QCOMPARE(w().RoomYoff, qint64(200));
+  }
+
+  // The save dialog offers the TIFF type only; a name typed without it gets ".tif".
+  void exportOffersTiff() {
+    artwork();
+    w().scanRooms();
+    select("Loft");
+    (*dialogs)->saveFilters.clear();
+    (*dialogs)->fileAnswers = {outside.path() + "/typed", outside.path() + "/shown.png"};
+    w().SaveRoomAs();
+    w().SaveRoomAs();
+    QCOMPARE((*dialogs)->saveFilters,
+             QStringList({"image/tif (*.tif *.TIF *.tiff *.TIFF)", "image/tif (*.tif *.TIF *.tiff *.TIFF)"}));
+    QVERIFY(ImageFiles::readTiff(outside.path() + "/typed.tif").ok());
+    QVERIFY(ImageFiles::readTiff(outside.path() + "/shown.png.tif").ok());
+    QVERIFY(!QFile::exists(outside.path() + "/typed"));
+    QVERIFY(!QFile::exists(outside.path() + "/shown.png"));
+  }
+
   // Painting draws what is there; the composition comes after the paint.
   void paintDoesNotCompose() {
     artwork();

@@ -149,6 +149,10 @@ QString Desktop::openFile(const QString&, const QString&) {
 QStringList Desktop::openFiles(const QString&, const QString&) { return nextFiles(); }
 QStringList Desktop::chooseFiles(const FileChoice&) { return nextFiles(); }
 QString Desktop::saveFile(const QString& t, const QString& f) { return openFile(t, f); }
+QString Desktop::saveFileOfType(const QString& t, const QString& name, const QString& filter) {
+  saveFilters << filter;
+  return saveFile(t, name);
+}
 QString Desktop::selectFolder(const QString& t) { return openFile(t, {}); }
 
 bool Desktop::chooseColor(QColor& colour, const QString&) {

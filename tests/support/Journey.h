@@ -55,6 +55,8 @@ public:
   QStringList openFiles(const QString&, const QString&) override;
   QStringList chooseFiles(const FileChoice&) override;
   QString saveFile(const QString&, const QString&) override;
+  QStringList saveFilters;  // the filter of each typed save dialog
+  QString saveFileOfType(const QString&, const QString&, const QString&) override;
   QString selectFolder(const QString&) override;
   bool chooseColor(QColor& colour, const QString&) override;
   void openWithDesktop(const QString& pathOrUrl) override;

@@ -43,6 +43,12 @@ public:
   QString openFile(const QString&, const QString&) override;
   QStringList openFiles(const QString&, const QString&) override;
   QString saveFile(const QString&, const QString&) override;
+  // Records the filter, then answers as saveFile() does.
+  QStringList saveFilters;
+  QString saveFileOfType(const QString& t, const QString& name, const QString& filter) override {
+    saveFilters << filter;
+    return saveFile(t, name);
+  }
   QString selectFolder(const QString&) override;
   bool chooseColor(QColor& colour, const QString&) override;
   void openWithDesktop(const QString& pathOrUrl) override { opened << pathOrUrl; }

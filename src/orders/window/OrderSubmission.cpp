@@ -19,14 +19,32 @@
 #include "platform/ScopeExit.h"
 #include "printing/MediaList.h"
 #include "printing/PrintFields.h"
+#include "printing/SizeLimits.h"
+#include "printing/window/PrintStateReader.h"
 #include "service/Requests.h"
 
 namespace {
 // A size as the size fields show it: centimetres, or inches in inch mode,
-// with a point and no more decimals than a size needs.
+// by the fields' own patterns.
 QString sizeFieldText(double centimetres, bool metric) {
-  const double value = metric ? centimetres : centimetres / 2.54;
-  return NumberText::Str(std::round(value * 1000.0) / 1000.0).replace(QLatin1Char(','), QLatin1Char('.'));
+  return printfields::fromMillimetres(centimetres * 10.0, metric);
+}
+
+// A natural size beyond the print's limits (an artwork whose resolution
+// reads as 1 dpi is metres wide) is cut to them as a typed size would be,
+// so that neither the fields nor the room picture take it whole.
+void cutToLimits(W_Main& w) {
+  PrintState s = printStateOf(w);
+  if (s.MaxPrintSize.isEmpty()) s.MaxPrintSize = QStringLiteral("400");
+  const sizelimits::Limit limit = sizelimits::limit(s);
+  const sizelimits::Cut height = sizelimits::cutHeight(s, limit);
+  const sizelimits::Cut width = height.cut ? height : sizelimits::cutWidth(s, limit);
+  if (!width.cut) return;
+  const QString widthText = height.cut ? height.otherText : width.sideText;
+  const QString heightText = height.cut ? height.sideText : width.otherText;
+  W_Main::logFn()(QStringLiteral("Natural size cut to ") + widthText + QStringLiteral(" x ") + heightText);
+  if (w.TextField_RLwidth) w.TextField_RLwidth->setText(widthText);
+  if (w.TextField_RLheight) w.TextField_RLheight->setText(heightText);
 }
 
 // The medium's row of the media table behind the chosen pop-up row.
@@ -211,6 +229,7 @@ void W_Main::PushButton_confirmPVXselection_Action() {
   if (TextField_RLheight && WallArtHeight > 0)
     TextField_RLheight->setText(sizeFieldText(WallArtHeight, Metric));
   if (TextField_RLwidth) TextField_RLwidth->setText(sizeFieldText(WallArtWidth, Metric));
+  cutToLimits(*this);
   QCoreApplication::processEvents();
   WallArtPic = CreateRoom();
   QCoreApplication::processEvents();

@@ -16,6 +16,7 @@
 #include "platform/ImageFiles.h"
 #include "rooms/RoomExport.h"
 #include "rooms/RoomFiles.h"
+#include "rooms/RoomView.h"
 #include "rooms/window/RoomState.h"
 
 RoomWindowState& roomState() {
@@ -78,14 +79,20 @@ void W_Main::Popup_Rooms_Change() {
   const ImageFiles::ReadResult photo = ImageFiles::read(path);
   if (!photo.ok()) return;
   RoomWindowState& st = roomState();
-  RoomPic = photo.image;
   if (path != st.loadedPath) {
-    // Positions are photo pixels: another photo places the artwork anew.
-    RoomXoff = 0;
-    RoomYoff = 0;
+    // The artwork stays where it was in the view while it is on the new
+    // photo; only off it is it placed anew.
+    QSize canvas = CanvasRoom ? CanvasRoom->size() : QSize();
+    if (canvas.isEmpty())
+      canvas = QSize(roomcomposition::kDesignCanvasWidth, roomcomposition::kDesignCanvasHeight);
+    const roomview::Offset kept =
+        roomview::onNewPhoto({RoomXoff, RoomYoff}, RoomPic.size(), photo.image.size(), canvas);
+    RoomXoff = kept.x;
+    RoomYoff = kept.y;
     st.loadedPath = path;
     st.endCalibration();
   }
+  RoomPic = photo.image;
   const qint64 width = roomfiles::widthFromName(roomfiles::fileNameOf(path));
   if (width > 0)
     RoomActualWidth = width;
@@ -178,9 +185,15 @@ void W_Main::SaveRoomAs() {
     Dialogs::current().message(roomexport::nothingToSaveText());
     return;
   }
-  const QString chosen =
-      Dialogs::current().saveFile(QString(), roomexport::proposedName(QDateTime::currentDateTime()));
-  if (chosen.isEmpty()) return;
+  // The one type the export writes.
+  FileType tif;
+  tif.Name = QStringLiteral("image/tif");
+  tif.Extensions = QStringLiteral(".tif;.tiff");
+  tif.MacType = QStringLiteral("TIF");
+  const QString typed = Dialogs::current().saveFileOfType(
+      QString(), roomexport::proposedName(QDateTime::currentDateTime()), FileTypes::dialogFilter(tif.text()));
+  if (typed.isEmpty()) return;
+  const QString chosen = roomexport::withTiffExtension(typed);
   const roomexport::Outcome outcome = roomexport::writeTiff(picture, chosen);
   if (!outcome.ok) {
     Dialogs::current().message(Strings::text(QStringLiteral("Strings.ErrorSaving")));

@@ -84,7 +84,7 @@ QImage composeRoom(W_Main& w, bool fullSize) {
   } else if (!path.isEmpty()) {
     const qint64 width = roomfiles::widthFromName(fileName);
     if (roomfiles::hasCalibratedWidth(fileName))
-      log(QStringLiteral("RoomActualWidth is: %1").arg(width));
+      log(QStringLiteral("RoomActualWidth is: ") + roomfiles::widthTagText(fileName));
     else
       log(QStringLiteral("No ActualWidth preset"));
     if (width > 0) w.RoomActualWidth = width;
@@ -105,6 +105,8 @@ QImage composeRoom(W_Main& w, bool fullSize) {
   in.remainderY = w.RemainderY;
   in.xoff = w.RoomXoff;
   in.yoff = w.RoomYoff;
+  in.previewWidth = w.actualPreviewWidth;
+  in.canvasWidth = w.CanvasRoom ? w.CanvasRoom->width() : 0;
   if (!fullSize) st.composedFor = out;
   const roomcomposition::Layout l = roomcomposition::layout(in, log);
   if (!l.ok) return w.WallArtPic;

@@ -1,6 +1,8 @@
 #pragma once
+#include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 
 #include "rooms/Composition.h"
 #include "rooms/RoomView.h"
@@ -19,6 +21,8 @@ struct RoomWindowState {
   bool sizeTyped = false;   // a valid known size was typed after it
   // The move of the artwork under way: where it is measured from.
   roomview::DragAnchor drag;
+  // Composes once a typed known size rests.
+  QPointer<QTimer> typingPause;
 
   void endCalibration() {
     calibratingPath.clear();

@@ -1,0 +1,188 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTabBar>
+#include <QTest>
+
+#include "app/App.h"
+#include "mainwindow/W_Main.h"
+#include "platform/Folders.h"
+#include "platform/ImageFiles.h"
+#include "support/Journey.h"
+#include "support/TestEnv.h"
+
+using fakeservice::FakeService;
+
+// The Wall Art page as a person uses it: calibrating a room by typing a
+// known width, and sizing the print with the slider.
+class TestWallArtJourney : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void typingACalibrationWidthKeepsTheWindowResponsive();
+  void sliderToTheEndInInchesKeepsTheOrderButton_data();
+  void sliderToTheEndInInchesKeepsTheOrderButton();
+
+ private:
+  W_Main& w() { return journey::window(); }
+  QString rooms() const { return Folders::PVXapp() + QStringLiteral("/Rooms"); }
+  // Searches, clicks the card of that title and confirms it.
+  bool confirmArtwork(const QString& title);
+  bool toPage(int page);
+  // The slider's handle centre, where a person grabs it.
+  static QPoint handleOf(QSlider* slider);
+  QImage roomOnScreen() { return w().CanvasRoom->grab().toImage(); }
+
+  FakeService m_fake;
+};
+
+void TestWallArtJourney::initTestCase() {
+  // 40 x 26.7 inches at its own 300 dpi: wide enough for any medium.
+  m_fake.addArtwork("1", "9001", "Grand Panorama", 12000, 8000, 300);
+  // A room photo of 3000 x 2000 whose width is 60 cm, as a calibration left it.
+  QVERIFY(QDir().mkpath(rooms()));
+  QImage photo(3000, 2000, QImage::Format_RGB32);
+  photo.fill(QColor(0xD9D2C5));
+  QVERIFY(ImageFiles::writeJpeg(photo, rooms() + QStringLiteral("/Studio*%060.jpg"), 85).ok());
+  QVERIFY(journey::start(m_fake));
+}
+
+void TestWallArtJourney::cleanupTestCase() {
+  m_fake.stop();
+}
+
+bool TestWallArtJourney::toPage(int page) {
+  QTabBar* tabs = w().TabPanel1->tabBar();
+  return journey::click(tabs, tabs->tabRect(page).center()) &&
+         journey::waitFor([&] { return w().TabPanel1->Value() == page; });
+}
+
+bool TestWallArtJourney::confirmArtwork(const QString& title) {
+  if (!toPage(0) || !journey::click("PushButton_Search")) return false;
+  if (!journey::waitFor(
+          [] { return journey::shown("piDogSimpleList") && journey::enabled("UpDownArrows1"); }) ||
+      !journey::listSettled())
+    return false;
+  int index = -1;
+  for (int i = 0; i < w().piDogSimpleList->Count() && index < 0; ++i)
+    if (w().piDogSimpleList->Item(i)->Label().contains(title)) index = i;
+  const auto at = journey::cardInView(index);
+  if (!at || !journey::click(w().piDogSimpleList, *at)) return false;
+  if (!journey::waitFor([] { return journey::enabled("PushButton_confirmPVXselection"); })) return false;
+  return journey::click("PushButton_confirmPVXselection") &&
+         journey::waitFor([&] { return w().TabPanel1->Value() == 1 && journey::shown("CanvasRoom"); });
+}
+
+QPoint TestWallArtJourney::handleOf(QSlider* slider) {
+  QStyleOptionSlider opt;
+  opt.initFrom(slider);
+  opt.orientation = slider->orientation();
+  if (opt.orientation == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+  opt.minimum = slider->minimum();
+  opt.maximum = slider->maximum();
+  opt.sliderPosition = slider->sliderPosition();
+  opt.sliderValue = slider->value();
+  opt.singleStep = slider->singleStep();
+  opt.pageStep = slider->pageStep();
+  opt.tickPosition = slider->tickPosition();
+  opt.tickInterval = slider->tickInterval();
+  opt.upsideDown = slider->invertedAppearance();
+  opt.subControls = QStyle::SC_SliderHandle;
+  return slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider).center();
+}
+
+// Adjust, two clicks on a known object, then its width typed: each
+// keystroke makes the room narrower (the first, "1", 9 cm wide), and the
+// window never stands still for more than 100 ms while the room follows.
+void TestWallArtJourney::typingACalibrationWidthKeepsTheWindowResponsive() {
+  QVERIFY(confirmArtwork(QStringLiteral("Rooftops of Lyon")));
+  QVERIFY(journey::choose("Popup_Rooms", QStringLiteral("Studio")));
+  QVERIFY(journey::waitFor([&] { return !w().RoomPic.isNull() && w().RoomPic.width() == 3000; }));
+  QVERIFY(journey::click("PushButton_ScaleRoom"));
+  QVERIFY(journey::waitFor([] {
+    return journey::shownText("Label_ScaleHelp").startsWith(QStringLiteral("Click on the left edge"));
+  }));
+  QWidget* canvas = journey::control("CanvasRoom");
+  QVERIFY(canvas);
+  const int y = canvas->height() / 2;
+  const int left = canvas->width() / 2 - 150;
+  QVERIFY(journey::click(canvas, QPoint(left, y)));
+  QVERIFY(journey::click(canvas, QPoint(left + 100, y)));
+  QVERIFY(journey::waitFor([] {
+    return journey::shownText("Label_ScaleHelp") == QStringLiteral("Now enter the width of the object");
+  }));
+  // The program puts the keyboard into the field; the price comes meanwhile.
+  QVERIFY(journey::waitFor([] { return journey::focus() == journey::control("TextField_SizeRef"); }));
+  QVERIFY(journey::waitFor([] { return !journey::shownText("Label_calculatedPrice").isEmpty(); }));
+  QVERIFY(journey::waitFor([&] { return !w().Timer_Pricing->isActive() && !w().Timer_FixPVX->isActive(); }));
+  const QImage before = roomOnScreen();
+
+  journey::GapProbe probe;
+  probe.start();
+  QVERIFY(journey::type(QStringLiteral("100")));
+  // The room on screen follows the typed width once the typing rests.
+  QVERIFY(journey::waitFor([&] { return roomOnScreen() != before; }));
+  probe.stop();
+  QVERIFY2(probe.longestGapMs() < 100, qPrintable(QStringLiteral("%1 ms").arg(probe.longestGapMs())));
+  QCOMPARE(journey::shownText("TextField_SizeRef"), QStringLiteral("100"));
+
+  // Return stores the width; the field empties and the help line goes.
+  QVERIFY(journey::key(Qt::Key_Return));
+  QVERIFY(journey::waitFor([] { return journey::shownText("TextField_SizeRef").isEmpty(); }));
+  QVERIFY(journey::shownText("Label_ScaleHelp").isEmpty());
+  QCOMPARE(journey::shownText("Popup_Rooms"), QStringLiteral("Studio"));
+  QVERIFY(!QFile::exists(rooms() + QStringLiteral("/Studio*%060.jpg")));
+}
+
+void TestWallArtJourney::sliderToTheEndInInchesKeepsTheOrderButton_data() {
+  QTest::addColumn<QString>("medium");
+  QTest::addColumn<QString>("edge");
+  // 1100 mm across: 43.07 inches, once cut up to 43.1 and refused.
+  QTest::newRow("Photo Lustre, no edge") << "Photo Lustre 260g"
+                                         << "None";
+  // 1600 mm less two 1.5-inch edges: 59.76 inches, on the canvas grid 59.
+  QTest::newRow("Canvas Satin, Mirror") << "Canvas Satin 380g"
+                                        << "Mirror";
+}
+
+// The slider dragged to its end asks for the widest print; the program cuts
+// it to the medium, and the order button stays enabled for that size.
+void TestWallArtJourney::sliderToTheEndInInchesKeepsTheOrderButton() {
+  QFETCH(QString, medium);
+  QFETCH(QString, edge);
+  QVERIFY(toPage(2));
+  QVERIFY(journey::choose("PopupMenu_Units", QStringLiteral("Imperial")));
+  QVERIFY(confirmArtwork(QStringLiteral("Grand Panorama")));
+  QVERIFY(journey::choose("PopupMenu_PVXmedia", medium));
+  QVERIFY(journey::choose("PopupMenu_PVXedge", edge));
+  QVERIFY(journey::waitFor([] { return journey::enabled("PushButton_PVXorder"); }));
+  QVERIFY(journey::waitFor([&] { return !w().Timer_Pricing->isActive() && !w().Timer_FixPVX->isActive(); }));
+
+  auto* slider = journey::control<QSlider>("Slider_FrameSize");
+  QVERIFY(slider);
+  // To the middle, then on to the end.
+  const QPoint grab = handleOf(slider);
+  const QPoint middle(slider->width() / 2, grab.y());
+  QVERIFY(journey::drag(slider, grab, middle, 6));
+  QVERIFY(journey::waitFor([&] { return !w().Timer_Pricing->isActive() && !w().Timer_FixPVX->isActive(); }));
+  QVERIFY(journey::drag(slider, handleOf(slider), QPoint(slider->width() - 1, grab.y()), 12));
+  // Whatever the checks and timers do next, the cut size stays orderable.
+  QVERIFY(journey::waitFor([&] { return !w().Timer_Pricing->isActive() && !w().Timer_FixPVX->isActive(); }));
+  QVERIFY(journey::waitFor([] { return !journey::shownText("Label_calculatedPrice").isEmpty(); }));
+  // Cut across the medium: wider than the artwork's own 40 inches, and its
+  // height within the medium.
+  const double width = journey::shownText("TextField_RLwidth").toDouble();
+  const double height = journey::shownText("TextField_RLheight").toDouble();
+  QVERIFY2(
+      width > 40 && height > 30 && height < 60,
+      qPrintable(journey::shownText("TextField_RLwidth") + " x " + journey::shownText("TextField_RLheight")));
+  QVERIFY2(journey::enabled("PushButton_PVXorder"), qPrintable(journey::shownText("Label_WhyNot")));
+  QVERIFY(journey::shownText("Label_WhyNot").isEmpty());
+}
+
+TESSIVO_TEST_MAIN(TestWallArtJourney, App)
+#include "tst_wallart.moc"
