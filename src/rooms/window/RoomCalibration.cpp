@@ -12,6 +12,7 @@
 #include "rooms/Calibration.h"
 #include "rooms/RoomFiles.h"
 #include "rooms/window/RoomState.h"
+#include "platform/PendingEvents.h"
 
 namespace {
 void setHelp(W_Main& w, const QString& key) {
@@ -72,7 +73,7 @@ void W_Main::setScale() {
   if (CanvasRoom) CanvasRoom->update();
   RoomMode = 1;
   setHelp(*this, QStringLiteral("Strings.ChooseFirst"));
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
 }
 
 void W_Main::TextField_SizeRef_TextChange() {
