@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
@@ -66,8 +67,8 @@ Window_Edit* TestDialogsJourney::openEditDialog() {
     return nullptr;
   Window_Edit* d = Window_Edit::existing();
   if (!journey::waitFor([d] { return !d->TextField_Title->text().isEmpty(); })) return nullptr;
-  // The person looks at the dialog: it has the keyboard.
-  if (!journey::waitFor([d] { return QApplication::activeWindow() == d; }, 3000)) return nullptr;
+  // The person clicks into the title: the dialog has the keyboard.
+  if (!journey::click(d->TextField_Title) || QApplication::activeWindow() != d) return nullptr;
   return d;
 }
 
@@ -125,6 +126,7 @@ void TestDialogsJourney::removeQuestionCancels() {
   QVERIFY(m_fake.requests("/core/vault/remove").isEmpty());
   // Still editing: the dialog stays, and Escape leaves it.
   QVERIFY(d->isVisible());
+  QVERIFY(journey::click(d->TextField_Title));
   QVERIFY(journey::key(Qt::Key_Escape));
   QVERIFY(journey::waitFor([d] { return !d->isVisible(); }));
 }
@@ -155,8 +157,13 @@ void TestDialogsJourney::pinDialogEscapeCancelsReturnOpens() {
   QVERIFY(clickTab(0));
   QVERIFY(journey::waitFor([] { return journey::shown("PushButton_Search"); }));
 
+  // Into the dialog's field, as a person clicks there first.
+  const auto typePin = [](QWidget* dialog) {
+    journey::click(dialog->findChild<QLineEdit*>(QStringLiteral("TextField1")));
+    journey::type(QStringLiteral("4711"));
+  };
   journey::ModalAnswers boxes;
-  boxes.act([](QWidget*) { journey::type(QStringLiteral("4711")); });
+  boxes.act(typePin);
   boxes.escape();
   QVERIFY(clickTab(2));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
@@ -168,7 +175,7 @@ void TestDialogsJourney::pinDialogEscapeCancelsReturnOpens() {
   QVERIFY(w().TabPanel1->isEnabled());
 
   // The PIN and Return: the page opens.
-  boxes.act([](QWidget*) { journey::type(QStringLiteral("4711")); });
+  boxes.act(typePin);
   boxes.enter();
   QVERIFY(clickTab(2));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));

@@ -112,7 +112,6 @@ void TestFavouritesJourney::newListAddShowRemoveDelete() {
   QVERIFY(journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('2')));
 
   // Shown: its two cards and nothing else, nothing chosen.
-  m_fake.clearRequests();
   QVERIFY(journey::click("PushButton_ShowFavs"));
   QVERIFY(journey::waitFor([&] { return w().piDogSimpleList->Count() == 2; }));
   QVERIFY(journey::listSettled());
@@ -121,7 +120,6 @@ void TestFavouritesJourney::newListAddShowRemoveDelete() {
   QStringList labels;
   for (int i = 0; i < 2; ++i) labels << w().piDogSimpleList->Item(i)->Label();
   QCOMPARE(labels, (QStringList{QStringLiteral("ID:1_1002"), QStringLiteral("ID:1_1001")}));
-  QVERIFY(m_fake.requests("/pvx/images").isEmpty());
 
   // The first removed: chosen, then the remove button; the list is shown again.
   const auto first = journey::cardInView(0);

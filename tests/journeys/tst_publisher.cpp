@@ -115,11 +115,16 @@ void TestPublisherJourney::uploadShowsProgress() {
   QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
 
   QVERIFY(journey::choose("PopupMenu_Upload", QStringLiteral("Manual")));
+  // The category first: it opens the manual fields.
+  QVERIFY(w().PopupMenu_Ucategory->RowCount() > 1);
+  QVERIFY(journey::choose("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
   QVERIFY(retype("TextField_Uartist", QStringLiteral("Ann")));
   QVERIFY(retype("TextField_Uitem", QStringLiteral("Dunes")));
-  QVERIFY(journey::choose("PopupMenu_Ucategory", QStringLiteral("Landscape")));
+  QVERIFY(journey::click("TextArea_TagsManual"));
+  QVERIFY(journey::type(QStringLiteral("sand, sea")));
   QVERIFY(retype("TextField_CostValueArtist", QStringLiteral("12.5")));
   QVERIFY(journey::choose("PopupMenu_CostUnitArtist", QStringLiteral("Square Meter")));
+  QVERIFY(journey::enabled("PushButton_upload"));
 
   // What the person sees while it runs: the bar, its value, the button off.
   auto* bar = qobject_cast<QProgressBar*>(journey::control("ProgressBar_Upload"));
