@@ -26,6 +26,8 @@ private slots:
   void clickLeavingTheWidthFieldPressesTheButton();
   void roomDeleteQuestion_data();
   void roomDeleteQuestion();
+  void orderNotesEscapeAndCloseCancel_data();
+  void orderNotesEscapeAndCloseCancel();
 
 private:
   QSlider* slider() { return journey::control<QSlider>("Slider_FrameSize"); }
@@ -188,6 +190,31 @@ void TestSizeAndRoomsJourney::roomDeleteQuestion() {
   for (int i = 0; i < rooms(); ++i) names << journey::window().Popup_Rooms->RowText(i);
   QCOMPARE(names.contains(room), !deleted);
   QVERIFY(settled());
+}
+
+void TestSizeAndRoomsJourney::orderNotesEscapeAndCloseCancel_data() {
+  QTest::addColumn<QString>("answer");
+  QTest::newRow("Escape") << "escape";
+  QTest::newRow("close button") << "close";
+}
+
+void TestSizeAndRoomsJourney::orderNotesEscapeAndCloseCancel() {
+  QFETCH(QString, answer);
+  QVERIFY(settled());
+  QVERIFY(journey::enabled("PushButton_PVXorder"));
+  m_fake.clearRequests();
+  journey::ModalAnswers boxes;
+  if (answer == QLatin1String("escape")) boxes.escape();
+  else boxes.close();
+  boxes.enter();  // why no order was placed
+  QVERIFY(journey::click("PushButton_PVXorder"));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
+  QCOMPARE(boxes.texts.size(), 2);
+  QCOMPARE(boxes.texts.at(1), Strings::text(QStringLiteral("Strings.ErrorOrder")));
+  QVERIFY(boxes.unexpected.isEmpty());
+  QVERIFY(boxes.leftOpen.isEmpty());
+  QVERIFY(m_fake.requests("/pvx/jobs/submit").isEmpty());
+  QVERIFY(journey::enabled("PushButton_PVXorder"));
 }
 
 TESSIVO_TEST_MAIN(TestSizeAndRoomsJourney, App)
