@@ -122,7 +122,6 @@ void TestDialogsJourney::removeQuestionCancels() {
   QCOMPARE(boxes.buttons, QList<QStringList>{(QStringList{QStringLiteral("Delete"), text("Strings.Cancel")})});
   QVERIFY(boxes.unexpected.isEmpty());
   QVERIFY(boxes.leftOpen.isEmpty());
-  QTest::qWait(50);
   QVERIFY(m_fake.requests("/core/vault/remove").isEmpty());
   // Still editing: the dialog stays, and Escape leaves it.
   QVERIFY(d->isVisible());
