@@ -26,8 +26,8 @@ private slots:
   void clickLeavingTheWidthFieldPressesTheButton();
   void roomDeleteQuestion_data();
   void roomDeleteQuestion();
-  void orderNotesEscapeAndCloseCancel_data();
-  void orderNotesEscapeAndCloseCancel();
+  void orderNotesAnsweredByKeys_data();
+  void orderNotesAnsweredByKeys();
 
 private:
   QSlider* slider() { return journey::control<QSlider>("Slider_FrameSize"); }
@@ -115,6 +115,7 @@ void TestSizeAndRoomsJourney::clickLeavingTheWidthFieldPressesTheButton_data() {
   QTest::newRow("Adjust") << "PushButton_ScaleRoom";
   QTest::newRow("Import") << "PushButton_ImportRoom";
   QTest::newRow("Delete") << "PushButton_deleteRoom";
+  QTest::newRow("Place order") << "PushButton_PVXorder";
 }
 
 void TestSizeAndRoomsJourney::clickLeavingTheWidthFieldPressesTheButton() {
@@ -124,6 +125,10 @@ void TestSizeAndRoomsJourney::clickLeavingTheWidthFieldPressesTheButton() {
   journey::desktop().fileAnswers.clear();
   journey::desktop().fileAnswers.push_back({});  // the import is cancelled in its file dialog
   if (button == QLatin1String("PushButton_deleteRoom")) boxes.escape();
+  if (button == QLatin1String("PushButton_PVXorder")) {
+    boxes.escape();  // the notes: no order after all
+    boxes.enter();   // why none was placed
+  }
   const int roomsBefore = rooms();
   const QString roomBefore = journey::shownText("Popup_Rooms");
 
@@ -144,6 +149,10 @@ void TestSizeAndRoomsJourney::clickLeavingTheWidthFieldPressesTheButton() {
     QVERIFY(journey::key(Qt::Key_Escape));
   } else if (button == QLatin1String("PushButton_ImportRoom")) {
     QVERIFY(journey::waitFor([] { return journey::desktop().fileAnswers.empty(); }));
+  } else if (button == QLatin1String("PushButton_PVXorder")) {
+    QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
+    QCOMPARE(boxes.texts.size(), 2);
+    QCOMPARE(boxes.texts.at(1), Strings::text(QStringLiteral("Strings.ErrorOrder")));
   } else {
     QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
     QCOMPARE(boxes.texts.size(), 1);
@@ -192,28 +201,32 @@ void TestSizeAndRoomsJourney::roomDeleteQuestion() {
   QVERIFY(settled());
 }
 
-void TestSizeAndRoomsJourney::orderNotesEscapeAndCloseCancel_data() {
+void TestSizeAndRoomsJourney::orderNotesAnsweredByKeys_data() {
   QTest::addColumn<QString>("answer");
   QTest::newRow("Escape") << "escape";
   QTest::newRow("close button") << "close";
+  QTest::newRow("Return orders") << "return";
 }
 
-void TestSizeAndRoomsJourney::orderNotesEscapeAndCloseCancel() {
+void TestSizeAndRoomsJourney::orderNotesAnsweredByKeys() {
   QFETCH(QString, answer);
   QVERIFY(settled());
   QVERIFY(journey::enabled("PushButton_PVXorder"));
   m_fake.clearRequests();
+  const bool order = answer == QLatin1String("return");
   journey::ModalAnswers boxes;
   if (answer == QLatin1String("escape")) boxes.escape();
-  else boxes.close();
-  boxes.enter();  // why no order was placed
+  else if (answer == QLatin1String("close")) boxes.close();
+  else boxes.enter();
+  boxes.enter();  // whether an order was placed
   QVERIFY(journey::click("PushButton_PVXorder"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QCOMPARE(boxes.texts.size(), 2);
-  QCOMPARE(boxes.texts.at(1), Strings::text(QStringLiteral("Strings.ErrorOrder")));
+  QCOMPARE(boxes.texts.at(1), Strings::text(order ? QStringLiteral("Strings.PVXorderPlaced")
+                                                  : QStringLiteral("Strings.ErrorOrder")));
   QVERIFY(boxes.unexpected.isEmpty());
   QVERIFY(boxes.leftOpen.isEmpty());
-  QVERIFY(m_fake.requests("/pvx/jobs/submit").isEmpty());
+  QCOMPARE(m_fake.requests("/pvx/jobs/submit").size(), order ? 1 : 0);
   QVERIFY(journey::enabled("PushButton_PVXorder"));
 }
 
