@@ -4,6 +4,7 @@
 
 #include "app/App.h"
 #include "app/Strings.h"
+#include "catalogue/ListItem.h"
 #include "catalogue/window/FavouriteNameDialog.h"
 #include "mainwindow/W_Main.h"
 #include "support/Journey.h"
@@ -11,26 +12,47 @@
 
 using fakeservice::FakeService;
 
-// Favourites lists as a person keeps them, by clicks and keys: a new list
-// named in its dialog, an artwork added, the list shown, the artwork
-// removed, the list deleted with the bin.
+// The favourites of the Selection page as a person works with them: choose
+// a search result, show a list, press "+" to add the chosen artwork to it;
+// a new list named in its dialog, filled, shown, emptied and deleted with
+// the bin, all by clicks and keys.
 class TestFavouritesJourney : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void cleanupTestCase();
+  void showAListThenAddTheChosenArtwork();
   void nameDialogEscapeAndCloseCancel_data();
   void nameDialogEscapeAndCloseCancel();
   void newListAddShowRemoveDelete();
 
-private:
-  W_Main& w() { return journey::window(); }
+ private:
   QStringList listNames() const;
   // Search, then click the card whose label starts with "ID:<key> ".
   bool chooseCard(const QString& key);
   static QString text(const char* key) { return Strings::text(QLatin1String(key)); }
 
-  FakeService m_fake;
+  W_Main& w() { return journey::window(); }
+  // Clicks the card and returns its label as drawn on it.
+  QString clickCard(int index) {
+    const auto at = journey::cardInView(index);
+    if (!at) return {};
+    const QString label = w().piDogSimpleList->Item(index)->Label();
+    if (!journey::click(w().piDogSimpleList, *at)) return {};
+    return label;
+  }
+  QStringList cardLabels() {
+    QStringList labels;
+    for (int i = 0; i < w().piDogSimpleList->Count(); ++i) labels << w().piDogSimpleList->Item(i)->Label();
+    return labels;
+  }
+  static QString keyOf(const QString& label) { return label.mid(3).section(QStringLiteral("  ("), 0, 0); }
+
+  FakeService m_fake{[] {
+    fakeservice::Options o;
+    o.generatedArtworks = 60;
+    return o;
+  }()};
 };
 
 void TestFavouritesJourney::initTestCase() {
@@ -39,6 +61,59 @@ void TestFavouritesJourney::initTestCase() {
 
 void TestFavouritesJourney::cleanupTestCase() {
   m_fake.stop();
+}
+
+void TestFavouritesJourney::showAListThenAddTheChosenArtwork() {
+  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::waitFor([] { return journey::shown("piDogSimpleList"); }));
+  QVERIFY(journey::listSettled());
+
+  // A first artwork into the default list.
+  const QString first = clickCard(1);
+  QVERIFY(!first.isEmpty());
+  QVERIFY(journey::waitFor([] { return journey::enabled("PushButton_AddFav"); }));
+  QVERIFY(journey::click("PushButton_AddFav"));
+  QVERIFY(
+      journey::waitFor([] { return journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('1')); }));
+
+  // Another search result chosen, then the list shown.
+  const QString second = clickCard(4);
+  QVERIFY(!second.isEmpty());
+  const QString caption = journey::shownText("Label_SelectedPVX");
+  QCOMPARE(caption, second.mid(3));
+  const QImage preview = w().PreviewImage;
+  QVERIFY(!preview.isNull());
+  QVERIFY(journey::click("PushButton_ShowFavs"));
+  QVERIFY(
+      journey::waitFor([&] { return cardLabels() == QStringList{QStringLiteral("ID:") + keyOf(first)}; }));
+  QVERIFY(journey::listSettled());
+  QCOMPARE(journey::shownText("Label_ImagesFound"), QStringLiteral("Favorites Default"));
+  // The chosen artwork is still the one shown and "+" can add it.
+  QCOMPARE(journey::shownText("Label_SelectedPVX"), caption);
+  QCOMPARE(w().PreviewImage, preview);
+  QVERIFY(journey::shown("PushButton_confirmPVXselection"));
+  QVERIFY(journey::enabled("PushButton_AddFav"));
+  // The card shows the artwork's short record.
+  QVERIFY(w().piDogSimpleList->Item(0)->Value().startsWith(QStringLiteral("Reference: ")));
+  QVERIFY(w().piDogSimpleList->Item(0)->Value().endsWith(QLatin1Char('\n') + keyOf(first)));
+
+  QVERIFY(journey::click("PushButton_AddFav"));
+  QVERIFY(
+      journey::waitFor([] { return journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('2')); }));
+  QCOMPARE(w().Favorites.at(0, 1), keyOf(first) + QLatin1Char(',') + keyOf(second) + QLatin1Char(','));
+
+  // Shown again: both, in the order they were added.
+  QVERIFY(journey::click("PushButton_ShowFavs"));
+  QVERIFY(journey::waitFor([&] {
+    return cardLabels() ==
+           QStringList{QStringLiteral("ID:") + keyOf(first), QStringLiteral("ID:") + keyOf(second)};
+  }));
+  QVERIFY(journey::listSettled());
+  // Choosing a card of the list: "-" takes it out, "+" has nothing to add.
+  QVERIFY(!clickCard(1).isEmpty());
+  QCOMPARE(journey::shownText("Label_SelectedPVX"), keyOf(second));
+  QVERIFY(journey::enabled("PushButton_DelFav"));
+  QVERIFY(!journey::enabled("PushButton_AddFav"));
 }
 
 QStringList TestFavouritesJourney::listNames() const {
@@ -111,12 +186,11 @@ void TestFavouritesJourney::newListAddShowRemoveDelete() {
   }
   QVERIFY(journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('2')));
 
-  // Shown: its two cards and nothing else, nothing chosen.
+  // Shown: its two cards and nothing else.
   QVERIFY(journey::click("PushButton_ShowFavs"));
   QVERIFY(journey::waitFor([&] { return w().piDogSimpleList->Count() == 2; }));
   QVERIFY(journey::listSettled());
   QCOMPARE(journey::shownText("Label_ImagesFound"), text("Strings.Favorites") + QStringLiteral(" Walls"));
-  QCOMPARE(journey::shownText("Label_SelectedPVX"), QString());
   QStringList labels;
   for (int i = 0; i < 2; ++i) labels << w().piDogSimpleList->Item(i)->Label();
   QCOMPARE(labels, (QStringList{QStringLiteral("ID:1_1002"), QStringLiteral("ID:1_1001")}));
