@@ -12,6 +12,7 @@
 #include "mainwindow/W_Main.h"
 #include "printing/PrintFields.h"
 #include "printing/Units.h"
+#include "platform/PendingEvents.h"
 
 namespace {
 constexpr int kSelection = 0;
@@ -77,7 +78,7 @@ void W_Main::TabPanel1_Change() {
       if (Slider_FrameSize && TextField_RLwidth && Slider_FrameSize->value() > 0 &&
           printfields::number(TextField_RLwidth->text()) == 0.0) {
         TextField_RLwidth->setText(units::widthTextForSlider(Slider_FrameSize->value(), Metric));
-        QCoreApplication::processEvents();
+        pendingevents::runExceptInput();
       }
 
       App::debuglog(QStringLiteral("CR fired by TabPanel1 change"));
@@ -91,7 +92,7 @@ void W_Main::TabPanel1_Change() {
       if (PopupMenu_PVXmedia && PopupMenu_PVXmedia->RowCount() > 0 &&
           PopupMenu_PVXmedia->SelectedRowIndex() < 0) {
         PopupMenu_PVXmedia->SetSelectedRowIndex(0);
-        QCoreApplication::processEvents();
+        pendingevents::runExceptInput();
         CheckCanvasEdge();
       }
       break;

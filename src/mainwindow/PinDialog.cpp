@@ -10,6 +10,7 @@
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "platform/PendingEvents.h"
 
 Window_PIN* Window_PIN::s_instance = nullptr;
 
@@ -144,7 +145,7 @@ void Window_PIN::Event_Open() {
   TextField1->clear();
   // The Preferences page must not show behind the dialog.
   turnMainWindowTo(0);
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   TextField1->setFocus();
 }
 

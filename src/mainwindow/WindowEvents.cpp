@@ -18,6 +18,7 @@
 #include "platform/InstallationSettings.h"
 #include "upload/Translator.h"
 #include "platform/ScopeExit.h"
+#include "platform/PendingEvents.h"
 
 namespace windowevents {
 
@@ -55,9 +56,9 @@ bool smoothScrollRunning() {
 }
 
 bool smoothScroll(W_Main& w, int step) {
-  // Pending events run between the steps, and with them the auto-repeat of
-  // a held arrow key: a scroll inside a scroll would run its 125 steps
-  // before the outer one could go on.
+  // The list repaints between the steps while the keyboard waits; any other
+  // scroll that comes due meanwhile would run its 125 steps before the outer
+  // one could go on, so it is refused.
   if (s_scrolling) return false;
   QPointer<piDogSimpleListView::ListView> list = w.piDogSimpleList;
   if (!list) return false;
@@ -66,7 +67,7 @@ bool smoothScroll(W_Main& w, int step) {
   for (int i = 0; i < SmoothScrollSteps && list; ++i) {
     list->SetScrollPositionY(list->ScrollPositionY() + step);
     list->Invalidate();
-    QCoreApplication::processEvents();
+    pendingevents::runExceptInput();
   }
   return true;
 }

@@ -15,6 +15,20 @@ std::unique_ptr<Dialogs>& slot() {
   return d;
 }
 QWidget* activeParent() { return QApplication::activeWindow(); }
+
+// The first button is the default (Return); of two or more, the last one
+// cancels: Escape and the box's close button choose it.
+QList<QPushButton*> addAnswerButtons(QMessageBox& box, const QStringList& buttons) {
+  QList<QPushButton*> made;
+  for (int i = 0; i < buttons.size(); ++i) {
+    const bool cancel = buttons.size() > 1 && i == buttons.size() - 1;
+    QPushButton* b = box.addButton(buttons[i], cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    if (i == 0) box.setDefaultButton(b);
+    if (cancel) box.setEscapeButton(b);
+    made.append(b);
+  }
+  return made;
+}
 }  // namespace
 
 Dialogs& Dialogs::current() { return *slot(); }
@@ -44,10 +58,9 @@ int DesktopDialogs::confirm(const QString& text, const QString& detail, const QS
                   activeParent());
   box.setTextFormat(Qt::PlainText);
   box.setInformativeText(detail);
-  QList<QAbstractButton*> made;
-  for (const QString& b : buttons) made.append(box.addButton(b, QMessageBox::AcceptRole));
+  const QList<QPushButton*> made = addAnswerButtons(box, buttons);
   box.exec();
-  return int(made.indexOf(box.clickedButton()));
+  return int(made.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
 }
 
 int Dialogs::caution(const QString&, const QString& text, const QStringList& buttons) {
@@ -58,16 +71,9 @@ int DesktopDialogs::caution(const QString& title, const QString& text, const QSt
   QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, nullptr);
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
-  QList<QAbstractButton*> made;
-  for (int i = 0; i < buttons.size(); ++i) {
-    const bool cancel = buttons.size() > 1 && i == buttons.size() - 1;
-    QPushButton* b = box.addButton(buttons[i], cancel ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
-    if (i == 0) box.setDefaultButton(b);
-    if (cancel) box.setEscapeButton(b);
-    made.append(b);
-  }
+  const QList<QPushButton*> made = addAnswerButtons(box, buttons);
   box.exec();
-  return int(made.indexOf(box.clickedButton()));
+  return int(made.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
 }
 
 QString DesktopDialogs::openFile(const QString& title, const QString& filter) {

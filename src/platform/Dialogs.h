@@ -20,7 +20,9 @@ public:
   virtual ~Dialogs() = default;
 
   virtual void message(const QString& text) = 0;
-  // Returns the index of the chosen button, counted from 0.
+  // Returns the index of the chosen button, counted from 0. The first is the
+  // default; of two or more, the last one cancels, and Escape or closing the
+  // box chooses it.
   virtual int confirm(const QString& text, const QString& detail, const QStringList& buttons) = 0;
   // A titled warning with its buttons, the last one the cancel button.
   // Returns the index of the chosen button, -1 for none. By default it asks

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QCryptographicHash>
 #include <chrono>
 #include <exception>
@@ -393,8 +394,10 @@ HttpResult Http::perform() {
       break;
     }
     // Events run before the poll, so bytes that arrive meanwhile still show
-    // as a ready socket below rather than being read unseen.
-    if (m_keepResponsive) QCoreApplication::processEvents();
+    // as a ready socket below rather than being read unseen. The window
+    // repaints and its timers fire; the person's input waits for the
+    // transfer, since the click that started it may still be half-handled.
+    if (m_keepResponsive) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     int waitMs = m_keepResponsive ? 10 : 50;
     if (t.readPaused) {
       // Ask the body source again soon; libcurl calls it from here.

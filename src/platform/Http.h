@@ -74,7 +74,8 @@ class Http {
   // Longest wait for the connection to open (name look-up and TLS
   // included); 0 leaves it to the idle time-out.
   void setConnectTimeoutMs(qint64 ms) { m_connectMs = ms > 0 ? ms : 0; }
-  // Let pending events of this thread run on each pass of the wait.
+  // Let pending events of this thread run on each pass of the wait, all but
+  // the person's input, which waits for the exchange to end.
   void setKeepResponsive(bool on) { m_keepResponsive = on; }
   void setHttpVersion(Version v) { m_version = v; }
   void setPlainHttpAllowed(bool on) { m_plainHttp = on; }

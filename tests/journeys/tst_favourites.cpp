@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include "app/App.h"
+#include "app/Strings.h"
 #include "catalogue/ListItem.h"
+#include "catalogue/window/FavouriteNameDialog.h"
 #include "mainwindow/W_Main.h"
 #include "support/Journey.h"
 #include "support/TestEnv.h"
@@ -10,15 +13,25 @@
 using fakeservice::FakeService;
 
 // The favourites of the Selection page as a person works with them: choose
-// a search result, show a list, press "+" to add the chosen artwork to it.
+// a search result, show a list, press "+" to add the chosen artwork to it;
+// a new list named in its dialog, filled, shown, emptied and deleted with
+// the bin, all by clicks and keys.
 class TestFavouritesJourney : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase();
   void cleanupTestCase();
   void showAListThenAddTheChosenArtwork();
+  void nameDialogEscapeAndCloseCancel_data();
+  void nameDialogEscapeAndCloseCancel();
+  void newListAddShowRemoveDelete();
 
  private:
+  QStringList listNames() const;
+  // Search, then click the card whose label starts with "ID:<key> ".
+  bool chooseCard(const QString& key);
+  static QString text(const char* key) { return Strings::text(QLatin1String(key)); }
+
   W_Main& w() { return journey::window(); }
   // Clicks the card and returns its label as drawn on it.
   QString clickCard(int index) {
@@ -101,6 +114,109 @@ void TestFavouritesJourney::showAListThenAddTheChosenArtwork() {
   QCOMPARE(journey::shownText("Label_SelectedPVX"), keyOf(second));
   QVERIFY(journey::enabled("PushButton_DelFav"));
   QVERIFY(!journey::enabled("PushButton_AddFav"));
+}
+
+QStringList TestFavouritesJourney::listNames() const {
+  QStringList names;
+  for (int i = 0; i < journey::window().PopupMenu_Fav->RowCount(); ++i)
+    names << journey::window().PopupMenu_Fav->RowText(i);
+  return names;
+}
+
+bool TestFavouritesJourney::chooseCard(const QString& key) {
+  if (!journey::click("PushButton_Search")) return false;
+  const auto cardOf = [&]() -> int {
+    for (int i = 0; i < w().piDogSimpleList->Count(); ++i)
+      if (w().piDogSimpleList->Item(i)->Label().startsWith(QStringLiteral("ID:") + key + QLatin1Char(' ')))
+        return i;
+    return -1;
+  };
+  if (!journey::waitFor([&] { return cardOf() >= 0; }) || !journey::listSettled()) return false;
+  const auto at = journey::cardInView(cardOf());
+  if (!at || !journey::click(w().piDogSimpleList, *at)) return false;
+  return journey::waitFor(
+      [&] { return journey::shownText("Label_SelectedPVX").startsWith(key + QLatin1Char(' ')); });
+}
+
+void TestFavouritesJourney::nameDialogEscapeAndCloseCancel_data() {
+  QTest::addColumn<QString>("answer");
+  QTest::newRow("Escape") << "escape";
+  QTest::newRow("close button") << "close";
+  QTest::newRow("Cancel") << "Cancel";
+}
+
+void TestFavouritesJourney::nameDialogEscapeAndCloseCancel() {
+  QFETCH(QString, answer);
+  const QStringList before = listNames();
+  journey::ModalAnswers boxes;
+  boxes.act([](QWidget*) { journey::type(QStringLiteral("Never")); });
+  if (answer == QLatin1String("escape")) boxes.escape();
+  else if (answer == QLatin1String("close")) boxes.close();
+  else boxes.press(text("Strings.Cancel"));
+  QVERIFY(journey::choose("PopupMenu_Fav", text("Strings.AddNew")));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !Window_Input::existing(); }));
+  QCOMPARE(boxes.texts, QStringList{QStringLiteral("New Favorite")});
+  QVERIFY(boxes.unexpected.isEmpty());
+  QVERIFY(boxes.leftOpen.isEmpty());
+  QCOMPARE(listNames(), before);
+  QCOMPARE(journey::shownText("PopupMenu_Fav"), text("Strings.Default"));
+}
+
+void TestFavouritesJourney::newListAddShowRemoveDelete() {
+  // A new list, named in its dialog and confirmed with Return.
+  journey::ModalAnswers boxes;
+  boxes.act([](QWidget* dialog) {
+    QCOMPARE(journey::focus(), dialog->findChild<QLineEdit*>(QStringLiteral("TextField1")));
+    journey::type(QStringLiteral("Walls"));
+  });
+  boxes.enter();
+  QVERIFY(journey::choose("PopupMenu_Fav", text("Strings.AddNew")));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !Window_Input::existing(); }));
+  QVERIFY(boxes.unexpected.isEmpty());
+  QVERIFY(listNames().contains(QStringLiteral("Walls")));
+  QCOMPARE(journey::shownText("PopupMenu_Fav"), QStringLiteral("Walls"));
+  const QString showNone = journey::shownText("PushButton_ShowFavs");
+  QVERIFY(showNone.contains(QLatin1Char('0')));
+
+  // Two artworks added to it.
+  for (const QString& key : {QStringLiteral("1_1002"), QStringLiteral("1_1001")}) {
+    QVERIFY(chooseCard(key));
+    QVERIFY(journey::enabled("PushButton_AddFav"));
+    QVERIFY(journey::click("PushButton_AddFav"));
+  }
+  QVERIFY(journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('2')));
+
+  // Shown: its two cards and nothing else.
+  QVERIFY(journey::click("PushButton_ShowFavs"));
+  QVERIFY(journey::waitFor([&] { return w().piDogSimpleList->Count() == 2; }));
+  QVERIFY(journey::listSettled());
+  QCOMPARE(journey::shownText("Label_ImagesFound"), text("Strings.Favorites") + QStringLiteral(" Walls"));
+  QStringList labels;
+  for (int i = 0; i < 2; ++i) labels << w().piDogSimpleList->Item(i)->Label();
+  QCOMPARE(labels, (QStringList{QStringLiteral("ID:1_1002"), QStringLiteral("ID:1_1001")}));
+
+  // The first removed: chosen, then the remove button; the list is shown again.
+  const auto first = journey::cardInView(0);
+  QVERIFY(first);
+  QVERIFY(journey::click(w().piDogSimpleList, *first));
+  QVERIFY(journey::waitFor([] { return journey::shownText("Label_SelectedPVX").startsWith("1_1002"); }));
+  QVERIFY(journey::enabled("PushButton_DelFav"));
+  QVERIFY(!journey::enabled("PushButton_AddFav"));
+  QVERIFY(journey::click("PushButton_DelFav"));
+  QVERIFY(journey::waitFor([&] { return w().piDogSimpleList->Count() == 1; }));
+  QVERIFY(journey::listSettled());
+  QCOMPARE(w().piDogSimpleList->Item(0)->Label(), QStringLiteral("ID:1_1001"));
+  QVERIFY(journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('1')));
+
+  // The list deleted with the bin: gone from the menu, the default chosen.
+  QVERIFY(journey::click("TrashButton"));
+  QVERIFY(journey::waitFor([&] { return !listNames().contains(QStringLiteral("Walls")); }));
+  QCOMPARE(journey::shownText("PopupMenu_Fav"), text("Strings.Default"));
+  // The default list is kept: the bin leaves it alone.
+  const QStringList kept = listNames();
+  QVERIFY(journey::click("TrashButton"));
+  QCOMPARE(listNames(), kept);
+  QVERIFY(boxes.unexpected.isEmpty());
 }
 
 TESSIVO_TEST_MAIN(TestFavouritesJourney, App)

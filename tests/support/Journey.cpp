@@ -178,10 +178,21 @@ QWidget* control(const QString& name) {
 
 // ---- Mouse -------------------------------------------------------------------------
 
+// A click into another window gives that window the keyboard, as window
+// managers do; a window behind a modal box takes nothing.
+static void clickToFocus(QWindow* window) {
+  if (window == QGuiApplication::focusWindow()) return;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal->windowHandle() != window) return;
+  QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+      window, Qt::MouseFocusReason);
+}
+
 bool click(QWidget* widget, QPoint at) {
   windowManager();
   const auto t = targetOf(widget, at);
   if (!t) return false;
+  if (!QApplication::activePopupWidget()) clickToFocus(t->window);
   QTest::mouseClick(t->window, Qt::LeftButton, Qt::NoModifier, t->local);
   return true;
 }

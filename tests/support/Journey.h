@@ -80,7 +80,9 @@ T* control(const QString& name) {
 // Each returns false (with a warning) when the control is missing or not
 // shown: a person cannot click what is not there.
 
-// A click at the control's centre, or at a point of it.
+// A click at the control's centre, or at a point of it. A click into another
+// window gives that window the keyboard, as window managers do, unless a
+// modal box holds it.
 bool click(const QString& name);
 bool click(QWidget* widget);
 bool click(QWidget* widget, QPoint at);

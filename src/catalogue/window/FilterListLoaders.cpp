@@ -9,6 +9,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/ScopeExit.h"
+#include "platform/PendingEvents.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void W_Main::PopupMenu_Publishers_Change() {
   PreviewImage = QImage();
   if (Canvas_LargePreview) Canvas_LargePreview->update();
   // The wheel and the emptied preview are drawn before the work starts.
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   if (piDogSimpleList) piDogSimpleList->RemoveAll();
   if (Label_ImagesFound) Label_ImagesFound->setText(QString());
   PVXartistInit();

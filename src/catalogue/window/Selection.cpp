@@ -9,6 +9,7 @@
 #include "catalogue/SelectedArtwork.h"
 #include "catalogue/window/SelectedFields.h"
 #include "mainwindow/W_Main.h"
+#include "platform/PendingEvents.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void W_Main::piDogSimpleList_SelectionChanged(piDogSimpleListView::ListItem* ite
   App::debuglog(QStringLiteral("Selected Index=") + QString::number(pvx_index));
   if (FavMode) {
     PushButton_confirmPVXselection->setEnabled(found);
-    QCoreApplication::processEvents();
+    pendingevents::runExceptInput();
     App::debuglog(QString());
   }
   skip = true;
@@ -84,7 +85,7 @@ void W_Main::piDogSimpleList_SelectionChanged(piDogSimpleListView::ListItem* ite
   PreviewImage = picture;
   App::debuglog(QStringLiteral("Forcing Canvas refresh"));
   Canvas_LargePreview->repaint();
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
 
   if (!found) {
     // Nothing known about this card: nothing may be confirmed or edited.

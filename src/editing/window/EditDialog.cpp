@@ -11,6 +11,7 @@
 #include "editing/EditValues.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
+#include "platform/PendingEvents.h"
 
 using Strings::text;
 
@@ -208,7 +209,7 @@ void Window_Edit::PopupMenu_CostUnit_Change() {
   const int code = costUnitCode();
   App::debuglog(costunit::pickLogLine(code));
   TextField_CostValue->setText(costunit::pickText(cost, code));
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
 }
 
 void Window_Edit::chooseTagRowIfNone() {

@@ -11,6 +11,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/ScopeExit.h"
+#include "platform/PendingEvents.h"
 
 using Strings::text;
 
@@ -121,7 +122,7 @@ void Window_Edit::pvx_Update() {
   }
   hide();
   Dialogs::current().message(shown);
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   w.PVXfirstPage = w.pageBefore;
   w.PVXsearch();
   w.pageMemory = 0;

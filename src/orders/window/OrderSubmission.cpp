@@ -22,6 +22,7 @@
 #include "printing/SizeLimits.h"
 #include "printing/window/PrintStateReader.h"
 #include "service/Requests.h"
+#include "platform/PendingEvents.h"
 
 namespace {
 // A size as the size fields show it: centimetres, or inches in inch mode,
@@ -206,7 +207,7 @@ void W_Main::PushButton_PVXorder_Action() {
     return;
   }
   PVXcertificate();
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   const bool proof = CheckBox_Proof && CheckBox_Proof->isChecked();
   Dialogs::current().message(Strings::text(proof ? QStringLiteral("Strings.PVXproofPlaced")
                                                  : QStringLiteral("Strings.PVXorderPlaced")));
@@ -216,7 +217,7 @@ void W_Main::PushButton_confirmPVXselection_Action() {
   const LogFn log = logFn();
   log(QStringLiteral("Confirm"));
   if (TextField_RLwidth) TextField_RLwidth->setText(sizeFieldText(WallArtWidth, Metric));
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   if (printfields::number(textOf(TextField_RLwidth)) == 0) {
     log(QStringLiteral("Coming from Favorites"));
     getItemDetails(captionOf(Label_SelectedPVX));
@@ -224,15 +225,15 @@ void W_Main::PushButton_confirmPVXselection_Action() {
     log(QStringLiteral("Coming from Search"));
   }
   if (TabPanel1) TabPanel1->SetValue(1);
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   // The natural size is held in centimetres; the fields show the current unit.
   if (TextField_RLheight && WallArtHeight > 0)
     TextField_RLheight->setText(sizeFieldText(WallArtHeight, Metric));
   if (TextField_RLwidth) TextField_RLwidth->setText(sizeFieldText(WallArtWidth, Metric));
   cutToLimits(*this);
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   WallArtPic = CreateRoom();
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   if (Timer_FixPVX) Timer_FixPVX->Reset();
   // Pricing follows a tenth of a second after the size check.
   QTimer::singleShot(100, this, [this] {
@@ -259,7 +260,7 @@ void W_Main::PVXstartSubmit() {
     if (!written.ok()) throw IOException(written.reason.toStdString());
     PreviewImage = picture;
     if (TextField_RLwidth) TextField_RLwidth->setText(sizeFieldText(WallArtWidth, Metric));
-    QCoreApplication::processEvents();
+    pendingevents::runExceptInput();
     if (Popup_Rooms && Popup_Rooms->SelectedRowIndex() < 0 && RoomIndex >= 0 &&
         RoomIndex < Popup_Rooms->RowCount())
       Popup_Rooms->SetSelectedRowIndex(int(RoomIndex));

@@ -8,6 +8,7 @@
 #include "platform/Guarded.h"
 #include "printing/Price.h"
 #include "service/Requests.h"
+#include "platform/PendingEvents.h"
 
 void W_Main::PVXupdatePrice() {
   guarded(logFn(), {QStringLiteral("Error PVXupdatePrice")}, [this] {
@@ -52,7 +53,7 @@ void W_Main::PVXupdatePrice() {
 void W_Main::Timer_Pricing_Action() {
   if (Label_calculatedPrice)
     Label_calculatedPrice->setText(Strings::text(QStringLiteral("Strings.PleaseWait")));
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   PVXupdatePrice();
   WallArtPic = CreateRoom();
   if (CanvasRoom) CanvasRoom->repaint();

@@ -12,6 +12,7 @@
 #include "printing/SizeCheck.h"
 #include "printing/SizeLimits.h"
 #include "printing/window/PrintStateReader.h"
+#include "platform/PendingEvents.h"
 
 namespace {
 // The hidden calculator gets the size in millimetres; skip keeps it quiet.
@@ -70,7 +71,7 @@ void W_Main::PVXcheckHeight() {
                   QStringLiteral(" on PVXcheckHeight line 42 "));
     skip = true;
     if (TextField_RLwidth) TextField_RLwidth->setText(cut.otherText);
-    QCoreApplication::processEvents();
+    pendingevents::runExceptInput();
     App::debuglog(QStringLiteral("CR fired by PVXcheckHeight"));
     WallArtPic = CreateRoom();
     return;
@@ -94,14 +95,14 @@ void W_Main::PVXcheckWidth() {
   }
   App::debuglog(QStringLiteral("Setting width to ") + MaxPrintSize);
   if (TextField_RLwidth) TextField_RLwidth->setText(cut.sideText);
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   // Events may have taken the artwork away meanwhile.
   if (PreviewImage.isNull()) return;
   skip = true;
   if (TextField_RLheight) TextField_RLheight->setText(cut.otherText);
   App::debuglog(QStringLiteral("Height set to ") + cut.otherText +
                 QStringLiteral(" on PVXcheckWidth line 47 "));
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   skip = false;
   App::debuglog(QStringLiteral("CR fired by PVXcheckWidth"));
   WallArtPic = CreateRoom();

@@ -8,6 +8,7 @@
 #include "platform/ScopeExit.h"
 #include "printing/PrintFields.h"
 #include "printing/Units.h"
+#include "platform/PendingEvents.h"
 
 namespace {
 double fieldNumber(const TextField* field) {
@@ -22,7 +23,7 @@ void W_Main::Slider_FrameSize_ValueChanged() {
     return;
   }
   TextField_RLwidth->setText(units::widthTextForSlider(Slider_FrameSize->value(), Metric));
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   if (Label_calculatedPrice) Label_calculatedPrice->setText(QString());
   App::debuglog(QStringLiteral("CR fired by Slider_FrameSize Change"));
   WallArtPic = CreateRoom();
@@ -62,7 +63,7 @@ void W_Main::TextField_RLwidth_LostFocus() {
   if (Metric)
     App::debuglog(QStringLiteral("Height set to ") + TextField_RLheight->text() +
                   QStringLiteral(" on TextField_RLwidth.LostFocus line 7 "));
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   PVXcheckWidth();
   PVXcheckSize();
   if (Timer_Pricing) Timer_Pricing->Reset();
@@ -72,7 +73,7 @@ void W_Main::TextField_RLheight_LostFocus() {
   if (!TextField_RLwidth || !TextField_RLheight || PreviewImage.isNull()) return;
   const double width = fieldNumber(TextField_RLheight) * PreviewImage.width() / PreviewImage.height();
   TextField_RLwidth->setText(units::sizeText(width, Metric));
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   PVXcheckHeight();
   PVXcheckSize();
   if (Timer_Pricing) Timer_Pricing->Reset();

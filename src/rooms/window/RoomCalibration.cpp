@@ -12,6 +12,7 @@
 #include "rooms/Calibration.h"
 #include "rooms/RoomFiles.h"
 #include "rooms/window/RoomState.h"
+#include "platform/PendingEvents.h"
 
 namespace {
 // A keystroke in the known-size field must not wait for a composition: the
@@ -92,7 +93,7 @@ void W_Main::setScale() {
   if (CanvasRoom) CanvasRoom->update();
   RoomMode = 1;
   setHelp(*this, QStringLiteral("Strings.ChooseFirst"));
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
 }
 
 void W_Main::TextField_SizeRef_TextChange() {

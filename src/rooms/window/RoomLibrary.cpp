@@ -18,6 +18,7 @@
 #include "rooms/RoomFiles.h"
 #include "rooms/RoomView.h"
 #include "rooms/window/RoomState.h"
+#include "platform/PendingEvents.h"
 
 RoomWindowState& roomState() {
   static RoomWindowState state;
@@ -66,7 +67,7 @@ void W_Main::Popup_Rooms_Change() {
   if (Popup_Rooms->RowCount() == 0) {
     log(QStringLiteral("No rooms in popup"));
     scanRooms();
-    QCoreApplication::processEvents();
+    pendingevents::runExceptInput();
     // The listing's own choice has loaded its room already.
     return;
   }
@@ -107,7 +108,7 @@ void W_Main::importRoom() {
   const QString filter =
       FileTypes::join(FileTypes::join(FileTypes1::Jpeg(), FileTypes1::ImageXTiff()), FileTypes1::Png());
   const QString chosen = Dialogs::current().openFile(QString(), FileTypes::dialogFilter(filter));
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) return;
 
   const QString roomName = roomfiles::importRoomName(chosen);

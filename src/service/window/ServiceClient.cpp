@@ -16,6 +16,7 @@
 #include "service/ServiceCall.h"
 #include "service/window/Startup.h"
 #include "service/VersionFile.h"
+#include "platform/PendingEvents.h"
 
 std::function<void(const QString& step)> W_Main::serviceStepObserver;
 
@@ -179,7 +180,7 @@ void W_Main::PushButton_PVXlogin_Action() {
     PushButton_PVXlogin->setEnabled(true);
     loginSequenceRunning = false;
   });
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
 
   step("login");
   PVXlogin();
@@ -197,7 +198,7 @@ void W_Main::PushButton_PVXlogin_Action() {
   step("setInterface");
   setInterface();
   ProgressWheel_login->setVisible(false);
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
 
   if (App::existing() && App::existing()->logSuccess) {
     Dialogs::current().message(Strings::text(QStringLiteral("Strings.login")) + QStringLiteral(" OK"));

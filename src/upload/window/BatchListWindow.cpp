@@ -13,6 +13,7 @@
 #include "platform/Guarded.h"
 #include "upload/BatchList.h"
 #include "upload/ColourWords.h"
+#include "platform/PendingEvents.h"
 
 using namespace uploadform;
 
@@ -84,7 +85,7 @@ void W_Main::PushButton_Import_Action() {
   // and whose rows were all taken can be processed.
   PushButton_processTags->setEnabled(false);
   if (!QFileInfo::exists(path)) return;
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   qDebug("importing...");
 
   const BatchImport imported = importBatchList(path, isArt, subCompanyName);

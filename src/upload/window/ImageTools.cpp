@@ -12,6 +12,7 @@
 #include "platform/ImageFiles.h"
 #include "upload/ImageFacts.h"
 #include "upload/KeyCleaner.h"
+#include "platform/PendingEvents.h"
 
 using namespace uploadform;
 
@@ -27,7 +28,7 @@ void W_Main::PushButton_showPVXfolder_Action() {
 void W_Main::PushButton_IPTC_Action() {
   const QString path = Dialogs::current().openFile(QString(), FileTypes::dialogFilter(FileTypes1::All()));
   if (path.isEmpty()) return;
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   const ImageFacts facts = readImageFacts(path);
   if (!facts.ok) {
     App::debuglog(QStringLiteral("Reading Tags"));

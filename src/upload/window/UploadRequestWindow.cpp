@@ -14,6 +14,7 @@
 #include "upload/Translator.h"
 #include "upload/UploadRequest.h"
 #include "upload/UploadTransfer.h"
+#include "platform/PendingEvents.h"
 
 namespace {
 
@@ -168,7 +169,7 @@ void W_Main::PVXrequestUpload() {
     Label_uc->setText(QStringLiteral("%1 - %2").arg(i).arg(passes));
     ProgressBar_Batch->setValue(int(qMin<qint64>(i, INT_MAX)));
     ProgressBar_Batch->repaint();
-    QCoreApplication::processEvents();
+    pendingevents::runExceptInput();
 
     const AnswerEntry& e = answer.entries.at(int(i - 1));
     FileOutcome& outcome = outcomes[int(i - 1)];

@@ -11,6 +11,7 @@
 #include "platform/Guarded.h"
 #include "platform/ScopeExit.h"
 #include "upload/UploadForm.h"
+#include "platform/PendingEvents.h"
 
 using namespace uploadform;
 
@@ -39,7 +40,7 @@ auto holdForm(W_Main& w, bool batch) {
 }
 
 void runUpload(W_Main& w) {
-  QCoreApplication::processEvents();  // the bar is drawn before the upload holds the window
+  pendingevents::runExceptInput();  // the bar is drawn before the upload holds the window
   App::debuglog(QStringLiteral("About to upload %1 Artworks").arg(w.uploadCount));
   guardedOr(
       [&w] {
@@ -67,7 +68,7 @@ void W_Main::PushButton_upload_Action() {
   choice.prompt = Strings::text(QStringLiteral("Strings.JpgTif"));
   choice.folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   const QStringList chosen = Dialogs::current().chooseFiles(choice);
-  QCoreApplication::processEvents();
+  pendingevents::runExceptInput();
   if (chosen.isEmpty() || uploadRunning) return;
 
   const qsizetype n = chosen.size();

@@ -1,0 +1,194 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTest>
+
+#include "app/App.h"
+#include "app/Strings.h"
+#include "editing/window/EditDialog.h"
+#include "mainwindow/PinDialog.h"
+#include "mainwindow/W_Main.h"
+#include "support/Journey.h"
+#include "support/TestEnv.h"
+
+using fakeservice::FakeService;
+
+// The program's own dialogs and questions answered with keys and the close
+// button, as a person does: Escape and closing cancel, Return presses the
+// default button.
+class TestDialogsJourney : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase();
+  void cleanupTestCase();
+  void editDialogEscapeCancelsReturnSends();
+  void removeQuestionCancels_data();
+  void removeQuestionCancels();
+  void removeQuestionReturnRemoves();
+  void pinDialogEscapeCancelsReturnOpens();
+
+private:
+  W_Main& w() { return journey::window(); }
+  bool chooseCard(const QString& key);
+  Window_Edit* openEditDialog();
+  bool clickTab(int index);
+  static QString text(const char* key) { return Strings::text(QLatin1String(key)); }
+
+  FakeService m_fake;
+};
+
+void TestDialogsJourney::initTestCase() {
+  QVERIFY(journey::start(m_fake));
+}
+
+void TestDialogsJourney::cleanupTestCase() {
+  m_fake.stop();
+}
+
+bool TestDialogsJourney::chooseCard(const QString& key) {
+  if (!journey::click("PushButton_Search")) return false;
+  const auto cardOf = [&]() -> int {
+    for (int i = 0; i < w().piDogSimpleList->Count(); ++i)
+      if (w().piDogSimpleList->Item(i)->Label().startsWith(QStringLiteral("ID:") + key + QLatin1Char(' ')))
+        return i;
+    return -1;
+  };
+  if (!journey::waitFor([&] { return cardOf() >= 0; }) || !journey::listSettled()) return false;
+  const auto at = journey::cardInView(cardOf());
+  if (!at || !journey::click(w().piDogSimpleList, *at)) return false;
+  return journey::waitFor(
+      [&] { return journey::shownText("Label_SelectedPVX").startsWith(key + QLatin1Char(' ')); });
+}
+
+Window_Edit* TestDialogsJourney::openEditDialog() {
+  if (!journey::click("PushButton_Edit")) return nullptr;
+  if (!journey::waitFor([] { return Window_Edit::existing() && Window_Edit::existing()->isVisible(); }))
+    return nullptr;
+  Window_Edit* d = Window_Edit::existing();
+  if (!journey::waitFor([d] { return !d->TextField_Title->text().isEmpty(); })) return nullptr;
+  // The person clicks into the title: the dialog has the keyboard.
+  if (!journey::click(d->TextField_Title) || QApplication::activeWindow() != d) return nullptr;
+  return d;
+}
+
+bool TestDialogsJourney::clickTab(int index) {
+  QTabBar* bar = w().TabPanel1->tabBar();
+  return journey::click(bar, bar->tabRect(index).center());
+}
+
+void TestDialogsJourney::editDialogEscapeCancelsReturnSends() {
+  QVERIFY(chooseCard(QStringLiteral("1_1002")));
+  m_fake.clearRequests();
+  Window_Edit* d = openEditDialog();
+  QVERIFY(d);
+  QVERIFY(journey::key(Qt::Key_Escape));
+  QVERIFY(journey::waitFor([d] { return !d->isVisible(); }));
+  QVERIFY(m_fake.requests("/core/vault/update").isEmpty());
+
+  QVERIFY(chooseCard(QStringLiteral("1_1002")));
+  d = openEditDialog();
+  QVERIFY(d);
+  journey::ModalAnswers boxes;
+  boxes.enter();  // "Artwork has been updated"
+  QVERIFY(journey::key(Qt::Key_Return));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !d->isVisible(); }));
+  QCOMPARE(boxes.texts, QStringList{text("Strings.ArtworkUpdated")});
+  QVERIFY(boxes.unexpected.isEmpty());
+  QCOMPARE(m_fake.requests("/core/vault/update").size(), 1);
+}
+
+void TestDialogsJourney::removeQuestionCancels_data() {
+  QTest::addColumn<QString>("answer");
+  QTest::newRow("Escape") << "escape";
+  QTest::newRow("close button") << "close";
+  QTest::newRow("Cancel") << "Cancel";
+}
+
+void TestDialogsJourney::removeQuestionCancels() {
+  QFETCH(QString, answer);
+  QVERIFY(chooseCard(QStringLiteral("1_1003")));
+  Window_Edit* d = openEditDialog();
+  QVERIFY(d);
+  m_fake.clearRequests();
+  journey::ModalAnswers boxes;
+  if (answer == QLatin1String("escape")) boxes.escape();
+  else if (answer == QLatin1String("close")) boxes.close();
+  else boxes.press(text("Strings.Cancel"));
+  QVERIFY(journey::click(d->PushButton_DeleteImage));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
+  QCOMPARE(boxes.texts.size(), 1);
+  QVERIFY(boxes.texts.first().startsWith(text("Strings.DoYouWantToRemove")));
+  QCOMPARE(boxes.buttons, QList<QStringList>{(QStringList{QStringLiteral("Delete"), text("Strings.Cancel")})});
+  QVERIFY(boxes.unexpected.isEmpty());
+  QVERIFY(boxes.leftOpen.isEmpty());
+  QVERIFY(m_fake.requests("/core/vault/remove").isEmpty());
+  // Still editing: the dialog stays, and Escape leaves it.
+  QVERIFY(d->isVisible());
+  QVERIFY(journey::click(d->TextField_Title));
+  QVERIFY(journey::key(Qt::Key_Escape));
+  QVERIFY(journey::waitFor([d] { return !d->isVisible(); }));
+}
+
+void TestDialogsJourney::removeQuestionReturnRemoves() {
+  QVERIFY(chooseCard(QStringLiteral("1_1003")));
+  Window_Edit* d = openEditDialog();
+  QVERIFY(d);
+  m_fake.clearRequests();
+  journey::ModalAnswers boxes;
+  boxes.enter();  // Delete, the default
+  boxes.enter();  // what the service said
+  QVERIFY(journey::click(d->PushButton_DeleteImage));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
+  QVERIFY(boxes.unexpected.isEmpty());
+  QVERIFY(journey::waitFor([&] { return m_fake.requests("/core/vault/remove").size() == 1; }));
+  const auto sent = m_fake.requests("/core/vault/remove").first().json();
+  QCOMPARE(QString::fromStdString(sent.dump()).contains(QStringLiteral("1003")), true);
+}
+
+void TestDialogsJourney::pinDialogEscapeCancelsReturnOpens() {
+  // A PIN set on the Preferences page guards the page from then on.
+  QVERIFY(clickTab(2));
+  QVERIFY(journey::waitFor([] { return journey::shown("TextField_PIN"); }));
+  QVERIFY(journey::click("TextField_PIN"));
+  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::type(QStringLiteral("4711")));
+  QVERIFY(clickTab(0));
+  QVERIFY(journey::waitFor([] { return journey::shown("PushButton_Search"); }));
+
+  // Into the dialog's field, as a person clicks there first.
+  const auto typePin = [](QWidget* dialog) {
+    journey::click(dialog->findChild<QLineEdit*>(QStringLiteral("TextField1")));
+    journey::type(QStringLiteral("4711"));
+  };
+  journey::ModalAnswers boxes;
+  boxes.act(typePin);
+  boxes.escape();
+  QVERIFY(clickTab(2));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
+  QCOMPARE(boxes.texts, QStringList{QStringLiteral("PIN Code")});
+  QVERIFY(boxes.leftOpen.isEmpty());
+  // Cancelled: the Preferences page stays shut, the tabs work.
+  QCOMPARE(w().TabPanel1->Value(), 0);
+  QVERIFY(!journey::shown("TextField_PIN"));
+  QVERIFY(w().TabPanel1->isEnabled());
+
+  // The PIN and Return: the page opens.
+  boxes.act(typePin);
+  boxes.enter();
+  QVERIFY(clickTab(2));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
+  QVERIFY(journey::waitFor([] { return journey::shown("TextField_PIN"); }));
+  QCOMPARE(w().TabPanel1->Value(), 2);
+  QVERIFY(boxes.unexpected.isEmpty());
+  QVERIFY(boxes.leftOpen.isEmpty());
+
+  // No PIN again, for whoever comes next.
+  QVERIFY(journey::click("TextField_PIN"));
+  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::key(Qt::Key_Delete));
+  QVERIFY(clickTab(0));
+}
+
+TESSIVO_TEST_MAIN(TestDialogsJourney, App)
+#include "tst_dialogs.moc"
