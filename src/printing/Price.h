@@ -29,6 +29,9 @@ struct Quote {
   double price = 0, royalty = 0, mediaCost = 0;
   QString currency;
   double total() const { return (price + royalty) + mediaCost; }
+  // Every part and the total a finite amount of at least 0: anything else
+  // (1e308 overflowing, a negative price) is no price at all.
+  bool usable() const;
 };
 // Price, Royalty and MediaCost must be numbers and Currency present;
 // throws JSONException or KeyNotFoundException otherwise.

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "platform/Exceptions.h"
+#include "platform/JsonParse.h"
 
 // A pricing value of a service answer: only a JSON number is one, so that a
 // stray text or null never turns into a price of 0.
 inline double answerNumber(const nlohmann::ordered_json& value) {
   if (value.is_number()) return value.get<double>();
-  throw JSONException("not a number: " + value.dump());
+  throw JSONException("not a number: " + jsonparse::shortText(value, 100).toStdString());
 }

@@ -48,6 +48,8 @@ private slots:
   void logoPlacement_data();
   void logoPlacement();
   void cardNoticesAndSubItems();
+  void cardWithoutPictureHoldsItsText_data();
+  void cardWithoutPictureHoldsItsText();
   void cardClickEdgesAndSelection();
   void cardMeasuring();
   void cardPaintSkipsOutsideArea();
@@ -544,6 +546,38 @@ void TestCatalogueCore::logoPlacement() {
 }
 
 // ---- Cards -------------------------------------------------------------------------
+
+void TestCatalogueCore::cardWithoutPictureHoldsItsText_data() {
+  QTest::addColumn<QString>("value");
+  QTest::newRow("missing favourite") << QStringLiteral("ID:12_34 (not available)");
+  QTest::newRow("two lines") << QStringLiteral("ID:12_34\nsecond line");
+}
+
+// Every text pixel of a card without a picture lies inside the card: the
+// last line of its text is not cut off below the card's edge.
+void TestCatalogueCore::cardWithoutPictureHoldsItsText() {
+  QFETCH(QString, value);
+  ListItem card(QStringLiteral("ID:12_34"), value);
+  card.SetWidth(260);
+  card.SetTop(0);
+  card.UpdateHeight();
+  card.SetBGColor(Qt::black);
+  card.BorderColor = Qt::black;
+  QImage canvas(300, int(card.Height()) + 60, QImage::Format_ARGB32);
+  canvas.fill(Qt::black);
+  {
+    QPainter g(&canvas);
+    card.Paint(g, QRectF(0, 0, canvas.width(), canvas.height()), 0, 0);
+  }
+  int lowest = -1;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x)
+      if (qGray(canvas.pixel(x, y)) > 128) lowest = y;
+  QVERIFY(lowest >= 0);  // the text was drawn
+  QVERIFY2(lowest < card.Height(), qPrintable(QStringLiteral("text to row %1, card %2 high")
+                                                   .arg(lowest)
+                                                   .arg(card.Height())));
+}
 
 void TestCatalogueCore::cardNoticesAndSubItems() {
   ListItem card;
