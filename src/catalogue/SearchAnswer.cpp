@@ -33,7 +33,8 @@ const ojson* optional(const ojson& o, const char* name) {
 
 // A text member as far as a person can use it; *cut tells that some was left.
 QString boundedText(const ojson& v, bool* cut) {
-  const QString t = jsonparse::shortText(v, kMaxNameChars + 1);
+  // Texts are cut while they are converted; other values read as always.
+  const QString t = v.is_string() ? jsonparse::shortText(v, kMaxNameChars + 1) : sj::text(v);
   if (t.size() <= kMaxNameChars) return t;
   *cut = true;
   return jsonparse::cut(t, kMaxNameChars);
@@ -44,7 +45,7 @@ QString boundedText(const ojson& v, bool* cut) {
 // dropped.
 QString boundedTags(const ojson& v, bool* cut) {
   if (!v.is_array()) {
-    const QString t = jsonparse::shortText(v, kMaxTags * kMaxTagChars + 1);
+    const QString t = QString::fromStdString(v.dump());
     if (t.size() <= kMaxTags * kMaxTagChars) return t;
     *cut = true;
     return QStringLiteral("{}");

@@ -53,6 +53,7 @@ class TestPrintJob : public QObject {
   void noNaturalWidthNoBody();
   void answers_data();
   void answers();
+  void hugeJobAnswer();
 };
 
 void TestPrintJob::artworkKey_data() {
@@ -248,6 +249,20 @@ void TestPrintJob::answers() {
   if (a.jobText) QCOMPARE(*a.jobText, job);
   QCOMPARE(a.count, count);
   QCOMPARE(a.refused, refused);
+}
+
+// Count 2^40 and 100,000 job numbers: the count stays within the order's
+// limit and the job text is short enough to show and log.
+void TestPrintJob::hugeJobAnswer() {
+  QByteArray raw = R"({"Count":1099511627776,"JobID":[)";
+  for (int i = 0; i < 100000; ++i) raw += (i ? ",\"J" : "\"J") + QByteArray::number(i) + '"';
+  raw += "]}";
+  const printjob::Answer a = printjob::readAnswer(102, 200, raw);
+  QCOMPARE(int(a.outcome), int(Outcome::Placed));
+  QCOMPARE(a.count, 1000);
+  QVERIFY(a.jobText.has_value());
+  QCOMPARE(a.jobText->size(), printjob::kMaxJobTextChars);
+  QVERIFY(a.jobText->startsWith(QStringLiteral("J0\",\"J1\"")));
 }
 
 TESSIVO_TEST_MAIN(TestPrintJob, QApplication)
