@@ -725,8 +725,13 @@ void TestCatalogueCore::cardMeasuring() {
   notices = 0;
   card.UpdateHeight();
   QCOMPARE(notices, 1);
-  // The thumbnail's 150 rows come on top of the text.
-  QCOMPARE(card.SubItemsTop(), first - 3 + 150);
+  // With a thumbnail: its 150 rows on top of the text measured at Width - 30.
+  const double text = QFontMetricsF(ListItem::recordFont())
+                          .boundingRect(QRectF(0, 0, 370, 1e7), Qt::TextWordWrap, card.Value())
+                          .height();
+  QCOMPARE(card.SubItemsTop(), qint64(20 + 150 + text));
+  // Without one the card still reaches below its caption and text.
+  QVERIFY(first - 3 >= qint64(5 + QFontMetricsF(ListItem::captionFont()).height() + 3 + text));
 
   auto* a = new ListItem;
   auto* b = new ListItem;

@@ -484,6 +484,7 @@ void TestOrderWindow::hugeJobAnswerKeepsTheLogSmall() {
   raw += "]}";
   QVERIFY(raw.size() < 1024 * 1024);
   m_fake.setAnswer(kSubmit, 200, raw, "application/json");
+  testenv::clearLog();
   okNotes();
   w.PushButton_PVXorder->click();
   QCOMPARE(m_fake.requests(kSubmit).size(), 1);
@@ -494,7 +495,7 @@ void TestOrderWindow::hugeJobAnswerKeepsTheLogSmall() {
   const QStringList log = logTexts();
   QVERIFY(!log.isEmpty());
   for (const QString& line : log) QVERIFY2(line.size() < 4200, qPrintable(QString::number(line.size())));
-  QVERIFY(QFileInfo(debugLogPath()).size() < 200 * 1000);
+  QVERIFY2(QFileInfo(debugLogPath()).size() < 200 * 1000, qPrintable(QString::number(QFileInfo(debugLogPath()).size()) + " bytes, lines " + QString::number(log.size())));
 }
 
 void TestOrderWindow::defaultAddress() {
