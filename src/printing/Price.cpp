@@ -50,7 +50,7 @@ double number(const Json& answer, const char* name) {
 
 bool Quote::usable() const {
   for (const double v : {price, royalty, mediaCost, total()})
-    if (!std::isfinite(v) || v < 0) return false;
+    if (!std::isfinite(v) || v < 0 || v > kMaxAmount) return false;
   return true;
 }
 

@@ -164,10 +164,17 @@ void TestBatchLimitsJourney::fileSwappedForALinkIsNotSent() {
   QCOMPARE(boxes.texts.size(), 1);
   QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("1 of 2 files were uploaded.")), qPrintable(boxes.texts[0]));
   QVERIFY2(boxes.texts[0].contains(QStringLiteral("swap.jpg: the file is a link")), qPrintable(boxes.texts[0]));
+  // One file arrived, the harbour's own bytes: nothing of the outside file.
   QCOMPARE(storagePuts(), 1);
-  QCOMPARE(m_fake.storedObject(QStringLiteral("tessivo-vault/1/Ann/swap.jpg")), std::nullopt);
-  QVERIFY(m_fake.storedObject(QStringLiteral("tessivo-vault/1/Ann/harbour.jpg")).has_value());
-  QVERIFY(m_fake.storedObject(QStringLiteral("tessivo-vault/1/Ann/harbour.jpg")) != m_secret);
+  QString key;
+  for (const auto& r : m_fake.allRequests())
+    if (r.path.startsWith(QStringLiteral("/storage/"))) key = r.path.mid(9);
+  QVERIFY2(key.endsWith(QStringLiteral("harbour.jpg")), qPrintable(key));
+  QFile harbour(m_dir.filePath("harbour.jpg"));
+  QVERIFY(harbour.open(QIODevice::ReadOnly));
+  const QByteArray harbourBytes = harbour.readAll();
+  QVERIFY(harbourBytes != m_secret);
+  QCOMPARE(m_fake.storedObject(key), std::optional<QByteArray>(harbourBytes));
   QVERIFY(boxes.unexpected.isEmpty());
 }
 

@@ -268,6 +268,11 @@ void TestPrice::unusablePricesShowNoPrice_data() {
                                   << "-";
   QTest::newRow("negative media cost")
       << QByteArray(R"({"Price":100,"Royalty":0,"MediaCost":-0.5,"Currency":"EUR"})") << "-";
+  QTest::newRow("above a trillion") << QByteArray(R"({"Price":2e12,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")
+                                    << "-";
+  QTest::newRow("a large real price")
+      << QByteArray(R"({"Price":25000,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")
+      << "EUR 25000.00 + 21% VAT = EUR 30250.00";
   QTest::newRow("zero is a price") << QByteArray(R"({"Price":0,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")
                                    << "EUR .00 + 21% VAT = EUR .00";
 }

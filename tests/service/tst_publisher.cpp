@@ -524,7 +524,7 @@ void TestPublisher::publisherMediaEndsWithOneAddNew_data() {
   QTest::newRow("cost as text")
       << QByteArray(R"({"Count":1,"Medias":[{"MediaID":"x","MediaName":"y","CostValue":"1","CostUnit":5,)"
                     R"("FixedCostValue":1,"MediaFactor":1,"Premium":false,"Available":true}]})")
-      << QStringList{"Add New"} << -1 << "Medium 1 left out: not a number: 1";
+      << QStringList{"Add New"} << -1 << "Medium 1 left out: not a number: \"1\"";
 }
 
 void TestPublisher::publisherMediaEndsWithOneAddNew() {
