@@ -66,7 +66,6 @@ QString boundedTags(const ojson& v, bool* cut) {
   return QString::fromStdString(tags.dump());
 }
 
-
 }  // namespace
 
 bool readArtworkEntry(const ojson& e, ArtworkEntry& a, QString* problem, Thumb thumb) {

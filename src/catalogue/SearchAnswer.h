@@ -11,7 +11,6 @@ namespace searchanswer {
 
 using ojson = nlohmann::ordered_json;
 
-
 // One element of the answer's "Images", with the defaults of absent members.
 struct ArtworkEntry {
   qint64 Width = 0, Height = 0, DpiX = 0;

@@ -162,8 +162,8 @@ QString cutToBytes(const QString& text, int maxBytes) {
 
 QString certificateFileName(const QString& caption, const QString& shortDate, const QString& shortTime) {
   const QString prefix = QStringLiteral("Tessivo_Print");
-  const QString suffix = safeName(QLatin1Char('_') + shortDate + QLatin1Char('_') + shortTime) +
-                         QStringLiteral(".jpg");
+  const QString suffix =
+      safeName(QLatin1Char('_') + shortDate + QLatin1Char('_') + shortTime) + QStringLiteral(".jpg");
   // The title gives way so that the whole name fits the file system.
   const int room = kMaxFileNameBytes - int((prefix + suffix).toUtf8().size());
   return prefix + cutToBytes(safeName(caption), std::max(0, room)) + suffix;
@@ -177,7 +177,8 @@ QString snapshotFileName(const QString& caption) {
     // Keep the caption's own ending (its extension) and shorten what is before it.
     const QString ending = name.mid(name.lastIndexOf(QLatin1Char('.')));
     const QString ends = cutToBytes(ending, 16);
-    name = cutToBytes(name.left(name.size() - ending.size()), kMaxFileNameBytes - int(ends.toUtf8().size())) + ends;
+    name = cutToBytes(name.left(name.size() - ending.size()), kMaxFileNameBytes - int(ends.toUtf8().size())) +
+           ends;
   }
   // Only dots would name this folder or its parent.
   if (name.count(QLatin1Char('.')) == name.size()) name.prepend(QLatin1Char('_'));

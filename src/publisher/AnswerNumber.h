@@ -10,6 +10,8 @@
 inline double answerNumber(const nlohmann::ordered_json& value) {
   if (value.is_number()) return value.get<double>();
   // Short values as written; a list or a long text only in part.
-  const bool small = !value.is_structured() && !(value.is_string() && value.get_ref<const std::string&>().size() > 100);
-  throw JSONException("not a number: " + (small ? value.dump() : jsonparse::shortText(value, 100).toStdString()));
+  const bool small =
+      !value.is_structured() && !(value.is_string() && value.get_ref<const std::string&>().size() > 100);
+  throw JSONException("not a number: " +
+                      (small ? value.dump() : jsonparse::shortText(value, 100).toStdString()));
 }

@@ -20,14 +20,14 @@ Read readMedia(const Json& answer, StringTable& table, const LogFn& log,
     QString cells[8];
     try {
       const QString read[8] = {
-        text(member(medium, "MediaID")),
-        text(member(medium, "MediaName")),
-        NumberText::Str(answerNumber(member(medium, "CostValue"))),
-        QString::number(integer(member(medium, "CostUnit"))),
-        NumberText::Str(answerNumber(member(medium, "FixedCostValue"))),
-        NumberText::Str(answerNumber(member(medium, "MediaFactor"))),
-        boolean(member(medium, "Premium")) ? QStringLiteral("True") : QStringLiteral("False"),
-        boolean(member(medium, "Available")) ? QStringLiteral("True") : QStringLiteral("False"),
+          text(member(medium, "MediaID")),
+          text(member(medium, "MediaName")),
+          NumberText::Str(answerNumber(member(medium, "CostValue"))),
+          QString::number(integer(member(medium, "CostUnit"))),
+          NumberText::Str(answerNumber(member(medium, "FixedCostValue"))),
+          NumberText::Str(answerNumber(member(medium, "MediaFactor"))),
+          boolean(member(medium, "Premium")) ? QStringLiteral("True") : QStringLiteral("False"),
+          boolean(member(medium, "Available")) ? QStringLiteral("True") : QStringLiteral("False"),
       };
       for (int c = 0; c < 8; ++c) cells[c] = read[c];
     } catch (const RuntimeException& e) {

@@ -65,7 +65,8 @@ ServiceRequest serviceRequest(Request id, const nlohmann::ordered_json& body, co
   request.markerAsWord = row.markerAsWord;
   request.parse = row.parseAnswer;
   // A page of cards with their records can be large; every other answer is small.
-  request.maxAnswerBytes = id == Request::ImageSearch ? kMaxSearchAnswerBytes : ServiceRequest::kDefaultMaxAnswerBytes;
+  request.maxAnswerBytes =
+      id == Request::ImageSearch ? kMaxSearchAnswerBytes : ServiceRequest::kDefaultMaxAnswerBytes;
   return request;
 }
 

@@ -149,8 +149,9 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
   const int overlong = overlongBatchLine(bytes, kMaxBatchLineBytes);
   if (overlong >= 0) {
     out.outcome = BatchImport::Outcome::Refused;
-    out.message = (overlong == 0 ? QStringLiteral("The header line") : QStringLiteral("Row %1").arg(overlong)) +
-                  QStringLiteral(": the line is longer than %1 KB").arg(kMaxBatchLineBytes / 1024);
+    out.message =
+        (overlong == 0 ? QStringLiteral("The header line") : QStringLiteral("Row %1").arg(overlong)) +
+        QStringLiteral(": the line is longer than %1 KB").arg(kMaxBatchLineBytes / 1024);
     return out;
   }
   const QStringList lines = batchLines(bytes);

@@ -1,10 +1,11 @@
 #include "upload/UploadTransfer.h"
 
-#include <QFileInfo>
-#include <QUrl>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QFileInfo>
+#include <QUrl>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -145,7 +146,9 @@ bool UploadCURL::openStreamInFolder(const QString& path, const QString& folder, 
   // blocking on a pipe either. What was opened must itself be a plain file.
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (why) *why = errno == ELOOP ? QStringLiteral("the file is a link") : QStringLiteral("The file cannot be opened");
+    if (why)
+      *why =
+          errno == ELOOP ? QStringLiteral("the file is a link") : QStringLiteral("The file cannot be opened");
     return false;
   }
   struct stat st {};

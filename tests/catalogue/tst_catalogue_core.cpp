@@ -228,16 +228,18 @@ void TestCatalogueCore::hostileTextsAreCut_data() {
   };
   QTest::newRow("10 MB ItemName") << withMember("ItemName", std::string(10 * 1000 * 1000, 'N'))
                                   << searchanswer::kMaxNameChars << 0 << true;
-  QTest::newRow("ItemName of 1,000 kept") << withMember("ItemName", std::string(1000, 'N')) << 1000 << 0 << false;
+  QTest::newRow("ItemName of 1,000 kept")
+      << withMember("ItemName", std::string(1000, 'N')) << 1000 << 0 << false;
   // Three bytes each: counted in characters, not bytes.
   std::string cjk;
   for (int i = 0; i < 3000; ++i) cjk += "\xE5\xA4\x9C";
-  QTest::newRow("3,000 CJK characters") << withMember("ItemName", cjk) << searchanswer::kMaxNameChars << 0 << true;
+  QTest::newRow("3,000 CJK characters")
+      << withMember("ItemName", cjk) << searchanswer::kMaxNameChars << 0 << true;
   ojson many = ojson::array();
   for (int i = 0; i < 100000; ++i) many.push_back("tag" + std::to_string(i));
   QTest::newRow("100,000 tags") << withMember("Tags", many) << 6 << searchanswer::kMaxTags << true;
-  QTest::newRow("one tag of 1 MB") << withMember("Tags", ojson::array({std::string(1000 * 1000, 't')})) << 6 << 1
-                                   << true;
+  QTest::newRow("one tag of 1 MB") << withMember("Tags", ojson::array({std::string(1000 * 1000, 't')})) << 6
+                                   << 1 << true;
 }
 
 void TestCatalogueCore::hostileTextsAreCut() {
@@ -253,14 +255,16 @@ void TestCatalogueCore::hostileTextsAreCut() {
   const ojson parsed = ojson::parse(e.Tags.isEmpty() ? std::string("[]") : e.Tags.toStdString());
   QCOMPARE(int(parsed.size()), tags);
   for (const auto& tag : parsed) QVERIFY(tag.get<std::string>().size() <= size_t(searchanswer::kMaxTagChars));
-  QCOMPARE(lines.contains(QStringLiteral("Image 1: texts cut to 1000 characters, keywords to 100 of 100")), logged);
+  QCOMPARE(lines.contains(QStringLiteral("Image 1: texts cut to 1000 characters, keywords to 100 of 100")),
+           logged);
   const artworkrecord::Record r = artworkrecord::recordOf(e);
   QVERIFY(r.full.size() < 30000);
 }
 
 // Nesting deep enough to exhaust the stack is no search answer.
 void TestCatalogueCore::deepAnswersAreNoAnswer() {
-  const QByteArray deep = R"({"Count":1,"Total":1,"Images":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+  const QByteArray deep =
+      R"({"Count":1,"Total":1,"Images":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
   const auto a = searchanswer::readSearchAnswerText(deep, 25, {});
   QCOMPARE(int(a.outcome), int(searchanswer::Outcome::NotSearchAnswer));
 }
@@ -629,9 +633,8 @@ void TestCatalogueCore::cardWithoutPictureHoldsItsText() {
     for (int x = 0; x < canvas.width(); ++x)
       if (qGray(canvas.pixel(x, y)) > 128) lowest = y;
   QVERIFY(lowest >= 0);  // the text was drawn
-  QVERIFY2(lowest < card.Height(), qPrintable(QStringLiteral("text to row %1, card %2 high")
-                                                   .arg(lowest)
-                                                   .arg(card.Height())));
+  QVERIFY2(lowest < card.Height(),
+           qPrintable(QStringLiteral("text to row %1, card %2 high").arg(lowest).arg(card.Height())));
 }
 
 void TestCatalogueCore::cardNoticesAndSubItems() {

@@ -12,8 +12,8 @@
 #include "support/Journey.h"
 #include "support/TestEnv.h"
 
-using fakeservice::Fault;
 using fakeservice::FakeService;
+using fakeservice::Fault;
 
 // Batch lists made to hurt, used as a person does on the Preferences page:
 // an overlong line, links that lead out of the list's folder, a list far
@@ -21,7 +21,7 @@ using fakeservice::FakeService;
 // own Process List button.
 class TestBatchLimitsJourney : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void init();
   void cleanupTestCase();
@@ -32,7 +32,7 @@ private slots:
   void processListStopsARunningBatch();
   void typedCharactersNeverReachTheLog();
 
-private:
+ private:
   QString writeList(const QString& name, const QByteArray& rows);
   bool importList(const QString& path);
   int storagePuts() const;
@@ -125,8 +125,9 @@ void TestBatchLimitsJourney::linkThatLeadsNowhereIsRefusedAtImport() {
   W_Main& w = journey::window();
   const QString target = m_outside.filePath("later.jpg");
   QVERIFY(QFile::link(target, m_dir.filePath("later.jpg")));
-  const QString list = writeList("dangling.csv", "dunes.jpg;Dunes;Landscape;Ann;sand;10;5;\n"
-                                                 "later.jpg;Later;Landscape;Ann;sand;10;5;\n");
+  const QString list = writeList("dangling.csv",
+                                 "dunes.jpg;Dunes;Landscape;Ann;sand;10;5;\n"
+                                 "later.jpg;Later;Landscape;Ann;sand;10;5;\n");
   journey::ModalAnswers boxes;
   boxes.enter();
   QVERIFY(importList(list));
@@ -148,8 +149,9 @@ void TestBatchLimitsJourney::fileSwappedForALinkIsNotSent() {
   W_Main& w = journey::window();
   const QString swapped = m_dir.filePath("swap.jpg");
   QVERIFY(QFile::copy(m_dir.filePath("dunes.jpg"), swapped));
-  const QString list = writeList("swap.csv", "swap.jpg;Swap;Landscape;Ann;;10;5;\n"
-                                             "harbour.jpg;Harbour;Seascape;Ann;;10;5;\n");
+  const QString list = writeList("swap.csv",
+                                 "swap.jpg;Swap;Landscape;Ann;;10;5;\n"
+                                 "harbour.jpg;Harbour;Seascape;Ann;;10;5;\n");
   journey::ModalAnswers boxes;
   QVERIFY(importList(list));
   QVERIFY(journey::waitFor([&] { return w.Listbox_tags->RowCount() == 2; }));
@@ -162,8 +164,10 @@ void TestBatchLimitsJourney::fileSwappedForALinkIsNotSent() {
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }, 20000));
   QCOMPARE(m_fake.requests(kUpload).size(), 1);
   QCOMPARE(boxes.texts.size(), 1);
-  QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("1 of 2 files were uploaded.")), qPrintable(boxes.texts[0]));
-  QVERIFY2(boxes.texts[0].contains(QStringLiteral("swap.jpg: the file is a link")), qPrintable(boxes.texts[0]));
+  QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("1 of 2 files were uploaded.")),
+           qPrintable(boxes.texts[0]));
+  QVERIFY2(boxes.texts[0].contains(QStringLiteral("swap.jpg: the file is a link")),
+           qPrintable(boxes.texts[0]));
   // One file arrived, the harbour's own bytes: nothing of the outside file.
   QCOMPARE(storagePuts(), 1);
   QString key;
@@ -184,7 +188,8 @@ void TestBatchLimitsJourney::fileSwappedForALinkIsNotSent() {
 void TestBatchLimitsJourney::longListTakesTheFirstThousandWithoutTranslatingMissingFiles() {
   W_Main& w = journey::window();
   QByteArray rows = "dunes.jpg;Dunes;Landscape;Ann;sand;10;5;\n";
-  for (int i = 1; i < 1005; ++i) rows += "gone" + QByteArray::number(i) + ".jpg;Gone;Landscape;Ann;sea;10;5;\n";
+  for (int i = 1; i < 1005; ++i)
+    rows += "gone" + QByteArray::number(i) + ".jpg;Gone;Landscape;Ann;sea;10;5;\n";
   const QString list = writeList("thousands.csv", rows);
   journey::ModalAnswers boxes;
   QVERIFY(importList(list));
@@ -195,9 +200,9 @@ void TestBatchLimitsJourney::longListTakesTheFirstThousandWithoutTranslatingMiss
   QVERIFY(journey::click("PushButton_processTags"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }, 60000));
   QCOMPARE(boxes.texts.size(), 2);
-  QCOMPARE(boxes.texts[0],
-           QStringLiteral("1005 files selected. Only the first 1000 files will be uploaded"));
-  QVERIFY2(boxes.texts[1].startsWith(QStringLiteral("1 of 1000 files were uploaded.")), qPrintable(boxes.texts[1].left(200)));
+  QCOMPARE(boxes.texts[0], QStringLiteral("1005 files selected. Only the first 1000 files will be uploaded"));
+  QVERIFY2(boxes.texts[1].startsWith(QStringLiteral("1 of 1000 files were uploaded.")),
+           qPrintable(boxes.texts[1].left(200)));
   const auto sent = m_fake.requests(kUpload);
   QCOMPARE(sent.size(), 1);
   QCOMPARE(sent[0].json()["ImageKeys"].size(), size_t(1000));
@@ -211,9 +216,10 @@ void TestBatchLimitsJourney::longListTakesTheFirstThousandWithoutTranslatingMiss
 // row: nothing is registered, and the form is ready for the next list.
 void TestBatchLimitsJourney::processListStopsARunningBatch() {
   W_Main& w = journey::window();
-  const QString list = writeList("three.csv", "dunes.jpg;Dunes;Landscape;Ann;sand;10;5;\n"
-                                              "harbour.jpg;Harbour;Seascape;Ann;boat;10;5;\n"
-                                              "cliffs.jpg;Cliffs;Seascape;Ann;rock;10;5;\n");
+  const QString list = writeList("three.csv",
+                                 "dunes.jpg;Dunes;Landscape;Ann;sand;10;5;\n"
+                                 "harbour.jpg;Harbour;Seascape;Ann;boat;10;5;\n"
+                                 "cliffs.jpg;Cliffs;Seascape;Ann;rock;10;5;\n");
   journey::ModalAnswers boxes;
   QVERIFY(importList(list));
   QVERIFY(journey::waitFor([&] { return w.Listbox_tags->RowCount() == 3; }));
@@ -259,8 +265,10 @@ void TestBatchLimitsJourney::typedCharactersNeverReachTheLog() {
   const QStringList lines = testenv::logTexts();
   QCOMPARE(lines.filter(QStringLiteral("Key: a character")).size(), 9);
   for (const QString& line : lines) {
-    QVERIFY2(!line.contains(QStringLiteral("demo")) && !line.contains(QStringLiteral("pass")), qPrintable(line));
-    for (const char* code : {"Key:100", "Key:101", "Key:109", "Key:111", "Key:45", "Key:112", "Key:97", "Key:115"})
+    QVERIFY2(!line.contains(QStringLiteral("demo")) && !line.contains(QStringLiteral("pass")),
+             qPrintable(line));
+    for (const char* code :
+         {"Key:100", "Key:101", "Key:109", "Key:111", "Key:45", "Key:112", "Key:97", "Key:115"})
       QVERIFY2(!line.contains(QLatin1String(code)), qPrintable(line));
   }
   QVERIFY(lines.contains(QStringLiteral("Key:8")));  // keys that type nothing still say which

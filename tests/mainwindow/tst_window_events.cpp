@@ -148,10 +148,14 @@ private slots:
     QTest::newRow("escape") << QString(QChar(27)) << "Key:27";
     QTest::newRow("backspace") << QString(QChar(8)) << "Key:8";
     QTest::newRow("delete") << QString(QChar(127)) << "Key:127";
-    QTest::newRow("letter") << "d" << "Key: a character";
-    QTest::newRow("digit") << "7" << "Key: a character";
-    QTest::newRow("blank") << " " << "Key: a character";
-    QTest::newRow("hyphen") << "-" << "Key: a character";
+    QTest::newRow("letter") << "d"
+                            << "Key: a character";
+    QTest::newRow("digit") << "7"
+                           << "Key: a character";
+    QTest::newRow("blank") << " "
+                           << "Key: a character";
+    QTest::newRow("hyphen") << "-"
+                            << "Key: a character";
     QTest::newRow("accented") << QString::fromUtf8("\xc3\xa9") << "Key: a character";
     QTest::newRow("emoji") << QString::fromUtf8("\xf0\x9f\x98\x80") << "Key: a character";
   }

@@ -495,7 +495,9 @@ void TestOrderWindow::hugeJobAnswerKeepsTheLogSmall() {
   const QStringList log = logTexts();
   QVERIFY(!log.isEmpty());
   for (const QString& line : log) QVERIFY2(line.size() < 4200, qPrintable(QString::number(line.size())));
-  QVERIFY2(QFileInfo(debugLogPath()).size() < 200 * 1000, qPrintable(QString::number(QFileInfo(debugLogPath()).size()) + " bytes, lines " + QString::number(log.size())));
+  QVERIFY2(QFileInfo(debugLogPath()).size() < 200 * 1000,
+           qPrintable(QString::number(QFileInfo(debugLogPath()).size()) + " bytes, lines " +
+                      QString::number(log.size())));
 }
 
 void TestOrderWindow::defaultAddress() {

@@ -100,7 +100,8 @@ void TestOrderNotes::fileLines_data() {
   const QString longName(70000, QLatin1Char('x'));
   QTest::newRow("64 KB name capped")
       << (longName.toUtf8() + "\nLeeds\n")
-      << QStringList{QString(ordernotes::kMaxAddressFieldChars, QLatin1Char('x')), "Leeds", "-", "-", "-", "-", "-"};
+      << QStringList{
+             QString(ordernotes::kMaxAddressFieldChars, QLatin1Char('x')), "Leeds", "-", "-", "-", "-", "-"};
 }
 
 void TestOrderNotes::fileLines() {

@@ -203,8 +203,8 @@ void TestPrintJob::answers_data() {
                          << "J1234" << 1 << false;
   QTest::newRow("two jobs") << 102 << 200 << QByteArray(R"({"Count":2,"JobID":["A1","B2"]})")
                             << Outcome::Placed << "A1\",\"B2" << 2 << false;
-  QTest::newRow("count above the jobs named") << 102 << 200 << QByteArray(R"({"Count":5,"JobID":["J1"]})")
-                                             << Outcome::Placed << "J1" << 1 << false;
+  QTest::newRow("count above the jobs named")
+      << 102 << 200 << QByteArray(R"({"Count":5,"JobID":["J1"]})") << Outcome::Placed << "J1" << 1 << false;
   QTest::newRow("none") << 102 << 200 << QByteArray(R"({"Count":1})") << Outcome::Unknown << "-" << 1
                         << false;
   QTest::newRow("null") << 102 << 200 << QByteArray(R"({"Count":1,"JobID":null})") << Outcome::Unknown << "-"

@@ -264,11 +264,13 @@ void TestPrice::unusablePricesShowNoPrice_data() {
       << QByteArray(R"({"Price":1e308,"Royalty":1e308,"MediaCost":0,"Currency":"EUR"})") << "-";
   QTest::newRow("1e308 alone") << QByteArray(R"({"Price":1e308,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")
                                << "-";
-  QTest::newRow("negative price") << QByteArray(R"({"Price":-100,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")
+  QTest::newRow("negative price") << QByteArray(
+                                         R"({"Price":-100,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")
                                   << "-";
   QTest::newRow("negative media cost")
       << QByteArray(R"({"Price":100,"Royalty":0,"MediaCost":-0.5,"Currency":"EUR"})") << "-";
-  QTest::newRow("above a trillion") << QByteArray(R"({"Price":2e12,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")
+  QTest::newRow("above a trillion") << QByteArray(
+                                           R"({"Price":2e12,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")
                                     << "-";
   QTest::newRow("a large real price")
       << QByteArray(R"({"Price":25000,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")

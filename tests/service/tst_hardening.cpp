@@ -5,15 +5,15 @@
 #include <QtTest>
 
 #include "app/App.h"
+#include "editing/EditValues.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Exceptions.h"
 #include "platform/Http.h"
 #include "printing/ExchangeRates.h"
 #include "service/Probe.h"
 #include "service/Requests.h"
-#include "upload/UploadRequest.h"
-#include "editing/EditValues.h"
 #include "support/ServiceWindow.h"
+#include "upload/UploadRequest.h"
 
 using fakeservice::FakeService;
 using fakeservice::Fault;
@@ -125,8 +125,8 @@ class TestHardening : public QObject {
     QCOMPARE(qint64(body.size()), size);
     m_fake.setAnswer(path, 200, body, "application/json");
     QStringList log;
-    const ServiceAnswer a = callService(Request(request), apiKeyBody(m_fake.apiKey()),
-                                        [&](const QString& line) { log << line; });
+    const ServiceAnswer a =
+        callService(Request(request), apiKeyBody(m_fake.apiKey()), [&](const QString& line) { log << line; });
     QCOMPARE(a.accepted(), taken);
     QCOMPARE(a.tooLarge, !taken);
     if (taken) {
@@ -135,7 +135,8 @@ class TestHardening : public QObject {
       QCOMPARE(a.transportCode, 23);
       QVERIFY(a.text.isEmpty());
       QVERIFY(a.json.is_null());
-      QVERIFY2(log.last().startsWith("Answer of " + path + " larger than"), qPrintable(log.join(QLatin1Char(10))));
+      QVERIFY2(log.last().startsWith("Answer of " + path + " larger than"),
+               qPrintable(log.join(QLatin1Char(10))));
     }
   }
 

@@ -266,18 +266,21 @@ class TestTranslator : public QObject {
     QTest::addColumn<int>("translatedChars");
     constexpr int deep = 100000;
     QTest::newRow("TranslatedText nested 100,000 arrays deep")
-        << "{\"TranslatedText\":" + QByteArray(deep, '[') + QByteArray(deep, ']') + "}" << "JSONException" << 0;
+        << "{\"TranslatedText\":" + QByteArray(deep, '[') + QByteArray(deep, ']') + "}"
+        << "JSONException" << 0;
     QByteArray objects;
     for (int i = 0; i < deep; ++i) objects += "{\"a\":";
     objects += "1" + QByteArray(deep, '}');
-    QTest::newRow("__type nested 100,000 objects deep")
-        << "{\"__type\":" + objects + ",\"Message\":\"m\"}" << "JSONException" << 0;
+    QTest::newRow("__type nested 100,000 objects deep") << "{\"__type\":" + objects + ",\"Message\":\"m\"}"
+                                                        << "JSONException" << 0;
     QTest::newRow("__type nested 64 deep, dumped short")
-        << "{\"__type\":" + QByteArray(63, '[') + QByteArray(63, ']') + "}" << QString(QByteArray(63, '[') + QByteArray(63, ']')) << 0;
-    QTest::newRow("900 KB text cut")
-        << "{\"TranslatedText\":\"" + QByteArray(900 * 1000, 'x') + "\"}" << "" << AWSTranslator::MaxTranslatedChars;
+        << "{\"__type\":" + QByteArray(63, '[') + QByteArray(63, ']') + "}"
+        << QString(QByteArray(63, '[') + QByteArray(63, ']')) << 0;
+    QTest::newRow("900 KB text cut") << "{\"TranslatedText\":\"" + QByteArray(900 * 1000, 'x') + "\"}"
+                                     << "" << AWSTranslator::MaxTranslatedChars;
     QTest::newRow("10 MB text refused")
-        << "{\"TranslatedText\":\"" + QByteArray(10 * 1000 * 1000, 'x') + "\"}" << "JSONException" << 0;
+        << "{\"TranslatedText\":\"" + QByteArray(10 * 1000 * 1000, 'x') + "\"}"
+        << "JSONException" << 0;
   }
   void hostileAnswers() {
     QFETCH(QByteArray, answer);

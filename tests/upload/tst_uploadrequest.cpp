@@ -1,7 +1,8 @@
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 #include <QTest>
 
 #include "platform/ImageFiles.h"
@@ -439,14 +440,22 @@ class TestUploadRequest : public QObject {
   void batchFilesAtOpen_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("plain file") << "plain.jpg" << "";
-    QTest::newRow("link to a file of the folder") << "inner.jpg" << "the file is a link";
-    QTest::newRow("link out of the folder") << "outer.jpg" << "the file is a link";
-    QTest::newRow("link that leads nowhere") << "dangling.jpg" << "the file is a link";
-    QTest::newRow("pipe") << "pipe.jpg" << "not a file";
-    QTest::newRow("folder") << "folder.jpg" << "not a file";
-    QTest::newRow("missing") << "missing.jpg" << "the file was not found";
-    QTest::newRow("file of another folder") << "../outside/secret.jpg" << "not a file of the list's folder";
+    QTest::newRow("plain file") << "plain.jpg"
+                                << "";
+    QTest::newRow("link to a file of the folder") << "inner.jpg"
+                                                  << "the file is a link";
+    QTest::newRow("link out of the folder") << "outer.jpg"
+                                            << "the file is a link";
+    QTest::newRow("link that leads nowhere") << "dangling.jpg"
+                                             << "the file is a link";
+    QTest::newRow("pipe") << "pipe.jpg"
+                          << "not a file";
+    QTest::newRow("folder") << "folder.jpg"
+                            << "not a file";
+    QTest::newRow("missing") << "missing.jpg"
+                             << "the file was not found";
+    QTest::newRow("file of another folder") << "../outside/secret.jpg"
+                                            << "not a file of the list's folder";
   }
   void batchFilesAtOpen() {
     QFETCH(QString, name);

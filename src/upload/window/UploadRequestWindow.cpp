@@ -186,7 +186,8 @@ void W_Main::PVXrequestUpload() {
     QCoreApplication::processEvents();
     if (inBatchMode && batchStopRequested) {
       log(QStringLiteral("Batch stopped before file %1").arg(i));
-      for (qint64 k = i - 1; k < outcomes.size(); ++k) outcomes[int(k)].reason = QStringLiteral("the batch was stopped");
+      for (qint64 k = i - 1; k < outcomes.size(); ++k)
+        outcomes[int(k)].reason = QStringLiteral("the batch was stopped");
       break;
     }
 
@@ -237,7 +238,8 @@ void W_Main::PVXrequestUpload() {
     transfer.idleTimeoutMs = scaledTimeoutMs(TransferIdleSeconds);
     qint64 code = 0;
     QString why = QStringLiteral("The file cannot be opened");
-    const bool opened = inBatchMode ? transfer.openStreamInFolder(path, picFolder, &why) : transfer.openStream(path);
+    const bool opened =
+        inBatchMode ? transfer.openStreamInFolder(path, picFolder, &why) : transfer.openStream(path);
     if (!opened) {
       code = 26;
       transfer.LasterrorMessage = why;
