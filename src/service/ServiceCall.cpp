@@ -6,6 +6,7 @@
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
 #include "platform/JsonParse.h"
+#include "platform/WireJson.h"
 
 namespace {
 double g_timeScale = 1.0;
@@ -111,7 +112,7 @@ ServiceAnswer ServiceCall(const ServiceRequest& request, const LogFn& log) {
   http.setHttpVersion(Http::Version::Http10);
   http.setHeader("Accept", "*/*");
   http.setHeader("Accept-Language", "en");
-  http.setBody(QByteArray::fromStdString(request.body.dump()), "application/json");
+  http.setBody(wirejson::dump(request.body), "application/json");
   http.setHeader("content-type", "application/json");
   http.setIdleTimeoutMs(scaledTimeoutMs(request.timeoutSeconds));
   http.setKeepResponsive(request.keepResponsive);
