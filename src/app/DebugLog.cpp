@@ -21,9 +21,18 @@ QString debugLogPath() {
   return folder.isEmpty() ? QString() : folder + QStringLiteral("/PVXDebugLog.txt");
 }
 
-void appendDebugLog(const QString& text) {
+QString boundedLogText(const QString& text) {
+  if (text.size() <= kMaxLogLineChars) return text;
+  qsizetype keep = kMaxLogLineChars;
+  if (text.at(keep - 1).isHighSurrogate()) --keep;
+  return text.left(keep) + QStringLiteral("... (%1 characters more)").arg(text.size() - keep);
+}
+
+void appendDebugLog(const QString& rawText) {
   const QString path = debugLogPath();
   if (path.isEmpty()) return;
+  // One line stays readable and the log small, whatever an answer held.
+  const QString text = boundedLogText(rawText);
   // The folder is the start-up's to make; while it is missing lines are lost.
   bool written = false;
   if (QFileInfo(path).dir().exists()) {

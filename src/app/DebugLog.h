@@ -10,4 +10,8 @@ QString shortDate(const QDate& date);
 // Appends one line to PVXapp/PVXDebugLog.txt; never throws, never creates the
 // folder.
 void appendDebugLog(const QString& text);
+// The text of one log line: longer texts keep their first kMaxLogLineChars
+// characters and say how many more there were.
+constexpr int kMaxLogLineChars = 4096;
+QString boundedLogText(const QString& text);
 QString debugLogPath();

@@ -152,6 +152,15 @@ qint64 ListItem::UpdateHeight() {
   TextCache& c = cache();
   c.recordMeasure.measure(m_value, double(m_width - 30), recordFont());
   m_subItemsTop = cardgeometry::contentHeight(thumbnail.isNull() ? 0 : thumbnail.height(), c.recordMeasure.height);
+  if (thumbnail.isNull() && !m_value.isEmpty()) {
+    // Without a picture the height above does not count the caption, and
+    // the text's last line (a favourite's "(not available)") would be cut
+    // off: the card reaches at least below the text as Paint places it.
+    c.caption.set(m_label, double(m_width - 15), captionFont());
+    c.recordDraw.set(m_value, kRecordDrawWidth, recordFont());
+    const qint64 textBottom = qint64(std::ceil(5 + c.caption.height + 3 + c.recordDraw.height + 2));
+    m_subItemsTop = std::max<qint64>(m_subItemsTop, textBottom);
+  }
   qint64 y = m_subItemsTop;
   for (size_t i = 0; i < SubItems.size(); ++i) {
     ListItem& sub = *SubItems[i];

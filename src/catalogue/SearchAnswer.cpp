@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/Paging.h"
+#include "platform/JsonParse.h"
 #include "service/JsonRead.h"
 #include "service/ServiceCall.h"
 
@@ -30,7 +31,40 @@ const ojson* optional(const ojson& o, const char* name) {
   return &*it;
 }
 
-QString compact(const ojson& v) { return QString::fromStdString(v.dump()); }
+// A text member as far as a person can use it; *cut tells that some was left.
+QString boundedText(const ojson& v, bool* cut) {
+  // Texts are cut while they are converted; other values read as always.
+  const QString t = v.is_string() ? jsonparse::shortText(v, kMaxNameChars + 1) : sj::text(v);
+  if (t.size() <= kMaxNameChars) return t;
+  *cut = true;
+  return jsonparse::cut(t, kMaxNameChars);
+}
+
+// A keyword list as compact JSON: at most kMaxTags keywords of at most
+// kMaxTagChars characters; a list that is no array and too long to show is
+// dropped.
+QString boundedTags(const ojson& v, bool* cut) {
+  if (!v.is_array()) {
+    const QString t = QString::fromStdString(v.dump());
+    if (t.size() <= kMaxTags * kMaxTagChars) return t;
+    *cut = true;
+    return QStringLiteral("{}");
+  }
+  ojson tags = ojson::array();
+  for (const ojson& tag : v) {
+    if (tags.size() == size_t(kMaxTags)) {
+      *cut = true;
+      break;
+    }
+    const QString t = jsonparse::shortText(tag, kMaxTagChars + 1);
+    if (t.size() > kMaxTagChars) *cut = true;
+    if (tag.is_string() || t.size() > kMaxTagChars)
+      tags.push_back(jsonparse::cut(t, kMaxTagChars).toStdString());
+    else
+      tags.push_back(tag);
+  }
+  return QString::fromStdString(tags.dump());
+}
 
 }  // namespace
 
@@ -47,30 +81,32 @@ bool readArtworkEntry(const ojson& e, ArtworkEntry& a, QString* problem, Thumb t
     }
   }
   a = ArtworkEntry();
+  bool cut = false;
   a.Width = sj::integer(e.at("Width"));
   a.Height = sj::integer(e.at("Height"));
   a.DpiX = sj::integer(e.at("DpiX"));
-  if (auto v = optional(e, "Category")) a.Category = sj::text(*v);
-  a.Reference = sj::text(e.at("Reference"));
+  if (auto v = optional(e, "Category")) a.Category = boundedText(*v, &cut);
+  a.Reference = boundedText(e.at("Reference"), &cut);
   a.ItemName = a.Reference;
-  if (auto v = optional(e, "ItemName")) a.ItemName = sj::text(*v);
+  if (auto v = optional(e, "ItemName")) a.ItemName = boundedText(*v, &cut);
   if (auto v = optional(e, "CostValueSquareMilN")) a.CostValueSquareMilN = real(*v);
   if (auto v = optional(e, "PrintLimit")) a.PrintLimit = sj::integer(*v);
   if (auto v = optional(e, "LimitedEdition")) a.LimitedEdition = sj::integer(*v);
   if (auto v = optional(e, "PremiumFactor")) a.PremiumFactor = real(*v);
   if (auto v = optional(e, "CostFactorA")) a.CostFactorA = real(*v);
   if (auto v = optional(e, "CostUnit")) a.CostUnit = sj::integer(*v);
-  if (auto v = optional(e, "Artist")) a.Artist = sj::text(*v);
+  if (auto v = optional(e, "Artist")) a.Artist = boundedText(*v, &cut);
   if (auto v = optional(e, "ImageAvailable")) a.ImageAvailable = sj::boolean(*v);
-  if (auto v = optional(e, "Tags"); v && v->is_array()) a.Tags = compact(*v);
+  if (auto v = optional(e, "Tags"); v && v->is_array()) a.Tags = boundedTags(*v, &cut);
   const std::pair<const char*, QString*> langs[] = {{"Tags_en", &a.Tags_en}, {"Tags_nl", &a.Tags_nl},
                                                    {"Tags_de", &a.Tags_de}, {"Tags_it", &a.Tags_it},
                                                    {"Tags_es", &a.Tags_es}, {"Tags_fr", &a.Tags_fr}};
   for (const auto& [key, field] : langs)
-    if (auto v = optional(e, key)) *field = compact(*v);
-  a.ImageID = sj::text(e.at("ImageID"));
-  a.PublisherID = sj::text(e.at("PublisherID"));
-  if (auto v = optional(e, "ThumbPath")) a.ThumbPath = sj::text(*v);
+    if (auto v = optional(e, key)) *field = boundedTags(*v, &cut);
+  a.ImageID = boundedText(e.at("ImageID"), &cut);
+  a.PublisherID = boundedText(e.at("PublisherID"), &cut);
+  if (auto v = optional(e, "ThumbPath")) a.ThumbPath = boundedText(*v, &cut);
+  a.textsCut = cut;
   return true;
 }
 
@@ -119,6 +155,12 @@ Answer readSearchAnswer(const ojson& answer, qint64 itemsPerPage, const LogFn& l
       logLine(log, QStringLiteral("Image %1 left out: %2").arg(i + 1).arg(problem));
       continue;
     }
+    if (entry.textsCut)
+      logLine(log, QStringLiteral("Image %1: texts cut to %2 characters, keywords to %3 of %4")
+                       .arg(i + 1)
+                       .arg(kMaxNameChars)
+                       .arg(kMaxTags)
+                       .arg(kMaxTagChars));
     logLine(log, QStringLiteral("Tags=") + entry.Tags);
     out.entries.push_back(std::move(entry));
   }
@@ -127,7 +169,7 @@ Answer readSearchAnswer(const ojson& answer, qint64 itemsPerPage, const LogFn& l
 
 Answer readSearchAnswerText(const QByteArray& text, qint64 itemsPerPage, const LogFn& log) {
   if (!containsMarker(QString::fromUtf8(text), QStringLiteral("Total"))) return {};
-  const ojson parsed = ojson::parse(text.toStdString(), nullptr, false);
+  const ojson parsed = jsonparse::parse(text);
   if (parsed.is_discarded() || !parsed.is_object()) return {};
   return readSearchAnswer(parsed, itemsPerPage, log);
 }

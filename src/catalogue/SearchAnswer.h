@@ -33,7 +33,15 @@ struct ArtworkEntry {
   QString ImageID;
   QString PublisherID;
   QString ThumbPath;
+  bool textsCut = false;  // a text or keyword list was longer than the limits below
 };
+
+// What is kept of an answer's texts: a name no person reads past a
+// thousand characters, a keyword list of a hundred short keywords. Longer
+// ones are cut (and logged) rather than slowing every later paint.
+constexpr int kMaxNameChars = 1000;
+constexpr int kMaxTags = 100;
+constexpr int kMaxTagChars = 100;
 
 // Reads one element. False, with the missing member named in *problem, when
 // the element is no object or lacks Width, Height, DpiX, Reference, ImageID,

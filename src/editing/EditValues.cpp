@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/ArtworkRecord.h"
+#include "platform/JsonParse.h"
 #include "service/ServiceCall.h"
 
 namespace editvalues {
@@ -61,12 +62,12 @@ QString shownTag(const QString& tag, bool last, bool only) {
 }  // namespace
 
 QString tagsForDisplay(const QString& tagsJson) {
-  const nlohmann::json parsed = nlohmann::json::parse(tagsJson.toStdString(), nullptr, false);
+  const nlohmann::ordered_json parsed = jsonparse::parse(tagsJson.toUtf8());
   if (parsed.is_discarded() || !parsed.is_array()) return withoutArraySyntax(tagsJson);
   if (parsed.empty()) return QStringLiteral("[]");
   QStringList shown;
   for (std::size_t i = 0; i < parsed.size(); ++i) {
-    const nlohmann::json& element = parsed[i];
+    const nlohmann::ordered_json& element = parsed[i];
     const QString tag =
         QString::fromStdString(element.is_string() ? element.get<std::string>() : element.dump());
     shown << shownTag(tag, i + 1 == parsed.size(), parsed.size() == 1);

@@ -390,6 +390,7 @@ public:
   QVector<QImage> upThumbs;
   QString picFolder;
   bool inBatchMode = false;
+  bool batchStopRequested = false;  // Process List pressed while its batch runs
   bool noteMode = false;
   QString orderReftext = QStringLiteral("-");
   bool Metric = true;

@@ -28,6 +28,12 @@ namespace {
 bool s_scrolling = false;
 }
 
+QString keyLogText(const QString& key) {
+  const int code = key.isEmpty() ? 0 : key.at(0).unicode();
+  if (code < 32 || code == 127) return QStringLiteral("Key:") + QString::number(code);
+  return QStringLiteral("Key: a character");
+}
+
 bool isTextEntry(const QWidget* widget) {
   if (!widget) return false;
   if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
@@ -116,7 +122,7 @@ bool W_Main::Event_KeyDown(const QString& key, int) {
     if (windowevents::pageTurnObserver) windowevents::pageTurnObserver(+1);
     nextPage();
   }
-  App::debuglog(QStringLiteral("Key:") + QString::number(code));
+  App::debuglog(windowevents::keyLogText(key));
   return false;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QString>
 #include <functional>
 
 class QWidget;
@@ -6,6 +7,12 @@ class W_Main;
 
 // Pieces of the main window's own event handling that tests reach directly.
 namespace windowevents {
+
+// The key line of the debug log: "Key:" and the code for keys that type
+// nothing (arrows, Return, Escape, Tab and the other control codes); for a
+// typed character only that a key was pressed, so a password typed while the
+// focus is not in its field never reaches the log.
+QString keyLogText(const QString& key);
 
 // Steps and pixels of one smooth scroll of the card list.
 constexpr int SmoothScrollSteps = 125;

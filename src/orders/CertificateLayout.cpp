@@ -1,5 +1,6 @@
 #include "orders/CertificateLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Exceptions.h"
@@ -145,15 +146,40 @@ QString safeName(const QString& text) {
   return out;
 }
 
+QString cutToBytes(const QString& text, int maxBytes) {
+  int bytes = 0;
+  qsizetype end = 0;
+  while (end < text.size()) {
+    // A character outside the basic plane is two units: kept or cut whole.
+    const qsizetype units = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+    const int size = int(text.mid(end, units).toUtf8().size());
+    if (bytes + size > maxBytes) break;
+    bytes += size;
+    end += units;
+  }
+  return text.left(end);
+}
+
 QString certificateFileName(const QString& caption, const QString& shortDate, const QString& shortTime) {
-  return QStringLiteral("Tessivo_Print") +
-         safeName(caption + QLatin1Char('_') + shortDate + QLatin1Char('_') + shortTime) +
-         QStringLiteral(".jpg");
+  const QString prefix = QStringLiteral("Tessivo_Print");
+  const QString suffix =
+      safeName(QLatin1Char('_') + shortDate + QLatin1Char('_') + shortTime) + QStringLiteral(".jpg");
+  // The title gives way so that the whole name fits the file system.
+  const int room = kMaxFileNameBytes - int((prefix + suffix).toUtf8().size());
+  return prefix + cutToBytes(safeName(caption), std::max(0, room)) + suffix;
 }
 
 QString snapshotFileName(const QString& caption) {
   QString name = safeName(caption);
-  if (!name.contains(QLatin1Char('.'))) name += QStringLiteral(".jpg");
+  if (!name.contains(QLatin1Char('.'))) {
+    name = cutToBytes(name, kMaxFileNameBytes - 4) + QStringLiteral(".jpg");
+  } else if (name.toUtf8().size() > kMaxFileNameBytes) {
+    // Keep the caption's own ending (its extension) and shorten what is before it.
+    const QString ending = name.mid(name.lastIndexOf(QLatin1Char('.')));
+    const QString ends = cutToBytes(ending, 16);
+    name = cutToBytes(name.left(name.size() - ending.size()), kMaxFileNameBytes - int(ends.toUtf8().size())) +
+           ends;
+  }
   // Only dots would name this folder or its parent.
   if (name.count(QLatin1Char('.')) == name.size()) name.prepend(QLatin1Char('_'));
   return name;

@@ -56,10 +56,17 @@ QSizeF logoPreviewSize(int width, int height);
 // A name made safe for one entry of the certificates folder: ",", "/", ":"
 // and blanks of any kind become "_"; anything but letters, digits and "._()-" is dropped.
 QString safeName(const QString& text);
-// "Tessivo_Print" + caption_date_time (made safe) + ".jpg".
+// The longest file name (in UTF-8 bytes) that common file systems take.
+constexpr int kMaxFileNameBytes = 255;
+// The text's first characters that fit in maxBytes bytes of UTF-8; never
+// half a character.
+QString cutToBytes(const QString& text, int maxBytes);
+// "Tessivo_Print" + caption_date_time (made safe) + ".jpg", at most
+// kMaxFileNameBytes bytes: a long caption (a title in CJK characters takes
+// three bytes each) is cut, the date and time always stay.
 QString certificateFileName(const QString& caption, const QString& shortDate, const QString& shortTime);
 // The Wall Art snapshot: the caption made safe, ".jpg" added when it holds
-// no "."; never "." or "..".
+// no "."; never "." or ".."; at most kMaxFileNameBytes bytes.
 QString snapshotFileName(const QString& caption);
 
 }  // namespace certificate

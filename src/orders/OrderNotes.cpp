@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace ordernotes {
 
@@ -38,12 +39,32 @@ QByteArray addressFileText(const Shipping& s) {
 
 AddressLines readAddressLines(const QByteArray& text) {
   AddressLines lines;
-  const QList<QByteArray> parts = text.split('\n');
-  for (int i = 0; i < 7 && i < parts.size(); ++i) {
-    QByteArray line = parts[i];
-    if (line.endsWith('\r')) line.chop(1);
-    if (!line.isEmpty()) lines[size_t(i)] = QString::fromUtf8(line);
+  QString decoded = QString::fromUtf8(text);
+  decoded.remove(QChar(0));  // NUL ends a text where the fields go
+  size_t index = 0;
+  QString current;
+  bool open = false;
+  auto take = [&] {
+    if (index < lines.size() && !current.isEmpty()) {
+      qsizetype keep = std::min<qsizetype>(current.size(), kMaxAddressFieldChars);
+      if (keep < current.size() && current.at(keep - 1).isHighSurrogate()) --keep;
+      lines[index] = current.left(keep);
+    }
+    ++index;
+    current.clear();
+    open = false;
+  };
+  for (qsizetype i = 0; i < decoded.size() && index < lines.size(); ++i) {
+    const QChar c = decoded.at(i);
+    if (c == QChar(13) || c == QChar(10)) {
+      take();
+      if (c == QChar(13) && i + 1 < decoded.size() && decoded.at(i + 1) == QChar(10)) ++i;
+    } else {
+      current += c;
+      open = true;
+    }
   }
+  if (open) take();
   return lines;
 }
 

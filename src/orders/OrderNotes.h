@@ -27,8 +27,10 @@ QString orderReference(const QString& userName, const QString& reference);
 QByteArray addressFileText(const Shipping& s);
 
 // The file's lines for the seven fields; an empty optional where the line is
-// empty or missing (that field keeps its text). Lines past the seventh are
-// never read.
+// empty or missing (that field keeps its text). Lines end at CR LF, LF or a
+// lone CR; NUL characters are dropped and each field keeps at most
+// kMaxAddressFieldChars characters. Lines past the seventh are never read.
+constexpr int kMaxAddressFieldChars = 256;
 using AddressLines = std::array<std::optional<QString>, 7>;
 AddressLines readAddressLines(const QByteArray& text);
 

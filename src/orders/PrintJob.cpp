@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/JsonParse.h"
 #include "platform/NumberText.h"
 #include "printing/PrintFields.h"
 #include "service/JsonRead.h"
@@ -200,7 +201,10 @@ Answer readAnswer(int transportCode, int httpStatus, const QByteArray& raw) {
     const std::optional<QString> job = jobTextOf(parsed.at("JobID"));
     const bool namesJob = job && parsed.at("JobID").size() > 0;
     if (namesJob && a.count >= 1) {
-      a.jobText = job;
+      // No more jobs counted than the answer names.
+      a.count = int(std::min<qint64>(a.count, qint64(parsed.at("JobID").size())));
+      // A job number is short; a list of thousands is no name to show or log.
+      a.jobText = jsonparse::cut(*job, kMaxJobTextChars);
       a.outcome = Outcome::Placed;
       return a;
     }

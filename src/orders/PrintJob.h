@@ -83,6 +83,9 @@ struct Answer {
 // Reads an answer of the service. transportCode is the HTTP layer's code
 // (102: an answer came), httpStatus the answer's status, raw the body as it
 // came. A transport failure before anything was sent is NotPlaced.
+// A placed job's text is cut to kMaxJobTextChars characters: job numbers
+// are short, and the text is logged once per counted job.
+constexpr int kMaxJobTextChars = 100;
 Answer readAnswer(int transportCode, int httpStatus, const QByteArray& raw);
 
 // The job text of a "JobID" value: its compact JSON less the first `["` and

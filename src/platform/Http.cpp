@@ -61,6 +61,7 @@ struct Http::Transfer {
   bool timedOut = false;
   bool readPaused = false;  // the body source had nothing ready yet
   bool cancelled = false;
+  qint64 maxBody = -1;
   std::atomic_bool* cancel = nullptr;
   std::exception_ptr error;
   std::function<qint64(char*, qint64)>* read = nullptr;
@@ -91,7 +92,12 @@ struct Http::Transfer {
   static size_t onWrite(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Transfer*>(user);
     try {
-      self->result.body.append(data, int(size * count));
+      const qint64 n = qint64(size * count);
+      if (self->maxBody >= 0 && self->result.body.size() + n > self->maxBody) {
+        self->result.bodyTooLarge = true;
+        return 0;  // libcurl ends the transfer with a write error
+      }
+      self->result.body.append(data, qsizetype(n));
       return size * count;
     } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
@@ -265,6 +271,7 @@ HttpResult Http::perform() {
   t.easy = h.easy;
   t.idleMs = m_idleMs;
   t.cancel = m_cancel.get();
+  t.maxBody = m_maxBody;
   t.read = &m_sourceRead;
   t.rewind = &m_sourceRewind;
   t.progress = &m_progress;

@@ -19,6 +19,8 @@ struct HttpResult {
   QList<QPair<QByteArray, QByteArray>> headers;
   // True once the empty line that ends a response's header block arrived.
   bool headerBlockComplete = false;
+  // The body outgrew the exchange's limit; the transfer ended there (code 23).
+  bool bodyTooLarge = false;
 
   static constexpr int Completed = 102;
   bool completed() const { return transportCode == Completed; }
@@ -74,6 +76,9 @@ class Http {
   // Longest wait for the connection to open (name look-up and TLS
   // included); 0 leaves it to the idle time-out.
   void setConnectTimeoutMs(qint64 ms) { m_connectMs = ms > 0 ? ms : 0; }
+  // Bytes of the answer body taken at most; one more ends the exchange with
+  // libcurl's write error (23) and bodyTooLarge. Below 0: no limit.
+  void setMaxBodyBytes(qint64 bytes) { m_maxBody = bytes; }
   // Let pending events of this thread run on each pass of the wait, all but
   // the person's input, which waits for the exchange to end.
   void setKeepResponsive(bool on) { m_keepResponsive = on; }
@@ -115,6 +120,7 @@ class Http {
   std::function<void(qint64, qint64, qint64, qint64)> m_progress;
   qint64 m_idleMs = 0;
   qint64 m_connectMs = 0;
+  qint64 m_maxBody = -1;
   bool m_keepResponsive = false;
   Version m_version = Version::Default;
   bool m_plainHttp = false;

@@ -29,6 +29,8 @@ void URLConnection::SendWithTimeoutMs(const QString& method, const QString& url,
   http->setMethod(method.toUtf8());
   http->setUrl(url);
   http->setIdleTimeoutMs(timeoutMs);
+  // Exchange rates and the like: a small answer; a huge one is refused.
+  http->setMaxBodyBytes(kMaxAnswerBytes);
   auto cancel = std::make_shared<std::atomic_bool>(false);
   http->setCancelFlag(cancel);
   m_cancels.push_back(cancel);

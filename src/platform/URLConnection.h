@@ -20,6 +20,8 @@ class URLConnection : public QObject {
   // The same with the time-out in milliseconds, for tests.
   void SendWithTimeoutMs(const QString& method, const QString& url, qint64 timeoutMs);
   bool IsBusy() const { return m_pending > 0; }
+  // A longer answer ends the exchange as failed (libcurl code 23).
+  static constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
  signals:
   void ContentReceived(const QString& url, int httpStatus, const QByteArray& content);
   void Error(const QString& message);

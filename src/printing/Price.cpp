@@ -1,5 +1,7 @@
 #include "printing/Price.h"
 
+#include <cmath>
+
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 #include "printing/PrintFields.h"
@@ -45,6 +47,12 @@ double number(const Json& answer, const char* name) {
   throw JSONException(std::string("not a number: ") + name);
 }
 }  // namespace
+
+bool Quote::usable() const {
+  for (const double v : {price, royalty, mediaCost, total()})
+    if (!std::isfinite(v) || v < 0 || v > kMaxAmount) return false;
+  return true;
+}
 
 Quote readQuote(const Json& answer) {
   Quote q;

@@ -29,6 +29,11 @@ struct Quote {
   double price = 0, royalty = 0, mediaCost = 0;
   QString currency;
   double total() const { return (price + royalty) + mediaCost; }
+  // Every part and the total an amount from 0 to kMaxAmount: anything else
+  // (1e308, which the VAT turns into infinity, a negative price) is no price.
+  bool usable() const;
+  // Far above any print; below it a double still holds every cent exactly.
+  static constexpr double kMaxAmount = 1e12;
 };
 // Price, Royalty and MediaCost must be numbers and Currency present;
 // throws JSONException or KeyNotFoundException otherwise.

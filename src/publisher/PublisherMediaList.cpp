@@ -1,5 +1,6 @@
 #include "publisher/PublisherMediaList.h"
 
+#include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 #include "publisher/AnswerNumber.h"
 #include "service/JsonRead.h"
@@ -11,18 +12,28 @@ using namespace servicejson;
 Read readMedia(const Json& answer, StringTable& table, const LogFn& log,
                const std::function<void(const QString& name)>& listed) {
   int stored = 0;
+  int seen = 0;
   Read read = medialist::walkMedias(answer, log, [&](const Json& medium) {
-    // Every member is read before the row is written.
-    const QString cells[8] = {
-        text(member(medium, "MediaID")),
-        text(member(medium, "MediaName")),
-        NumberText::Str(answerNumber(member(medium, "CostValue"))),
-        QString::number(integer(member(medium, "CostUnit"))),
-        NumberText::Str(answerNumber(member(medium, "FixedCostValue"))),
-        NumberText::Str(answerNumber(member(medium, "MediaFactor"))),
-        boolean(member(medium, "Premium")) ? QStringLiteral("True") : QStringLiteral("False"),
-        boolean(member(medium, "Available")) ? QStringLiteral("True") : QStringLiteral("False"),
-    };
+    ++seen;
+    // Every member is read before the row is written; one medium the
+    // service sent wrong costs that row only.
+    QString cells[8];
+    try {
+      const QString read[8] = {
+          text(member(medium, "MediaID")),
+          text(member(medium, "MediaName")),
+          NumberText::Str(answerNumber(member(medium, "CostValue"))),
+          QString::number(integer(member(medium, "CostUnit"))),
+          NumberText::Str(answerNumber(member(medium, "FixedCostValue"))),
+          NumberText::Str(answerNumber(member(medium, "MediaFactor"))),
+          boolean(member(medium, "Premium")) ? QStringLiteral("True") : QStringLiteral("False"),
+          boolean(member(medium, "Available")) ? QStringLiteral("True") : QStringLiteral("False"),
+      };
+      for (int c = 0; c < 8; ++c) cells[c] = read[c];
+    } catch (const RuntimeException& e) {
+      logLine(log, QStringLiteral("Medium %1 left out: %2").arg(seen).arg(QString::fromUtf8(e.what())));
+      return;
+    }
     const int row = stored;
     table.growTo(row);
     for (int c = 0; c < 8; ++c) table(row, c) = cells[c];

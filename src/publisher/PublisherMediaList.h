@@ -31,8 +31,8 @@ using Read = medialist::Read;
 
 // Reads "Count" and the first min(Count, listed) media into the table from
 // row 0 on, growing it as needed; each medium's row is written whole, then
-// listed(name) runs for it. Logs as it goes. Throws on a missing member or a
-// value of the wrong kind; the media before it stay.
+// listed(name) runs for it. Logs as it goes. A medium with a missing member
+// or a value of the wrong kind is left out with a log line; the others stay.
 Read readMedia(const Json& answer, StringTable& table, const LogFn& log,
                const std::function<void(const QString& name)>& listed);
 

@@ -142,8 +142,9 @@ QVector<RoomRow> listFolder(const QString& folder, const LogFn& log) {
   logLine(log,
           QStringLiteral("Found %1 rooms in %2").arg(entries.size()).arg(QDir::toNativeSeparators(folder)));
   QStringList paths;
+  // Files only: a folder named like a photo is no room.
   for (const QFileInfo& e : entries)
-    if (e.exists() || e.isSymLink()) paths << e.absoluteFilePath();
+    if (e.isFile() || (e.isSymLink() && !e.exists())) paths << e.absoluteFilePath();
   return rowsFor(paths);
 }
 

@@ -64,6 +64,9 @@ ServiceRequest serviceRequest(Request id, const nlohmann::ordered_json& body, co
   if (row.marker) request.marker = QString::fromLatin1(row.marker);
   request.markerAsWord = row.markerAsWord;
   request.parse = row.parseAnswer;
+  // A page of cards with their records can be large; every other answer is small.
+  request.maxAnswerBytes =
+      id == Request::ImageSearch ? kMaxSearchAnswerBytes : ServiceRequest::kDefaultMaxAnswerBytes;
   return request;
 }
 

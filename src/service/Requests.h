@@ -45,6 +45,10 @@ struct RequestRow {
 
 const RequestRow& requestRow(Request id);
 
+// The largest answer read from the image search; other answers stop at
+// ServiceRequest::kDefaultMaxAnswerBytes.
+constexpr qint64 kMaxSearchAnswerBytes = 64 * 1024 * 1024;
+
 struct CallOptions {
   int sessionTimeoutSeconds = 5;
   bool keepResponsive = false;

@@ -38,6 +38,7 @@ bool query(const QString& user, const QString& password, double timeoutSeconds, 
   http.setHeader("Accept-Language", "en");
   http.setBody(requestBody(user, password), "application/x-www-form-urlencoded");
   http.setIdleTimeoutMs(scaledTimeoutMs(timeoutSeconds));
+  http.setMaxBodyBytes(1024 * 1024);  // a short answer; a huge one is refused
   const HttpResult result = http.perform();
   if (result.transportCode == 0) logLine(log, QStringLiteral("OK"));
   const QString answer = percentDecode(result.body);

@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
+#include "platform/JsonParse.h"
 #include "platform/WireJson.h"
 
 namespace {
@@ -20,24 +21,13 @@ void decodeValues(nlohmann::ordered_json& value) {
   }
 }
 
-// Deeper answers are refused as a parse error. No answer of the service comes
-// near it, and every walk over a parsed answer (decoding, copying, writing it
-// out) goes down one call per level: a few hundred kilobytes of brackets would
-// otherwise end the program on its stack.
-constexpr int kMaxAnswerDepth = 64;
-
 // Parses without throwing on malformed text (a discarded value then), but
-// throws JSONException as soon as a container opens deeper than the limit.
+// throws JSONException for an answer nested deeper than the one limit.
 nlohmann::ordered_json parseBounded(const std::string& text) {
-  using Json = nlohmann::ordered_json;
-  const Json::parser_callback_t refuseDeep = [](int depth, Json::parse_event_t event, Json&) {
-    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-        depth >= kMaxAnswerDepth)
-      throw JSONException("JSON parse error: nested deeper than " + std::to_string(kMaxAnswerDepth) +
-                          " levels");
-    return true;
-  };
-  return Json::parse(text, refuseDeep, false);
+  jsonparse::Failure failure = jsonparse::Failure::None;
+  nlohmann::ordered_json parsed = jsonparse::parse(text, &failure);
+  if (failure == jsonparse::Failure::TooDeep) throw JSONException(jsonparse::tooDeepMessage());
+  return parsed;
 }
 
 bool hexDigit(char c) {
@@ -126,6 +116,7 @@ ServiceAnswer ServiceCall(const ServiceRequest& request, const LogFn& log) {
   http.setHeader("content-type", "application/json");
   http.setIdleTimeoutMs(scaledTimeoutMs(request.timeoutSeconds));
   http.setKeepResponsive(request.keepResponsive);
+  http.setMaxBodyBytes(request.maxAnswerBytes);
   const HttpResult result = http.perform();
 
   ServiceAnswer answer;
@@ -135,6 +126,15 @@ ServiceAnswer ServiceCall(const ServiceRequest& request, const LogFn& log) {
   const QString line =
       answer.accepted() ? request.acceptedLog : request.refusedPrefix + QString::number(answer.transportCode);
   if (!line.isEmpty()) logLine(log, line);
+  if (result.bodyTooLarge) {
+    // Nothing of it is read: a cut answer could look whole to a reader.
+    answer.tooLarge = true;
+    answer.markerFound = !request.marker;
+    logLine(log, QStringLiteral("Answer of %1 larger than %2 bytes: refused as unreadable")
+                     .arg(request.path)
+                     .arg(request.maxAnswerBytes));
+    return answer;
+  }
 
   const bool decodeFirst = request.decode && !request.decodeAfterMarker;
   answer.text = decodeFirst ? percentDecode(result.body) : QString::fromUtf8(result.body);

@@ -22,6 +22,9 @@ struct ServiceRequest {
   std::optional<QString> marker;     // tested ignoring letter case
   bool markerAsWord = false;         // the marker must stand as a word of its own
   bool parse = true;                 // parse the answer as JSON once the marker is found
+  // A longer answer is refused as unreadable: transport code 23, no text.
+  qint64 maxAnswerBytes = kDefaultMaxAnswerBytes;
+  static constexpr qint64 kDefaultMaxAnswerBytes = 1024 * 1024;
 };
 
 struct ServiceAnswer {
@@ -32,6 +35,7 @@ struct ServiceAnswer {
   nlohmann::ordered_json json;       // parsed when the marker was found (or none asked) and asked for
   bool accepted() const;             // transport code in the accepted set
   bool zeroAccepted = false;         // the request accepted code 0 as well
+  bool tooLarge = false;             // the answer outgrew maxAnswerBytes and was dropped
 };
 
 // The body of a request that sends nothing but the API key.

@@ -57,6 +57,7 @@ QString VersionFileClient::CheckVersion() {
   http.setAwsSigV4(AWSaccessKeyId, AWSSecretAccessKey, region, QStringLiteral("s3"));
   http.setConnectTimeoutMs(scaledTimeoutMs(versioncheck::ConnectTimeoutSeconds));
   http.setIdleTimeoutMs(scaledTimeoutMs(versioncheck::IdleTimeoutSeconds));
+  http.setMaxBodyBytes(1024 * 1024);  // a few lines; more is no version file
   const HttpResult result = http.perform();
   TransportCode = result.transportCode;
   HttpStatus = result.httpStatus;

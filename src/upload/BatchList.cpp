@@ -41,6 +41,24 @@ QStringList batchLines(const QByteArray& bytes) {
   return lines;
 }
 
+int overlongBatchLine(const QByteArray& bytes, int maxBytes) {
+  int row = 0;  // artwork rows so far, as the import counts them
+  bool header = true;
+  qsizetype start = 0;
+  const qsizetype size = bytes.size();
+  for (qsizetype i = 0; i <= size; ++i) {
+    const bool end = i == size || bytes.at(i) == '\r' || bytes.at(i) == '\n';
+    if (!end) continue;
+    const qsizetype length = i - start;
+    if (!header && length > 0) ++row;
+    if (length > maxBytes) return header ? 0 : row;
+    if (i < size) header = false;
+    if (i + 1 < size && bytes.at(i) == '\r' && bytes.at(i + 1) == '\n') ++i;
+    start = i + 1;
+  }
+  return -1;
+}
+
 QStringList batchFields(const QString& line) {
   return line.split(QLatin1Char(';'));
 }
@@ -118,8 +136,25 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
     out.message = QStringLiteral("The list file cannot be read: %1").arg(QFileInfo(listPath).fileName());
     return out;
   }
-  const QStringList lines = batchLines(file.readAll());
+  // The limits are checked on the bytes, before any text is made of them.
+  if (file.size() > kMaxBatchListBytes) {
+    out.outcome = BatchImport::Outcome::Refused;
+    out.message = QStringLiteral("The list file is larger than %1 MB: %2")
+                      .arg(kMaxBatchListBytes / (1024 * 1024))
+                      .arg(QFileInfo(listPath).fileName());
+    return out;
+  }
+  const QByteArray bytes = file.read(kMaxBatchListBytes);
   file.close();
+  const int overlong = overlongBatchLine(bytes, kMaxBatchLineBytes);
+  if (overlong >= 0) {
+    out.outcome = BatchImport::Outcome::Refused;
+    out.message =
+        (overlong == 0 ? QStringLiteral("The header line") : QStringLiteral("Row %1").arg(overlong)) +
+        QStringLiteral(": the line is longer than %1 KB").arg(kMaxBatchLineBytes / 1024);
+    return out;
+  }
+  const QStringList lines = batchLines(bytes);
   if (lines.isEmpty()) return out;
   if (!isBatchHeader(lines.first())) {
     out.outcome = BatchImport::Outcome::BadHeader;
@@ -140,6 +175,13 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
     const QString path = folder.filePath(name);
     QImage thumbnail;
     const QFileInfo info(path);
+    if (info.isSymLink() && !info.exists()) {
+      // A link that leads nowhere now could lead anywhere at upload time.
+      out = BatchImport();
+      out.outcome = BatchImport::Outcome::Refused;
+      out.message = rowName(row, name) + QStringLiteral(": a link that leads nowhere");
+      return out;
+    }
     if (info.exists() && QFileInfo(info.canonicalFilePath()).absolutePath() != folder.canonicalPath()) {
       // A link that leads out of the folder.
       out = BatchImport();

@@ -18,6 +18,16 @@ constexpr int kThumbnailSide = 50;
 // ending at CR LF, LF or CR. A line end at the very end makes no empty line.
 QStringList batchLines(const QByteArray& bytes);
 
+// The limits of a list file, far above any list a person makes (1,000 rows
+// are uploaded at most): a refused list is never shown.
+constexpr qint64 kMaxBatchListBytes = 64 * 1024 * 1024;
+constexpr int kMaxBatchLineBytes = 64 * 1024;
+
+// The first line of the file's bytes longer than maxBytes (its line end not
+// counted): 0 for the header, n for the n-th artwork row (blank lines are no
+// rows); -1 when every line fits.
+int overlongBatchLine(const QByteArray& bytes, int maxBytes);
+
 // A line cut at every ";"; quotes and blanks belong to the fields.
 QStringList batchFields(const QString& line);
 
@@ -47,9 +57,10 @@ struct BatchImport {
 
 // Reads a list file and the pictures it names from the list's own folder. A
 // header that does not match, a row naming something other than a plain file
-// name, or a picture that is not a readable JPEG or TIFF refuses the whole
-// list: no row of it is kept. A missing picture only leaves its row without
-// a thumbnail.
+// name, a link that leads nowhere or out of the folder, a picture that is
+// not a readable JPEG or TIFF, a file over kMaxBatchListBytes or a line over
+// kMaxBatchLineBytes refuses the whole list: no row of it is kept. A missing
+// picture only leaves its row without a thumbnail.
 BatchImport importBatchList(const QString& listPath, bool isArt, const QString& companyName);
 
 // A picture file's thumbnail, read by its content (JPEG or TIFF only).

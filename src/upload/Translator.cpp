@@ -4,16 +4,16 @@
 
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
+#include "platform/JsonParse.h"
 #include "platform/WireJson.h"
 #include "service/ServiceCall.h"
 
 namespace {
 
-QString memberText(const nlohmann::ordered_json& object, const char* name) {
+QString memberText(const nlohmann::ordered_json& object, const char* name, int maxChars) {
   const auto it = object.find(name);
   if (it == object.end() || it->is_null()) return {};
-  if (it->is_string()) return QString::fromStdString(it->get<std::string>());
-  return QString::fromStdString(it->dump());
+  return jsonparse::shortText(*it, maxChars);
 }
 
 }  // namespace
@@ -68,20 +68,26 @@ QByteArray AWSTranslator::requestBody(const QString& source, const QString& targ
 
 bool AWSTranslator::readAnswer(const QByteArray& body) {
   if (body.trimmed().isEmpty()) return true;  // no answer: all three stay empty
-  const auto answer = nlohmann::ordered_json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+  jsonparse::Failure failure = jsonparse::Failure::None;
+  const auto answer = jsonparse::parse(body, &failure);
   if (answer.is_discarded() || !answer.is_object()) {
     ErrorType = QStringLiteral("JSONException");
-    ErrorMessage = QStringLiteral("The translation answer is not a JSON object");
+    ErrorMessage = failure == jsonparse::Failure::TooDeep
+                       ? QString::fromStdString(jsonparse::tooDeepMessage())
+                       : QStringLiteral("The translation answer is not a JSON object");
     return false;
   }
-  TranslatedText = memberText(answer, "TranslatedText");
-  ErrorType = memberText(answer, "__type");
-  ErrorMessage = memberText(answer, "Message");
+  const QString translated = memberText(answer, "TranslatedText", MaxTranslatedChars + 1);
+  TranslatedText = jsonparse::cut(translated, MaxTranslatedChars);
+  TranslationCut = translated.size() > MaxTranslatedChars;
+  ErrorType = memberText(answer, "__type", MaxErrorChars);
+  ErrorMessage = memberText(answer, "Message", MaxErrorChars);
   return true;
 }
 
 void AWSTranslator::Translate() {
   TranslatedText.clear();
+  TranslationCut = false;
   ErrorType.clear();
   ErrorMessage.clear();
   TransportCode = 0;
@@ -117,9 +123,15 @@ void AWSTranslator::Translate() {
   http.setAwsSigV4(AWSAccessKeyId, AWSSecretAccessKey, AWSRegion, QStringLiteral("translate"));
   http.setConnectTimeoutMs(scaledTimeoutMs(ConnectTimeoutSeconds));
   http.setIdleTimeoutMs(scaledTimeoutMs(IdleTimeoutSeconds));
+  http.setMaxBodyBytes(MaxAnswerBytes);
   const HttpResult result = http.perform();
   TransportCode = result.transportCode;
   HttpStatus = result.httpStatus;
+  if (result.bodyTooLarge) {
+    ErrorType = QStringLiteral("JSONException");
+    ErrorMessage = QStringLiteral("The translation answer is larger than %1 bytes").arg(MaxAnswerBytes);
+    return;
+  }
   if (!result.completed()) {
     // A failed exchange is told apart from an empty translation.
     ErrorType = QString::number(result.transportCode);

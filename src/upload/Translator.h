@@ -21,6 +21,7 @@ class AWSTranslator {
   // the libcurl code as text when the exchange failed, "JSONException" for
   // an answer that is not a JSON object, else the service's "__type".
   QString TranslatedText;
+  bool TranslationCut = false;  // the answer's text was longer than MaxTranslatedChars
   QString ErrorType;
   QString ErrorMessage;
   // English language name -> language code. A copy taken earlier keeps its
@@ -46,6 +47,12 @@ class AWSTranslator {
   bool readAnswer(const QByteArray& body);
   // ErrorType and ErrorMessage with the credential pair masked, for the log.
   QString errorForLog() const;
+
+  // What is read of an answer: a keyword list is far shorter than either;
+  // a bigger answer is refused as unreadable, a longer text cut.
+  static constexpr qint64 MaxAnswerBytes = 1024 * 1024;
+  static constexpr int MaxTranslatedChars = 20000;
+  static constexpr int MaxErrorChars = 1000;
 
   static constexpr int ConnectTimeoutSeconds = 10;
   static constexpr int IdleTimeoutSeconds = 15;

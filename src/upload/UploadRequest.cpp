@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/JsonParse.h"
 #include "platform/NumberText.h"
 #include "service/JsonRead.h"
 #include "upload/ArtistCost.h"
@@ -108,7 +109,7 @@ QStringList sourceTags(const QString& tagText) {
 QStringList colourWords(const QString& colourKeywords) {
   if (colourKeywords.isEmpty()) return {};
   const std::string list = "[" + utf8(colourKeywords) + "]";
-  const ojson parsed = ojson::parse(list, nullptr, false);
+  const ojson parsed = jsonparse::parse(list);
   QStringList words;
   if (!parsed.is_discarded() && parsed.is_array()) {
     for (const auto& word : parsed)
@@ -125,8 +126,18 @@ QStringList translatedTags(const QString& translated, const QString& code) {
   text.replace(QStringLiteral(", "), QStringLiteral(","));
   if (code.compare(QLatin1String("de"), Qt::CaseInsensitive) == 0) text.remove(QLatin1Char('\\'));
   QStringList pieces = text.split(QLatin1Char(','));
-  for (QString& piece : pieces) piece = piece.toLower();
+  if (pieces.size() > kMaxTranslatedTags) pieces.erase(pieces.begin() + kMaxTranslatedTags, pieces.end());
+  for (QString& piece : pieces) piece = jsonparse::cut(piece, kMaxTranslatedTagChars).toLower();
   return pieces;
+}
+
+bool translatedTagsCut(const QString& translated) {
+  QString text = translated;
+  text.replace(QStringLiteral(", "), QStringLiteral(","));
+  if (text.count(QLatin1Char(',')) >= kMaxTranslatedTags) return true;
+  for (const QStringView piece : QStringView(text).split(QLatin1Char(',')))
+    if (piece.size() > kMaxTranslatedTagChars) return true;
+  return false;
 }
 
 QStringList addTagLists(ojson& entry, const TagInput& input, const TranslateFn& translate, const LogFn& log) {
@@ -148,6 +159,11 @@ QStringList addTagLists(ojson& entry, const TagInput& input, const TranslateFn& 
     QStringList tags;
     if (result.failure.isEmpty()) {
       tags = translatedTags(result.text, code);
+      if (translatedTagsCut(result.text))
+        logLine(log, QStringLiteral("Translation to %1 cut to %2 keywords of %3 characters")
+                         .arg(code)
+                         .arg(kMaxTranslatedTags)
+                         .arg(kMaxTranslatedTagChars));
     } else {
       // Keywords of another language would be catalogued as this language's.
       logLine(log, QStringLiteral("Translation to %1 failed: %2; no %1 keywords").arg(code, result.failure));

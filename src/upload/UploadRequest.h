@@ -69,8 +69,14 @@ QStringList sourceTags(const QString& tagText);
 // by commas), as they are: not lower-cased.
 QStringList colourWords(const QString& colourKeywords);
 // A translation: ", " becomes ",", cut at commas, lower case; no piece for
-// the empty text. German lists lose every backslash.
+// the empty text. German lists lose every backslash. At most
+// kMaxTranslatedTags pieces of kMaxTranslatedTagChars characters: a
+// translation is a keyword list, and the service catalogues no more.
+constexpr int kMaxTranslatedTags = 100;
+constexpr int kMaxTranslatedTagChars = 100;
 QStringList translatedTags(const QString& translated, const QString& code);
+// Whether translatedTags leaves anything of this translation out.
+bool translatedTagsCut(const QString& translated);
 
 // One translation: the text in the target language, or a failure line.
 struct Translation {

@@ -1,6 +1,12 @@
 #include "upload/UploadTransfer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFileInfo>
 #include <QUrl>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -113,6 +119,51 @@ bool UploadCURL::openStream(const QString& path) {
   auto file = std::make_unique<QFile>(path);
   if (!file->open(QIODevice::ReadOnly)) return false;
   OptionInFileSize = file->size();
+  stream = std::move(file);
+  return true;
+}
+
+QString batchFileProblem(const QString& path, const QString& folder) {
+  const QFileInfo info(path);
+  if (info.isSymLink()) return QStringLiteral("the file is a link");
+  if (!info.exists()) return QStringLiteral("the file was not found");
+  if (!info.isFile()) return QStringLiteral("not a file");
+  const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
+  const QString canonicalFile = info.canonicalFilePath();
+  if (canonicalFolder.isEmpty() || canonicalFile.isEmpty() ||
+      QFileInfo(canonicalFile).absolutePath() != canonicalFolder)
+    return QStringLiteral("not a file of the list's folder");
+  return {};
+}
+
+bool UploadCURL::openStreamInFolder(const QString& path, const QString& folder, QString* why) {
+  const QString problem = batchFileProblem(path, folder);
+  if (!problem.isEmpty()) {
+    if (why) *why = problem;
+    return false;
+  }
+  // O_NOFOLLOW refuses a link put in the file's place since the check; no
+  // blocking on a pipe either. What was opened must itself be a plain file.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (why)
+      *why =
+          errno == ELOOP ? QStringLiteral("the file is a link") : QStringLiteral("The file cannot be opened");
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (why) *why = QStringLiteral("not a file");
+    return false;
+  }
+  auto file = std::make_unique<QFile>();
+  if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    if (why) *why = QStringLiteral("The file cannot be opened");
+    return false;
+  }
+  OptionInFileSize = qint64(st.st_size);
   stream = std::move(file);
   return true;
 }

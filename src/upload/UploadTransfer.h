@@ -13,6 +13,11 @@
 // empty for anything else (PNG included).
 QString uploadContentType(const QString& path);
 
+// Why a batch row's file may not be sent: empty when it is a regular file
+// (not a link) whose canonical folder is the list folder's canonical path.
+// Checked again at the opening, on the opened file itself.
+QString batchFileProblem(const QString& path, const QString& folder);
+
 class UploadCURL {
  public:
   UploadCURL();
@@ -31,6 +36,11 @@ class UploadCURL {
 
   // Opens the file read-only and takes its length as the body size.
   bool openStream(const QString& path);
+  // The same for a batch row's file, which must be a regular file of the
+  // list's folder: not a link (a link is never followed, also when one is
+  // put in its place between the check and the opening) and not anything
+  // but a plain file. False with the reason in *why otherwise.
+  bool openStreamInFolder(const QString& path, const QString& folder, QString* why);
 
   // Runs the PUT. 0 when the storage took the file (a 2xx answer); 22 when
   // it answered with another status; else libcurl's code. Only https

@@ -30,6 +30,9 @@ private slots:
   void searchFailures_data();
   void searchFailures();
   void entryDefaults();
+  void hostileTextsAreCut_data();
+  void hostileTextsAreCut();
+  void deepAnswersAreNoAnswer();
   void goldenRecord_data();
   void goldenRecord();
   void valuesCannotStartLines();
@@ -50,6 +53,8 @@ private slots:
   void logoPlacement_data();
   void logoPlacement();
   void cardNoticesAndSubItems();
+  void cardWithoutPictureHoldsItsText_data();
+  void cardWithoutPictureHoldsItsText();
   void cardClickEdgesAndSelection();
   void cardMeasuring();
   void cardPaintSkipsOutsideArea();
@@ -208,6 +213,62 @@ void TestCatalogueCore::answer() {
   QCOMPARE(got, ids);
   if (a.outcome == searchanswer::Outcome::Found && a.total == 26)
     QVERIFY(lines.contains(QStringLiteral("Limiting to 25 items page page")));
+}
+
+// A 10 MB name froze the search and every later paint: names are cut to a
+// length a person can use, keyword lists to 100 keywords of 100 characters,
+// with one log line for the card.
+void TestCatalogueCore::hostileTextsAreCut_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<int>("nameChars");
+  QTest::addColumn<int>("tags");
+  QTest::addColumn<bool>("logged");
+  auto withMember = [](const char* name, const ojson& value) {
+    ojson e = entry("7");
+    e[name] = value;
+    return QByteArray::fromStdString(answerOf(1, 1, ojson::array({e})).dump());
+  };
+  QTest::newRow("10 MB ItemName") << withMember("ItemName", std::string(10 * 1000 * 1000, 'N'))
+                                  << searchanswer::kMaxNameChars << 0 << true;
+  QTest::newRow("ItemName of 1,000 kept")
+      << withMember("ItemName", std::string(1000, 'N')) << 1000 << 0 << false;
+  // Three bytes each: counted in characters, not bytes.
+  std::string cjk;
+  for (int i = 0; i < 3000; ++i) cjk += "\xE5\xA4\x9C";
+  QTest::newRow("3,000 CJK characters")
+      << withMember("ItemName", cjk) << searchanswer::kMaxNameChars << 0 << true;
+  ojson many = ojson::array();
+  for (int i = 0; i < 100000; ++i) many.push_back("tag" + std::to_string(i));
+  QTest::newRow("100,000 tags") << withMember("Tags", many) << 6 << searchanswer::kMaxTags << true;
+  QTest::newRow("one tag of 1 MB") << withMember("Tags", ojson::array({std::string(1000 * 1000, 't')})) << 6
+                                   << 1 << true;
+}
+
+void TestCatalogueCore::hostileTextsAreCut() {
+  QFETCH(QByteArray, text);
+  QFETCH(int, nameChars);
+  QFETCH(int, tags);
+  QFETCH(bool, logged);
+  QStringList lines;
+  const auto a = searchanswer::readSearchAnswerText(text, 25, [&](const QString& l) { lines << l; });
+  QCOMPARE(a.entries.size(), size_t(1));
+  const auto& e = a.entries.front();
+  QCOMPARE(e.ItemName.size(), nameChars);
+  const ojson parsed = ojson::parse(e.Tags.isEmpty() ? std::string("[]") : e.Tags.toStdString());
+  QCOMPARE(int(parsed.size()), tags);
+  for (const auto& tag : parsed) QVERIFY(tag.get<std::string>().size() <= size_t(searchanswer::kMaxTagChars));
+  QCOMPARE(lines.contains(QStringLiteral("Image 1: texts cut to 1000 characters, keywords to 100 of 100")),
+           logged);
+  const artworkrecord::Record r = artworkrecord::recordOf(e);
+  QVERIFY(r.full.size() < 30000);
+}
+
+// Nesting deep enough to exhaust the stack is no search answer.
+void TestCatalogueCore::deepAnswersAreNoAnswer() {
+  const QByteArray deep =
+      R"({"Count":1,"Total":1,"Images":)" + QByteArray(100000, '[') + QByteArray(100000, ']') + "}";
+  const auto a = searchanswer::readSearchAnswerText(deep, 25, {});
+  QCOMPARE(int(a.outcome), int(searchanswer::Outcome::NotSearchAnswer));
 }
 
 void TestCatalogueCore::searchFailures_data() {
@@ -575,6 +636,37 @@ void TestCatalogueCore::logoPlacement() {
 
 // ---- Cards -------------------------------------------------------------------------
 
+void TestCatalogueCore::cardWithoutPictureHoldsItsText_data() {
+  QTest::addColumn<QString>("value");
+  QTest::newRow("missing favourite") << QStringLiteral("ID:12_34 (not available)");
+  QTest::newRow("two lines") << QStringLiteral("ID:12_34\nsecond line");
+}
+
+// Every text pixel of a card without a picture lies inside the card: the
+// last line of its text is not cut off below the card's edge.
+void TestCatalogueCore::cardWithoutPictureHoldsItsText() {
+  QFETCH(QString, value);
+  ListItem card(QStringLiteral("ID:12_34"), value);
+  card.SetWidth(260);
+  card.SetTop(0);
+  card.UpdateHeight();
+  card.SetBGColor(Qt::black);
+  card.BorderColor = Qt::black;
+  QImage canvas(300, int(card.Height()) + 60, QImage::Format_ARGB32);
+  canvas.fill(Qt::black);
+  {
+    QPainter g(&canvas);
+    card.Paint(g, QRectF(0, 0, canvas.width(), canvas.height()), 0, 0);
+  }
+  int lowest = -1;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x)
+      if (qGray(canvas.pixel(x, y)) > 128) lowest = y;
+  QVERIFY(lowest >= 0);  // the text was drawn
+  QVERIFY2(lowest < card.Height(),
+           qPrintable(QStringLiteral("text to row %1, card %2 high").arg(lowest).arg(card.Height())));
+}
+
 void TestCatalogueCore::cardNoticesAndSubItems() {
   ListItem card;
   // Without a receiver nothing is sent and nothing fails.
@@ -666,8 +758,13 @@ void TestCatalogueCore::cardMeasuring() {
   notices = 0;
   card.UpdateHeight();
   QCOMPARE(notices, 1);
-  // The thumbnail's 150 rows come on top of the text.
-  QCOMPARE(card.SubItemsTop(), first - 3 + 150);
+  // With a thumbnail: its 150 rows on top of the text measured at Width - 30.
+  const double text = QFontMetricsF(ListItem::recordFont())
+                          .boundingRect(QRectF(0, 0, 370, 1e7), Qt::TextWordWrap, card.Value())
+                          .height();
+  QCOMPARE(card.SubItemsTop(), qint64(20 + 150 + text));
+  // Without one the card still reaches below its caption and text.
+  QVERIFY(first - 3 >= qint64(5 + QFontMetricsF(ListItem::captionFont()).height() + 3 + text));
 
   auto* a = new ListItem;
   auto* b = new ListItem;

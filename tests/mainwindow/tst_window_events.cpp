@@ -22,7 +22,7 @@ QStringList logTexts() {
 }
 
 QStringList keyLines() {
-  static const QRegularExpression keyLine(QStringLiteral("^(Up|Down|Key:\\d+)$"));
+  static const QRegularExpression keyLine(QStringLiteral("^(Up|Down|Key:\\d+|Key: a character)$"));
   return logTexts().filter(keyLine);
 }
 
@@ -133,7 +133,36 @@ private slots:
     QTest::newRow("down") << int(Qt::Key_Down) << QStringList{"Down", "Key:31"} << QList<int>{};
     QTest::newRow("left") << int(Qt::Key_Left) << QStringList{"Key:28"} << QList<int>{-1};
     QTest::newRow("right") << int(Qt::Key_Right) << QStringList{"Key:29"} << QList<int>{+1};
-    QTest::newRow("letter a") << int(Qt::Key_A) << QStringList{"Key:97"} << QList<int>{};
+    // A typed character is logged as a key press, never as which.
+    QTest::newRow("letter a") << int(Qt::Key_A) << QStringList{"Key: a character"} << QList<int>{};
+  }
+
+  // The log line of each key: control codes by number, typed characters
+  // (letters, digits, blanks, punctuation, letters of any script) never.
+  void keyLogText_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("up") << QString(QChar(30)) << "Key:30";
+    QTest::newRow("tab") << QString(QChar(9)) << "Key:9";
+    QTest::newRow("return") << QString(QChar(13)) << "Key:13";
+    QTest::newRow("escape") << QString(QChar(27)) << "Key:27";
+    QTest::newRow("backspace") << QString(QChar(8)) << "Key:8";
+    QTest::newRow("delete") << QString(QChar(127)) << "Key:127";
+    QTest::newRow("letter") << "d"
+                            << "Key: a character";
+    QTest::newRow("digit") << "7"
+                           << "Key: a character";
+    QTest::newRow("blank") << " "
+                           << "Key: a character";
+    QTest::newRow("hyphen") << "-"
+                            << "Key: a character";
+    QTest::newRow("accented") << QString::fromUtf8("\xc3\xa9") << "Key: a character";
+    QTest::newRow("emoji") << QString::fromUtf8("\xf0\x9f\x98\x80") << "Key: a character";
+  }
+  void keyLogText() {
+    QFETCH(QString, key);
+    QFETCH(QString, line);
+    QCOMPARE(windowevents::keyLogText(key), line);
   }
   void arrowKeysAndOthers() {
     QFETCH(int, key);

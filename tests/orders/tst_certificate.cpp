@@ -118,6 +118,8 @@ class TestCertificate : public QObject {
   void logos();
   void fileNames_data();
   void fileNames();
+  void longTitlesFitAFileName_data();
+  void longTitlesFitAFileName();
   void pageSteps();
   void pageWithoutEditionOrLogo();
   void missingPicturesFail_data();
@@ -365,6 +367,37 @@ void TestCertificate::fileNames_data() {
                                          << "t"
                                          << "Tessivo_PrintÉlodie_夜_d_t.jpg"
                                          << "Élodie_夜.jpg";
+}
+
+void TestCertificate::longTitlesFitAFileName_data() {
+  QTest::addColumn<QString>("caption");
+  QTest::newRow("70 CJK characters") << "1_1003  (" + QString(70, QChar(0x591C)) + ")";
+  QTest::newRow("200 CJK characters") << QString(200, QChar(0x591C));
+  QTest::newRow("300 ASCII letters") << QString(300, QLatin1Char('a'));
+  QTest::newRow("emoji (two units each, no letters)") << QString::fromUtf8("\xF0\x9F\x8C\x85").repeated(100);
+  QTest::newRow("mixed widths") << QString::fromUtf8("a\xC3\xA9\xE5\xA4\x9C\xF0\x9F\x8C\x85").repeated(40);
+}
+
+// Every certificate gets a name the file system takes: the title is cut on
+// a character boundary, the date and time stay.
+void TestCertificate::longTitlesFitAFileName() {
+  QFETCH(QString, caption);
+  const QString date = QStringLiteral("15/12/2024"), time = QStringLiteral("22:16");
+  const QString name = certificate::certificateFileName(caption, date, time);
+  QVERIFY2(name.toUtf8().size() <= 255, qPrintable(QString::number(name.toUtf8().size())));
+  if (certificate::safeName(caption).toUtf8().size() > 255)
+    QVERIFY(name.toUtf8().size() > 240);  // the room is used, not thrown away
+  QVERIFY(name.startsWith(QStringLiteral("Tessivo_Print")));
+  QVERIFY(name.endsWith(QStringLiteral("_15_12_2024_22_16.jpg")));
+  QVERIFY(!name.contains(QChar::ReplacementCharacter));
+  QCOMPARE(QString::fromUtf8(name.toUtf8()), name);  // no half character
+  const QString title = name.mid(13, name.size() - 13 - 21);
+  QVERIFY(certificate::safeName(caption).startsWith(title));
+
+  const QString snapshot = certificate::snapshotFileName(caption);
+  QVERIFY(snapshot.toUtf8().size() <= 255);
+  QVERIFY(snapshot.endsWith(caption.contains('.') ? QString() : QStringLiteral(".jpg")));
+  QCOMPARE(QString::fromUtf8(snapshot.toUtf8()), snapshot);
 }
 
 void TestCertificate::fileNames() {

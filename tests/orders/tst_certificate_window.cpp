@@ -45,6 +45,7 @@ class TestCertificateWindow : public QObject {
   void init();
   void cleanupTestCase();
   void certificateOfProof();
+  void longTitleCertificateIsSaved();
   void canvasCertificateKeepsRoomState();
   void missingBackdrop();
   void viewerMissing();
@@ -115,6 +116,21 @@ void TestCertificateWindow::certificateOfProof() {
   QVERIFY(!logTexts().contains("Backdropimage is nill"));
   QVERIFY(jpegs().size() >= 1 && jpegs().size() <= 2);
   QCOMPARE(ImageFiles::read(dialogs->opened.last()).image.size(), QSize(3508, 2480));
+}
+
+// 70 three-byte characters made a name past 255 bytes: the save failed.
+void TestCertificateWindow::longTitleCertificateIsSaved() {
+  testenv::DialogScope dialogs;
+  W_Main& w = W_Main::instance();
+  const QString before = w.Label_SelectedPVX->text();
+  w.Label_SelectedPVX->setText("1_1003  (" + QString(80, QChar(0x591C)) + ")");
+  w.PVXcertificate();
+  w.Label_SelectedPVX->setText(before);
+  QVERIFY2(!logTexts().contains("Certification error: contact Supplier"), qPrintable(logTexts().join('\n')));
+  QCOMPARE(jpegs().size(), 1);
+  QVERIFY(jpegs().first().toUtf8().size() <= 255);
+  QVERIFY(jpegs().first().contains(QString(20, QChar(0x591C))));
+  QCOMPARE(dialogs->opened.size(), 1);
 }
 
 void TestCertificateWindow::canvasCertificateKeepsRoomState() {

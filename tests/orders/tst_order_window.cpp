@@ -6,8 +6,10 @@
 #include <functional>
 
 #include "app/App.h"
+#include "app/DebugLog.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "orders/PrintJob.h"
 #include "orders/window/NotesDialog.h"
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
@@ -86,6 +88,7 @@ class TestOrderWindow : public QObject {
   void noMediumNoOrder();
   void notesDialogLayout();
   void defaultAddress();
+  void hugeJobAnswerKeepsTheLogSmall();
   void confirmSelection_data();
   void confirmSelection();
   void confirmOneDpiArtwork_data();
@@ -474,6 +477,32 @@ void TestOrderWindow::notesDialogLayout() {
   QVERIFY(!Window_Notes::existing());
   QCOMPARE(w.InputReturned, QStringLiteral("cancel"));
   QTest::qWait(1);
+}
+
+// Count 2^40 and 100,000 job numbers wrote 890 MB of log: the order is
+// placed with a short job text and no log line outgrows its limit.
+void TestOrderWindow::hugeJobAnswerKeepsTheLogSmall() {
+  testenv::DialogScope dialogs;
+  W_Main& w = W_Main::instance();
+  QByteArray raw = R"({"Count":1099511627776,"JobID":[)";
+  for (int i = 0; i < 100000; ++i) raw += (i ? ",\"J" : "\"J") + QByteArray::number(i) + '"';
+  raw += "]}";
+  QVERIFY(raw.size() < 1024 * 1024);
+  m_fake.setAnswer(kSubmit, 200, raw, "application/json");
+  testenv::clearLog();
+  okNotes();
+  w.PushButton_PVXorder->click();
+  QCOMPARE(m_fake.requests(kSubmit).size(), 1);
+  QCOMPARE(dialogs->messages, QStringList{text("Strings.PVXorderPlaced")});
+  QVERIFY(w.latestJob.startsWith(QStringLiteral("J0\",\"J1\"")));
+  QVERIFY(w.latestJob.size() <= printjob::kMaxJobTextChars);
+  QCOMPARE(certificates().size(), 1);
+  const QStringList log = logTexts();
+  QVERIFY(!log.isEmpty());
+  for (const QString& line : log) QVERIFY2(line.size() < 4200, qPrintable(QString::number(line.size())));
+  QVERIFY2(QFileInfo(debugLogPath()).size() < 200 * 1000,
+           qPrintable(QString::number(QFileInfo(debugLogPath()).size()) + " bytes, lines " +
+                      QString::number(log.size())));
 }
 
 void TestOrderWindow::defaultAddress() {

@@ -90,6 +90,18 @@ void TestOrderNotes::fileLines_data() {
   QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << QStringList{"a", "b", "-", "-", "-", "-", "-"};
   QTest::newRow("no last line end") << QByteArray("a\nb") << QStringList{"a", "b", "-", "-", "-", "-", "-"};
   QTest::newRow("empty file") << QByteArray() << QStringList(7, QStringLiteral("-"));
+  // Files written elsewhere (an old Mac editor) or damaged.
+  QTest::newRow("CR only") << QByteArray("Ann\r1 Main\r\rLeeds\rYorks\rLS1\r0113\r")
+                           << QStringList{"Ann", "1 Main", "-", "Leeds", "Yorks", "LS1", "0113"};
+  QTest::newRow("mixed line ends") << QByteArray("a\rb\nc\r\nd\n\re")
+                                   << QStringList{"a", "b", "c", "d", "-", "e", "-"};
+  QTest::newRow("NUL dropped") << QByteArray("A\0nn\n\0\n1 Main\n", 14)
+                               << QStringList{"Ann", "-", "1 Main", "-", "-", "-", "-"};
+  const QString longName(70000, QLatin1Char('x'));
+  QTest::newRow("64 KB name capped")
+      << (longName.toUtf8() + "\nLeeds\n")
+      << QStringList{
+             QString(ordernotes::kMaxAddressFieldChars, QLatin1Char('x')), "Leeds", "-", "-", "-", "-", "-"};
 }
 
 void TestOrderNotes::fileLines() {

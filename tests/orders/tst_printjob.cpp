@@ -54,6 +54,7 @@ class TestPrintJob : public QObject {
   void noNaturalWidthNoBody();
   void answers_data();
   void answers();
+  void hugeJobAnswer();
 };
 
 void TestPrintJob::artworkKey_data() {
@@ -217,6 +218,8 @@ void TestPrintJob::answers_data() {
                          << "J1234" << 1 << false;
   QTest::newRow("two jobs") << 102 << 200 << QByteArray(R"({"Count":2,"JobID":["A1","B2"]})")
                             << Outcome::Placed << "A1\",\"B2" << 2 << false;
+  QTest::newRow("count above the jobs named")
+      << 102 << 200 << QByteArray(R"({"Count":5,"JobID":["J1"]})") << Outcome::Placed << "J1" << 1 << false;
   QTest::newRow("none") << 102 << 200 << QByteArray(R"({"Count":1})") << Outcome::Unknown << "-" << 1
                         << false;
   QTest::newRow("null") << 102 << 200 << QByteArray(R"({"Count":1,"JobID":null})") << Outcome::Unknown << "-"
@@ -270,6 +273,20 @@ void TestPrintJob::answers() {
   if (a.jobText) QCOMPARE(*a.jobText, job);
   QCOMPARE(a.count, count);
   QCOMPARE(a.refused, refused);
+}
+
+// Count 2^40 and 100,000 job numbers: the count stays within the order's
+// limit and the job text is short enough to show and log.
+void TestPrintJob::hugeJobAnswer() {
+  QByteArray raw = R"({"Count":1099511627776,"JobID":[)";
+  for (int i = 0; i < 100000; ++i) raw += (i ? ",\"J" : "\"J") + QByteArray::number(i) + '"';
+  raw += "]}";
+  const printjob::Answer a = printjob::readAnswer(102, 200, raw);
+  QCOMPARE(int(a.outcome), int(Outcome::Placed));
+  QCOMPARE(a.count, 1000);
+  QVERIFY(a.jobText.has_value());
+  QCOMPARE(a.jobText->size(), printjob::kMaxJobTextChars);
+  QVERIFY(a.jobText->startsWith(QStringLiteral("J0\",\"J1\"")));
 }
 
 TESSIVO_TEST_MAIN(TestPrintJob, QApplication)

@@ -35,6 +35,8 @@ class TestPrice : public QObject {
   void refusedAnswers();
   void failedAnswers_data();
   void failedAnswers();
+  void unusablePricesShowNoPrice_data();
+  void unusablePricesShowNoPrice();
   void noArtworkNoRequest_data();
   void noArtworkNoRequest();
   void realFakePrice();
@@ -251,6 +253,41 @@ void TestPrice::refusedAnswers() {
   QCOMPARE(w().Label_calculatedPrice->text(), QStringLiteral("-"));
   QCOMPARE(w().Label_pricedebug->text(), QStringLiteral("Unauthorized"));
   QVERIFY(logTexts().contains("Error refreshing price"));
+}
+
+// 1e308 showed "EUR inf" and a negative price "EUR -100.00": a price that is
+// not a finite amount of at least 0 is no price.
+void TestPrice::unusablePricesShowNoPrice_data() {
+  QTest::addColumn<QByteArray>("answer");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("1e308 overflows the total")
+      << QByteArray(R"({"Price":1e308,"Royalty":1e308,"MediaCost":0,"Currency":"EUR"})") << "-";
+  QTest::newRow("1e308 alone") << QByteArray(R"({"Price":1e308,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")
+                               << "-";
+  QTest::newRow("negative price") << QByteArray(
+                                         R"({"Price":-100,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")
+                                  << "-";
+  QTest::newRow("negative media cost")
+      << QByteArray(R"({"Price":100,"Royalty":0,"MediaCost":-0.5,"Currency":"EUR"})") << "-";
+  QTest::newRow("above a trillion") << QByteArray(
+                                           R"({"Price":2e12,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")
+                                    << "-";
+  QTest::newRow("a large real price")
+      << QByteArray(R"({"Price":25000,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")
+      << "EUR 25000.00 + 21% VAT = EUR 30250.00";
+  QTest::newRow("zero is a price") << QByteArray(R"({"Price":0,"Royalty":0,"MediaCost":0,"Currency":"EUR"})")
+                                   << "EUR .00 + 21% VAT = EUR .00";
+}
+
+void TestPrice::unusablePricesShowNoPrice() {
+  QFETCH(QByteArray, answer);
+  QFETCH(QString, shown);
+  configure(QStringLiteral("12_345"), QStringLiteral("30"), QStringLiteral("20"), true);
+  m_fake.setAnswer(kPath, 200, answer, "application/json");
+  w().PVXupdatePrice();
+  QCOMPARE(w().Label_calculatedPrice->text(), shown);
+  QVERIFY(!w().Label_calculatedPrice->text().contains(QStringLiteral("inf")));
+  QCOMPARE(logTexts().contains("Price not usable: no price shown"), shown == QLatin1String("-"));
 }
 
 void TestPrice::failedAnswers_data() {

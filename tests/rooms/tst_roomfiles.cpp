@@ -193,8 +193,9 @@ class RoomFilesTest : public QObject {
                       {"Rooms found", QString("Found 7 rooms in %1").arg(QDir::toNativeSeparators(rooms))}));
     QStringList texts;
     for (const RoomRow& r : rows) texts << r.text;
-    QCOMPARE(texts, QStringList({"Archive", "Attic", "kitchen", "Loft"}));
-    QCOMPARE(rows[3].path, QDir::toNativeSeparators(rooms + "/Loft*%420.jpg"));
+    // A folder named like a photo is no room: files only.
+    QCOMPARE(texts, QStringList({"Attic", "kitchen", "Loft"}));
+    QCOMPARE(rows[2].path, QDir::toNativeSeparators(rooms + "/Loft*%420.jpg"));
   }
 
   void exportName_data() {

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "app/App.h"
+#include "editing/EditValues.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Exceptions.h"
 #include "platform/Http.h"
@@ -12,6 +13,7 @@
 #include "service/Probe.h"
 #include "service/Requests.h"
 #include "support/ServiceWindow.h"
+#include "upload/UploadRequest.h"
 
 using fakeservice::FakeService;
 using fakeservice::Fault;
@@ -99,6 +101,45 @@ class TestHardening : public QObject {
     QCOMPARE(log.size(), 1);  // the exchange's own line
   }
 
+  // Answers past their size are refused as unreadable: nothing of them is
+  // read, the exchange counts as failed (23) and says why in the log.
+  void oversizedAnswersAreRefused_data() {
+    QTest::addColumn<int>("request");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("taken");
+    const qint64 mb = 1024 * 1024;
+    QTest::newRow("login at 1 MB") << int(Request::Login) << mb << true;
+    QTest::newRow("login past 1 MB") << int(Request::Login) << mb + 1 << false;
+    QTest::newRow("media past 1 MB") << int(Request::Medias) << 3 * mb << false;
+    QTest::newRow("search of 3 MB") << int(Request::ImageSearch) << 3 * mb << true;
+    QTest::newRow("search past 64 MB") << int(Request::ImageSearch) << kMaxSearchAnswerBytes + 1 << false;
+  }
+  void oversizedAnswersAreRefused() {
+    QFETCH(int, request);
+    QFETCH(qint64, size);
+    QFETCH(bool, taken);
+    const QString path = QString::fromLatin1(requestRow(Request(request)).path);
+    // A valid answer made long by one text member.
+    const QByteArray head = "{" + kMarkers + ",\"Total\":0,\"Pad\":\"";
+    const QByteArray body = head + QByteArray(size - head.size() - 2, 'x') + "\"}";
+    QCOMPARE(qint64(body.size()), size);
+    m_fake.setAnswer(path, 200, body, "application/json");
+    QStringList log;
+    const ServiceAnswer a =
+        callService(Request(request), apiKeyBody(m_fake.apiKey()), [&](const QString& line) { log << line; });
+    QCOMPARE(a.accepted(), taken);
+    QCOMPARE(a.tooLarge, !taken);
+    if (taken) {
+      QCOMPARE(a.json.at("Pad").get_ref<const std::string&>().size(), size_t(size - head.size() - 2));
+    } else {
+      QCOMPARE(a.transportCode, 23);
+      QVERIFY(a.text.isEmpty());
+      QVERIFY(a.json.is_null());
+      QVERIFY2(log.last().startsWith("Answer of " + path + " larger than"),
+               qPrintable(log.join(QLatin1Char(10))));
+    }
+  }
+
   // The limit: an answer of 64 levels is read, one of 65 is not.
   void depthLimit_data() {
     QTest::addColumn<QByteArray>("nested");
@@ -127,6 +168,10 @@ class TestHardening : public QObject {
   // Inside the window: the login's handler ends with the logged parse error,
   // the media loader logs its own failure, the rates stay as they were.
   void deepAnswersInTheWindow() {
+    // Every JSON reader of the program goes through the one bounded parser.
+    QCOMPARE(uploadrequest::colourWords(nestedArrays(kHuge)), QStringList{QString(nestedArrays(kHuge))});
+    QCOMPARE(editvalues::tagsForDisplay(QString(nestedArrays(kHuge))), QString(nestedArrays(kHuge)));
+
     W_Main& w = servicewindow::window();
     const QByteArray deep = answerWith(nestedArrays(kHuge));
 

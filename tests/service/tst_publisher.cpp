@@ -511,14 +511,20 @@ void TestPublisher::publisherMediaEndsWithOneAddNew_data() {
   QTest::newRow("empty") << QByteArray() << QStringList{"Add New"} << -1 << "Failed to find medias";
   QTest::newRow("not json") << QByteArray("medias?") << QStringList{"Add New"} << -1
                             << "Error updating PVX media popupmedia";
+  // One medium sent wrong costs its own row only, with a log line.
   QTest::newRow("second medium broken")
       << QByteArray(R"({"Count":2,"Medias":[)" + QByteArray::fromStdString(publisherMedium(0).dump()) +
                     R"(,{"MediaID":"x","MediaName":"y"}]})")
-      << QStringList{"Medium 0", "Add New"} << -1 << "Error updating PVX media popupmedia";
+      << QStringList{"Medium 0", "Add New"} << 0 << "PREMIUM=False";
+  QTest::newRow("middle medium broken")
+      << QByteArray(R"({"Count":3,"Medias":[)" + QByteArray::fromStdString(publisherMedium(0).dump()) +
+                    R"(,{"MediaID":"x","MediaName":"y","CostValue":null},)" +
+                    QByteArray::fromStdString(publisherMedium(2).dump()) + "]}")
+      << QStringList{"Medium 0", "Medium 2", "Add New"} << 0 << "PREMIUM=False";
   QTest::newRow("cost as text")
       << QByteArray(R"({"Count":1,"Medias":[{"MediaID":"x","MediaName":"y","CostValue":"1","CostUnit":5,)"
                     R"("FixedCostValue":1,"MediaFactor":1,"Premium":false,"Available":true}]})")
-      << QStringList{"Add New"} << -1 << "Error updating PVX media popupmedia";
+      << QStringList{"Add New"} << -1 << "Medium 1 left out: not a number: \"1\"";
 }
 
 void TestPublisher::publisherMediaEndsWithOneAddNew() {
@@ -533,6 +539,9 @@ void TestPublisher::publisherMediaEndsWithOneAddNew() {
   QCOMPARE(rows(w.PopupMenu_MediaPricing), popup);
   QTEST(w.PopupMenu_MediaPricing->SelectedRowIndex(), "selected");
   QCOMPARE(logTexts().last(), lastLog);
+  if (popup.size() > 1) QVERIFY(logTexts().filter(QStringLiteral(" left out: ")).size() <= 1);
+  if (popup.contains(QStringLiteral("Medium 2")))
+    QVERIFY(logTexts().contains(QStringLiteral("Medium 2 left out: not a number: null")));
 }
 
 void TestPublisher::publisherMediaManyRows() {

@@ -35,6 +35,7 @@ class TestRates : public QObject {
   void noFactorsAfterFailedDefaults();
   void connectionBoundOnce();
   void failedRequestChangesNothing();
+  void oversizedAnswerChangesNothing();
 
  private:
   void resetFields();
@@ -314,6 +315,24 @@ void TestRates::failedRequestChangesNothing() {
   QCOMPARE(w.TextField_USD->text(), QStringLiteral("1.11"));
   QCOMPARE(w.Label_upDate->text(), QStringLiteral("-"));
   QVERIFY(logTexts().isEmpty());
+}
+
+// A rates answer past 1 MB is refused as the exchange's failure (23),
+// before anything of it is read.
+void TestRates::oversizedAnswerChangesNothing() {
+  W_Main& w = servicewindow::window();
+  QSignalSpy errors(w.WebConnection, &URLConnection::Error);
+  const QByteArray head = R"({"base":"EUR","rates":{"GBP":0.5,"USD":2.0},"pad":")";
+  m_fake.setAnswer("/api/latest", 200, head + QByteArray(URLConnection::kMaxAnswerBytes, 'x') + "\"}",
+                   "application/json");
+  w.updateExchangeRates();
+  QVERIFY(errors.wait(5000));
+  QVERIFY2(errors.first().first().toString().endsWith(QStringLiteral("(23)")),
+           qPrintable(errors.first().first().toString()));
+  QCoreApplication::processEvents();
+  QCOMPARE(w.TextField_GBP->text(), QStringLiteral("0.86"));
+  QCOMPARE(w.TextField_USD->text(), QStringLiteral("1.11"));
+  QCOMPARE(w.Label_upDate->text(), QStringLiteral("-"));
 }
 
 TESSIVO_TEST_MAIN(TestRates, App)

@@ -46,6 +46,8 @@ class TestBatchList : public QObject {
     writeBytes(m_dir.filePath("broken.jpg"), QByteArray("\xff\xd8\xff\xe0", 4) + QByteArray(64, 'x'));
     QVERIFY(ImageFiles::writeJpeg(picture(10, 10), m_outside.filePath("secret.jpg"), 90).ok());
     QVERIFY(QFile::link(m_outside.filePath("secret.jpg"), m_dir.filePath("link.jpg")));
+    QVERIFY(QFile::link(m_outside.filePath("later.jpg"), m_dir.filePath("dangling.jpg")));
+    QVERIFY(QFile::link(m_dir.filePath("a.jpg"), m_dir.filePath("inner-link.jpg")));
   }
 
   void lines_data() {
@@ -198,6 +200,21 @@ class TestBatchList : public QObject {
     QTest::newRow("link out of the folder") << kHeader + "\nlink.jpg;x\n"
                                             << int(O::Refused) << 0 << ""
                                             << "Row 1 (\"link.jpg\")";
+    // Pointed at an outside file after the import, it would be uploaded.
+    QTest::newRow("link that leads nowhere") << kHeader + "\na.jpg\ndangling.jpg;x\n"
+                                             << int(O::Refused) << 0 << ""
+                                             << "Row 2 (\"dangling.jpg\"): a link that leads nowhere";
+    // Lines past the limit are refused before any row is kept (2 MB here;
+    // the same check stops a 1 GB line).
+    QTest::newRow("2 MB line") << kHeader + "\na.jpg;One\n\nb.tif;" + QByteArray(2 * 1024 * 1024, 'x') + "\n"
+                               << int(O::Refused) << 0 << ""
+                               << "Row 2: the line is longer than 64 KB";
+    QTest::newRow("2 MB header") << QByteArray(2 * 1024 * 1024, 'h') + ";Limited Edition\na.jpg\n"
+                                 << int(O::Refused) << 0 << ""
+                                 << "The header line: the line is longer than 64 KB";
+    QTest::newRow("line at the limit") << kHeader + "\na.jpg;" + QByteArray(64 * 1024 - 6, 'x') + "\n"
+                                       << int(O::Rows) << 1 << "t"
+                                       << "";
     QTest::newRow("no file name") << kHeader + "\n;Title only\n"
                                   << int(O::Refused) << 0 << ""
                                   << "Row 1";
@@ -219,6 +236,29 @@ class TestBatchList : public QObject {
       QVERIFY2(r.message.startsWith(message), qPrintable(r.message));
     else
       QVERIFY(r.message.isEmpty());
+  }
+
+  // The first line over the limit, as the import numbers its rows.
+  void overlongLines_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("row");
+    QTest::newRow("all short") << QByteArray("h\r\n1234\r\n12345") << -1;
+    QTest::newRow("header") << QByteArray("123456\n1") << 0;
+    QTest::newRow("first row") << QByteArray("h\n123456\n") << 1;
+    QTest::newRow("blank lines are no rows") << QByteArray("h\n\n\r\n1\r\r123456") << 2;
+    QTest::newRow("CR LF is one line end") << QByteArray("h\r\n12345\r\n123456") << 2;
+    QTest::newRow("last line without end") << QByteArray("h\n1\n1234567") << 2;
+  }
+  void overlongLines() {
+    QFETCH(QByteArray, bytes);
+    QTEST(overlongBatchLine(bytes, 5), "row");
+  }
+
+  // A link to a file of the list's own folder is still a link: it is taken
+  // at import only when its target is a file of the folder.
+  void linkInsideTheFolder() {
+    const BatchImport r = importBatchList(listFile(kHeader + "\ninner-link.jpg;x\n"), false, QString());
+    QCOMPARE(int(r.outcome), int(BatchImport::Outcome::Rows));
   }
 
   void importedThumbnailsAndCells() {

@@ -257,6 +257,45 @@ class TestTranslator : public QObject {
     QVERIFY(!t.errorForLog().contains("not-the-secret"));
   }
 
+  // Answers shaped to hurt, through the real exchange: nesting that would
+  // exhaust the stack, a text far longer than any keyword list, a body past
+  // the size limit. Each ends as an error or a cut text, never a crash.
+  void hostileAnswers_data() {
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("translatedChars");
+    constexpr int deep = 100000;
+    QTest::newRow("TranslatedText nested 100,000 arrays deep")
+        << "{\"TranslatedText\":" + QByteArray(deep, '[') + QByteArray(deep, ']') + "}"
+        << "JSONException" << 0;
+    QByteArray objects;
+    for (int i = 0; i < deep; ++i) objects += "{\"a\":";
+    objects += "1" + QByteArray(deep, '}');
+    QTest::newRow("__type nested 100,000 objects deep") << "{\"__type\":" + objects + ",\"Message\":\"m\"}"
+                                                        << "JSONException" << 0;
+    QTest::newRow("__type nested 64 deep, dumped short")
+        << "{\"__type\":" + QByteArray(63, '[') + QByteArray(63, ']') + "}"
+        << QString(QByteArray(63, '[') + QByteArray(63, ']')) << 0;
+    QTest::newRow("900 KB text cut") << "{\"TranslatedText\":\"" + QByteArray(900 * 1000, 'x') + "\"}"
+                                     << "" << AWSTranslator::MaxTranslatedChars;
+    QTest::newRow("10 MB text refused")
+        << "{\"TranslatedText\":\"" + QByteArray(10 * 1000 * 1000, 'x') + "\"}"
+        << "JSONException" << 0;
+  }
+  void hostileAnswers() {
+    QFETCH(QByteArray, answer);
+    QFETCH(int, translatedChars);
+    m_fake.setAnswer("/", 200, answer, "application/json");
+    AWSTranslator t = client();
+    t.TargetLanguageCode = "de";
+    t.SourceText = "sea";
+    t.Translate();
+    QTEST(t.ErrorType, "type");
+    QCOMPARE(t.TranslatedText.size(), translatedChars);
+    QCOMPARE(t.TranslationCut, translatedChars > 0);
+    QVERIFY(t.ErrorMessage.size() <= AWSTranslator::MaxErrorChars);
+  }
+
   // A failed exchange or an unreadable answer is an error, never an empty
   // translation, and never an exception.
   void failuresAreErrors_data() {

@@ -476,7 +476,8 @@ class TestUploadForm : public QObject {
     QCOMPARE(m_seen.runs, 1);
     QCOMPARE(m_seen.batch, batch);
     QVERIFY(m_seen.barShown);
-    QCOMPARE(m_seen.enabled, (QList<bool>{false, false, false, false, false}));
+    // Process List stays pressable during its batch: it stops the batch.
+    QCOMPARE(m_seen.enabled, (QList<bool>{false, batch, false, false, false}));
     QVERIFY(m_w->PushButton_upload->isEnabled());
     QVERIFY(m_w->PushButton_processTags->isEnabled());
     QVERIFY(m_w->PushButton_Import->isEnabled());

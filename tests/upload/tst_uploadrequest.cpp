@@ -1,4 +1,7 @@
+#include <sys/stat.h>
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -429,6 +432,85 @@ class TestUploadRequest : public QObject {
     QCOMPARE(t.Event_Read(buf, 2), qint64(2));
     QCOMPARE(QByteArray(buf, 2), QByteArray("01"));
     QVERIFY(!t.openStream(dir.filePath("missing")));
+  }
+
+  // A batch row sends a plain file of its list's folder or nothing: links
+  // (inside, outside, dangling), pipes, folders and files elsewhere are
+  // refused, both by the check and by the opening itself.
+  void batchFilesAtOpen_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("plain file") << "plain.jpg"
+                                << "";
+    QTest::newRow("link to a file of the folder") << "inner.jpg"
+                                                  << "the file is a link";
+    QTest::newRow("link out of the folder") << "outer.jpg"
+                                            << "the file is a link";
+    QTest::newRow("link that leads nowhere") << "dangling.jpg"
+                                             << "the file is a link";
+    QTest::newRow("pipe") << "pipe.jpg"
+                          << "not a file";
+    QTest::newRow("folder") << "folder.jpg"
+                            << "not a file";
+    QTest::newRow("missing") << "missing.jpg"
+                             << "the file was not found";
+    QTest::newRow("file of another folder") << "../outside/secret.jpg"
+                                            << "not a file of the list's folder";
+  }
+  void batchFilesAtOpen() {
+    QFETCH(QString, name);
+    QFETCH(QString, problem);
+    QTemporaryDir root;
+    const QString folder = root.filePath("list");
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(root.filePath("outside")));
+    auto write = [](const QString& path, const QByteArray& bytes) {
+      QFile f(path);
+      return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(folder + "/plain.jpg", "inside bytes"));
+    QVERIFY(write(root.filePath("outside/secret.jpg"), "outside bytes"));
+    QVERIFY(QFile::link(folder + "/plain.jpg", folder + "/inner.jpg"));
+    QVERIFY(QFile::link(root.filePath("outside/secret.jpg"), folder + "/outer.jpg"));
+    QVERIFY(QFile::link(root.filePath("outside/none.jpg"), folder + "/dangling.jpg"));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.jpg").constData(), 0600), 0);
+    QVERIFY(QDir().mkpath(folder + "/folder.jpg"));
+
+    const QString path = folder + "/" + name;
+    QCOMPARE(batchFileProblem(path, folder), problem);
+    UploadCURL t;
+    QString why;
+    const bool opened = t.openStreamInFolder(path, folder, &why);
+    QCOMPARE(opened, problem.isEmpty());
+    if (!opened) {
+      QCOMPARE(why, problem);
+      QVERIFY(!t.stream);
+      return;
+    }
+    char buf[32];
+    QCOMPARE(t.OptionInFileSize, qint64(12));
+    QCOMPARE(QByteArray(buf, int(t.Event_Read(buf, sizeof buf))), QByteArray("inside bytes"));
+  }
+
+  // Keywords a translation gives back: at most 100, of at most 100
+  // characters; a 10 MB text gave 25 million tags.
+  void translatedTagsAreBounded_data() {
+    QTest::addColumn<QString>("translated");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("short list") << "meer, himmel" << 2 << false;
+    QTest::newRow("100 tags") << QStringList(100, "x").join(',') << 100 << false;
+    QTest::newRow("101 tags") << QStringList(101, "x").join(',') << 100 << true;
+    QTest::newRow("10 MB, 2.5 million tags") << QStringList(2500000, "abc").join(',') << 100 << true;
+    QTest::newRow("one tag of 1,000") << QString(1000, 'y') << 1 << true;
+  }
+  void translatedTagsAreBounded() {
+    QFETCH(QString, translated);
+    QFETCH(int, count);
+    QFETCH(bool, cut);
+    const QStringList tags = translatedTags(translated, "de");
+    QCOMPARE(tags.size(), count);
+    for (const QString& t : tags) QVERIFY(t.size() <= kMaxTranslatedTagChars);
+    QCOMPARE(translatedTagsCut(translated), cut);
   }
 
   void contentTypes_data() {

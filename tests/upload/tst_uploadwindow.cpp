@@ -102,6 +102,9 @@ void TestUploadWindow::prepare(int mode, const QStringList& names, bool isArt) {
   w.uploadFiles = QVector<QString>(1001);
   for (int i = 0; i < names.size(); ++i) w.uploadFiles[i] = file(names[i]);
   w.uploadCount = names.size();
+  // The import keeps the list's folder beside the rows: a batch row's file
+  // must be a file of it.
+  w.picFolder = m_dir.path();
   w.upload_Tags.clear();
   w.TextArea_TagsManual->SetText(QString());
   w.Label_uc->setText(QString());

@@ -43,6 +43,12 @@ void W_Main::PVXupdatePrice() {
     App::debuglog(QStringLiteral("Price=") + price::amount(q.price));
     App::debuglog(QStringLiteral("Royalty=") + price::amount(q.royalty));
     App::debuglog(QStringLiteral("MediaCost=") + price::amount(q.mediaCost));
+    if (!q.usable()) {
+      App::debuglog(QStringLiteral("Price not usable: no price shown"));
+      if (Label_calculatedPrice) Label_calculatedPrice->setText(QStringLiteral("-"));
+      if (Label_pricedebug) Label_pricedebug->setText(QString());
+      return;
+    }
     if (Label_pricedebug) Label_pricedebug->setText(QString());
     if (Label_calculatedPrice)
       Label_calculatedPrice->setText(price::label(q, textOf(TextField_VAT),

@@ -55,6 +55,15 @@ void W_Main::PVXrequestUpload() {
   QStringList untranslated;  // languages some file's keywords could not reach
 
   for (qint64 i = 0; i <= uploadCount - 1; ++i) {
+    if (inBatchMode && i > 0) {
+      // Between rows the form's Process List button can stop the batch.
+      QCoreApplication::processEvents();
+      if (batchStopRequested) {
+        log(QStringLiteral("Batch stopped before row %1: nothing was uploaded").arg(i + 1));
+        Dialogs::current().message(QStringLiteral("Upload stopped: nothing was uploaded"));
+        return;
+      }
+    }
     const int mode = PopupMenu_Upload->SelectedRowIndex();
     if (mode == Batch && Listbox_tags->topLevelItem(int(i)))
       Listbox_tags->setCurrentItem(Listbox_tags->topLevelItem(int(i)));
@@ -82,6 +91,11 @@ void W_Main::PVXrequestUpload() {
       TextArea_TagsManual->SetText(upload_Tags);
     }
 
+    // A row whose picture is missing is not sent: its keywords are not
+    // worth five translations each.
+    const bool missing = inBatchMode && !QFileInfo::exists(path);
+    if (missing && !upload_Tags.isEmpty())
+      log(QFileInfo(path).fileName() + QStringLiteral(" was not found: its keywords are not translated"));
     if (!upload_Tags.isEmpty()) {
       TagInput tags;
       tags.tagText = upload_Tags;
@@ -102,8 +116,9 @@ void W_Main::PVXrequestUpload() {
       if (Translator) Translator->SourceLanguageCode = sourceCode;
       untranslated += addTagLists(
           entry, tags,
-          [this](const QString& target, const QString& text) {
+          [this, missing](const QString& target, const QString& text) {
             Translation t;
+            if (missing) return t;
             if (!Translator) {
               t.failure = QStringLiteral("no translation client");
               return t;
@@ -169,7 +184,18 @@ void W_Main::PVXrequestUpload() {
     Label_uc->setText(QStringLiteral("%1 - %2").arg(i).arg(passes));
     ProgressBar_Batch->setValue(int(qMin<qint64>(i, INT_MAX)));
     ProgressBar_Batch->repaint();
-    pendingevents::runExceptInput();
+    // Between the files of a batch the person's input is taken on purpose:
+    // the form is held but Process List, which stops the batch here.
+    if (inBatchMode)
+      QCoreApplication::processEvents();
+    else
+      pendingevents::runExceptInput();
+    if (inBatchMode && batchStopRequested) {
+      log(QStringLiteral("Batch stopped before file %1").arg(i));
+      for (qint64 k = i - 1; k < outcomes.size(); ++k)
+        outcomes[int(k)].reason = QStringLiteral("the batch was stopped");
+      break;
+    }
 
     const AnswerEntry& e = answer.entries.at(int(i - 1));
     FileOutcome& outcome = outcomes[int(i - 1)];
@@ -183,6 +209,16 @@ void W_Main::PVXrequestUpload() {
       outcome.reason = QStringLiteral("the file was not found");
       log(QFileInfo(path).fileName() + QStringLiteral(" was not found"));
       continue;
+    }
+    if (inBatchMode) {
+      // The file may have changed since the import: a row sends a plain file
+      // of the list's folder or nothing.
+      const QString problem = batchFileProblem(path, picFolder);
+      if (!problem.isEmpty()) {
+        outcome.reason = problem;
+        log(QFileInfo(path).fileName() + QStringLiteral(" not sent: ") + problem);
+        continue;
+      }
     }
     const QString type = uploadContentType(path);
     if (type == QLatin1String("image/tiff") &&
@@ -207,9 +243,12 @@ void W_Main::PVXrequestUpload() {
     transfer.connectTimeoutMs = scaledTimeoutMs(TransferConnectSeconds);
     transfer.idleTimeoutMs = scaledTimeoutMs(TransferIdleSeconds);
     qint64 code = 0;
-    if (!transfer.openStream(path)) {
+    QString why = QStringLiteral("The file cannot be opened");
+    const bool opened =
+        inBatchMode ? transfer.openStreamInFolder(path, picFolder, &why) : transfer.openStream(path);
+    if (!opened) {
       code = 26;
-      transfer.LasterrorMessage = QStringLiteral("The file cannot be opened");
+      transfer.LasterrorMessage = why;
     } else {
       code = transfer.Perform();
     }

@@ -27,13 +27,17 @@ auto holdForm(W_Main& w, bool batch) {
   QList<bool> enabled;
   for (QWidget* c : controls) enabled << c->isEnabled();
   for (QWidget* c : controls) c->setEnabled(false);
+  // A running batch is stopped between rows by pressing Process List again.
+  if (batch) w.PushButton_processTags->setEnabled(true);
   w.uploadRunning = true;
   w.inBatchMode = batch;
+  w.batchStopRequested = false;
   w.ProgressBar_Upload->setVisible(true);
   return onScopeExit([&w, controls, enabled] {
     w.ProgressBar_Upload->setVisible(false);
     w.ProgressBar_Upload->setValue(0);
     w.inBatchMode = false;
+    w.batchStopRequested = false;
     for (int i = 0; i < controls.size(); ++i) controls.at(i)->setEnabled(enabled.at(i));
     w.uploadRunning = false;
   });
@@ -85,8 +89,18 @@ void W_Main::PushButton_upload_Action() {
 }
 
 void W_Main::PushButton_processTags_Action() {
-  if (uploadRunning) return;
-  const int n = Listbox_tags->RowCount();
+  if (uploadRunning) {
+    if (inBatchMode && !batchStopRequested) {
+      batchStopRequested = true;
+      App::debuglog(QStringLiteral("Batch stop asked for: it ends after the current row"));
+    }
+    return;
+  }
+  const int rows = Listbox_tags->RowCount();
+  // The limit of the file dialog holds for a list too, with its message.
+  if (rows > kMaxDialogFiles)
+    Dialogs::current().message(QString::number(rows) + Strings::text(QStringLiteral("Strings.Thousand")));
+  const int n = std::min(rows, kMaxDialogFiles);
   uploadFiles.resize(n + 1);
   uploadCount = n;
   const QDir folder(picFolder);
