@@ -11,6 +11,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
+#include "platform/ScopeExit.h"
 #include "upload/BatchList.h"
 #include "upload/ColourWords.h"
 
@@ -87,7 +88,18 @@ void W_Main::PushButton_Import_Action() {
   QCoreApplication::processEvents();
   qDebug("importing...");
 
-  const BatchImport imported = importBatchList(path, isArt, subCompanyName);
+  // The pictures are read on worker threads; the form's bar counts them and
+  // the window keeps painting and answering meanwhile (clicks wait their turn).
+  const BatchImport imported = [this, &path] {
+    ProgressBar_Batch->setValue(0);
+    ProgressBar_Batch->setVisible(true);
+    auto hideBar = onScopeExit([this] { ProgressBar_Batch->setVisible(false); });
+    return importBatchList(path, isArt, subCompanyName, [this](int done, int total) {
+      if (ProgressBar_Batch->maximum() != total) ProgressBar_Batch->setMaximum(total);
+      ProgressBar_Batch->setValue(done);
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+  }();
   switch (imported.outcome) {
     case BatchImport::Outcome::Empty:
       return;
