@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,21 @@
 #include "upload/UploadTransfer.h"
 
 namespace {
+
+// The peak resident size since the last reset: a thread-free way to see a
+// peak that lasts only while the window's thread is busy.
+void resetPeakResident() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+qint64 peakResidentBytes() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return 0;
+}
 
 qint64 residentBytes() {
   QFile f(QStringLiteral("/proc/self/statm"));
@@ -83,6 +99,7 @@ bool curlPut(const fakeservice::FakeService& fake, const QString& path, const QS
 // and watched from the click on.
 bool ourPut(const fakeservice::FakeService& fake, const QString& path, TransferFigures& f, QString& error) {
   const qint64 before = residentBytes();
+  resetPeakResident();
   qint64 peak = before;
   QElapsedTimer sinceTick;
   QTimer tick;
@@ -124,11 +141,14 @@ bool ourPut(const fakeservice::FakeService& fake, const QString& path, TransferF
   transfer.ContentType = check.contentType.toLatin1();
   transfer.log = [&](const QString&) { ++f.lines; };
   transfer.bar = [](double) {};
+  // The fake writes what it receives to disk and answers once it is closed:
+  // after gigabytes that flush can outlast the window's idle limit.
+  transfer.idleTimeoutMs = 600000;
   const qint64 code = transfer.Perform();
   closeGap();
   f.seconds = clock.nsecsElapsed() / 1e9;
   tick.stop();
-  f.rssGrowth = std::max(peak, residentBytes()) - before;
+  f.rssGrowth = std::max({peak, residentBytes(), peakResidentBytes()}) - before;
   error = transfer.LasterrorMessage;
   return code == 0;
 }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QElapsedTimer>
@@ -137,6 +138,8 @@ QString batchListOf(int w, int h) {
 // The window's import: the reports let the window's events run, and a timer
 // of this thread measures the longest time they could not.
 void importAsTheWindowDoes(benchmark::State& state, const QString& path) {
+  // The pictures' size on disk: decoding costs about in proportion to it.
+  state.counters["picture_MB"] = double(QFileInfo(QFileInfo(path).dir().filePath("art0.jpg")).size()) / 1e6;
   qint64 longestGap = 0;
   for (auto _ : state) {
     QElapsedTimer sinceTick;
