@@ -1,5 +1,6 @@
 #include "catalogue/ItemDetails.h"
 
+#include "catalogue/ArtworkRecord.h"
 #include "catalogue/Paging.h"
 #include "service/JsonRead.h"
 
@@ -45,31 +46,67 @@ bool names(const ojson& element, const Key& key) {
 
 Answer readAnswer(const ojson& answer, const Key& key, qint64 itemsPerPage, const LogFn& log) {
   Answer out;
-  if (!answer.is_object() || !sj::has(answer, "Count")) return out;
+  if (!answer.is_object()) {
+    out.problem = QStringLiteral("the answer is no JSON object");
+    return out;
+  }
+  if (!sj::has(answer, "Count")) {
+    out.problem = QStringLiteral("the answer has no Count");
+    return out;
+  }
   if (sj::integer(answer.at("Count")) < 1) {
     logLine(log, QStringLiteral("No images match your query"));
     out.outcome = Outcome::NoArtworks;
     return out;
   }
-  if (!sj::has(answer, "Total")) return out;
+  if (!sj::has(answer, "Total")) {
+    out.problem = QStringLiteral("the answer has no Total");
+    return out;
+  }
   out.total = sj::integer(answer.at("Total"));
   out.totalPages = paging::totalPages(out.total, itemsPerPage);
   logLine(log, QStringLiteral("There are ") + QString::number(out.total) + QStringLiteral(" images found"));
-  out.outcome = Outcome::NoMatch;
   const auto images = answer.find("Images");
-  if (images == answer.end() || !images->is_array()) return out;
+  if (images == answer.end() || !images->is_array()) {
+    out.outcome = Outcome::NoImages;
+    return out;
+  }
+  out.outcome = Outcome::NoMatch;
+  out.problem = QStringLiteral("no image of the answer is ") + key.key();
   for (const ojson& element : *images) {
     if (!names(element, key)) continue;
     QString problem;
     if (!searchanswer::readArtworkEntry(element, out.entry, &problem, searchanswer::Thumb::Optional)) {
-      logLine(log, QStringLiteral("Image ") + key.key() + QStringLiteral(" left out: ") + problem);
+      out.problem = QStringLiteral("image ") + key.key() + QStringLiteral(" cannot be read: ") + problem;
       continue;
     }
-    logLine(log, QStringLiteral("Tags=") + out.entry.Tags);
+    const searchanswer::ArtworkEntry& e = out.entry;
+    logLine(log, QStringLiteral("Tags=") + e.Tags);
+    logLine(log, QStringLiteral("Pixels=") + QString::number(e.Width) + QLatin1Char('x') +
+                     QString::number(e.Height) + QLatin1Char('@') + QString::number(e.DpiX));
+    logLine(log, QStringLiteral("Width=") + QString::number(e.Width));
+    logLine(log, QStringLiteral("Height=") + QString::number(e.Height));
+    logLine(log, QStringLiteral("Res=") + QString::number(e.DpiX));
     out.outcome = Outcome::Found;
+    out.problem.clear();
     return out;
   }
   return out;
+}
+
+QString shortRecord(const searchanswer::ArtworkEntry& e) {
+  using artworkrecord::oneLine;
+  const QString lf = QStringLiteral("\n");
+  QString t;
+  t += QStringLiteral("Reference: ") + oneLine(e.Reference) + lf;
+  t += QStringLiteral("ItemName: ") + oneLine(e.ItemName) + lf;
+  t += QStringLiteral("Artist: ") + oneLine(e.Artist) + lf;
+  t += QStringLiteral("Category: ") + oneLine(e.Category) + lf;
+  t += QStringLiteral("Pixels: ") + QString::number(e.Width) + QLatin1Char('x') + QString::number(e.Height) +
+       QLatin1Char('@') + QString::number(e.DpiX) + QStringLiteral("dpi") + lf;
+  t += QStringLiteral("Tags: ") + oneLine(artworkrecord::cleanTags(e.Tags)) + lf;
+  t += artworkrecord::artworkKey(oneLine(e.PublisherID), oneLine(e.ImageID));
+  return t;
 }
 
 }  // namespace itemdetails

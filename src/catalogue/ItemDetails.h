@@ -28,19 +28,28 @@ ojson requestBody(const QString& apiKey, const QString& imageId, const QString& 
 enum class Outcome {
   Unreadable,  // no JSON object, or no "Count" / "Total"
   NoArtworks,  // "Count" below 1
-  NoMatch,     // no usable element names the key
+  NoImages,    // counted, but no "Images" array: nothing to read, no failure
+  NoMatch,     // no element names the key, or the one that does cannot be read
   Found,
 };
 
 struct Answer {
   Outcome outcome = Outcome::Unreadable;
+  QString problem;  // why an Unreadable or NoMatch answer gives no record
   qint64 total = 0;
-  qint64 totalPages = 0;  // set from "Found" and "NoMatch" answers
+  qint64 totalPages = 0;  // set from "Found", "NoImages" and "NoMatch" answers
   searchanswer::ArtworkEntry entry;
 };
 
-// Logs "No images match your query", "There are N images found", "Tags=..."
-// and one line for an element that names the key but cannot be read.
+// Logs "No images match your query", "There are N images found", and for
+// the artwork found "Tags=...", "Pixels=3000x2000@300", "Width=...",
+// "Height=..." and "Res=...".
 Answer readAnswer(const ojson& answer, const Key& key, qint64 itemsPerPage, const LogFn& log);
+
+// The short record a favourites card shows: "Reference: ", "ItemName: ",
+// "Artist: ", "Category: ", "Pixels: 3000x2000@300dpi" and "Tags: red, blue",
+// each ended by a line feed, then the artwork's key on a line of its own
+// (no line feed after it), so a tag can never run into the key.
+QString shortRecord(const searchanswer::ArtworkEntry& entry);
 
 }  // namespace itemdetails

@@ -76,14 +76,24 @@ bool readArtworkEntry(const ojson& e, ArtworkEntry& a, QString* problem, Thumb t
 
 Answer readSearchAnswer(const ojson& answer, qint64 itemsPerPage, const LogFn& log) {
   Answer out;
-  if (!answer.is_object() || !sj::has(answer, "Count")) return out;
+  if (!answer.is_object()) {
+    out.problem = QStringLiteral("the answer is no JSON object");
+    return out;
+  }
+  if (!sj::has(answer, "Count")) {
+    out.problem = QStringLiteral("the answer has no Count");
+    return out;
+  }
   out.count = sj::integer(answer.at("Count"));
   if (out.count < 1) {
     logLine(log, QStringLiteral("No images match your query"));
     out.outcome = Outcome::NoArtworks;
     return out;
   }
-  if (!sj::has(answer, "Total")) return out;
+  if (!sj::has(answer, "Total")) {
+    out.problem = QStringLiteral("the answer has no Total");
+    return out;
+  }
   out.outcome = Outcome::Found;
   out.total = sj::integer(answer.at("Total"));
   out.totalPages = paging::totalPages(out.total, itemsPerPage);
@@ -120,6 +130,27 @@ Answer readSearchAnswerText(const QByteArray& text, qint64 itemsPerPage, const L
   const ojson parsed = ojson::parse(text.toStdString(), nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) return {};
   return readSearchAnswer(parsed, itemsPerPage, log);
+}
+
+Failure failureOf(bool transportAccepted, int httpStatus, bool readable) {
+  if (!transportAccepted) return Failure::NoAnswer;
+  if (httpStatus < 200 || httpStatus > 299) return Failure::ServiceError;
+  return readable ? Failure::None : Failure::Unreadable;
+}
+
+QString failureText(Failure failure, int httpStatus) {
+  switch (failure) {
+    case Failure::None:
+      return QString();
+    case Failure::NoAnswer:
+      return QStringLiteral("The search failed: no answer from the service. Please try again.");
+    case Failure::ServiceError:
+      return QStringLiteral("The search failed: the service answered with an error (HTTP %1). Please try again.")
+          .arg(httpStatus);
+    case Failure::Unreadable:
+      break;
+  }
+  return QStringLiteral("The search failed: the service's answer could not be read. Please try again.");
 }
 
 QString countLabel(qint64 total, const QString& severalText, const QString& fewText) {

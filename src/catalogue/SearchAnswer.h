@@ -50,6 +50,7 @@ enum class Outcome {
 
 struct Answer {
   Outcome outcome = Outcome::NotSearchAnswer;
+  QString problem;  // why an answer is no search answer: "no Count", "no Total"
   qint64 count = 0;
   qint64 total = 0;
   qint64 totalPages = 0;
@@ -65,6 +66,13 @@ Answer readSearchAnswer(const ojson& answer, qint64 itemsPerPage, const LogFn& l
 // The same from the answer's text: the marker "Total" (any letter case), then
 // the parse; text that is no JSON object is NotSearchAnswer.
 Answer readSearchAnswerText(const QByteArray& text, qint64 itemsPerPage, const LogFn& log);
+
+// Why a search changed nothing on the page, told to the person in one
+// message box: nothing came back, the service answered with an error status,
+// or its answer could not be read as a search answer.
+enum class Failure { None, NoAnswer, ServiceError, Unreadable };
+Failure failureOf(bool transportAccepted, int httpStatus, bool readable);
+QString failureText(Failure failure, int httpStatus);
 
 // Label_ImagesFound after an answer with artworks: "5 Artwork (s) found" from
 // 2 on, "1 Artworks found" below (the two keys' texts are handed in).

@@ -77,11 +77,12 @@ nlohmann::ordered_json updateBody(const QString& apiKey, const ArtworkIds& ids, 
   body["Reference"] = form.reference.toStdString();
   body["ItemName"] = form.title.toStdString();
   body["CostValue"] = uploadform::readCostValue(form.costText);
-  body["CostUnit"] = double(form.costUnit);
-  double printLimit = -1.0;
+  // The unit is a code and "no edition" a flag value: both go as whole numbers.
+  body["CostUnit"] = qint64(form.costUnit);
   if (form.limitedEdition)
-    printLimit = form.editionLocked ? double(form.editionSize) : NumberText::Val(form.editionText);
-  body["PrintLimit"] = printLimit;
+    body["PrintLimit"] = form.editionLocked ? double(form.editionSize) : NumberText::Val(form.editionText);
+  else
+    body["PrintLimit"] = -1;
   nlohmann::ordered_json tags = nlohmann::ordered_json::array();
   for (const QString& t : splitTags(form.tagsText)) tags.push_back(t.toStdString());
   body[formsOf(editvalues::tagLanguageOfRow(form.tagRowText)).serviceKey] = tags;

@@ -43,8 +43,9 @@ struct UpdateForm {
   QString tagRowText;  // names the language the tags are sent in
 };
 
-// Members in the order the service reads them; every number is a double, so
-// it is written with a decimal point ("CostUnit":5.0, "PrintLimit":-1.0).
+// Members in the order the service reads them. The cost and a ticked
+// edition's limit are reals ("CostValue":12.0, "PrintLimit":50.0); the unit
+// code and the -1 of no edition are whole numbers ("CostUnit":5, "PrintLimit":-1).
 nlohmann::ordered_json updateBody(const QString& apiKey, const ArtworkIds& ids, const UpdateForm& form);
 nlohmann::ordered_json removeBody(const QString& apiKey, const ArtworkIds& ids);
 

@@ -188,6 +188,14 @@ Answer readAnswer(int transportCode, int httpStatus, const QByteArray& raw) {
     return a;
   }
   a.count = int(std::clamp<qint64>(servicejson::integer(parsed.at("Count")), 0, 1000));
+  // A read answer that counts no job and names none: the job was not taken.
+  if (a.count == 0) {
+    const auto job = parsed.find("JobID");
+    if (job == parsed.end() || job->is_null() || (job->is_array() && job->empty())) {
+      a.outcome = Outcome::NotPlaced;
+      return a;
+    }
+  }
   if (servicejson::has(parsed, "JobID")) {
     const std::optional<QString> job = jobTextOf(parsed.at("JobID"));
     const bool namesJob = job && parsed.at("JobID").size() > 0;

@@ -5,6 +5,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
+#include "platform/WireJson.h"
 
 namespace {
 double g_timeScale = 1.0;
@@ -121,7 +122,7 @@ ServiceAnswer ServiceCall(const ServiceRequest& request, const LogFn& log) {
   http.setHttpVersion(Http::Version::Http10);
   http.setHeader("Accept", "*/*");
   http.setHeader("Accept-Language", "en");
-  http.setBody(QByteArray::fromStdString(request.body.dump()), "application/json");
+  http.setBody(wirejson::dump(request.body), "application/json");
   http.setHeader("content-type", "application/json");
   http.setIdleTimeoutMs(scaledTimeoutMs(request.timeoutSeconds));
   http.setKeepResponsive(request.keepResponsive);

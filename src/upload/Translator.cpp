@@ -4,6 +4,7 @@
 
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
+#include "platform/WireJson.h"
 #include "service/ServiceCall.h"
 
 namespace {
@@ -62,7 +63,7 @@ QByteArray AWSTranslator::requestBody(const QString& source, const QString& targ
   body["SourceLanguageCode"] = source.toStdString();
   body["TargetLanguageCode"] = target.toStdString();
   body["Text"] = text.toStdString();
-  return QByteArray::fromStdString(body.dump());
+  return wirejson::dump(body);
 }
 
 bool AWSTranslator::readAnswer(const QByteArray& body) {

@@ -27,6 +27,8 @@ private slots:
   void requestBody();
   void answer_data();
   void answer();
+  void searchFailures_data();
+  void searchFailures();
   void entryDefaults();
   void goldenRecord_data();
   void goldenRecord();
@@ -206,6 +208,34 @@ void TestCatalogueCore::answer() {
   QCOMPARE(got, ids);
   if (a.outcome == searchanswer::Outcome::Found && a.total == 26)
     QVERIFY(lines.contains(QStringLiteral("Limiting to 25 items page page")));
+}
+
+void TestCatalogueCore::searchFailures_data() {
+  QTest::addColumn<bool>("accepted");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<bool>("readable");
+  QTest::addColumn<QString>("text");  // empty: no failure
+  const QString retry = QStringLiteral(" Please try again.");
+  // clang-format off
+  QTest::newRow("answered")           << true  << 200 << true  << "";
+  QTest::newRow("no answer")          << false << 0   << false << "The search failed: no answer from the service." + retry;
+  QTest::newRow("cut off, readable")  << false << 200 << true  << "The search failed: no answer from the service." + retry;
+  QTest::newRow("server error")       << true  << 500 << true  << "The search failed: the service answered with an error (HTTP 500)." + retry;
+  QTest::newRow("not found")          << true  << 404 << false << "The search failed: the service answered with an error (HTTP 404)." + retry;
+  QTest::newRow("unreadable")         << true  << 200 << false << "The search failed: the service's answer could not be read." + retry;
+  // clang-format on
+}
+
+void TestCatalogueCore::searchFailures() {
+  QFETCH(bool, accepted);
+  QFETCH(int, status);
+  QFETCH(bool, readable);
+  QFETCH(QString, text);
+  const searchanswer::Failure f = searchanswer::failureOf(accepted, status, readable);
+  QCOMPARE(f == searchanswer::Failure::None, text.isEmpty());
+  QCOMPARE(searchanswer::failureText(f, status), text);
+  // Never the text of an empty result.
+  QVERIFY(!searchanswer::failureText(f, status).contains(QStringLiteral("No Artwork found")));
 }
 
 void TestCatalogueCore::entryDefaults() {

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/App.h"
 #include "catalogue/ListItem.h"
@@ -34,7 +35,7 @@ class TestFavourites : public QObject {
   void addAndRemovePrefixKeys();
   void showingAList_data();
   void showingAList();
-  void showingClearsSelectionAndMarksMissing();
+  void showingKeepsSelectionAndMarksMissing();
   void laterShowingSupersedesWaitingOne();
   void supersededShowingWritesNothing();
   void itemDetailsSplitsKey();
@@ -288,6 +289,8 @@ void TestFavourites::showingAList() {
   QImage red(8, 8, QImage::Format_RGB32);
   red.fill(Qt::red);
   QVERIFY(red.save(Folders::PVXapp() + QStringLiteral("/Thumbs/Thumb_345.jpg"), "JPG"));
+  QVERIFY(m_fake.setArtworkTags(QStringLiteral("12"), QStringLiteral("345"), QStringLiteral("en"),
+                                {QStringLiteral("sun"), QStringLiteral("sea")}));
   m.PushButton_ShowFavs_Action();
   auto* list = m.piDogSimpleList;
   QStringList shown;
@@ -295,9 +298,15 @@ void TestFavourites::showingAList() {
   QCOMPARE(shown, labels);
   QCOMPARE(askedImages().size(), labels.size());
   QCOMPARE(m.Results.size(), labels.size());
+  // Cards come in at 210 and the list's height calculation replaces that
+  // between events, the showing's waits included: once the list is idle
+  // every card has the height its text measures.
+  QTRY_VERIFY(list->PassesRun() > 0 && !list->UpdatePending() && !list->Measuring() &&
+              !list->LayoutPending());
   for (int i = 0; i < list->Count(); ++i) {
     QCOMPARE(list->Item(i)->Record, m.Results.at(i));
-    QCOMPARE(list->Item(i)->Height(), qint64(210));
+    const qint64 settled = list->Item(i)->Height();
+    QCOMPARE(list->Item(i)->UpdateHeight(), settled + 3);
   }
   if (!labels.isEmpty()) {
     QCOMPARE(askedImages().first(), QStringLiteral("345"));
@@ -305,7 +314,10 @@ void TestFavourites::showingAList() {
         QString::fromStdString(m_fake.requests("/pvx/images").first().json().dump()),
         QStringLiteral(R"({"APIKey":"%1","ImageID":"345","Locale":"en","webClient":1,"AllImages":false})")
             .arg(m_fake.apiKey()));
-    QVERIFY(list->Item(0)->Value().startsWith(QStringLiteral("ItemName: Sunset\n")));
+    // The card shows the artwork's short record, its key on the last line.
+    QCOMPARE(list->Item(0)->Value(),
+             QStringLiteral("Reference: TSV-345\nItemName: Sunset\nArtist: \nCategory: \n"
+                            "Pixels: 3000x2000@300dpi\nTags: sun, sea\n12_345"));
     QVERIFY(logTexts().contains(QStringLiteral("Getting Item Details for 12_345=")));
     QVERIFY(logTexts().contains(QStringLiteral("Getting Thumb for 345 by Publisher 12")));
     QVERIFY(logTexts().contains(QStringLiteral("Retrieving local thumb")));
@@ -337,31 +349,44 @@ void TestFavourites::showingAList() {
   }
 }
 
-void TestFavourites::showingClearsSelectionAndMarksMissing() {
+void TestFavourites::showingKeepsSelectionAndMarksMissing() {
   W_Main& m = w();
   selectSearchCard(QStringLiteral("1_1001"), QStringLiteral("Harbour at Dawn"));
+  m.pvx_Title = QStringLiteral("Harbour at Dawn");
+  m.pvxpixW = 5000;
   m.PushButton_AddFav->setEnabled(true);
+  m.PushButton_DelFav->setEnabled(false);
   m.PushButton_confirmPVXselection->setVisible(true);
   m.Favorites(0, 1) = QStringLiteral("12_34,12_34_5,");
   m.PVXshowFavorites();
-  QCOMPARE(m.Label_SelectedPVX->text(), QString());
-  QVERIFY(!m.PushButton_AddFav->isEnabled());
-  QVERIFY(m.PushButton_confirmPVXselection->isHidden());
+  // The chosen artwork stays chosen, ready for "+".
+  QCOMPARE(m.Label_SelectedPVX->text(), QStringLiteral("1_1001  (Harbour at Dawn)"));
+  QCOMPARE(m.pvx_ID, QStringLiteral("1_1001"));
+  QCOMPARE(m.pvx_Title, QStringLiteral("Harbour at Dawn"));
+  QCOMPARE(m.pvxpixW, qint64(5000));
+  QCOMPARE(m.Legend, QStringLiteral("record of 1_1001"));
+  QVERIFY(m.PushButton_AddFav->isEnabled());
+  QVERIFY(!m.PushButton_DelFav->isEnabled());
+  QVERIFY(!m.PushButton_confirmPVXselection->isHidden());
   auto* list = m.piDogSimpleList;
   QCOMPARE(list->Count(), 2);
   QCOMPARE(list->Item(0)->Label(), QStringLiteral("ID:12_34"));
   QCOMPARE(list->Item(0)->Value(), QStringLiteral("ID:12_34 (not available)"));
   QCOMPARE(list->Item(0)->Record, QString());
-  QVERIFY(list->Item(1)->Value().startsWith(QStringLiteral("ItemName: Split\n")));
+  QVERIFY(list->Item(1)->Value().startsWith(QStringLiteral("Reference: TSV-34_5\nItemName: Split\n")));
+  QVERIFY(list->Item(1)->Value().endsWith(QStringLiteral("\n12_34_5")));
   QCOMPARE(m.Results.size(), 1);
   QCOMPARE(m.Label_ImagesFound->text(), QStringLiteral("No artwork found"));
+  // "+" adds the chosen artwork to the list on show.
+  m.PushButton_AddFav_Action();
+  QCOMPARE(m.Favorites(0, 1), QStringLiteral("12_34,12_34_5,1_1001,"));
   // Choosing the missing one finds no record, not that of the key it begins.
   list->SelectItem(list->Item(0));
   QVERIFY(!m.PushButton_confirmPVXselection->isEnabled());
   QCOMPARE(m.pvxpixW, qint64(0));
   // It can still be taken out of the list.
   m.PushButton_DelFav_Action();
-  QCOMPARE(m.Favorites(0, 1), QStringLiteral("12_34_5,"));
+  QCOMPARE(m.Favorites(0, 1), QStringLiteral("12_34_5,1_1001,"));
 }
 
 void TestFavourites::laterShowingSupersedesWaitingOne() {
@@ -417,11 +442,23 @@ void TestFavourites::itemDetailsSplitsKey() {
   QCOMPARE(m.pvx_ID, QStringLiteral("12_34_5"));
   QCOMPARE(m.pvx_Title, QStringLiteral("Split"));
   QCOMPARE(m.Results.size(), 1);
-  QCOMPARE(m.Legend, m.Results.last());
-  QVERIFY(m.Legend.contains(QStringLiteral("\n#ID:12_34_5  (Split)\n")));
-  QVERIFY(logTexts().contains(QStringLiteral("Publisher=12")));
-  QVERIFY(logTexts().contains(QStringLiteral("ItemName=34_5")));
-  QVERIFY(logTexts().contains(QStringLiteral("PVX getitemDetails succesfully completed")));
+  // Legend holds the short record; Results the full one the selection reads.
+  QCOMPARE(m.Legend, QStringLiteral("Reference: TSV-34_5\nItemName: Split\nArtist: \nCategory: \n"
+                                    "Pixels: 600x600@300dpi\nTags: \n12_34_5"));
+  QVERIFY(m.Results.last().contains(QStringLiteral("\n#ID:12_34_5  (Split)\n")));
+  const QStringList lines = logTexts();
+  const QStringList expected{QStringLiteral("Getting Item Details for 12_34_5="),
+                             QStringLiteral("Publisher=12"),
+                             QStringLiteral("ItemName=34_5"),
+                             QStringLiteral("OK"),
+                             QStringLiteral("There are 1 images found"),
+                             QStringLiteral("Tags=[]"),
+                             QStringLiteral("Pixels=600x600@300"),
+                             QStringLiteral("Width=600"),
+                             QStringLiteral("Height=600"),
+                             QStringLiteral("Res=300"),
+                             QStringLiteral("PVX getitemDetails succesfully completed")};
+  QCOMPARE(lines.mid(lines.indexOf(expected.first()), expected.size()), expected);
 }
 
 void TestFavourites::itemDetailsTakesWholeKeyMatch() {
@@ -443,7 +480,7 @@ void TestFavourites::itemDetailsTakesWholeKeyMatch() {
   // The record carries the search record's data rows.
   for (const char* row : {"\nCostValue:", "\nPrintLimit:-1\n", "\nLimitedEdition:-1\n", "\nCostUnit:5\n",
                           "\nTags_de:", "\nImageAvailable:True\n"})
-    QVERIFY2(m.Legend.contains(QLatin1String(row)), row);
+    QVERIFY2(m.Results.last().contains(QLatin1String(row)), row);
   QCOMPARE(m.pvx_CostUnit, qint64(5));
   QCOMPARE(m.pvx_PrintLimit, qint64(-1));
   // No element of the answer is publisher 4's: nothing is found.
@@ -473,17 +510,38 @@ void TestFavourites::itemDetailsCentimetresInInchMode() {
 void TestFavourites::itemDetailsFailures_data() {
   QTest::addColumn<QString>("fault");
   QTest::addColumn<QByteArray>("answer");
-  QTest::addColumn<QString>("line");
+  QTest::addColumn<QString>("line");  // a line the log holds (a prefix)
   QTest::addColumn<QString>("foundLabel");
-  QTest::newRow("silence") << "silence" << QByteArray() << "Failed to find images"
-                           << "-";
-  QTest::newRow("no marker") << "" << QByteArray(R"({"Count":1})") << "Failed to find images"
-                             << "-";
-  QTest::newRow("not json") << "" << QByteArray("Total: lots") << "Image details answer unreadable"
-                            << "-";
+  QTest::addColumn<bool>("completed");     // "PVX getitemDetails succesfully completed" logged
+  QTest::addColumn<qint64>("totalPages");  // -1: unchanged
+  // clang-format off
+  QTest::newRow("silence")    << "silence" << QByteArray() << "Failed to find images" << "-" << false << qint64(-1);
+  QTest::newRow("no marker")  << "" << QByteArray(R"({"Count":1})") << "Failed to find images" << "-" << false
+                              << qint64(-1);
+  QTest::newRow("not json")   << "" << QByteArray("Total: lots") << "Unhandled exception caught:" << "-" << false
+                              << qint64(-1);
+  QTest::newRow("no Total")   << "" << QByteArray(R"({"Count":1,"total":1})")
+                              << "Unhandled exception caught:the answer has no Total" << "-" << false << qint64(-1);
   QTest::newRow("count zero") << "" << QByteArray(R"({"Count":0,"Total":0,"Images":[]})")
-                              << "No images match your query"
-                              << "No artwork found";
+                              << "No images match your query" << "No artwork found" << false << qint64(-1);
+  // Counted but nothing listed to read: done, with the page count.
+  QTest::newRow("no Images")  << "" << QByteArray(R"({"Count":1,"Total":26})") << "There are 26 images found"
+                              << "-" << true << qint64(2);
+  QTest::newRow("Images not a list") << "" << QByteArray(R"({"Count":1,"Total":1,"Images":{}})")
+                              << "There are 1 images found" << "-" << true << qint64(1);
+  // A list without the artwork fails as the request does.
+  QTest::newRow("empty Images") << "" << QByteArray(R"({"Count":1,"Total":1,"Images":[]})")
+                              << "Unhandled exception caught:no image of the answer is 12_345" << "-" << false
+                              << qint64(1);
+  QTest::newRow("another artwork") << "" << QByteArray(R"({"Count":1,"Total":1,"Images":[{"Width":1,"Height":1,)"
+                                                     R"("DpiX":1,"Reference":"R","ImageID":"345","PublisherID":"9"}]})")
+                              << "Unhandled exception caught:no image of the answer is 12_345" << "-" << false
+                              << qint64(1);
+  QTest::newRow("artwork without Width") << "" << QByteArray(R"({"Count":1,"Total":1,"Images":[{"Height":1,)"
+                                                     R"("DpiX":1,"Reference":"R","ImageID":"345","PublisherID":"12"}]})")
+                              << "Unhandled exception caught:image 12_345 cannot be read: no Width" << "-" << false
+                              << qint64(1);
+  // clang-format on
 }
 
 void TestFavourites::itemDetailsFailures() {
@@ -491,6 +549,8 @@ void TestFavourites::itemDetailsFailures() {
   QFETCH(QByteArray, answer);
   QFETCH(QString, line);
   QFETCH(QString, foundLabel);
+  QFETCH(bool, completed);
+  QFETCH(qint64, totalPages);
   W_Main& m = w();
   Fault f;
   if (!fault.isEmpty()) {
@@ -501,13 +561,19 @@ void TestFavourites::itemDetailsFailures() {
   }
   m.Legend = QStringLiteral("before");
   m.pvx_ID = QStringLiteral("1_1");
+  m.PVXitemsPerPage = 25;
+  m.PVXtotalPages = 7;
   m.Label_ImagesFound->setText(QStringLiteral("-"));
   m.getItemDetails(QStringLiteral("12_345="));
   QVERIFY(m.Results.isEmpty());
   QCOMPARE(m.Legend, QStringLiteral("before"));
   QCOMPARE(m.pvx_ID, QStringLiteral("1_1"));
-  QVERIFY2(logTexts().contains(line), qPrintable(logTexts().join('\n')));
+  const QStringList lines = logTexts();
+  QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(line); }),
+           qPrintable(lines.join('\n')));
+  QCOMPARE(lines.contains(QStringLiteral("PVX getitemDetails succesfully completed")), completed);
   QCOMPARE(m.Label_ImagesFound->text(), foundLabel);
+  QCOMPARE(m.PVXtotalPages, totalPages < 0 ? qint64(7) : totalPages);
 }
 
 void TestFavourites::listsSurviveRestart() {

@@ -161,8 +161,8 @@ class TestFavouritesCore : public QObject {
     QTest::newRow("other publisher")  << R"({"Count":1,"Total":1,"Images":[)" + other + "]}" << int(O::NoMatch) << qint64(1) << "";
     QTest::newRow("numbers as ids")   << R"({"Count":1,"Total":1,"Images":[)" + numeric + "]}" << int(O::Found) << qint64(1) << "Numeric";
     QTest::newRow("unreadable match") << R"({"Count":1,"Total":1,"Images":[)" + broken + "]}" << int(O::NoMatch) << qint64(1) << "";
-    QTest::newRow("no images")        << QByteArray(R"({"Count":1,"Total":1})")                           << int(O::NoMatch) << qint64(1) << "";
-    QTest::newRow("images object")    << QByteArray(R"({"Count":1,"Total":1,"Images":{}})")               << int(O::NoMatch) << qint64(1) << "";
+    QTest::newRow("no images")        << QByteArray(R"({"Count":1,"Total":1})")                           << int(O::NoImages) << qint64(1) << "";
+    QTest::newRow("images object")    << QByteArray(R"({"Count":1,"Total":1,"Images":{}})")               << int(O::NoImages) << qint64(1) << "";
     QTest::newRow("count zero")       << QByteArray(R"({"Count":0,"Total":0,"Images":[]})")               << int(O::NoArtworks) << qint64(0) << "";
     QTest::newRow("no count")         << QByteArray(R"({"Total":1,"Images":[]})")                         << int(O::Unreadable) << qint64(0) << "";
     QTest::newRow("no total")         << QByteArray(R"({"Count":1,"Images":[]})")                         << int(O::Unreadable) << qint64(0) << "";
@@ -174,11 +174,50 @@ class TestFavouritesCore : public QObject {
     QFETCH(int, outcome);
     QFETCH(qint64, pages);
     QFETCH(QString, itemName);
+    using O = itemdetails::Outcome;
     const itemdetails::Answer a =
         itemdetails::readAnswer(ojson::parse(answer.toStdString()), itemdetails::keyOf("12_345="), 25, {});
     QCOMPARE(int(a.outcome), outcome);
     QCOMPARE(a.totalPages, pages);
     if (outcome == int(itemdetails::Outcome::Found)) QCOMPARE(a.entry.ItemName, itemName);
+    // Every answer that gives no record says why, but a plain "none found".
+    const bool explained = outcome == int(O::Unreadable) || outcome == int(O::NoMatch);
+    QCOMPARE(!a.problem.isEmpty(), explained);
+  }
+
+  // The short record a favourites card shows, and the lines the request logs.
+  void shortRecord_data() {
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QStringList>("lines");
+    // clang-format off
+    QTest::newRow("all members")
+        << QByteArray(R"({"Width":3000,"Height":2000,"DpiX":300,"Category":"Sea","Reference":"R-1","ItemName":"Mine",)"
+                      R"("Artist":"Mara","Tags":["red","blue"],"ImageID":"345","PublisherID":"12"})")
+        << "Reference: R-1\nItemName: Mine\nArtist: Mara\nCategory: Sea\nPixels: 3000x2000@300dpi\nTags: red, blue\n12_345"
+        << QStringList{"Tags=[\"red\",\"blue\"]", "Pixels=3000x2000@300", "Width=3000", "Height=2000", "Res=300"};
+    QTest::newRow("defaults")
+        << QByteArray(R"({"Width":10,"Height":20,"DpiX":0,"Reference":"R","ImageID":"345","PublisherID":"12"})")
+        << "Reference: R\nItemName: R\nArtist: \nCategory: \nPixels: 10x20@0dpi\nTags: \n12_345"
+        << QStringList{"Tags=", "Pixels=10x20@0", "Width=10", "Height=20", "Res=0"};
+    QTest::newRow("line breaks and a comma in a tag")
+        << QByteArray(R"({"Width":1,"Height":1,"DpiX":72,"Reference":"R","ItemName":"Two\nlines",)"
+                      R"("Tags":["a,b"],"ImageID":"345","PublisherID":"12"})")
+        << "Reference: R\nItemName: Two lines\nArtist: \nCategory: \nPixels: 1x1@72dpi\nTags: a, b\n12_345"
+        << QStringList{"Tags=[\"a,b\"]", "Pixels=1x1@72", "Width=1", "Height=1", "Res=72"};
+    // clang-format on
+  }
+  void shortRecord() {
+    QFETCH(QByteArray, element);
+    QFETCH(QString, record);
+    QFETCH(QStringList, lines);
+    QStringList logged;
+    const ojson answer = ojson::parse(R"({"Count":1,"Total":1,"Images":[)" + element.toStdString() + "]}");
+    const itemdetails::Answer a = itemdetails::readAnswer(answer, itemdetails::keyOf("12_345="), 25,
+                                                          [&](const QString& l) { logged << l; });
+    QCOMPARE(int(a.outcome), int(itemdetails::Outcome::Found));
+    QCOMPARE(itemdetails::shortRecord(a.entry), record);
+    QCOMPARE(logged, QStringList{QStringLiteral("There are 1 images found")} + lines);
   }
 };
 

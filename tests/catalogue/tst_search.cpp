@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
@@ -218,31 +219,90 @@ void TestSearch::failedOrEmptySearch_data() {
   QTest::addColumn<int>("status");
   QTest::addColumn<QByteArray>("body");
   QTest::addColumn<bool>("silent");
-  QTest::newRow("no answer") << 0 << QByteArray() << true;
-  QTest::newRow("error page") << 500 << QByteArray("<html>Server error</html>") << false;
-  QTest::newRow("marker without JSON") << 200 << QByteArray("Total failure") << false;
-  QTest::newRow("count 0") << 200 << QByteArray(R"({"Count":0,"Total":40,"Images":[]})") << false;
-  QTest::newRow("only unusable entries") << 200 << QByteArray(R"({"Count":2,"Total":2,"Images":[1,null]})") << false;
+  QTest::addColumn<QString>("message");    // the one message box; empty: none
+  QTest::addColumn<QString>("found");      // Label_ImagesFound; "=": as the last search left it
+  QTest::addColumn<QString>("pages");      // Label_PVXpages; "=": as left
+  QTest::addColumn<bool>("pagesShown");    // the page label and the arrows
+  QTest::addColumn<QString>("logged");     // a line the log must hold (a prefix)
+  const QString noAnswer = QStringLiteral("The search failed: no answer from the service. Please try again.");
+  const QString unreadable =
+      QStringLiteral("The search failed: the service's answer could not be read. Please try again.");
+  // clang-format off
+  QTest::newRow("no answer")        << 0 << QByteArray() << true << noAnswer << "=" << "=" << true
+                                    << "Failed to find images";
+  QTest::newRow("error page")       << 500 << QByteArray("<html>Server error</html>") << false
+                                    << "The search failed: the service answered with an error (HTTP 500). Please try again."
+                                    << "=" << "=" << true << "Failed to find images";
+  QTest::newRow("error with counts") << 503 << QByteArray(R"({"Count":3,"Total":3,"Images":[]})") << false
+                                    << "The search failed: the service answered with an error (HTTP 503). Please try again."
+                                    << "=" << "=" << true << "PVX image query successful";
+  QTest::newRow("no marker")        << 200 << QByteArray(R"({"Count":3})") << false << unreadable
+                                    << "=" << "=" << true << "Failed to find images";
+  QTest::newRow("marker without JSON") << 200 << QByteArray("Total failure") << false << unreadable
+                                    << "=" << "=" << true << "Unhandled exception caught:";
+  QTest::newRow("array")            << 200 << QByteArray(R"([{"Count":1,"Total":1}])") << false << unreadable
+                                    << "=" << "=" << true << "Unhandled exception caught:";
+  QTest::newRow("no Count")         << 200 << QByteArray(R"({"Total":3})") << false << unreadable
+                                    << "=" << "=" << true << "Unhandled exception caught:";
+  QTest::newRow("count without Total") << 200 << QByteArray(R"({"Count":3,"total_pages":1})") << false
+                                    << unreadable << "=" << "=" << true << "Unhandled exception caught:";
+  // An answer without artworks says so and leaves the paging as it was.
+  QTest::newRow("count 0")          << 200 << QByteArray(R"({"Count":0,"Total":40})") << false << ""
+                                    << "No Artwork found" << "=" << true << "No images match your query";
+  // Counted artworks the list does not hold: the answer's numbers, no cards.
+  QTest::newRow("one, empty list")  << 200 << QByteArray(R"({"Count":3,"Total":1,"Images":[]})") << false << ""
+                                    << "1 Artworks found" << "Page 1 / 1" << false << "There are 1 images found";
+  QTest::newRow("many, empty list") << 200 << QByteArray(R"({"Count":5,"Total":120,"Images":[]})") << false << ""
+                                    << "120 Artwork (s) found" << "Page 1 / 5" << true
+                                    << "PVX Images search init succesfully completed";
+  QTest::newRow("only unusable entries") << 200 << QByteArray(R"({"Count":2,"Total":2,"Images":[1,null]})") << false
+                                    << "" << "2 Artwork (s) found" << "Page 1 / 1" << false << "Image 1 left out";
+  // clang-format on
 }
 
 void TestSearch::failedOrEmptySearch() {
   QFETCH(int, status);
   QFETCH(QByteArray, body);
   QFETCH(bool, silent);
+  QFETCH(QString, message);
+  QFETCH(QString, found);
+  QFETCH(QString, pages);
+  QFETCH(bool, pagesShown);
+  QFETCH(QString, logged);
   W_Main& m = w();
+  testenv::DialogScope dialogs;
+  // A search of many pages, then one on its third page that meets the answer.
   m.PushButton_Search_Action();
+  m.nextPage();
+  m.nextPage();
   QVERIFY(!m.Label_PVXpages->isHidden());
+  QVERIFY(dialogs->messages.isEmpty());
+  const QString foundBefore = m.Label_ImagesFound->text();
+  const QString pagesBefore = m.Label_PVXpages->text();
+  QCOMPARE(pagesBefore, QStringLiteral("Page 3 / %1").arg(m.PVXtotalPages));
+  const qint64 totalBefore = m.PVXtotalPages;
+  testenv::clearLog();
   if (silent) m_fake.setFault("/pvx/images", Fault::silence());
   else m_fake.setAnswer("/pvx/images", status, body, "application/json");
+  m.PVXfirstPage = 1;
+  m.pageMemory = 0;
   m.PushButton_Search_Action();
+
+  QCOMPARE(dialogs->messages, message.isEmpty() ? QStringList() : QStringList{message});
+  QCOMPARE(m.Label_ImagesFound->text(), found == QLatin1String("=") ? foundBefore : found);
+  QCOMPARE(m.Label_PVXpages->text(), pages == QLatin1String("=") ? pagesBefore : pages);
+  QCOMPARE(!m.Label_PVXpages->isHidden(), pagesShown);
+  QCOMPARE(!m.UpDownArrows1->isHidden(), pagesShown);
+  if (found == QLatin1String("=")) QCOMPARE(m.PVXtotalPages, totalBefore);
   QVERIFY(m.piDogSimpleList->isVisibleTo(&m));
   QCOMPARE(m.piDogSimpleList->Count(), 0);
   QVERIFY(m.Results.isEmpty());
   QVERIFY(m.ProgressBar_Scan->isHidden());
-  QCOMPARE(m.Label_ImagesFound->text(), QStringLiteral("No Artwork found"));
-  QVERIFY(m.Label_PVXpages->isHidden());
-  QVERIFY(m.UpDownArrows1->isHidden());
-  QCOMPARE(m.PVXtotalPages, qint64(0));
+  const QStringList lines = servicewindow::logTexts();
+  QVERIFY2(std::any_of(lines.begin(), lines.end(), [&](const QString& l) { return l.startsWith(logged); }),
+           qPrintable(lines.join(QLatin1Char('\n'))));
+  // A failure is never told as an empty result.
+  if (!message.isEmpty()) QVERIFY(!lines.contains(QStringLiteral("No images match your query")));
 }
 
 void TestSearch::eachCardReadsItsOwnRecord() {

@@ -6,6 +6,7 @@
 #include "app/Strings.h"
 #include "catalogue/ListItem.h"
 #include "editing/window/EditDialog.h"
+#include "platform/WireJson.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
@@ -333,17 +334,19 @@ void TestEditDialog::updateBodies_data() {
   QTest::addColumn<QString>("tail");
   // clang-format off
   QTest::newRow("decimal comma")     << "1_1002" << "12,5" << 3 << ""         << "forest" << false
-      << "\"CostValue\":12.5,\"CostUnit\":5.0,\"PrintLimit\":-1.0,\"Tags_en\":[\"forest\"]";
+      << "\"CostValue\":12.5,\"CostUnit\":5,\"PrintLimit\":-1,\"Tags_en\":[\"forest\"]";
   QTest::newRow("edition ticked")    << "1_1004" << "1"    << 0 << "on:30"    << "city"   << false
-      << "\"CostValue\":1.0,\"CostUnit\":1.0,\"PrintLimit\":30.0,\"Tags_en\":[\"city\"]";
+      << "\"CostValue\":1.0,\"CostUnit\":1,\"PrintLimit\":30.0,\"Tags_en\":[\"city\"]";
   QTest::newRow("edition unticked")  << "1_1001" << "1"    << 0 << "on:30,off" << "sea"   << false
-      << "\"CostValue\":1.0,\"CostUnit\":1.0,\"PrintLimit\":-1.0,\"Tags_en\":[\"sea\"]";
+      << "\"CostValue\":1.0,\"CostUnit\":1,\"PrintLimit\":-1,\"Tags_en\":[\"sea\"]";
   QTest::newRow("trailing comma")    << "1_1001" << "2.5"  << 1 << ""         << "red,blue," << false
-      << "\"CostValue\":2.5,\"CostUnit\":2.0,\"PrintLimit\":-1.0,\"Tags_en\":[\"red\",\"blue\"]";
+      << "\"CostValue\":2.5,\"CostUnit\":2,\"PrintLimit\":-1,\"Tags_en\":[\"red\",\"blue\"]";
   QTest::newRow("German tags only")  << "1_1002" << "3"    << 4 << ""         << "Wald,Baum" << true
-      << "\"CostValue\":3.0,\"CostUnit\":6.0,\"PrintLimit\":-1.0,\"Tags_de\":[\"Wald\",\"Baum\"]";
+      << "\"CostValue\":3.0,\"CostUnit\":6,\"PrintLimit\":-1,\"Tags_de\":[\"Wald\",\"Baum\"]";
   QTest::newRow("no tags")           << "1_1002" << "3"    << 2 << ""         << ""       << false
-      << "\"CostValue\":3.0,\"CostUnit\":3.0,\"PrintLimit\":-1.0,\"Tags_en\":[]";
+      << "\"CostValue\":3.0,\"CostUnit\":3,\"PrintLimit\":-1,\"Tags_en\":[]";
+  QTest::newRow("tiny cost")         << "1_1002" << "0,00003" << 3 << ""      << "dust"   << false
+      << "\"CostValue\":0.00003,\"CostUnit\":5,\"PrintLimit\":-1,\"Tags_en\":[\"dust\"]";
   // clang-format on
 }
 
@@ -407,7 +410,10 @@ void TestEditDialog::updateBodies() {
   int n = 0;
   for (auto it = body.begin(); it != body.end(); ++it)
     if (n++ >= 8) rest[it.key()] = it.value();
-  QCOMPARE(QString::fromStdString(rest.dump()), QLatin1Char('{') + tail + QLatin1Char('}'));
+  QCOMPARE(QString::fromUtf8(wirejson::dump(rest)), QLatin1Char('{') + tail + QLatin1Char('}'));
+  // As it went on the wire: codes and -1 whole, reals with a point.
+  QVERIFY2(QString::fromUtf8(m_fake.requests(kUpdate).first().body).endsWith(tail + QLatin1Char('}')),
+           m_fake.requests(kUpdate).first().body.constData());
 
   // Success: hidden, told, and the list searched again on the page left.
   QVERIFY(!d.isVisible());
@@ -738,7 +744,7 @@ void TestEditDialog::favouritesCardEditsItsFetchedDetails() {
   QCOMPARE(sent.first()["ImageID"].get<std::string>(), std::string("1008"));
   QCOMPARE(sent.first()["ItemName"].get<std::string>(), std::string("Coastal Fog"));
   QCOMPARE(sent.first()["ImageAvailable"].get<bool>(), false);
-  QCOMPARE(sent.first()["PrintLimit"].dump(), std::string("-1.0"));
+  QCOMPARE(sent.first()["PrintLimit"].dump(), std::string("-1"));
 }
 
 void TestEditDialog::germanInterfaceShowsGermanTags() {

@@ -4,6 +4,7 @@
 #include "editing/ArtworkRequests.h"
 #include "editing/CostUnit.h"
 #include "editing/EditValues.h"
+#include "platform/WireJson.h"
 #include "support/TestEnv.h"
 
 // The plain functions of artwork editing: cost units, what the dialog shows,
@@ -323,20 +324,23 @@ class TestEditingCore : public QObject {
     // The members after "ItemName", as sent.
     // clang-format off
     QTest::newRow("decimal comma")      << "12,5"   << 5 << false << false << "9"  << "red,blue," << "English"
-        << "\"CostValue\":12.5,\"CostUnit\":5.0,\"PrintLimit\":-1.0,\"Tags_en\":[\"red\",\"blue\"]";
+        << "\"CostValue\":12.5,\"CostUnit\":5,\"PrintLimit\":-1,\"Tags_en\":[\"red\",\"blue\"]";
     QTest::newRow("decimal point")      << ".0129"  << 3 << false << false << ""   << "red"       << "English"
-        << "\"CostValue\":0.0129,\"CostUnit\":3.0,\"PrintLimit\":-1.0,\"Tags_en\":[\"red\"]";
+        << "\"CostValue\":0.0129,\"CostUnit\":3,\"PrintLimit\":-1,\"Tags_en\":[\"red\"]";
     QTest::newRow("open edition")       << "20.00"  << 5 << true  << false << "50" << "a,b"       << "English"
-        << "\"CostValue\":20.0,\"CostUnit\":5.0,\"PrintLimit\":50.0,\"Tags_en\":[\"a\",\"b\"]";
+        << "\"CostValue\":20.0,\"CostUnit\":5,\"PrintLimit\":50.0,\"Tags_en\":[\"a\",\"b\"]";
     // Prints sold: the stored size goes, not the remaining count in the field.
     QTest::newRow("locked edition")     << "20"     << 5 << true  << true  << "12" << "a"         << "English"
-        << "\"CostValue\":20.0,\"CostUnit\":5.0,\"PrintLimit\":50.0,\"Tags_en\":[\"a\"]";
+        << "\"CostValue\":20.0,\"CostUnit\":5,\"PrintLimit\":50.0,\"Tags_en\":[\"a\"]";
     QTest::newRow("German tags")        << "1"      << 1 << false << false << ""   << "rot,blau"  << "Deutsch"
-        << "\"CostValue\":1.0,\"CostUnit\":1.0,\"PrintLimit\":-1.0,\"Tags_de\":[\"rot\",\"blau\"]";
+        << "\"CostValue\":1.0,\"CostUnit\":1,\"PrintLimit\":-1,\"Tags_de\":[\"rot\",\"blau\"]";
     QTest::newRow("no tags")            << "abc"    << 6 << false << false << ""   << ""          << "English"
-        << "\"CostValue\":0.0,\"CostUnit\":6.0,\"PrintLimit\":-1.0,\"Tags_en\":[]";
+        << "\"CostValue\":0.0,\"CostUnit\":6,\"PrintLimit\":-1,\"Tags_en\":[]";
+    // A small cost goes without an exponent.
+    QTest::newRow("tiny cost")          << "0,00003" << 5 << false << false << ""  << "a"         << "English"
+        << "\"CostValue\":0.00003,\"CostUnit\":5,\"PrintLimit\":-1,\"Tags_en\":[\"a\"]";
     QTest::newRow("quote stays text")   << "1"      << 1 << false << false << ""   << "a\"]},b"   << "Svenska"
-        << "\"CostValue\":1.0,\"CostUnit\":1.0,\"PrintLimit\":-1.0,\"Tags_en\":[\"a\\\"]}\",\"b\"]";
+        << "\"CostValue\":1.0,\"CostUnit\":1,\"PrintLimit\":-1,\"Tags_en\":[\"a\\\"]}\",\"b\"]";
     // clang-format on
   }
   void updateBody() {
@@ -367,7 +371,7 @@ class TestEditingCore : public QObject {
     const QString head = QStringLiteral(
         "{\"APIKey\":\"K\",\"PublisherID\":\"12\",\"ImageID\":\"345\",\"ImageAvailable\":false,\"Artist\":"
         "\"Mara\",\"Category\":\"Sea\",\"Reference\":\"R-1\",\"ItemName\":\"Dawn\",");
-    QCOMPARE(QString::fromStdString(body.dump()), head + tail + QLatin1Char('}'));
+    QCOMPARE(QString::fromUtf8(wirejson::dump(body)), head + tail + QLatin1Char('}'));
   }
 
   void removeBody() {

@@ -292,6 +292,8 @@ void TestOrderWindow::failures_data() {
   QTest::newRow("not JSON") << 200 << QByteArray("<html>ok</html>") << "" << true;
   QTest::newRow("no JobID") << 200 << QByteArray("{\"Count\":1}") << "" << true;
   QTest::newRow("null JobID") << 200 << QByteArray("{\"Count\":1,\"JobID\":null}") << "" << true;
+  QTest::newRow("no job, empty list") << 200 << QByteArray("{\"Count\":0,\"JobID\":[]}") << "" << false;
+  QTest::newRow("no job, no JobID") << 200 << QByteArray("{\"Count\":0}") << "" << false;
   QTest::newRow("no Count") << 200 << QByteArray("{\"JobID\":[\"J9\"]}") << "" << true;
   QTest::newRow("empty answer") << 200 << QByteArray("") << "" << true;
   QTest::newRow("silence") << 0 << QByteArray() << "silence" << true;
@@ -331,10 +333,11 @@ void TestOrderWindow::sizesInTheirUnits_data() {
   QTest::addColumn<QString>("height");
   QTest::addColumn<double>("naturalCm");
   QTest::addColumn<QByteArray>("sizes");
+  // 16 inch is the double nearest 406.4 mm, written to fifteen decimals.
   QTest::newRow("inch") << false << "20"
                         << "16" << 50.8
                         << QByteArray(
-                               "\"FrameWidth\":508.0,\"FrameHeight\":406.4,\"ImageX\":0,\"ImageY\":0,"
+                               "\"FrameWidth\":508.0,\"FrameHeight\":406.399999999999977,\"ImageX\":0,\"ImageY\":0,"
                                "\"ImageScale\":1.0,");
   QTest::newRow("decimal comma") << true << "29,7"
                                  << "21" << 29.7

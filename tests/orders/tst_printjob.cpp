@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "orders/PrintJob.h"
+#include "platform/WireJson.h"
 #include "support/TestEnv.h"
 
 // The print job's body and the reading of the service's answer.
@@ -116,9 +117,10 @@ void TestPrintJob::bodies_data() {
                           << "40" << true << 25.0 << false << 0 << "9" << false
                           << golden(R"("FrameWidth":500.0,"FrameHeight":400.0,)", "2.0", none);
   // Natural size in centimetres in either unit: 20 inch over 50.8 cm is 1.
+  // 16 inch is the double nearest 406.4 mm, written to fifteen decimals.
   QTest::newRow("inch") << "20"
                         << "16" << false << 50.8 << false << 0 << "" << false
-                        << golden(R"("FrameWidth":508.0,"FrameHeight":406.4,)", "1.0", none);
+                        << golden(R"("FrameWidth":508.0,"FrameHeight":406.399999999999977,)", "1.0", none);
   QTest::newRow("canvas") << "50"
                           << "40" << true << 25.0 << true << 0 << "" << false
                           << golden(R"("FrameWidth":500.0,"FrameHeight":400.0,"FitFill":"fill",)", "2.0",
@@ -127,10 +129,11 @@ void TestPrintJob::bodies_data() {
                                << "40" << true << 25.0 << true << 1 << "3" << false
                                << golden(R"("FrameWidth":500.0,"FrameHeight":400.0,"FitFill":"fill",)", "2.0",
                                          R"("CanvasBorderSize":30.0,"CanvasBorderType":"mirror",)");
-  QTest::newRow("white edge, inch") << "20"
-                                    << "16" << false << 50.8 << false << 2 << "2" << false
-                                    << golden(R"("FrameWidth":508.0,"FrameHeight":406.4,)", "1.0",
-                                              R"("CanvasBorderSize":50.8,"CanvasBorderType":"none",)");
+  QTest::newRow("white edge, inch")
+      << "20"
+      << "16" << false << 50.8 << false << 2 << "2" << false
+      << golden(R"("FrameWidth":508.0,"FrameHeight":406.399999999999977,)", "1.0",
+                R"("CanvasBorderSize":50.799999999999997,"CanvasBorderType":"none",)");
   QTest::newRow("colour edge") << "50"
                                << "40" << true << 25.0 << false << 3 << "3" << false
                                << golden(R"("FrameWidth":500.0,"FrameHeight":400.0,)", "2.0",
@@ -148,6 +151,17 @@ void TestPrintJob::bodies_data() {
   QTest::newRow("proof, letters") << "abc"
                                   << "" << true << 25.0 << false << 0 << "" << true
                                   << golden(R"("FrameWidth":0.0,"FrameHeight":0.0,)", "0.0", none, true);
+  // Reals far from 1 go without an exponent.
+  QTest::newRow("tiny print") << "0.001"
+                              << "0.001" << true << 20.32 << true << 1 << "0.000005" << false
+                              << golden(R"("FrameWidth":0.01,"FrameHeight":0.01,"FitFill":"fill",)",
+                                        "0.000049212598425",
+                                        R"("CanvasBorderSize":0.00005,"CanvasBorderType":"mirror",)");
+  QTest::newRow("huge print") << "100000000000000"
+                              << "100000000000000" << true << 1.0 << false << 0 << "" << false
+                              << golden(
+                                     R"("FrameWidth":1000000000000000.0,"FrameHeight":1000000000000000.0,)",
+                                     "100000000000000.0", none);
   QTest::newRow("fifteen decimals") << "10"
                                     << "10" << true << 3.0 << false << 0 << "" << false
                                     << golden(R"("FrameWidth":100.0,"FrameHeight":100.0,)",
@@ -177,7 +191,8 @@ void TestPrintJob::bodies() {
   in.edgeBlue = 56;
   in.proof = proof;
   QVERIFY(printjob::canBuild(in));
-  QCOMPARE(QByteArray::fromStdString(printjob::body(in).dump()), body);
+  // As it goes on the wire.
+  QCOMPARE(wirejson::dump(printjob::body(in)), body);
 }
 
 void TestPrintJob::noNaturalWidthNoBody() {
@@ -213,6 +228,13 @@ void TestPrintJob::answers_data() {
                                << "-" << 1 << false;
   QTest::newRow("count 0") << 102 << 200 << QByteArray(R"({"Count":0,"JobID":["J1"]})") << Outcome::Unknown
                            << "-" << 0 << false;
+  // Read, and no job counted or named: clearly not placed.
+  QTest::newRow("count 0, no jobs") << 102 << 200 << QByteArray(R"({"Count":0,"JobID":[]})")
+                                    << Outcome::NotPlaced << "-" << 0 << false;
+  QTest::newRow("count 0, no JobID") << 102 << 200 << QByteArray(R"({"Count":0})") << Outcome::NotPlaced
+                                     << "-" << 0 << false;
+  QTest::newRow("count 0, null JobID")
+      << 102 << 200 << QByteArray(R"({"Count":0,"JobID":null})") << Outcome::NotPlaced << "-" << 0 << false;
   QTest::newRow("no count") << 102 << 200 << QByteArray(R"({"JobID":["J1"]})") << Outcome::Unknown << "-" << 0
                             << false;
   QTest::newRow("empty answer") << 102 << 200 << QByteArray() << Outcome::Unknown << "-" << 0 << false;

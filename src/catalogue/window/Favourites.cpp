@@ -122,10 +122,12 @@ void W_Main::PVXshowFavorites() {
   FavMode = true;
   PushButton_Edit->setEnabled(false);
   piDogSimpleList->RemoveAll();
-  // Nothing stays selected from the cards that went.
-  clearShownSelection(*this);
   Label_ImagesFound->setText(text("Strings.Favorites") + QLatin1Char(' ') +
                              Favorites.at(listRow, kNameColumn));
+  // The chosen artwork stays chosen, caption, preview and "+" included, so
+  // that it can be added to the list on show; "-" has nothing to take from
+  // an empty list.
+  if (keys.isEmpty()) PushButton_DelFav->setEnabled(false);
 
   thumbnails::Cache cache(Folders::PVXapp());
   for (const QString& entry : keys) {
@@ -134,8 +136,8 @@ void W_Main::PVXshowFavorites() {
                   key.publisher);
     const QImage thumb = cache.cached(key.image, log);
     App::debuglog(QStringLiteral("Not found in LegendMemory: look up on-line"));
-    const std::optional<artworkrecord::Record> record =
-        fetchItemDetails(*this, key.key() + QLatin1Char('='), [this, run] { return run == searchRun; });
+    const std::optional<artworkrecord::Record> record = fetchItemDetails(
+        *this, key.key() + QLatin1Char('='), [this, run] { return run == searchRun; }, DetailsUse::Card);
     if (run != searchRun) return;
     const QString label = QStringLiteral("ID:") + key.key();
     auto* card = new piDogSimpleListView::ListItem(

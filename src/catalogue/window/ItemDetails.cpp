@@ -9,9 +9,11 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Guarded.h"
 #include "service/Requests.h"
+#include "service/ServiceCall.h"
 
 std::optional<artworkrecord::Record> fetchItemDetails(W_Main& w, const QString& argument,
-                                                      const std::function<bool()>& stillWanted) {
+                                                      const std::function<bool()>& stillWanted,
+                                                      DetailsUse use) {
   const LogFn log = W_Main::logFn();
   // Everything the request needs is read before the wait: events run during
   // it and may change the selection or the login.
@@ -24,12 +26,23 @@ std::optional<artworkrecord::Record> fetchItemDetails(W_Main& w, const QString& 
                                              Strings::text(QStringLiteral("Strings.LangIso")), w.isPublisher);
 
   ServiceAnswer answer;
-  const bool readable = guarded(log, {QStringLiteral("Image details answer unreadable")}, [&] {
-    answer = callService(Request::ImageSearch, body, log, CallOptions{int(w.timeout), true});
-  });
+  QString failure;
+  guardedOr(
+      [&] {
+        answer = callService(Request::ImageSearch, body, log, CallOptions{int(w.timeout), true});
+      },
+      [&](const QString& message) {
+        failure = message.isEmpty() ? QStringLiteral("unreadable answer") : message;
+      });
   // Events ran during the wait: a caller that moved on takes nothing from it.
   if (stillWanted && !stillWanted()) return std::nullopt;
-  if (!readable) return std::nullopt;
+  // A failure ends the request as an unhandled exception would, but the
+  // caller goes on: one unreadable artwork does not stop a list.
+  auto failed = [&](const QString& message) {
+    logLine(log, QStringLiteral("Unhandled exception caught:") + message);
+    return std::nullopt;
+  };
+  if (!failure.isEmpty()) return failed(failure);
   if (!answer.markerFound) {
     logLine(log, QStringLiteral("Failed to find images"));
     return std::nullopt;
@@ -37,25 +50,31 @@ std::optional<artworkrecord::Record> fetchItemDetails(W_Main& w, const QString& 
   const itemdetails::Answer found = itemdetails::readAnswer(answer.json, key, w.PVXitemsPerPage, log);
   switch (found.outcome) {
     case itemdetails::Outcome::Unreadable:
-      logLine(log, QStringLiteral("Image details answer unreadable"));
-      return std::nullopt;
+      return failed(found.problem);
     case itemdetails::Outcome::NoArtworks:
       w.Label_ImagesFound->setText(QStringLiteral("No artwork found"));
       return std::nullopt;
+    case itemdetails::Outcome::NoImages:
+      w.PVXtotalPages = found.totalPages;
+      logLine(log, QStringLiteral("PVX getitemDetails succesfully completed"));
+      return std::nullopt;
     case itemdetails::Outcome::NoMatch:
       w.PVXtotalPages = found.totalPages;
-      logLine(log, QStringLiteral("No image matches ") + key.key());
-      return std::nullopt;
+      return failed(found.problem);
     case itemdetails::Outcome::Found:
       break;
   }
   w.PVXtotalPages = found.totalPages;
-  const artworkrecord::Record record = artworkrecord::recordOf(found.entry);
-  const SelectedArtwork s = selection::readRecord(
-      record.full, key.key(), Strings::text(QStringLiteral("Strings.Lingo")), w.Metric, log);
-  w.Legend = record.full;
+  artworkrecord::Record record = artworkrecord::recordOf(found.entry);
+  record.display = itemdetails::shortRecord(found.entry);
+  // The full record serves the selection of the artwork's card and the edit dialog.
   w.Results.append(record.full);
-  writeSelectedArtwork(w, s);
+  if (use == DetailsUse::SelectedArtwork) {
+    const SelectedArtwork s = selection::readRecord(
+        record.full, key.key(), Strings::text(QStringLiteral("Strings.Lingo")), w.Metric, LogFn());
+    w.Legend = record.display;
+    writeSelectedArtwork(w, s);
+  }
   logLine(log, QStringLiteral("PVX getitemDetails succesfully completed"));
   return record;
 }

@@ -12,9 +12,12 @@
 #include "catalogue/ThumbnailCache.h"
 #include "catalogue/window/SelectedFields.h"
 #include "mainwindow/W_Main.h"
+#include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
+#include "platform/Guarded.h"
 #include "service/Requests.h"
+#include "service/ServiceCall.h"
 
 namespace {
 
@@ -38,14 +41,17 @@ searchrequest::Filters filtersOf(const W_Main& w) {
   return f;
 }
 
-// A failed or empty search: the list shown and empty, nothing to page.
-void showNoArtworks(W_Main& w) {
+// A search that found nothing to show: the list shown and empty; the labels,
+// the page count and the arrows keep what the last search left.
+void showEmptyList(W_Main& w) {
   w.ProgressBar_Scan->setVisible(false);
-  w.Label_ImagesFound->setText(Strings::text(QStringLiteral("Strings.NoArtWorkFound")));
-  w.PVXtotalPages = 0;
-  w.Label_PVXpages->setVisible(false);
-  w.UpDownArrows1->setVisible(false);
   w.piDogSimpleList->setVisible(true);
+}
+
+// A failed search changes no label, so the person is told it failed.
+void tellFailure(W_Main& w, searchanswer::Failure failure, int httpStatus) {
+  showEmptyList(w);
+  Dialogs::current().message(searchanswer::failureText(failure, httpStatus));
 }
 
 }  // namespace
@@ -71,32 +77,50 @@ void W_Main::PVXsearch() {
   Results.clear();
   piDogSimpleList->RemoveAll();
 
-  ServiceAnswer answer;
-  bool readable = true;
-  try {
-    answer = callService(Request::ImageSearch, body, log, CallOptions{int(timeout), true});
-  } catch (const JSONException&) {
-    readable = false;
-  }
+  // The answer is parsed here, so that an unreadable one still tells how
+  // the exchange went.
+  ServiceRequest request = serviceRequest(Request::ImageSearch, body, CallOptions{int(timeout), true});
+  request.parse = false;
+  const ServiceAnswer answer = ServiceCall(request, log);
   if (superseded()) return;
-  if (!readable || !answer.markerFound) {
-    App::debuglog(readable ? QStringLiteral("Failed to find images") : QStringLiteral("Image search answer unreadable"));
-    showNoArtworks(*this);
+  const bool accepted = answer.accepted();
+  if (!answer.markerFound) {
+    App::debuglog(QStringLiteral("Failed to find images"));
+    tellFailure(*this, searchanswer::failureOf(accepted, answer.httpStatus, false), answer.httpStatus);
     return;
   }
   App::debuglog(QStringLiteral("PVX image query successful"));
-  const searchanswer::Answer found = searchanswer::readSearchAnswer(answer.json, itemsPerPage, log);
-  if (found.outcome != searchanswer::Outcome::Found || found.entries.empty()) {
-    if (found.outcome == searchanswer::Outcome::NotSearchAnswer)
-      App::debuglog(QStringLiteral("Image search answer unreadable"));
-    showNoArtworks(*this);
+  searchanswer::Answer found;
+  QString problem;
+  guardedOr(
+      [&] {
+        found = searchanswer::readSearchAnswer(parseServiceAnswer(answer.text.toUtf8(), false), itemsPerPage,
+                                               log);
+        if (found.outcome == searchanswer::Outcome::NotSearchAnswer) problem = found.problem;
+      },
+      [&](const QString& message) {
+        problem = message.isEmpty() ? QStringLiteral("unreadable answer") : message;
+      });
+  // An answer that cannot be read fails as an unhandled exception would.
+  if (!problem.isEmpty()) App::debuglog(QStringLiteral("Unhandled exception caught:") + problem);
+  const searchanswer::Failure failure =
+      searchanswer::failureOf(accepted, answer.httpStatus, problem.isEmpty());
+  if (failure != searchanswer::Failure::None) {
+    tellFailure(*this, failure, answer.httpStatus);
+    return;
+  }
+  if (found.outcome == searchanswer::Outcome::NoArtworks) {
+    Label_ImagesFound->setText(Strings::text(QStringLiteral("Strings.NoArtWorkFound")));
+    showEmptyList(*this);
     return;
   }
 
   PVXtotalPages = found.totalPages;
-  Label_ImagesFound->setText(searchanswer::countLabel(found.total, Strings::text(QStringLiteral("Strings.ArtWorkFound")),
-                                                      Strings::text(QStringLiteral("Strings.ArtWorksFound"))));
-  Label_PVXpages->setText(paging::pageLabel(Strings::text(QStringLiteral("Strings.Page")), PVXfirstPage, PVXtotalPages));
+  Label_ImagesFound->setText(
+      searchanswer::countLabel(found.total, Strings::text(QStringLiteral("Strings.ArtWorkFound")),
+                               Strings::text(QStringLiteral("Strings.ArtWorksFound"))));
+  Label_PVXpages->setText(
+      paging::pageLabel(Strings::text(QStringLiteral("Strings.Page")), PVXfirstPage, PVXtotalPages));
   Label_PVXpages->setVisible(PVXtotalPages >= 2);
   UpDownArrows1->setVisible(PVXtotalPages >= 2);
 

@@ -1,0 +1,19 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+
+// The one writer of every JSON body the program sends. Members keep the
+// order they were set in; whole numbers go as they are; real numbers go by
+// the pattern "-0.0##############": always a point, at most fifteen decimals
+// and never an exponent (5e-05 goes as 0.00005, 1e15 as 1000000000000000.0).
+namespace wirejson {
+
+// A real number as the bodies write it. Not-a-number and infinities have no
+// JSON form: "null", as the JSON writer gives them.
+QString realText(double value);
+
+// The compact JSON text of a body.
+QByteArray dump(const nlohmann::ordered_json& value);
+
+}  // namespace wirejson

@@ -1,0 +1,217 @@
+#include <QCoreApplication>
+#include <QtTest>
+#include <cmath>
+#include <limits>
+
+#include "catalogue/ItemDetails.h"
+#include "catalogue/SearchRequest.h"
+#include "editing/ArtworkRequests.h"
+#include "orders/PrintJob.h"
+#include "platform/WireJson.h"
+#include "printing/Price.h"
+#include "publisher/MediaRequests.h"
+#include "publisher/PublisherFactors.h"
+#include "support/TestEnv.h"
+#include "upload/UploadRequest.h"
+
+using ojson = nlohmann::ordered_json;
+
+// The one writer of the bodies the program sends: reals by the pattern
+// "-0.0##############", never an exponent; everything else as the JSON writer
+// gives it.
+class TestWireJson : public QObject {
+  Q_OBJECT
+
+  static bool sameToFifteenDecimals(const ojson& a, const ojson& b) {
+    if (a.is_number() && b.is_number())
+      return std::fabs(a.get<double>() - b.get<double>()) <= 5e-16 + std::fabs(b.get<double>()) * 1e-15;
+    if (a.type() != b.type() || a.size() != b.size()) return false;
+    if (a.is_object()) {
+      for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+        if (i.key() != j.key() || !sameToFifteenDecimals(*i, *j)) return false;
+      return true;
+    }
+    if (a.is_array()) {
+      for (size_t i = 0; i < a.size(); ++i)
+        if (!sameToFifteenDecimals(a[i], b[i])) return false;
+      return true;
+    }
+    return a == b;
+  }
+
+ private slots:
+  void reals_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    // clang-format off
+    QTest::newRow("zero")                 << 0.0                  << "0.0";
+    QTest::newRow("negative zero")        << -0.0                 << "0.0";
+    QTest::newRow("whole")                << 300.0                << "300.0";
+    QTest::newRow("one decimal")          << 2.5                  << "2.5";
+    QTest::newRow("small cost")           << 0.00003              << "0.00003";
+    QTest::newRow("smaller")              << 0.000005             << "0.000005";
+    QTest::newRow("scale of a tiny print") << 4.9212598425e-05    << "0.000049212598425";
+    QTest::newRow("beyond fifteen places") << 1e-16               << "0.0";
+    QTest::newRow("fifteen places")       << 1e-15                << "0.000000000000001";
+    QTest::newRow("large")                << 1e15                 << "1000000000000000.0";
+    QTest::newRow("larger")               << 1e20                 << "100000000000000000000.0";
+    QTest::newRow("binary tail")          << 304.79999999999995   << "304.799999999999955";
+    QTest::newRow("a tenth")              << 0.1                  << "0.1";
+    QTest::newRow("negative")             << -12.5                << "-12.5";
+    QTest::newRow("negative whole")       << -1.0                 << "-1.0";
+    QTest::newRow("negative small")       << -0.00003             << "-0.00003";
+    QTest::newRow("negative large")       << -1e15                << "-1000000000000000.0";
+    QTest::newRow("negative rounds to 0") << -1e-17               << "0.0";
+    QTest::newRow("not a number")         << std::numeric_limits<double>::quiet_NaN() << "null";
+    QTest::newRow("infinity")             << std::numeric_limits<double>::infinity()  << "null";
+    // clang-format on
+  }
+  void reals() {
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(wirejson::realText(value), text);
+    QCOMPARE(QString::fromUtf8(wirejson::dump(ojson(value))), text);
+  }
+
+  // Order, texts, whole numbers, nesting: as the JSON writer, but for reals.
+  void bodies() {
+    ojson b = ojson::object();
+    b["Z"] = "a \"quoted\" text\n";
+    b["A"] = 5;
+    b["Neg"] = -1;
+    b["Big"] = qint64(9007199254740993LL);
+    b["Real"] = 5e-05;
+    b["Flag"] = true;
+    b["None"] = nullptr;
+    b["List"] = ojson::array({1.0, 2, "x", ojson::object({{"k", 1e15}})});
+    b["Empty"] = ojson::object();
+    b["EmptyList"] = ojson::array();
+    const QByteArray expected =
+        "{\"Z\":\"a \\\"quoted\\\" text\\n\",\"A\":5,\"Neg\":-1,\"Big\":9007199254740993,\"Real\":0.00005,"
+        "\"Flag\":true,\"None\":null,\"List\":[1.0,2,\"x\",{\"k\":1000000000000000.0}],\"Empty\":{},"
+        "\"EmptyList\":[]}";
+    QCOMPARE(wirejson::dump(b), expected);
+    // It reads back as the same values.
+    const ojson back = ojson::parse(wirejson::dump(b).toStdString());
+    QCOMPARE(back["Real"].get<double>(), 5e-05);
+    QCOMPARE(back["Big"].get<qint64>(), qint64(9007199254740993LL));
+    QCOMPARE(back["Z"].get<std::string>(), b["Z"].get<std::string>());
+  }
+
+  // Every body the program builds, fed numbers that the JSON writer would
+  // write with an exponent: none reaches the wire with one.
+  void noBodyHasAnExponent_data() {
+    QTest::addColumn<QString>("small");  // a number as typed
+    QTest::addColumn<QString>("large");
+    QTest::newRow("tiny and huge") << "0.00003"
+                                   << "1000000000000000";
+    QTest::newRow("tinier, comma") << "0,000005"
+                                   << "25000000000000000000";
+  }
+  void noBodyHasAnExponent() {
+    QFETCH(QString, small);
+    QFETCH(QString, large);
+    const QString key = QStringLiteral("K");
+    QList<QPair<QString, ojson>> made;
+
+    searchrequest::Filters f;
+    f.apiKey = key;
+    f.keyword = small;
+    made << qMakePair(QStringLiteral("search"), searchrequest::imageSearchBody(f));
+    made << qMakePair(QStringLiteral("details"),
+                      itemdetails::requestBody(key, QStringLiteral("345"), QStringLiteral("en"), true));
+
+    price::ArtworkIds pids;
+    pids.ok = true;
+    pids.publisher = QStringLiteral("12");
+    pids.image = QStringLiteral("345");
+    made << qMakePair(QStringLiteral("price"),
+                      price::requestBody(key, pids, QStringLiteral("P"), small, large, true));
+    made << qMakePair(QStringLiteral("price, inches"),
+                      price::requestBody(key, pids, QStringLiteral("P"), large, small, false));
+
+    printjob::Input in;
+    in.apiKey = key;
+    in.artworkKey = QStringLiteral("12_345");
+    in.serverId = QStringLiteral("1");
+    in.widthText = small;
+    in.heightText = small;
+    in.naturalWidthCm = 200;
+    in.canvas = true;
+    in.edge = printjob::Edge::Mirror;
+    in.edgeText = small;
+    made << qMakePair(QStringLiteral("print job, small"), printjob::body(in));
+    in.widthText = large;
+    in.heightText = large;
+    in.edgeText = large;
+    in.naturalWidthCm = 0.001;
+    made << qMakePair(QStringLiteral("print job, large"), printjob::body(in));
+
+    artworkedit::UpdateForm u;
+    u.costText = small;
+    u.costUnit = 5;
+    made << qMakePair(QStringLiteral("update, open"), artworkedit::updateBody(key, {"12", "345"}, u));
+    u.costText = large;
+    u.limitedEdition = true;
+    u.editionText = large;
+    made << qMakePair(QStringLiteral("update, edition"), artworkedit::updateBody(key, {"12", "345"}, u));
+    made << qMakePair(QStringLiteral("removal"), artworkedit::removeBody(key, {"12", "345"}));
+
+    mediarequests::FormInput m;
+    m.idText = QStringLiteral("7");
+    m.chosenName = QStringLiteral("Paper");
+    m.factorText = small;
+    m.costText = large;
+    m.costUnit = 5;
+    m.fixedCostText = small;
+    made << qMakePair(QStringLiteral("media update"), mediarequests::updateBody(key, m));
+    made << qMakePair(QStringLiteral("media add"), mediarequests::addBody(key, m));
+
+    publisherfactors::FieldTexts t;
+    t.factorP = small;
+    t.costValue = small;
+    t.fixedCostValue = large;
+    t.premiumFactor = small;
+    t.exchangeGBP = small;
+    t.exchangeUSD = large;
+    t.exchangeEUR = small;
+    t.costUnit = 5;
+    made << qMakePair(QStringLiteral("factors"),
+                      publisherfactors::requestBody(key, publisherfactors::readFields(t)));
+
+    uploadrequest::FormValues up;
+    up.artist = up.cleanedArtist = QStringLiteral("Mara");
+    up.itemTitle = QStringLiteral("Dawn");
+    up.isArt = true;
+    up.costValue = small;
+    up.costUnitTag = QStringLiteral("5");
+    made << qMakePair(
+        QStringLiteral("upload"),
+        uploadrequest::requestBody(key, {uploadrequest::entryFields(up, QStringLiteral("a.jpg"))}));
+    up.inBatchMode = true;
+    up.mode = uploadrequest::Batch;
+    up.row.costValue = large;
+    up.row.units = QStringLiteral("5");
+    up.row.limitedEdition = small;
+    made << qMakePair(
+        QStringLiteral("upload, batch"),
+        uploadrequest::requestBody(key, {uploadrequest::entryFields(up, QStringLiteral("b.jpg"))}));
+
+    int reals = 0;
+    for (const auto& [name, body] : made) {
+      const QByteArray text = wirejson::dump(body);
+      QVERIFY2(!text.contains("e-") && !text.contains("e+") && !text.contains("E-") && !text.contains("E+"),
+               qPrintable(name + QStringLiteral(": ") + QString::fromUtf8(text)));
+      // The same values come back, to fifteen decimals.
+      QVERIFY2(sameToFifteenDecimals(ojson::parse(text.toStdString()), body), qPrintable(name));
+      // Count the reals that the JSON writer alone would have written with an exponent.
+      const std::string plain = body.dump();
+      if (plain.find("e-") != std::string::npos || plain.find("e+") != std::string::npos) ++reals;
+    }
+    // The inputs do reach the bodies as such numbers.
+    QVERIFY2(reals >= 6, qPrintable(QString::number(reals)));
+  }
+};
+
+TESSIVO_TEST_MAIN(TestWireJson, QCoreApplication)
+#include "tst_wirejson.moc"
