@@ -1,7 +1,7 @@
 // Upload form speed: colour words of a 24-megapixel JPEG, and importing a
 // batch list of 1,000 rows with their thumbnails, of small, 6-MP and 24-MP
-// pictures, the way the window imports it (the pictures read on worker
-// threads, the window's events let run on each report) with the longest
+// pictures, the way the window imports it (the list read aside, the pictures
+// on worker threads, the window's events let run meanwhile) with the longest
 // pause of the event loop. The pictures are made once per run in a temporary
 // folder: eight different ones per size, each under 125 names (hard links),
 // so the set stays in memory as a publisher's folder read a second time would.
@@ -17,7 +17,10 @@
 #include <QTimer>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "platform/ImageFiles.h"
+#include "platform/RunAside.h"
 #include "upload/BatchList.h"
 #include "upload/ColourWords.h"
 
@@ -135,8 +138,9 @@ QString batchListOf(int w, int h) {
   return p;
 }
 
-// The window's import: the reports let the window's events run, and a timer
-// of this thread measures the longest time they could not.
+// The window's import: the list read aside, this thread letting events run
+// and reading the count, and a timer of this thread measuring the longest
+// time they could not run.
 void importAsTheWindowDoes(benchmark::State& state, const QString& path) {
   // The pictures' size on disk: decoding costs about in proportion to it.
   state.counters["picture_MB"] = double(QFileInfo(QFileInfo(path).dir().filePath("art0.jpg")).size()) / 1e6;
@@ -148,10 +152,10 @@ void importAsTheWindowDoes(benchmark::State& state, const QString& path) {
     QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     tick.start();
     sinceTick.start();
-    const uploadform::BatchImport r =
-        uploadform::importBatchList(path, false, QString(), [](int, int) {
-          QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
+    std::atomic<int> done{0};
+    const uploadform::BatchImport r = runAside(
+        [&done, path] { return uploadform::importBatchList(path, false, QString(), [&done](int d, int) { done = d; }); },
+        [&done] { benchmark::DoNotOptimize(done.load()); });
     longestGap = std::max(longestGap, sinceTick.elapsed());
     if (r.rows.size() != 1000 || r.thumbnails.value(999).isNull()) state.SkipWithError("the list did not import");
     benchmark::DoNotOptimize(r);
