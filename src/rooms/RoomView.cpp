@@ -67,16 +67,35 @@ void paint(QPainter& g, const QImage& picture, const Fit& fit, int left, qint64 
   g.restore();
 }
 
-Offset dragStep(const Offset& from, int dx, int dy, double photoPerView, const QSize& photo,
-                qint64 artPixelWidth, qint64 artPixelHeight) {
-  if (!std::isfinite(photoPerView) || photoPerView <= 0) return from;
-  auto axis = [&](qint64 at, int d, double size, qint64 art) {
-    qint64 next = at + qint64(std::lround(double(d) * photoPerView));
+DragStep dragTo(const DragAnchor& anchor, const Offset& now, const QPoint& pointer, double photoPerView,
+                const QSize& photo, qint64 artPixelWidth, qint64 artPixelHeight) {
+  DragStep step{now, anchor};
+  if (!std::isfinite(photoPerView) || photoPerView <= 0) return step;
+  // One axis: the new centre, and whether an edge held it.
+  auto axis = [photoPerView](qint64 from, int travel, qint64 current, double size, qint64 art, qint64& out) {
+    const qint64 target = from + qint64(std::llround(double(travel) * photoPerView));
     const qint64 bound = qint64(std::trunc(size - double(art) * 0.5));
-    if (d > 0 && next > bound) next = std::max(at, bound);
-    return std::max<qint64>(1, next);
+    if (target > current && target > bound) {
+      out = std::max(current, bound);
+      return true;
+    }
+    if (target < 1) {
+      out = 1;
+      return true;
+    }
+    out = target;
+    return false;
   };
-  return {axis(from.x, dx, photo.width(), artPixelWidth), axis(from.y, dy, photo.height(), artPixelHeight)};
+  const QPoint travel = pointer - anchor.pointer;
+  if (axis(anchor.offset.x, travel.x(), now.x, photo.width(), artPixelWidth, step.offset.x)) {
+    step.anchor.pointer.setX(pointer.x());
+    step.anchor.offset.x = step.offset.x;
+  }
+  if (axis(anchor.offset.y, travel.y(), now.y, photo.height(), artPixelHeight, step.offset.y)) {
+    step.anchor.pointer.setY(pointer.y());
+    step.anchor.offset.y = step.offset.y;
+  }
+  return step;
 }
 
 }  // namespace roomview

@@ -28,15 +28,30 @@ int centredLeft(int canvasWidth, int drawnWidth);
 void paint(QPainter& g, const QImage& picture, const Fit& fit, int left, qint64 mode, const QPoint& p1,
            qint64 x2);
 
-// One drag step of the artwork centre (photo pixels) by a pointer movement
-// (view pixels) at photoPerView photo pixels per view pixel. Moving right or
-// down stops where the artwork's edge meets the photo's; the centre never
-// goes below 1, since 0 means "not placed".
+// Moving the artwork on the wall. The centre (photo pixels) is worked out
+// from where the move is anchored: the pointer position (view pixels) and
+// the centre then. Converting the whole travel since the anchor once, rather
+// than each step's, loses no fraction of a pixel, so the artwork stays under
+// the pointer whatever the photo's scale and the size of the steps.
 struct Offset {
   qint64 x = 0;
   qint64 y = 0;
 };
-Offset dragStep(const Offset& from, int dx, int dy, double photoPerView, const QSize& photo,
-                qint64 artPixelWidth, qint64 artPixelHeight);
+struct DragAnchor {
+  QPoint pointer;
+  Offset offset;
+};
+struct DragStep {
+  Offset offset;
+  DragAnchor anchor;  // for the next step; moved on where an edge held the artwork
+};
+// The centre for the pointer at `pointer`, `now` being the centre the last
+// step left, at photoPerView photo pixels per view pixel. Moving right or
+// down stops where the artwork's edge meets the photo's (an artwork already
+// beyond stays); the centre never goes below 1, since 0 means "not placed".
+// Where an edge holds the artwork, the anchor moves to that point, so that
+// the artwork follows the pointer back at once.
+DragStep dragTo(const DragAnchor& anchor, const Offset& now, const QPoint& pointer, double photoPerView,
+                const QSize& photo, qint64 artPixelWidth, qint64 artPixelHeight);
 
 }  // namespace roomview

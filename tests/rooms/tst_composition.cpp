@@ -297,20 +297,26 @@ class CompositionTest : public QObject {
     QTest::addColumn<int>("dy");
     QTest::addColumn<qint64>("nx");
     QTest::addColumn<qint64>("ny");
+    QTest::addColumn<QString>("held");  // the axes an edge held: the next step is measured from there
     // 3000 x 2000 photo drawn 1000 wide: 3 photo pixels per view pixel; art 600 x 400.
-    QTest::newRow("10 right") << qint64(1500) << qint64(600) << 10 << 0 << qint64(1530) << qint64(600);
-    QTest::newRow("up and left") << qint64(1500) << qint64(600) << -5 << -7 << qint64(1485) << qint64(579);
+    QTest::newRow("10 right") << qint64(1500) << qint64(600) << 10 << 0 << qint64(1530) << qint64(600)
+                              << QStringLiteral("");
+    QTest::newRow("up and left") << qint64(1500) << qint64(600) << -5 << -7 << qint64(1485) << qint64(579)
+                                 << QStringLiteral("");
     QTest::newRow("stops at the right edge")
-        << qint64(2650) << qint64(600) << 100 << 0 << qint64(2700) << qint64(600);
+        << qint64(2650) << qint64(600) << 100 << 0 << qint64(2700) << qint64(600) << QStringLiteral("x");
     QTest::newRow("beyond right stays")
-        << qint64(2800) << qint64(600) << 10 << 0 << qint64(2800) << qint64(600);
+        << qint64(2800) << qint64(600) << 10 << 0 << qint64(2800) << qint64(600) << QStringLiteral("x");
     QTest::newRow("back from the right")
-        << qint64(2700) << qint64(600) << -10 << 0 << qint64(2670) << qint64(600);
+        << qint64(2700) << qint64(600) << -10 << 0 << qint64(2670) << qint64(600) << QStringLiteral("");
     QTest::newRow("stops at the bottom")
-        << qint64(1500) << qint64(1700) << 0 << 50 << qint64(1500) << qint64(1800);
-    QTest::newRow("left edge keeps 1") << qint64(20) << qint64(600) << -50 << 0 << qint64(1) << qint64(600);
-    QTest::newRow("top edge keeps 1") << qint64(1500) << qint64(5) << 0 << -50 << qint64(1500) << qint64(1);
-    QTest::newRow("exactly to 0 keeps 1") << qint64(30) << qint64(30) << -10 << -10 << qint64(1) << qint64(1);
+        << qint64(1500) << qint64(1700) << 0 << 50 << qint64(1500) << qint64(1800) << QStringLiteral("y");
+    QTest::newRow("left edge keeps 1")
+        << qint64(20) << qint64(600) << -50 << 0 << qint64(1) << qint64(600) << QStringLiteral("x");
+    QTest::newRow("top edge keeps 1")
+        << qint64(1500) << qint64(5) << 0 << -50 << qint64(1500) << qint64(1) << QStringLiteral("y");
+    QTest::newRow("exactly to 0 keeps 1")
+        << qint64(30) << qint64(30) << -10 << -10 << qint64(1) << qint64(1) << QStringLiteral("xy");
   }
   void drag() {
     QFETCH(qint64, x);
@@ -319,9 +325,103 @@ class CompositionTest : public QObject {
     QFETCH(int, dy);
     QFETCH(qint64, nx);
     QFETCH(qint64, ny);
-    const roomview::Offset o = roomview::dragStep({x, y}, dx, dy, 3.0, QSize(3000, 2000), 600, 400);
-    QCOMPARE(o.x, nx);
-    QCOMPARE(o.y, ny);
+    QFETCH(QString, held);
+    // One step from a press at (100, 100) with the artwork at (x, y).
+    const roomview::DragAnchor press{QPoint(100, 100), {x, y}};
+    const roomview::DragStep step =
+        roomview::dragTo(press, {x, y}, QPoint(100 + dx, 100 + dy), 3.0, QSize(3000, 2000), 600, 400);
+    QCOMPARE(step.offset.x, nx);
+    QCOMPARE(step.offset.y, ny);
+    const bool heldX = held.contains('x'), heldY = held.contains('y');
+    QCOMPARE(step.anchor.pointer, QPoint(heldX ? 100 + dx : 100, heldY ? 100 + dy : 100));
+    QCOMPARE(step.anchor.offset.x, heldX ? nx : x);
+    QCOMPARE(step.anchor.offset.y, heldY ? ny : y);
+  }
+
+  // The artwork stays under the pointer, to within one photo pixel, at every
+  // step of a drag, whatever the photo's size, the view's size and the
+  // length of the steps.
+  void dragFollowsThePointer_data() {
+    QTest::addColumn<QSize>("photo");
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<int>("stepLength");
+    const QSize photos[] = {{300, 200}, {1200, 800}, {1600, 1067}, {6000, 4000}};
+    const QSize canvases[] = {{984, 577}, {1391, 803}};
+    for (const QSize& photo : photos)
+      for (const QSize& canvas : canvases)
+        for (const int step : {1, 3, 37}) {
+          const QByteArray name =
+              QByteArray::number(photo.width()) + "x" + QByteArray::number(photo.height()) + " in " +
+              QByteArray::number(canvas.width()) + "x" + QByteArray::number(canvas.height()) +
+              (step == 1 ? " slow" : " steps of ") + (step == 1 ? QByteArray() : QByteArray::number(step));
+          QTest::newRow(name.constData()) << photo << canvas << step;
+        }
+  }
+  void dragFollowsThePointer() {
+    QFETCH(QSize, photo);
+    QFETCH(QSize, canvas);
+    QFETCH(int, stepLength);
+    const roomview::Fit fit = roomview::fitInto(canvas, photo);
+    const double k = double(photo.width()) / fit.width;
+    // An artwork a fifth of the photo wide, placed as the first composition places it.
+    const qint64 artW = photo.width() / 5, artH = photo.height() / 5;
+    const roomview::Offset start{photo.width() / 2, photo.height() / 3};
+    const QPoint pressAt(fit.width / 2 + 3, fit.height / 3 - 2);
+    // Right and down, then back left and up, then diagonally; never to an edge.
+    const QPoint path[] = {pressAt + QPoint(fit.width / 5, fit.height / 7),
+                           pressAt + QPoint(-fit.width / 6, -fit.height / 9),
+                           pressAt + QPoint(fit.width / 8 + 1, -fit.height / 10)};
+    roomview::DragAnchor anchor{pressAt, start};
+    roomview::Offset now = start;
+    QPoint pointer = pressAt;
+    int steps = 0;
+    for (const QPoint& to : path) {
+      while (pointer != to) {
+        const QPoint d = to - pointer;
+        pointer += QPoint(qBound(-stepLength, d.x(), stepLength), qBound(-stepLength, d.y(), stepLength));
+        const roomview::DragStep step = roomview::dragTo(anchor, now, pointer, k, photo, artW, artH);
+        anchor = step.anchor;
+        now = step.offset;
+        ++steps;
+        const double wantX = start.x + (pointer.x() - pressAt.x()) * k;
+        const double wantY = start.y + (pointer.y() - pressAt.y()) * k;
+        QVERIFY2(std::abs(now.x - wantX) <= 1 && std::abs(now.y - wantY) <= 1,
+                 qPrintable(QStringLiteral("step %1: pointer (%2, %3) artwork (%4, %5) wanted (%6, %7)")
+                                .arg(steps)
+                                .arg(pointer.x())
+                                .arg(pointer.y())
+                                .arg(now.x)
+                                .arg(now.y)
+                                .arg(wantX)
+                                .arg(wantY)));
+      }
+    }
+    QVERIFY(steps >= 3);
+  }
+
+  // Held at an edge, the artwork follows the pointer back at once, and from
+  // then on stays at the same distance from it.
+  void dragAfterAnEdge() {
+    const QSize photo(1600, 1067);
+    const double k = 1600.0 / 865;
+    const roomview::Offset start{800, 355};
+    roomview::DragAnchor anchor{QPoint(400, 200), start};
+    roomview::Offset now = start;
+    // Far right in slow steps: held where the right edges meet (1600 - 160).
+    for (int x = 401; x <= 900; ++x) {
+      const roomview::DragStep step = roomview::dragTo(anchor, now, QPoint(x, 200), k, photo, 320, 213);
+      anchor = step.anchor;
+      now = step.offset;
+    }
+    QCOMPARE(now.x, qint64(1440));
+    QCOMPARE(now.y, qint64(355));
+    // Back 100 view pixels: 185 photo pixels at once.
+    for (int x = 899; x >= 800; --x) {
+      const roomview::DragStep step = roomview::dragTo(anchor, now, QPoint(x, 200), k, photo, 320, 213);
+      anchor = step.anchor;
+      now = step.offset;
+    }
+    QVERIFY2(std::abs(now.x - (1440 - 100 * k)) <= 1, qPrintable(QString::number(now.x)));
   }
 
   void calibrate_data() {

@@ -522,6 +522,19 @@ class RoomWindowTest : public QObject {
     QCOMPARE(w().RoomYoff, qint64(1));
     w().CanvasRoom_MouseDrag(-3990, -4000);
     QCOMPARE(w().RoomXoff, qint64(11));
+    // Pressed before the artwork was placed: the move starts where the first
+    // step finds it placed, without a jump.
+    w().RoomXoff = w().RoomYoff = 0;
+    QVERIFY(w().CanvasRoom_MouseDown(500, 200));
+    w().WallArtPic = w().CreateRoom();
+    const qint64 placedX = w().RoomXoff, placedY = w().RoomYoff;
+    QVERIFY(placedX > 1);
+    w().CanvasRoom_MouseDrag(540, 230);
+    QCOMPARE(w().RoomXoff, placedX);
+    QCOMPARE(w().RoomYoff, placedY);
+    w().CanvasRoom_MouseDrag(560, 220);
+    QCOMPARE(w().RoomXoff, placedX + 20);
+    QCOMPARE(w().RoomYoff, placedY - 10);
   }
 
   void prepWallArt() {

@@ -350,6 +350,33 @@ std::optional<QPoint> cardInView(int index) {
   return std::nullopt;
 }
 
+// ---- The Selection page ---------------------------------------------------------------
+
+bool onPage(int page) {
+  const QString prefix = QStringLiteral("Page %1 / ").arg(page);
+  return waitFor([&] {
+           return shownText(QStringLiteral("Label_PVXpages")).startsWith(prefix) &&
+                  shown(QStringLiteral("piDogSimpleList")) && enabled(QStringLiteral("UpDownArrows1"));
+         }) &&
+         listSettled();
+}
+
+bool clickPageArrow(bool forward) {
+  QWidget* arrows = control(QStringLiteral("UpDownArrows1"));
+  if (!arrows) return false;
+  const int quarter = arrows->height() / 4;
+  return click(arrows, QPoint(arrows->width() / 2, forward ? quarter : arrows->height() - quarter));
+}
+
+QString clickCard(int index) {
+  const auto at = cardInView(index);
+  if (!at) return {};
+  W_Main* w = W_Main::existing();
+  const QString label = w->piDogSimpleList->Item(index)->Label();
+  if (!click(w->piDogSimpleList, *at)) return {};
+  return label;
+}
+
 // ---- Modal boxes and dialogs ----------------------------------------------------------
 
 namespace {

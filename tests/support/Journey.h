@@ -128,6 +128,17 @@ bool enabled(const QString& name);
 // Nothing when there is no such card.
 std::optional<QPoint> cardInView(int index);
 
+// ---- The Selection page ---------------------------------------------------------
+
+// The page label reads this page, the list and the arrows are back, and the
+// new page's cards stand still.
+bool onPage(int page);
+// A click on the upper (forward) or lower half of the page arrows.
+bool clickPageArrow(bool forward);
+// Clicks the card (scrolled into view first) and returns its label as drawn
+// on it; empty when there is no such card or it could not be clicked.
+QString clickCard(int index);
+
 // ---- Modal boxes and dialogs ---------------------------------------------------
 
 // Answers the real modal boxes and dialogs that come up while it lives, one

@@ -202,6 +202,7 @@ bool W_Main::CanvasRoom_MouseDown(int x, int y) {
       CanvasRoom->setCursor(Qt::ClosedHandCursor);
       oXbeforeMove = x;
       oYbeforeMove = y;
+      roomState().drag = {QPoint(x, y), {RoomXoff, RoomYoff}};
       return true;
     default:
       return false;
@@ -213,12 +214,15 @@ void W_Main::CanvasRoom_MouseDrag(int x, int y) {
   if (RoomMode != 0) return;
   // Nothing placed, nothing to move.
   if (WallArtPic.isNull() || RoomPic.isNull() || actualPreviewWidth <= 0 || RoomXoff == 0) return;
+  RoomWindowState& st = roomState();
+  // Placed after the press (its first composition): the move starts here.
+  if (st.drag.offset.x == 0) st.drag = {QPoint(x, y), {RoomXoff, RoomYoff}};
   const double photoPerView = double(RoomPic.width()) / double(actualPreviewWidth);
-  const roomview::Offset next =
-      roomview::dragStep({RoomXoff, RoomYoff}, int(x - oXbeforeMove), int(y - oYbeforeMove), photoPerView,
-                         RoomPic.size(), ArtPixelWidth, ArtPixelHeight);
-  RoomXoff = next.x;
-  RoomYoff = next.y;
+  const roomview::DragStep next = roomview::dragTo(st.drag, {RoomXoff, RoomYoff}, QPoint(x, y), photoPerView,
+                                                   RoomPic.size(), ArtPixelWidth, ArtPixelHeight);
+  st.drag = next.anchor;
+  RoomXoff = next.offset.x;
+  RoomYoff = next.offset.y;
   CanvasRoom->setCursor(Qt::OpenHandCursor);
   logFn()(QStringLiteral("CR fired by CanvasRoom MouseDown"));
   WallArtPic = CreateRoom();

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "rooms/Composition.h"
+#include "rooms/RoomView.h"
 
 // What the room adapters keep between calls beside the window's own
 // properties: the composer's scaled copies, the view size of the last
@@ -16,6 +17,8 @@ struct RoomWindowState {
   QString calibratingPath;  // Adjust pressed on this room: compose with the typed width
   QString measuredPath;     // an accepted second click was made on this room
   bool sizeTyped = false;   // a valid known size was typed after it
+  // The move of the artwork under way: where it is measured from.
+  roomview::DragAnchor drag;
 
   void endCalibration() {
     calibratingPath.clear();
