@@ -1,5 +1,8 @@
-// The catalogue's speed goals: a 500-artwork answer with cached thumbnails
-// into records, cards and layout; and painting one screen of cards.
+// The catalogue's speed goals: a 500-artwork search through the window, from
+// the button to the cards painted, against the fake service on loopback (the
+// thumbnails cached, as on a second search); then its parts: the answer
+// with cached thumbnails into records, cards and layout, and painting one
+// screen of cards.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -10,7 +13,18 @@
 #include <memory>
 #include <vector>
 
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+
+#include "app/App.h"
 #include "catalogue/ArtworkRecord.h"
+#include "catalogue/window/ListView.h"
+#include "fakeservice/FakeService.h"
+#include "mainwindow/W_Main.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
 #include "catalogue/ListItem.h"
 #include "catalogue/SearchAnswer.h"
 #include "catalogue/ThumbnailCache.h"
@@ -20,15 +34,69 @@ namespace {
 using ojson = nlohmann::ordered_json;
 using piDogSimpleListView::ListItem;
 
+// The program's own application object, in a private home, as the tests have it.
+// Like the window, it lives until the process ends: no destructor runs after
+// the fake and the window are gone.
 void ensureApp() {
-  static std::unique_ptr<QGuiApplication> app;
+  static App* app = nullptr;
   if (app) return;
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  testenv::isolate();
   static int argc = 1;
   static char name[] = "bench_catalogue";
   static char* argv[] = {name, nullptr};
-  app = std::make_unique<QGuiApplication>(argc, argv);
+  app = new App(argc, argv);
+  app->setAttribute(Qt::AA_Use96Dpi, true);
 }
+
+// The main window against the fake, logged in, 500 cards a page.
+struct SearchWindow {
+  fakeservice::FakeService fake{[] {
+    fakeservice::Options o;
+    o.generatedArtworks = 600;
+    return o;
+  }()};
+  QString error;
+  SearchWindow() {
+    ensureApp();
+    if (!servicewindow::start(fake)) {
+      error = QStringLiteral("the fake did not start");
+      return;
+    }
+    W_Main& w = servicewindow::window();
+    w.resize(1024, 768);
+    w.show();
+    w.APIkey = fake.apiKey();
+    servicewindow::setPublishers(w, 0);
+    w.PushButton_Search->setEnabled(true);
+    w.TextField_Keyword->setText(QString());
+    w.PVXitemsPerPage = 500;
+    w.TextField_PVXitemsPerPage->setText(QStringLiteral("500"));
+    w.PVXfirstPage = 1;
+  }
+};
+
+// Paint events of the card list once it holds the whole answer, laid out.
+class PaintWatch : public QObject {
+ public:
+  explicit PaintWatch(piDogSimpleListView::ListView* list) : m_list(list) { list->installEventFilter(this); }
+  ~PaintWatch() override { m_list->removeEventFilter(this); }
+  qint64 paintedAtNs = -1;
+  QElapsedTimer clock;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint && paintedAtNs < 0 && m_list->isVisible() && m_list->Count() == 500 &&
+        m_list->PassesRun() > m_passesBefore && !m_list->LayoutPending() && !m_list->Measuring())
+      paintedAtNs = clock.nsecsElapsed();
+    return false;
+  }
+
+ public:
+  int m_passesBefore = 0;
+
+ private:
+  piDogSimpleListView::ListView* m_list;
+};
 
 struct Fixture {
   QTemporaryDir data;
@@ -60,6 +128,47 @@ Fixture& fixture() {
   static Fixture f;
   return f;
 }
+
+// The Search button's whole path: the request to the fake, the answer, the
+// cards with their cached thumbnails, the list shown, measured and laid out,
+// until its first paint with all 500 cards; and the longest time the event
+// loop did not run on the way (a timer of the window's thread).
+void BM_Search500ToCardsPainted(benchmark::State& state) {
+  static SearchWindow& sw = *new SearchWindow;
+  if (!sw.error.isEmpty()) return state.SkipWithError(qPrintable(sw.error));
+  W_Main& w = servicewindow::window();
+  auto* list = w.piDogSimpleList;
+  w.PushButton_Search_Action();  // the thumbnails fetched once, as a second search finds them
+  std::vector<double> painted;
+  qint64 longestGap = 0;
+  const qsizetype requestsBefore = sw.fake.allRequests().size();
+  for (auto _ : state) {
+    PaintWatch watch(list);
+    watch.m_passesBefore = list->PassesRun();
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (watch.paintedAtNs < 0) longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    tick.start();
+    sinceTick.start();
+    watch.clock.start();
+    QTest::mouseClick(w.PushButton_Search, Qt::LeftButton);
+    QElapsedTimer wait;
+    wait.start();
+    while (watch.paintedAtNs < 0 && wait.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    if (watch.paintedAtNs < 0) return state.SkipWithError("the cards were not painted");
+    state.SetIterationTime(double(watch.paintedAtNs) / 1e9);
+    painted.push_back(double(watch.paintedAtNs) / 1e6);
+  }
+  std::sort(painted.begin(), painted.end());
+  state.counters["median_ms"] = painted[painted.size() / 2];
+  state.counters["max_gap_ms"] = double(longestGap);
+  // One search request each and no thumbnail fetched: the cache answers.
+  state.counters["requests_per_search"] = double(sw.fake.allRequests().size() - requestsBefore) / double(painted.size());
+}
+BENCHMARK(BM_Search500ToCardsPainted)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // Answer text to laid-out cards, as a search does it (without the network).
 std::vector<std::unique_ptr<ListItem>> buildCards(const Fixture& f, int width) {

@@ -1,5 +1,5 @@
 // Start-up of the program against the fake service, by phase: launch to
-// splash, window build with the preferences, the service initialisation
+// splash (with the number of shared libraries mapped by then), window build with the preferences, the service initialisation
 // with the login, and launch to the logged-in window on screen. Each repetition launches
 // the built program as its own process, with a private HOME whose
 // preferences name the fake's demo account, and reads the phase marks the
@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
@@ -102,8 +103,23 @@ Setup& setup() {
 // One launch: the phase marks in nanoseconds since the launch, or an error.
 struct Launch {
   QMap<QString, qint64> marks;
+  int librariesAtSplash = 0;  // shared libraries mapped when the splash was up
   QString error;
 };
+
+// The shared libraries a process has mapped.
+int sharedLibraries(pid_t pid) {
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+  if (!maps.open(QIODevice::ReadOnly)) return 0;
+  QSet<QByteArray> names;
+  for (const QByteArray& line : maps.readAll().split('\n')) {
+    const int slash = line.indexOf('/');
+    if (slash < 0) continue;
+    const QByteArray file = line.mid(slash);
+    if (file.contains(".so")) names.insert(file);
+  }
+  return int(names.size());
+}
 
 Launch launchOnce(int timeoutMs) {
   Setup& s = setup();
@@ -134,6 +150,7 @@ Launch launchOnce(int timeoutMs) {
       const QList<QByteArray> parts = line.split(' ');
       if (parts.size() != 2) continue;
       result.marks.insert(QString::fromLatin1(parts[0]), parts[1].toLongLong() - start);
+      if (parts[0] == "splash" && result.librariesAtSplash == 0) result.librariesAtSplash = sharedLibraries(pid);
       if (parts[0] == "shown") shown = true;
     }
   }
@@ -171,6 +188,7 @@ void BM_Startup(benchmark::State& state) {
     state.counters["window_prefs_ms"] = ms(at("window") - at("window_begin"));
     state.counters["init_login_ms"] = ms(at("pvxinit") - at("window"));
     state.counters["total_ms"] = ms(at("shown"));
+    state.counters["libraries_at_splash"] = l.librariesAtSplash;
   }
 }
 

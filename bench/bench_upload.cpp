@@ -1,26 +1,47 @@
-// A large artwork file PUT to the fake's storage over loopback TLS: memory
+// A large artwork file through the Upload button's path: the file check the
+// window runs before a transfer (type by name and content, the picture
+// decoded whole, aside from the window's thread), the upload request to the
+// fake service, and the PUT to the fake's storage over loopback TLS. Memory
 // growth, throughput against `curl -T` of the same file to the same address,
-// and the longest pause of the event loop while the transfer runs.
-// TESSIVO_BENCH_BYTES sets the file size (default 2 GiB); the file lives in
-// /tmp for the run and is deleted afterwards.
+// and the longest pause of the event loop over the whole path. The files
+// (2 GiB and 8 GiB; TESSIVO_BENCH_BYTES sets one other size) are a real
+// JPEG followed by a sparse tail, in /tmp for the run.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "fakeservice/FakeService.h"
 #include "platform/Http.h"
+#include "platform/ImageFiles.h"
 #include "platform/InstallationSettings.h"
+#include "platform/RunAside.h"
 #include "upload/UploadTransfer.h"
 
 namespace {
+
+// The peak resident size since the last reset: a thread-free way to see a
+// peak that lasts only while the window's thread is busy.
+void resetPeakResident() {
+  QFile f(QStringLiteral("/proc/self/clear_refs"));
+  if (f.open(QIODevice::WriteOnly)) f.write("5");
+}
+
+qint64 peakResidentBytes() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return 0;
+}
 
 qint64 residentBytes() {
   QFile f(QStringLiteral("/proc/self/statm"));
@@ -29,23 +50,15 @@ qint64 residentBytes() {
   return fields.value(1).toLongLong() * 4096;
 }
 
+// A small real picture and then zeros up to the size: a sparse file, so
+// that 8 GiB cost no disk; the check decodes the picture and stops at its end.
 bool writeBigJpeg(const QString& path, qint64 bytes) {
+  QImage picture(1200, 800, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x & 255, y & 255, (x * y) & 255));
+  if (!ImageFiles::writeJpeg(picture, path, 90).ok()) return false;
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  QByteArray block(4 << 20, Qt::Uninitialized);
-  auto* words = reinterpret_cast<quint32*>(block.data());
-  QRandomGenerator::global()->fillRange(words, block.size() / 4);
-  block[0] = char(0xFF);  // a JPEG's first bytes
-  block[1] = char(0xD8);
-  block[2] = char(0xFF);
-  block[3] = char(0xE0);
-  for (qint64 written = 0; written < bytes;) {
-    const qint64 n = std::min<qint64>(block.size(), bytes - written);
-    if (f.write(block.constData(), n) != n) return false;
-    written += n;
-    block[4] = char(written);  // not every block alike
-  }
-  return true;
+  return f.open(QIODevice::ReadWrite) && f.resize(bytes);
 }
 
 QString signedAddress(const fakeservice::FakeService& fake) {
@@ -64,6 +77,7 @@ QString signedAddress(const fakeservice::FakeService& fake) {
 
 struct TransferFigures {
   double seconds = 0;
+  double checkSeconds = 0;
   qint64 rssGrowth = 0;
   qint64 longestGapMs = 0;
   int lines = 0;
@@ -81,9 +95,11 @@ bool curlPut(const fakeservice::FakeService& fake, const QString& path, const QS
   return curl.exitCode() == 0;
 }
 
-// Ours, with the event loop kept running and watched.
-bool ourPut(const QString& path, const QString& url, TransferFigures& f, QString& error) {
+// Ours, the window's steps in its order, with the event loop kept running
+// and watched from the click on.
+bool ourPut(const fakeservice::FakeService& fake, const QString& path, TransferFigures& f, QString& error) {
   const qint64 before = residentBytes();
+  resetPeakResident();
   qint64 peak = before;
   QElapsedTimer sinceTick;
   QTimer tick;
@@ -98,27 +114,46 @@ bool ourPut(const QString& path, const QString& url, TransferFigures& f, QString
     f.longestGapMs = std::max(f.longestGapMs, gap);
     peak = std::max(peak, residentBytes());
   });
+  QElapsedTimer clock;
+  tick.start();
+  sinceTick.start();
+  clock.start();
+  auto closeGap = [&] { f.longestGapMs = std::max(f.longestGapMs, sinceTick.elapsed()); };
+  const UploadFileCheck check = runAside([path] { return checkUploadFile(path); });
+  closeGap();
+  if (!check.refusal.isEmpty() || check.contentType.isEmpty()) {
+    error = QStringLiteral("refused: ") + check.refusal;
+    return false;
+  }
+  f.checkSeconds = clock.nsecsElapsed() / 1e9;
+  const QString url = signedAddress(fake);
+  closeGap();
+  if (url.isEmpty()) {
+    error = QStringLiteral("no signed address");
+    return false;
+  }
   UploadCURL transfer;
   if (!transfer.openStream(path)) {
     error = QStringLiteral("cannot open the file");
     return false;
   }
   transfer.OptionURL = url;
+  transfer.ContentType = check.contentType.toLatin1();
   transfer.log = [&](const QString&) { ++f.lines; };
   transfer.bar = [](double) {};
-  QElapsedTimer clock;
-  tick.start();
-  sinceTick.start();
-  clock.start();
+  // The fake writes what it receives to disk and answers once it is closed:
+  // after gigabytes that flush can outlast the window's idle limit.
+  transfer.idleTimeoutMs = 600000;
   const qint64 code = transfer.Perform();
+  closeGap();
   f.seconds = clock.nsecsElapsed() / 1e9;
   tick.stop();
-  f.rssGrowth = std::max(peak, residentBytes()) - before;
+  f.rssGrowth = std::max({peak, residentBytes(), peakResidentBytes()}) - before;
   error = transfer.LasterrorMessage;
   return code == 0;
 }
 
-void BM_Put2GB(benchmark::State& state) {
+void BM_UploadButtonPath(benchmark::State& state) {
   static int argc = 1;
   static char name[] = "bench_upload";
   static char* argv[] = {name, nullptr};
@@ -127,7 +162,7 @@ void BM_Put2GB(benchmark::State& state) {
 
   const qint64 bytes = qEnvironmentVariableIsSet("TESSIVO_BENCH_BYTES")
                            ? qEnvironmentVariable("TESSIVO_BENCH_BYTES").toLongLong()
-                           : (qint64(2) << 30);
+                           : (qint64(state.range(0)) << 30);
   QTemporaryDir dir(QStringLiteral("/tmp/tessivo-bench-XXXXXX"));
   const QString path = dir.filePath(QStringLiteral("big.jpg"));
   if (!writeBigJpeg(path, bytes)) return state.SkipWithError("could not write the test file");
@@ -144,7 +179,7 @@ void BM_Put2GB(benchmark::State& state) {
   for (auto _ : state) {
     // Two rounds in opposite order (curl first, then ours first), so that
     // neither side always meets the server's disk busy with the other's copy.
-    double curlSeconds = 0, seconds = 0;
+    double curlSeconds = 0, seconds = 0, checkSeconds = 0;
     qint64 growth = 0, longestGapMs = 0;
     int lines = 0;
     for (int round = 0; round < 2; ++round) {
@@ -157,8 +192,9 @@ void BM_Put2GB(benchmark::State& state) {
         }
         TransferFigures f;
         QString error;
-        if (!ourPut(path, url, f, error)) return state.SkipWithError(qPrintable("transfer failed: " + error));
+        if (!ourPut(fake, path, f, error)) return state.SkipWithError(qPrintable("upload failed: " + error));
         seconds += f.seconds;
+        checkSeconds += f.checkSeconds;
         growth = std::max(growth, f.rssGrowth);
         longestGapMs = std::max(longestGapMs, f.longestGapMs);
         lines = f.lines;
@@ -171,10 +207,11 @@ void BM_Put2GB(benchmark::State& state) {
     state.counters["rss_growth_MB"] = double(growth) / 1e6;
     state.counters["max_gap_ms"] = double(longestGapMs);
     state.counters["log_lines"] = lines;
+    state.counters["check_s"] = checkSeconds / 2;
     std::printf(
-        "file %.0f MB, two PUTs each: tessivo %.1f MB/s (%.2f s), curl -T %.1f MB/s (%.2f s), ratio %.2f; "
-        "RSS growth %.1f MB; longest event-loop gap %lld ms; %d progress lines per file\n",
-        mb / 2, mb / seconds, seconds, mb / curlSeconds, curlSeconds, curlSeconds / seconds,
+        "file %.0f MB, two uploads each: tessivo %.1f MB/s (%.2f s, of which check %.2f s), curl -T %.1f MB/s "
+        "(%.2f s), ratio %.2f; RSS growth %.1f MB; longest event-loop gap %lld ms; %d progress lines per file\n",
+        mb / 2, mb / seconds, seconds, checkSeconds, mb / curlSeconds, curlSeconds, curlSeconds / seconds,
         double(growth) / 1e6, static_cast<long long>(longestGapMs), lines);
     std::fflush(stdout);
   }
@@ -183,4 +220,5 @@ void BM_Put2GB(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Put2GB)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+// The argument is the file's size in GiB.
+BENCHMARK(BM_UploadButtonPath)->Arg(2)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

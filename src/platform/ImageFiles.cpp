@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jerror.h>
@@ -202,8 +203,10 @@ struct JpegDecoder {
   bool adobeInverted;
 };
 
-// Creates the decompressor and reads the header; plain C data only.
-bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size) {
+// Creates the decompressor and reads the header; plain C data only. With a
+// file the library pulls the bytes it needs in small buffers, so a large
+// file is never held in memory.
+bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size, FILE* file) {
   jpegInitErrors(&d->err);
   d->cinfo.err = &d->err.pub;
   if (setjmp(d->err.jump)) return false;
@@ -211,7 +214,10 @@ bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size) {
   d->created = true;
   d->progress.progress_monitor = jpegProgress;
   d->cinfo.progress = &d->progress;
-  jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
+  if (file)
+    jpeg_stdio_src(&d->cinfo, file);
+  else
+    jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&d->cinfo, TRUE);
   if (d->err.truncated) {
     std::snprintf(d->err.message, sizeof d->err.message, "Premature end of JPEG file");
@@ -276,12 +282,12 @@ void cmykToRgb(QImage& image, bool inverted) {
   }
 }
 
-HeaderResult jpegHeader(const uchar* data, size_t size) {
+HeaderResult jpegHeader(const uchar* data, size_t size, FILE* file = nullptr) {
   auto* d = static_cast<JpegDecoder*>(std::calloc(1, sizeof(JpegDecoder)));
   if (!d) return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Jpeg);
   HeaderResult r;
   r.format = Format::Jpeg;
-  if (jpegReadHeader(d, data, size)) {
+  if (jpegReadHeader(d, data, size, file)) {
     r.size = QSize(int(d->cinfo.image_width), int(d->cinfo.image_height));
   } else {
     r.failure = Failure::Corrupt;
@@ -292,7 +298,7 @@ HeaderResult jpegHeader(const uchar* data, size_t size) {
   return r;
 }
 
-ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options) {
+ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options, FILE* file = nullptr) {
   // The decoder's C state lives on the heap, away from any C++ frame.
   auto* d = static_cast<JpegDecoder*>(std::calloc(1, sizeof(JpegDecoder)));
   if (!d) return failed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Jpeg);
@@ -301,7 +307,7 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
     std::free(d);
   });
 
-  if (!jpegReadHeader(d, data, size))
+  if (!jpegReadHeader(d, data, size, file))
     return failed(Failure::Corrupt, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
                   Format::Jpeg);
   const qint64 w = d->cinfo.image_width, h = d->cinfo.image_height;
@@ -328,6 +334,7 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
   ReadResult r;
   r.image = image;
   r.format = Format::Jpeg;
+  r.storedSize = QSize(int(w), int(h));
   return r;
 }
 
@@ -517,6 +524,7 @@ ReadResult pngDecode(const uchar* data, size_t size, const ReadOptions& options)
   ReadResult r;
   r.image = image;
   r.format = Format::Png;
+  r.storedSize = QSize(int(w), int(h));
   return r;
 }
 
@@ -525,6 +533,7 @@ ReadResult pngDecode(const uchar* data, size_t size, const ReadOptions& options)
 // One in-memory TIFF stream for reading (data) or writing (out).
 struct TiffStream {
   const uchar* data = nullptr;
+  QFile* file = nullptr;  // read in place: only the parts libtiff asks for
   QByteArray* out = nullptr;
   qint64 size = 0;
   qint64 pos = 0;
@@ -557,7 +566,14 @@ static tmsize_t tiffReadProc(thandle_t h, void* buf, tmsize_t n) {
   if (n < 0 || s->pos < 0) return -1;
   const qint64 available = s->size - s->pos;
   const qint64 count = qMin<qint64>(qint64(n), qMax<qint64>(available, 0));
-  if (count > 0) {
+  if (s->file) {
+    try {
+      if (count > 0 && (!s->file->seek(s->pos) || s->file->read(static_cast<char*>(buf), count) != count))
+        return -1;
+    } catch (...) {  // libtiff callback: nothing may unwind through C
+      return -1;
+    }
+  } else if (count > 0) {
     const uchar* from = s->out ? reinterpret_cast<const uchar*>(s->out->constData()) : s->data;
     std::memcpy(buf, from + s->pos, size_t(count));
   }
@@ -657,11 +673,14 @@ qint64 tiffAllocLimit(const ReadOptions& o) {
   return o.maxPixels > 0 ? qMax(floor, o.maxPixels * 8) : 0;
 }
 
-HeaderResult tiffHeader(const uchar* data, size_t size) {
-  if (!isTiff(data, size)) return headerFailed(Failure::NotRecognised, QStringLiteral("Not a TIFF file"));
+TiffStream memoryStream(const uchar* data, size_t size) {
   TiffStream stream;
   stream.data = data;
   stream.size = qint64(size);
+  return stream;
+}
+
+HeaderResult tiffHeader(TiffStream stream) {
   TiffHandle tif(&stream, "rm", tiffAllocLimit({}));
   if (!tif.get()) return headerFailed(Failure::Corrupt, tif.message(), Format::Tiff);
   uint32_t w = 0, h = 0;
@@ -676,11 +695,62 @@ HeaderResult tiffHeader(const uchar* data, size_t size) {
   return r;
 }
 
-ReadResult tiffDecode(const uchar* data, size_t size, const ReadOptions& options) {
-  if (!isTiff(data, size)) return failed(Failure::NotRecognised, QStringLiteral("Not a TIFF file"));
-  TiffStream stream;
-  stream.data = data;
-  stream.size = qint64(size);
+// A picture k times smaller on each side, every pixel the mean of its k x k
+// block, read a band of rows at a time so the full picture is never held.
+ReadResult tiffDecodeReduced(TiffHandle& tif, uint32_t w, uint32_t h, uint32_t k, bool alpha) {
+  char why[1024] = {0};
+  TIFFRGBAImage img;
+  if (!TIFFRGBAImageBegin(&img, tif.get(), 0, why))
+    return failed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), Format::Tiff);
+  auto end = onScopeExit([&img] { TIFFRGBAImageEnd(&img); });
+  img.req_orientation = ORIENTATION_TOPLEFT;
+  const int ow = int((w + k - 1) / k), oh = int((h + k - 1) / k);
+  QImage image(ow, oh, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(ow, oh), Format::Tiff);
+  std::vector<uint32_t> band;
+  std::vector<quint64> sums;
+  try {
+    band.resize(size_t(w) * k);
+    sums.resize(size_t(ow) * 4);
+  } catch (const std::bad_alloc&) {
+    return failed(Failure::OutOfMemory, outOfMemoryReason(w, k), Format::Tiff);
+  }
+  for (int oy = 0; oy < oh; ++oy) {
+    const uint32_t y0 = uint32_t(oy) * k, rows = qMin(k, h - y0);
+    img.row_offset = int(y0);
+    img.col_offset = 0;
+    if (!TIFFRGBAImageGet(&img, band.data(), w, rows) || tif.failed())
+      return failed(Failure::Corrupt,
+                    tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"),
+                    Format::Tiff);
+    std::fill(sums.begin(), sums.end(), 0);
+    for (uint32_t r = 0; r < rows; ++r) {
+      const uint32_t* line = band.data() + size_t(r) * w;
+      for (uint32_t x = 0; x < w; ++x) {
+        quint64* sum = &sums[size_t(x / k) * 4];
+        const uint32_t p = line[x];
+        sum[0] += TIFFGetR(p);
+        sum[1] += TIFFGetG(p);
+        sum[2] += TIFFGetB(p);
+        sum[3] += TIFFGetA(p);
+      }
+    }
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(oy));
+    for (int ox = 0; ox < ow; ++ox) {
+      const quint64 n = quint64(rows) * qMin<uint32_t>(k, w - uint32_t(ox) * k);
+      const quint64* sum = &sums[size_t(ox) * 4];
+      out[ox] = qRgba(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), int(sum[3] / n));
+    }
+  }
+  if (!alpha) image.convertTo(QImage::Format_RGB32);
+  ReadResult r;
+  r.image = image;
+  r.format = Format::Tiff;
+  r.storedSize = QSize(int(w), int(h));
+  return r;
+}
+
+ReadResult tiffDecode(TiffStream stream, const ReadOptions& options) {
   TiffHandle tif(&stream, "rm", tiffAllocLimit(options));
   if (!tif.get()) return failed(Failure::Corrupt, tif.message(), Format::Tiff);
   uint32_t w = 0, h = 0;
@@ -695,6 +765,14 @@ ReadResult tiffDecode(const uchar* data, size_t size, const ReadOptions& options
   uint16_t extraCount = 0;
   uint16_t* extraKinds = nullptr;
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+  if (options.reducedSize.isValid() && options.reducedSize.width() > 0 && options.reducedSize.height() > 0) {
+    // As for JPEG: the largest power of two that keeps both sides at least this large.
+    uint32_t k = 1;
+    while (k < 64 && w / (2 * k) >= uint32_t(options.reducedSize.width()) &&
+           h / (2 * k) >= uint32_t(options.reducedSize.height()))
+      k *= 2;
+    if (k > 1) return tiffDecodeReduced(tif, w, h, k, extraCount != 0);
+  }
 
   QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(w, h), Format::Tiff);
@@ -714,6 +792,7 @@ ReadResult tiffDecode(const uchar* data, size_t size, const ReadOptions& options
   ReadResult r;
   r.image = image;
   r.format = Format::Tiff;
+  r.storedSize = QSize(int(w), int(h));
   return r;
 }
 
@@ -729,7 +808,8 @@ ReadResult decodeAs(Format wanted, const uchar* data, size_t size, const ReadOpt
     case Format::Png:
       return pngDecode(data, size, options);
     case Format::Tiff:
-      return tiffDecode(data, size, options);
+      if (!isTiff(data, size)) return failed(Failure::NotRecognised, QStringLiteral("Not a TIFF file"));
+      return tiffDecode(memoryStream(data, size), options);
     case Format::Unknown:
       break;
   }
@@ -745,14 +825,73 @@ HeaderResult headerOf(const uchar* data, size_t size) {
     case Format::Png:
       return pngHeader(data, size);
     case Format::Tiff:
-      return tiffHeader(data, size);
+      return tiffHeader(memoryStream(data, size));
     case Format::Unknown:
       break;
   }
   return headerFailed(Failure::NotRecognised, QStringLiteral("Not a JPEG, PNG or TIFF file"));
 }
 
+// An open file and the format its first bytes name.
+struct OpenedFile {
+  QFile file;
+  Format format = Format::Unknown;
+  Failure failure = Failure::None;
+  QString reason;
+};
+
+void openFile(OpenedFile& o, const QString& path) {
+  if (!QFileInfo::exists(path)) {
+    o.failure = Failure::Missing;
+    o.reason = QStringLiteral("The file does not exist: ") + path;
+    return;
+  }
+  o.file.setFileName(path);
+  if (QFileInfo(path).isDir() || !o.file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    o.failure = Failure::CannotOpen;
+    o.reason = QStringLiteral("The file cannot be read: ") + path +
+               (o.file.errorString().isEmpty() ? QString() : QStringLiteral(" (") + o.file.errorString() + ')');
+    return;
+  }
+  const QByteArray head = o.file.read(16);
+  if (head.isEmpty()) {
+    o.failure = Failure::NotRecognised;
+    o.reason = QStringLiteral("The file is empty");
+    return;
+  }
+  o.format = sniff(head);
+  if (o.format == Format::Unknown) {
+    o.failure = Failure::NotRecognised;
+    o.reason = QStringLiteral("Not a JPEG, PNG or TIFF file");
+  }
+}
+
+// A C stream of the file for libjpeg, which reads it in small buffers.
+FILE* openStdio(const QString& path) {
+  return std::fopen(QFile::encodeName(path).constData(), "rbe");
+}
+
+TiffStream fileStream(QFile& file) {
+  TiffStream stream;
+  stream.file = &file;
+  stream.size = file.size();
+  return stream;
+}
+
 ReadResult readAs(Format wanted, const QString& path, const ReadOptions& options) {
+  OpenedFile o;
+  openFile(o, path);
+  if (o.failure != Failure::None) return failed(o.failure, o.reason);
+  if (wanted != Format::Unknown && o.format != wanted)
+    return failed(Failure::NotRecognised, QStringLiteral("Not a %1 file").arg(formatName(wanted)));
+  if (o.format == Format::Jpeg) {
+    FILE* fp = openStdio(path);
+    if (!fp) return failed(Failure::CannotOpen, QStringLiteral("The file cannot be read: ") + path);
+    auto close = onScopeExit([fp] { std::fclose(fp); });
+    return jpegDecode(nullptr, 0, options, fp);
+  }
+  if (o.format == Format::Tiff) return tiffDecode(fileStream(o.file), options);
+  o.file.close();
   FileBytes file;
   Failure f = Failure::None;
   QString reason;
@@ -837,11 +976,30 @@ ReadResult read(const QString& path, const ReadOptions& o) {
 }
 
 HeaderResult readHeader(const QString& path) {
-  FileBytes file;
-  Failure f = Failure::None;
-  QString reason;
-  if (!file.open(path, &f, &reason)) return headerFailed(f, reason);
-  return headerOf(file.data(), file.size());
+  // Only the bytes the header needs are read: a picture of gigabytes costs
+  // no more than a small one.
+  OpenedFile o;
+  openFile(o, path);
+  if (o.failure != Failure::None) return headerFailed(o.failure, o.reason);
+  switch (o.format) {
+    case Format::Jpeg: {
+      FILE* fp = openStdio(path);
+      if (!fp) return headerFailed(Failure::CannotOpen, QStringLiteral("The file cannot be read: ") + path);
+      auto close = onScopeExit([fp] { std::fclose(fp); });
+      return jpegHeader(nullptr, 0, fp);
+    }
+    case Format::Tiff:
+      return tiffHeader(fileStream(o.file));
+    case Format::Png: {
+      // The size is in the first chunk, right after the signature.
+      o.file.seek(0);
+      const QByteArray head = o.file.read(4096);
+      return pngHeader(reinterpret_cast<const uchar*>(head.constData()), size_t(head.size()));
+    }
+    case Format::Unknown:
+      break;
+  }
+  return headerFailed(Failure::NotRecognised, QStringLiteral("Not a JPEG, PNG or TIFF file"));
 }
 
 ReadResult decodeJpeg(const QByteArray& d, const ReadOptions& o) {

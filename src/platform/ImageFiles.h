@@ -29,14 +29,16 @@ constexpr qint64 kDefaultMaxPixels = 100'000'000;
 
 struct ReadOptions {
   qint64 maxPixels = kDefaultMaxPixels;
-  // When valid, a JPEG may be decoded at 1/2, 1/4 or 1/8 of its size as long
-  // as both sides stay at least this large (others decode at full size).
+  // When valid, a JPEG may be decoded at 1/2, 1/4 or 1/8 of its size and a
+  // TIFF at 1/2 to 1/64 (block means) as long as both sides stay at least
+  // this large (PNG decodes at full size).
   QSize reducedSize;
 };
 
 struct ReadResult {
   QImage image;  // null on failure
   Format format = Format::Unknown;
+  QSize storedSize;  // the picture's own size, also when decoded reduced
   Failure failure = Failure::None;
   QString reason;  // empty on success
   bool ok() const { return failure == Failure::None; }
@@ -69,7 +71,7 @@ ReadResult readPng(const QString& path, const ReadOptions& options = {});
 ReadResult readTiff(const QString& path, const ReadOptions& options = {});
 // Whichever of the three the file's bytes hold.
 ReadResult read(const QString& path, const ReadOptions& options = {});
-// Format and pixel size from the header only.
+// Format and pixel size from the header only; reads a few kilobytes, not the file.
 HeaderResult readHeader(const QString& path);
 
 // The same from bytes in memory (a download, a cache entry).

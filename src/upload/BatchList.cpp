@@ -4,6 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QThread>
+#include <atomic>
+#include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/ImageFiles.h"
 
@@ -115,6 +122,7 @@ QImage batchThumbnail(const QString& path, QString* error) {
     if (error) *error = QStringLiteral("%1 is not a JPEG or TIFF picture").arg(name);
     return {};
   }
+  // Decoded near the size it is shown at: a 24-MP picture costs an eighth of its pixels.
   ImageFiles::ReadOptions options;
   options.reducedSize = QSize(2 * kThumbnailSide, 2 * kThumbnailSide);
   const ImageFiles::ReadResult r = ImageFiles::read(path, options);
@@ -123,12 +131,92 @@ QImage batchThumbnail(const QString& path, QString* error) {
     return {};
   }
   // The thumbnail keeps the proportions of the picture as stored.
-  const ImageFiles::HeaderResult header = ImageFiles::readHeader(path);
-  const QSize size = thumbnailSize(header.ok() ? header.size : r.image.size());
+  const QSize size = thumbnailSize(r.storedSize.isValid() ? r.storedSize : r.image.size());
   return r.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-BatchImport importBatchList(const QString& listPath, bool isArt, const QString& companyName) {
+namespace {
+struct ThumbnailJob {
+  int index;  // into the import's rows
+  QString path;
+  QString rowText;  // "Row n ("name")"
+};
+
+struct ThumbnailFailure {
+  int job = -1;  // the first job, in row order, whose picture was refused
+  QString message;
+};
+
+// The thumbnails of the jobs, read on worker threads; the calling thread
+// waits and reports how many are done. Jobs after a refused one are skipped:
+// the first refusal in row order is the one reported.
+ThumbnailFailure readThumbnails(const QVector<ThumbnailJob>& jobs, QVector<QImage>& thumbnails,
+                                const ImportProgress& progress) {
+  ThumbnailFailure out;
+  const int total = int(jobs.size());
+  if (total == 0) return out;
+  QVector<QString> errors(total);
+  std::atomic<int> next{0}, done{0}, firstFailed{INT_MAX};
+  std::mutex mutex;
+  std::condition_variable finished;
+  QImage* images = thumbnails.data();  // detached once, before the workers share it
+  auto work = [&] {
+    for (int j = next++; j < total; j = next++) {
+      if (j < firstFailed.load()) {
+        QString error;
+        QImage image;
+        try {
+          image = batchThumbnail(jobs.at(j).path, &error);
+        } catch (const std::exception& e) {  // nothing may leave a worker thread
+          error = QString::fromLocal8Bit(e.what());
+        }
+        if (image.isNull()) {
+          errors[j] = error;
+          int seen = firstFailed.load();
+          while (j < seen && !firstFailed.compare_exchange_weak(seen, j)) {
+          }
+        } else {
+          images[jobs.at(j).index] = std::move(image);
+        }
+      }
+      std::lock_guard<std::mutex> lock(mutex);
+      if (++done == total) finished.notify_all();
+    }
+  };
+  const int threads = qBound(1, QThread::idealThreadCount(), total);
+  std::vector<std::thread> workers;
+  // With progress to report, this thread only waits; otherwise it works too.
+  for (int t = progress ? 0 : 1; t < threads; ++t) workers.emplace_back(work);
+  if (progress) {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (done < total) {
+      finished.wait_for(lock, std::chrono::milliseconds(20));
+      const int now = done;
+      lock.unlock();
+      progress(now, total);
+      lock.lock();
+    }
+  } else {
+    work();
+  }
+  for (std::thread& t : workers) t.join();
+  if (firstFailed < INT_MAX) {
+    out.job = firstFailed;
+    out.message = jobs.at(firstFailed).rowText + QStringLiteral(": ") + errors.at(firstFailed);
+  }
+  return out;
+}
+
+BatchImport refused(const QString& message) {
+  BatchImport out;
+  out.outcome = BatchImport::Outcome::Refused;
+  out.message = message;
+  return out;
+}
+}  // namespace
+
+BatchImport importBatchList(const QString& listPath, bool isArt, const QString& companyName,
+                            const ImportProgress& progress) {
   BatchImport out;
   QFile file(listPath);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -161,17 +249,20 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
     return out;
   }
   const QDir folder = QFileInfo(listPath).absoluteDir();
+  // The pictures are read together once the rows are known; a row refused
+  // by its name still loses to a picture of an earlier row refused.
+  QVector<ThumbnailJob> jobs;
+  auto refuse = [&](const QString& message) {
+    const ThumbnailFailure earlier = readThumbnails(jobs, out.thumbnails, progress);
+    return refused(earlier.job >= 0 ? earlier.message : message);
+  };
   for (int i = 1; i < lines.size(); ++i) {
     if (lines.at(i).isEmpty()) continue;  // a blank line names no artwork
     const QStringList cells = batchRowCells(lines.at(i), isArt, companyName);
     const int row = int(out.rows.size()) + 1;
     const QString& name = cells.first();
-    if (!isPlainFileName(name)) {
-      out = BatchImport();
-      out.outcome = BatchImport::Outcome::Refused;
-      out.message = rowName(row, name) + QStringLiteral(": not the name of a file beside the list file");
-      return out;
-    }
+    if (!isPlainFileName(name))
+      return refuse(rowName(row, name) + QStringLiteral(": not the name of a file beside the list file"));
     const QString path = folder.filePath(name);
     QImage thumbnail;
     const QFileInfo info(path);
@@ -184,24 +275,14 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
     }
     if (info.exists() && QFileInfo(info.canonicalFilePath()).absolutePath() != folder.canonicalPath()) {
       // A link that leads out of the folder.
-      out = BatchImport();
-      out.outcome = BatchImport::Outcome::Refused;
-      out.message = rowName(row, name) + QStringLiteral(": not a file of the list's folder");
-      return out;
+      return refuse(rowName(row, name) + QStringLiteral(": not a file of the list's folder"));
     }
-    if (info.exists()) {
-      QString error;
-      thumbnail = batchThumbnail(path, &error);
-      if (thumbnail.isNull()) {
-        out = BatchImport();
-        out.outcome = BatchImport::Outcome::Refused;
-        out.message = rowName(row, name) + QStringLiteral(": ") + error;
-        return out;
-      }
-    }
+    if (info.exists()) jobs.append({int(out.rows.size()), path, rowName(row, name)});
     out.rows << cells;
     out.thumbnails << thumbnail;
   }
+  const ThumbnailFailure failure = readThumbnails(jobs, out.thumbnails, progress);
+  if (failure.job >= 0) return refused(failure.message);
   out.outcome = out.rows.isEmpty() ? BatchImport::Outcome::HeaderOnly : BatchImport::Outcome::Rows;
   return out;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 // The batch list file: semicolon-separated UTF-8 text, a header line whose
 // last field is "Limited Edition", then one artwork per line naming a picture
@@ -55,13 +56,18 @@ struct BatchImport {
   bool headerMatched() const { return outcome == Outcome::HeaderOnly || outcome == Outcome::Rows; }
 };
 
+// Told on the calling thread, while the pictures are read on worker threads,
+// how many of them are done; the window repaints and answers there.
+using ImportProgress = std::function<void(int done, int total)>;
+
 // Reads a list file and the pictures it names from the list's own folder. A
 // header that does not match, a row naming something other than a plain file
 // name, a link that leads nowhere or out of the folder, a picture that is
 // not a readable JPEG or TIFF, a file over kMaxBatchListBytes or a line over
 // kMaxBatchLineBytes refuses the whole list: no row of it is kept. A missing
 // picture only leaves its row without a thumbnail.
-BatchImport importBatchList(const QString& listPath, bool isArt, const QString& companyName);
+BatchImport importBatchList(const QString& listPath, bool isArt, const QString& companyName,
+                            const ImportProgress& progress = {});
 
 // A picture file's thumbnail, read by its content (JPEG or TIFF only).
 QImage batchThumbnail(const QString& path, QString* error);

@@ -1,9 +1,10 @@
 #include "upload/ImageFacts.h"
 
-#include <Magick++.h>
-
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibrary>
 #include <mutex>
 
 #include "platform/ImageFiles.h"
@@ -12,30 +13,32 @@
 namespace uploadform {
 
 namespace {
-void initialiseMagick() {
+using MagickFacts = bool (*)(const QByteArray*, const char*, ImageFacts*, QString*);
+
+// GraphicsMagick lives in a module of its own, opened on first use: beside
+// the program, else where the build made it.
+MagickFacts magickFacts(QString* error) {
+  static MagickFacts function = nullptr;
+  static QString failure;
   static std::once_flag once;
-  std::call_once(once, [] { Magick::InitializeMagick(nullptr); });
-}
-
-QString fromStd(const std::string& s) {
-  return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
-QString colourSpaceName(Magick::Image& image) {
-  // A JPEG names its own colour space; reading the header sets no other sign of grey.
-  const std::string jpeg = image.attribute("JPEG-Colorspace-Name");
-  if (jpeg == "GRAYSCALE") return QStringLiteral("Gray");
-  if (jpeg == "CMYK" || jpeg == "YCCK") return QStringLiteral("CMYK");
-  switch (image.colorSpace()) {
-    case Magick::CMYKColorspace:
-      return QStringLiteral("CMYK");
-    case Magick::GRAYColorspace:
-    case Magick::Rec601LumaColorspace:
-    case Magick::Rec709LumaColorspace:
-      return QStringLiteral("Gray");
-    default:
-      return QStringLiteral("RGB");
-  }
+  std::call_once(once, [] {
+    QStringList places;
+    if (QCoreApplication::instance())
+      places << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libtessivo_magick.so"));
+#ifdef TESSIVO_MAGICK_MODULE
+    places << QStringLiteral(TESSIVO_MAGICK_MODULE);
+#endif
+    for (const QString& place : places) {
+      if (!QFileInfo::exists(place)) continue;
+      auto* library = new QLibrary(place);  // stays loaded for the rest of the run
+      function = reinterpret_cast<MagickFacts>(library->resolve("tessivoMagickFacts"));
+      if (function) return;
+      failure = library->errorString();
+    }
+    if (failure.isEmpty()) failure = QStringLiteral("the picture metadata module is missing");
+  });
+  if (!function && error) *error = failure;
+  return function;
 }
 }  // namespace
 
@@ -64,27 +67,14 @@ ImageFacts readImageFacts(const QString& path) {
       facts.error = QStringLiteral("%1 is not a JPEG, TIFF or PNG picture").arg(name);
       return facts;
   }
-  initialiseMagick();
-  try {
-    Magick::Image image;
-    image.quiet(true);  // warnings about odd tags are no failure
-    image.magick(magick);
-    // From memory, with the format forced: the name never selects a decoder.
-    image.ping(Magick::Blob(bytes.constData(), size_t(bytes.size())));
-    facts.format = fromStd(image.magick());
-    facts.size = QSize(int(image.columns()), int(image.rows()));
-    facts.colourSpace = colourSpaceName(image);
-    facts.exifArtist = fromStd(image.attribute("EXIF:Artist"));
-    facts.exifDescription = fromStd(image.attribute("EXIF:ImageDescription"));
-    facts.exifXResolution = fromStd(image.attribute("EXIF:XResolution"));
-    facts.comment = fromStd(image.comment());
-    facts.xResolution = image.xResolution();
-    if (image.resolutionUnits() == Magick::PixelsPerCentimeterResolution) facts.xResolution *= 2.54;
+  QString why;
+  const MagickFacts read = magickFacts(&why);
+  if (read && read(&bytes, magick, &facts, &why)) {
     facts.ok = true;
-  } catch (const std::exception& e) {
-    facts = ImageFacts();
-    facts.error = QStringLiteral("%1 cannot be read: %2").arg(name, QString::fromLocal8Bit(e.what()));
+    return facts;
   }
+  facts = ImageFacts();
+  facts.error = QStringLiteral("%1 cannot be read: %2").arg(name, why);
   return facts;
 }
 

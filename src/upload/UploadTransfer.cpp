@@ -115,6 +115,38 @@ QString uploadContentType(const QString& path) {
   return {};
 }
 
+UploadFileCheck checkUploadFile(const QString& path) {
+  UploadFileCheck check;
+  // The kind by the first bytes; whether the rest holds a picture is the decoder's word.
+  QFile file(path);
+  const ImageFiles::Format kind =
+      file.open(QIODevice::ReadOnly) ? ImageFiles::sniff(file.read(16)) : ImageFiles::Format::Unknown;
+  file.close();
+  if (kind == ImageFiles::Format::Jpeg) check.found = QStringLiteral("image/jpeg");
+  if (kind == ImageFiles::Format::Tiff) check.found = QStringLiteral("image/tiff");
+  if (check.found.isEmpty()) return check;
+  const QFileInfo info(path);
+  const QString name = info.fileName(), suffix = info.suffix().toLower();
+  const bool namedJpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+  const bool namedTiff = suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
+  check.contentType = namedJpeg ? QStringLiteral("image/jpeg") : namedTiff ? QStringLiteral("image/tiff") : check.found;
+  if (check.contentType != check.found) {
+    const bool tiff = check.found == QLatin1String("image/tiff");
+    check.refusal = QStringLiteral("%1 is a %2 picture named .%3; rename it to .%4")
+                        .arg(name, tiff ? QStringLiteral("TIFF") : QStringLiteral("JPEG"), info.suffix(),
+                             tiff ? QStringLiteral("tif") : QStringLiteral("jpg"));
+    return check;
+  }
+  // The whole picture is decoded, at the smallest size the decoders offer:
+  // a cut file fails here rather than at the storage or in the catalogue.
+  ImageFiles::ReadOptions options;
+  options.reducedSize = QSize(1, 1);
+  const ImageFiles::ReadResult picture = ImageFiles::read(path, options);
+  if (!picture.ok())
+    check.refusal = QStringLiteral("%1 cannot be read as a picture: %2").arg(name, picture.reason);
+  return check;
+}
+
 bool UploadCURL::openStream(const QString& path) {
   auto file = std::make_unique<QFile>(path);
   if (!file->open(QIODevice::ReadOnly)) return false;

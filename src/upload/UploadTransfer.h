@@ -18,6 +18,17 @@ QString uploadContentType(const QString& path);
 // Checked again at the opening, on the opened file itself.
 QString batchFileProblem(const QString& path, const QString& folder);
 
+// Whether a file can be sent, and with which type. The storage signed the
+// type the file's name implies, so that is the type sent; a picture whose
+// content is of the other kind, or that does not decode whole, is refused
+// before its transfer.
+struct UploadFileCheck {
+  QString found;        // by the first bytes, empty for no JPEG or TIFF
+  QString contentType;  // what the name implies (the content's type for other names)
+  QString refusal;      // when not empty, the file is not sent and this says why
+};
+UploadFileCheck checkUploadFile(const QString& path);
+
 class UploadCURL {
  public:
   UploadCURL();

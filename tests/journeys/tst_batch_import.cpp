@@ -2,7 +2,10 @@
 #include <QFile>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
@@ -22,6 +25,7 @@ private slots:
   void initTestCase();
   void cleanupTestCase();
   void badListAfterAGoodOneLeavesNothingToProcess();
+  void windowAnswersDuringALargeImport();
 
 private:
   QString writeList(const QString& name, const QByteArray& text);
@@ -94,6 +98,53 @@ void TestBatchImportJourney::badListAfterAGoodOneLeavesNothingToProcess() {
   QVERIFY(journey::click("PushButton_processTags"));
   QVERIFY(m_fake.requests(QStringLiteral("/core/vault/upload")).isEmpty());
   QVERIFY(boxes.unexpected.isEmpty());
+}
+
+// A list of 1,000 rows: the pictures are read while the window goes on
+// painting and answering, and the form's bar counts them.
+void TestBatchImportJourney::windowAnswersDuringALargeImport() {
+  W_Main& w = journey::window();
+  QVERIFY(journey::shown("PushButton_Import"));
+  // Pictures large enough that reading a thousand takes a while.
+  QImage picture(2400, 1600, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
+  QByteArray list = "File Name;Title;Category;Artist;Keywords;Costs Value;Units;Limited Edition\n";
+  for (int i = 0; i < 10; ++i)
+    QVERIFY(ImageFiles::writeJpeg(picture, m_dir.filePath(QStringLiteral("large%1.jpg").arg(i)), 90).ok());
+  for (int i = 0; i < 1000; ++i)
+    list += "large" + QByteArray::number(i % 10) + ".jpg;Work " + QByteArray::number(i) + ";Abstract;Ann;red;10;5;\n";
+  const QString path = writeList("large.csv", list);
+  QVERIFY(!path.isEmpty());
+
+  // A timer of the window's thread: the longest wait between its ticks is
+  // the longest time the window could not answer.
+  qint64 longestGap = 0;
+  QList<int> barValues;
+  QElapsedTimer sinceTick;
+  QTimer tick;
+  tick.setInterval(5);
+  connect(&tick, &QTimer::timeout, this, [&] {
+    longestGap = qMax(longestGap, sinceTick.restart());
+    if (w.ProgressBar_Batch->isVisible() && (barValues.isEmpty() || barValues.last() != w.ProgressBar_Batch->value()))
+      barValues << w.ProgressBar_Batch->value();
+  });
+  QElapsedTimer importing;
+  tick.start();
+  sinceTick.start();
+  importing.start();
+  QVERIFY(importList(path));
+  QVERIFY(journey::waitFor([&] { return w.Listbox_tags->RowCount() == 1000; }, 120000));
+  const qint64 took = importing.elapsed();
+  tick.stop();
+  QCOMPARE(w.Listbox_tags->Cell(999, 1), QStringLiteral("Work 999"));
+  QVERIFY(journey::enabled("PushButton_processTags"));
+  QVERIFY(!w.ProgressBar_Batch->isVisible());
+  // Several counts shown on the way; the window never waited long (a slow
+  // checked build on a busy machine still answers within a fraction of a second).
+  QVERIFY2(barValues.size() >= 3, qPrintable(QString::number(barValues.size())));
+  QCOMPARE(w.ProgressBar_Batch->maximum(), 1000);
+  QVERIFY2(longestGap < 400, qPrintable(QStringLiteral("%1 ms without answer in %2 ms").arg(longestGap).arg(took)));
 }
 
 TESSIVO_TEST_MAIN(TestBatchImportJourney, App)

@@ -23,6 +23,17 @@ Q_DECLARE_METATYPE(ImageFiles::Failure)
 
 namespace {
 
+// Bytes this process has read through system calls so far (Linux), -1 when unknown.
+qint64 bytesReadSoFar() {
+  QFile io(QStringLiteral("/proc/self/io"));
+  if (!io.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray text = io.readAll();
+  const int at = text.indexOf("rchar:");
+  if (at < 0) return -1;
+  // Reading this file counts too; its few hundred bytes change nothing here.
+  return text.mid(at + 6, text.indexOf('\n', at) - at - 6).trimmed().toLongLong();
+}
+
 // A picture with smooth areas, hard edges and a little texture, the same on
 // every run.
 QImage testPicture(int w, int h, bool withAlpha) {
@@ -623,8 +634,8 @@ class TestImageFiles : public QObject {
     QCOMPARE(readJpeg(existing).image.size(), QSize(20, 10));
   }
 
-  // A JPEG may be decoded at 1/2, 1/4 or 1/8 while both sides stay at least
-  // the size asked; other formats, and no size asked, decode in full.
+  // A JPEG may be decoded at 1/2, 1/4 or 1/8, a TIFF at 1/2 to 1/64, while
+  // both sides stay at least the size asked; PNG, and no size asked, decode in full.
   void reducedDecode_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("format");
@@ -636,6 +647,10 @@ class TestImageFiles : public QObject {
     QTest::newRow("already small") << QSize(150, 120) << "jpg" << QSize(200, 200) << QSize(150, 120);
     QTest::newRow("none asked") << QSize(800, 600) << "jpg" << QSize() << QSize(800, 600);
     QTest::newRow("PNG in full") << QSize(800, 600) << "png" << QSize(100, 100) << QSize(800, 600);
+    QTest::newRow("TIFF quarter") << QSize(1600, 1200) << "tif" << QSize(200, 200) << QSize(400, 300);
+    QTest::newRow("TIFF odd sides round up") << QSize(1601, 1201) << "tif" << QSize(200, 200) << QSize(401, 301);
+    QTest::newRow("TIFF by 64 at most") << QSize(3300, 3300) << "tif" << QSize(50, 50) << QSize(52, 52);
+    QTest::newRow("TIFF already small") << QSize(150, 120) << "tif" << QSize(200, 200) << QSize(150, 120);
   }
   void reducedDecode() {
     QFETCH(QSize, size);
@@ -646,14 +661,61 @@ class TestImageFiles : public QObject {
     QImage img(size, QImage::Format_RGB32);
     img.fill(qRgb(10, 200, 30));
     const QString path = dir.filePath("p." + format);
-    QVERIFY(format == "png" ? ImageFiles::writePng(img, path).ok() : ImageFiles::writeJpeg(img, path, 90).ok());
+    // A white band across the top shows the rows come out in their order.
+    for (int y = 0; y < size.height() / 8; ++y) std::fill_n(reinterpret_cast<QRgb*>(img.scanLine(y)), size.width(), qRgb(255, 255, 255));
+    QVERIFY(format == "png"   ? ImageFiles::writePng(img, path).ok()
+            : format == "tif" ? ImageFiles::writeTiff(img, path).ok()
+                              : ImageFiles::writeJpeg(img, path, 90).ok());
     ImageFiles::ReadOptions options;
     options.reducedSize = atLeast;
     const ImageFiles::ReadResult r = ImageFiles::read(path, options);
     QVERIFY2(r.ok(), qPrintable(r.reason));
     QCOMPARE(r.image.size(), decoded);
+    QCOMPARE(r.storedSize, size);
+    QCOMPARE(r.image.format(), QImage::Format_RGB32);
     const QRgb centre = r.image.pixel(decoded.width() / 2, decoded.height() / 2);
     QVERIFY(qGreen(centre) > 180 && qRed(centre) < 40);
+    const QRgb top = r.image.pixel(decoded.width() / 2, 0);
+    QVERIFY(qRed(top) > 220 && qBlue(top) > 220);
+  }
+
+  // The header reader and a reduced decode read what the picture needs, not
+  // the whole file: a small picture with 200 MB after it (a sparse tail)
+  // costs less than a megabyte of reading.
+  void largeFilesReadInPart_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("JPEG") << "jpg";
+    QTest::newRow("TIFF") << "tif";
+    QTest::newRow("PNG") << "png";
+  }
+  void largeFilesReadInPart() {
+    QFETCH(QString, format);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big." + format);
+    const QImage img = testPicture(640, 480, false);
+    QVERIFY(format == "png"   ? writePng(img, path).ok()
+            : format == "tif" ? writeTiff(img, path).ok()
+                              : writeJpeg(img, path, 90).ok());
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.resize(qint64(200) << 20));
+    }
+    const qint64 before = bytesReadSoFar();
+    QVERIFY(before >= 0);
+    const HeaderResult h = readHeader(path);
+    const qint64 afterHeader = bytesReadSoFar();
+    QVERIFY2(h.ok(), qPrintable(h.reason));
+    QCOMPARE(h.size, QSize(640, 480));
+    QVERIFY2(afterHeader - before < (1 << 20), qPrintable(QString::number(afterHeader - before)));
+    if (format == "png") return;  // PNG pictures are decoded from memory
+    ReadOptions options;
+    options.reducedSize = QSize(100, 100);
+    const ReadResult r = read(path, options);
+    QVERIFY2(r.ok(), qPrintable(r.reason));
+    QCOMPARE(r.storedSize, QSize(640, 480));
+    const qint64 afterRead = bytesReadSoFar();
+    QVERIFY2(afterRead - afterHeader < (1 << 20), qPrintable(QString::number(afterRead - afterHeader)));
   }
 };
 

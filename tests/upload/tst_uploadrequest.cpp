@@ -544,6 +544,58 @@ class TestUploadRequest : public QObject {
     QTEST(uploadContentType(path), "type");
   }
 
+  // What is sent, and what is refused before its transfer: the name's type
+  // against the content's, and a picture that does not decode whole.
+  void uploadFileChecks_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("cutPercent");  // 100: the whole file
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("refusal");  // its start
+    QTest::newRow("JPEG .jpg") << "jpeg" << "a.jpg" << 100 << "image/jpeg" << "";
+    QTest::newRow("JPEG .JPEG") << "jpeg" << "a.JPEG" << 100 << "image/jpeg" << "";
+    QTest::newRow("TIFF .tiff") << "tiff" << "a.tiff" << 100 << "image/tiff" << "";
+    QTest::newRow("JPEG without a picture suffix") << "jpeg" << "a.bin" << 100 << "image/jpeg" << "";
+    QTest::newRow("TIFF named .jpg") << "tiff" << "t.jpg" << 100 << "image/jpeg"
+                                     << "t.jpg is a TIFF picture named .jpg; rename it to .tif";
+    QTest::newRow("JPEG named .TIF") << "jpeg" << "j.TIF" << 100 << "image/tiff"
+                                     << "j.TIF is a JPEG picture named .TIF; rename it to .jpg";
+    QTest::newRow("JPEG cut at 10 %") << "jpeg" << "c.jpg" << 10 << "image/jpeg"
+                                      << "c.jpg cannot be read as a picture: JPEG: ";
+    QTest::newRow("JPEG cut at 50 %") << "jpeg" << "c.jpg" << 50 << "image/jpeg"
+                                      << "c.jpg cannot be read as a picture: JPEG: ";
+    QTest::newRow("JPEG cut at 95 %") << "jpeg" << "c.jpg" << 95 << "image/jpeg"
+                                      << "c.jpg cannot be read as a picture: JPEG: ";
+    QTest::newRow("TIFF cut at 50 %") << "tiff" << "c.tif" << 50 << "image/tiff"
+                                      << "c.tif cannot be read as a picture: TIFF";
+  }
+  void uploadFileChecks() {
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(int, cutPercent);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    // Noise, so the picture's data is most of the file.
+    QImage image(400, 300, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
+    QVERIFY(kind == "tiff" ? ImageFiles::writeTiff(image, path).ok() : ImageFiles::writeJpeg(image, path, 90).ok());
+    if (cutPercent < 100) {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.resize(f.size() * cutPercent / 100));
+    }
+    const UploadFileCheck check = checkUploadFile(path);
+    QCOMPARE(check.found, kind == "tiff" ? QString("image/tiff") : QString("image/jpeg"));
+    QTEST(check.contentType, "type");
+    QFETCH(QString, refusal);
+    if (refusal.isEmpty())
+      QVERIFY2(check.refusal.isEmpty(), qPrintable(check.refusal));
+    else
+      QVERIFY2(check.refusal.startsWith(refusal), qPrintable(check.refusal));
+  }
+
   void onlyHttps_data() {
     QTest::addColumn<QString>("url");
     QTest::newRow("plain http") << "http://127.0.0.1:1/storage/x";

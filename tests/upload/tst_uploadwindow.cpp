@@ -43,6 +43,8 @@ class TestUploadWindow : public QObject {
   void serviceUnreachable();
   void tiffFiles_data();
   void tiffFiles();
+  void truncatedJpegRefused_data();
+  void truncatedJpegRefused();
 
  private:
   QString file(const QString& name) const { return m_dir.filePath(name); }
@@ -73,6 +75,8 @@ void TestUploadWindow::initTestCase() {
   QVERIFY(ImageFiles::writePng(small, file("b.png")).ok());
   QVERIFY(ImageFiles::writeTiff(small, file("d.tif")).ok());
   QVERIFY(ImageFiles::writeTiff(small, file("t.jpg")).ok());
+  QVERIFY(ImageFiles::writeJpeg(small, file("j.tif")).ok());
+  QVERIFY(ImageFiles::writeJpeg(small, file("e.jpeg")).ok());
 }
 
 void TestUploadWindow::init() {
@@ -282,13 +286,21 @@ void TestUploadWindow::batchCounter() {
   w.Listbox_tags->AddRow({"c.jpg", "T2", "C", "A", "", "1", "5", ""});
   QList<int> values;
   QList<int> maxima;
+  QStringList counter;
+  QList<bool> requested;  // whether the upload request had gone yet
+  w.ProgressBar_Batch->reset();
   connect(w.ProgressBar_Batch, &QProgressBar::valueChanged, this, [&](int v) {
     values << v;
     maxima << w.ProgressBar_Batch->maximum();
+    counter << w.Label_uc->text();
+    requested << !m_fake.requests("/core/vault/upload").isEmpty();
   });
   run();
   disconnect(w.ProgressBar_Batch, nullptr, this, nullptr);
-  QCOMPARE(values, (QList<int>{0, 1, 2}));
+  // First the rows being prepared (keywords translated), then the transfers.
+  QCOMPARE(values, (QList<int>{0, 1, 2, 0, 1, 2}));
+  QCOMPARE(counter, (QStringList{"1 - 2", "2 - 2", "2 - 2", "2 - 2", "1 - 2", "2 - 2"}));
+  QCOMPARE(requested, (QList<bool>{false, false, false, true, true, true}));
   QCOMPARE(maxima.last(), 2);
   QVERIFY(w.ProgressBar_Batch->isHidden());
   QCOMPARE(w.Listbox_tags->currentIndex().row(), 1);
@@ -424,26 +436,73 @@ void TestUploadWindow::serviceUnreachable() {
   QVERIFY(m_fake.requests(storagePath("b.jpg")).isEmpty());
 }
 
+// The storage signed the type the name implies: that type is sent, and a
+// picture whose content is of the other kind is refused before its transfer.
 void TestUploadWindow::tiffFiles_data() {
   QTest::addColumn<QString>("name");
-  QTest::addColumn<bool>("sent");
+  QTest::addColumn<QString>("type");  // sent, or empty when nothing is
+  QTest::addColumn<QString>("refusal");
   QTest::addColumn<bool>("warned");
-  QTest::newRow("TIFF named .tif") << "d.tif" << true << false;
-  QTest::newRow("TIFF named .jpg") << "t.jpg" << false << true;
+  QTest::newRow("TIFF named .tif") << "d.tif"
+                                   << "image/tiff"
+                                   << "" << false;
+  QTest::newRow("JPEG named .jpeg") << "e.jpeg"
+                                    << "image/jpeg"
+                                    << "" << false;
+  QTest::newRow("TIFF named .jpg") << "t.jpg"
+                                   << ""
+                                   << "t.jpg is a TIFF picture named .jpg; rename it to .tif" << true;
+  QTest::newRow("JPEG named .tif") << "j.tif"
+                                   << ""
+                                   << "j.tif is a JPEG picture named .tif; rename it to .jpg" << false;
 }
 
 void TestUploadWindow::tiffFiles() {
   QFETCH(QString, name);
-  QFETCH(bool, sent);
+  QFETCH(QString, type);
+  QFETCH(QString, refusal);
   QFETCH(bool, warned);
   prepare(0, {name});
   run();
   const auto puts = m_fake.requests(storagePath(name));
-  QCOMPARE(puts.size(), 1);
-  QCOMPARE(puts[0].header("Content-Type"), QByteArray("image/tiff"));
-  QCOMPARE(m_fake.storedObject("tessivo-vault/1/Ann/" + name).has_value(), sent);
+  QCOMPARE(puts.size(), type.isEmpty() ? 0 : 1);
+  if (!type.isEmpty()) {
+    QCOMPARE(puts[0].header("Content-Type"), type.toLatin1());
+    QCOMPARE(m_fake.storedObject("tessivo-vault/1/Ann/" + name), std::optional<QByteArray>(bytes(name)));
+    QCOMPARE(m_dialogs->messages, QStringList{"1 of 1 files were uploaded."});
+  } else {
+    QCOMPARE(m_dialogs->messages,
+             QStringList{"0 of 1 files were uploaded.\nNot uploaded:\n" + name + ": " + refusal});
+    QVERIFY(logTexts().contains(refusal));
+  }
   QCOMPARE(logTexts().contains(name + " is NOT a JPG: URL is likely incorrect"), warned);
-  QCOMPARE(m_dialogs->messages.value(0).startsWith(sent ? "1 of 1" : "0 of 1"), true);
+}
+
+// A JPEG cut short is refused before any byte of it is sent, with the words
+// the batch import uses, and counted as not uploaded.
+void TestUploadWindow::truncatedJpegRefused_data() {
+  QTest::addColumn<int>("percent");
+  QTest::newRow("10 %") << 10;
+  QTest::newRow("50 %") << 50;
+  QTest::newRow("95 %") << 95;
+}
+
+void TestUploadWindow::truncatedJpegRefused() {
+  QFETCH(int, percent);
+  const QString name = QStringLiteral("cut%1.jpg").arg(percent);
+  const QByteArray whole = bytes("a.jpg");
+  QFile cut(file(name));
+  QVERIFY(cut.open(QIODevice::WriteOnly));
+  cut.write(whole.left(whole.size() * percent / 100));
+  cut.close();
+  prepare(0, {name, "c.jpg"});
+  run();
+  QVERIFY(m_fake.requests(storagePath(name)).isEmpty());
+  QCOMPARE(m_fake.requests(storagePath("c.jpg")).size(), 1);
+  QCOMPARE(m_dialogs->messages.size(), 1);
+  const QString prefix = "1 of 2 files were uploaded.\nNot uploaded:\n" + name + ": " + name +
+                         " cannot be read as a picture: JPEG: ";
+  QVERIFY2(m_dialogs->messages[0].startsWith(prefix), qPrintable(m_dialogs->messages[0]));
 }
 
 TESSIVO_TEST_MAIN(TestUploadWindow, App)

@@ -1,6 +1,7 @@
 // The batch list: its look, in-place editing, the import of a list file and
 // the colour preview of the selected row.
 #include <QCoreApplication>
+#include <atomic>
 #include <QFileInfo>
 #include <QPainter>
 #include <QTreeWidgetItem>
@@ -11,6 +12,8 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
+#include "platform/RunAside.h"
+#include "platform/ScopeExit.h"
 #include "upload/BatchList.h"
 #include "upload/ColourWords.h"
 #include "platform/PendingEvents.h"
@@ -88,7 +91,26 @@ void W_Main::PushButton_Import_Action() {
   pendingevents::runExceptInput();
   qDebug("importing...");
 
-  const BatchImport imported = importBatchList(path, isArt, subCompanyName);
+  // The pictures are read on worker threads; the form's bar counts them and
+  // the window keeps painting and answering meanwhile (clicks wait their turn).
+  const BatchImport imported = [this, &path] {
+    ProgressBar_Batch->setValue(0);
+    ProgressBar_Batch->setVisible(true);
+    auto hideBar = onScopeExit([this] { ProgressBar_Batch->setVisible(false); });
+    std::atomic<int> done{0}, total{0};
+    return runAside(
+        [&done, &total, path, isArt = isArt, company = subCompanyName] {
+          return importBatchList(path, isArt, company, [&done, &total](int d, int t) {
+            total = t;
+            done = d;
+          });
+        },
+        [this, &done, &total] {
+          const int t = total;
+          if (t > 0 && ProgressBar_Batch->maximum() != t) ProgressBar_Batch->setMaximum(t);
+          ProgressBar_Batch->setValue(done);
+        });
+  }();
   switch (imported.outcome) {
     case BatchImport::Outcome::Empty:
       return;
@@ -104,10 +126,14 @@ void W_Main::PushButton_Import_Action() {
       break;
   }
   PushButton_processTags->setEnabled(true);
-  Listbox_tags->setUpdatesEnabled(false);
-  for (const QStringList& cells : imported.rows) addBatchRow(*Listbox_tags, cells);
-  Listbox_tags->setUpdatesEnabled(true);
   upThumbs = imported.thumbnails;
+  Listbox_tags->setUpdatesEnabled(false);
+  for (int i = 0; i < imported.rows.size(); ++i) {
+    addBatchRow(*Listbox_tags, imported.rows.at(i));
+    // A long list goes in a hundred rows at a time, the window answering between.
+    if (i % 100 == 99) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  Listbox_tags->setUpdatesEnabled(true);
 }
 
 QString W_Main::ColorDetection(const QImage& picture) {

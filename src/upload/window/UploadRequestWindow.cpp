@@ -7,6 +7,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/RunAside.h"
 #include "platform/ImageFiles.h"
 #include "platform/ScopeExit.h"
 #include "service/Requests.h"
@@ -54,6 +55,14 @@ void W_Main::PVXrequestUpload() {
   std::vector<ojson> entries;
   QStringList untranslated;  // languages some file's keywords could not reach
 
+  // Translating each row's keywords blocks the window for a while: the
+  // counter and the batch bar say which row is being prepared, repainted
+  // as each row finishes.
+  auto hideBar = onScopeExit([this] { ProgressBar_Batch->setVisible(false); });
+  if (inBatchMode) {
+    ProgressBar_Batch->setMaximum(int(std::min<qint64>(uploadCount, INT_MAX)));
+    ProgressBar_Batch->setVisible(true);
+  }
   for (qint64 i = 0; i <= uploadCount - 1; ++i) {
     if (inBatchMode && i > 0) {
       // Between rows the form's Process List button can stop the batch.
@@ -63,6 +72,12 @@ void W_Main::PVXrequestUpload() {
         Dialogs::current().message(QStringLiteral("Upload stopped: nothing was uploaded"));
         return;
       }
+    }
+    Label_uc->setText(QStringLiteral("%1 - %2").arg(i + 1).arg(uploadCount));
+    Label_uc->repaint();
+    if (inBatchMode) {
+      ProgressBar_Batch->setValue(int(std::min<qint64>(i, INT_MAX)));
+      ProgressBar_Batch->repaint();
     }
     const int mode = PopupMenu_Upload->SelectedRowIndex();
     if (mode == Batch && Listbox_tags->topLevelItem(int(i)))
@@ -134,6 +149,10 @@ void W_Main::PVXrequestUpload() {
     }
     entries.push_back(std::move(entry));
     log(QStringLiteral("Just added a key"));
+  }
+  if (inBatchMode) {
+    ProgressBar_Batch->setValue(int(std::min<qint64>(uploadCount, INT_MAX)));
+    ProgressBar_Batch->repaint();
   }
   log(QStringLiteral("Keys defined"));
 
@@ -220,13 +239,20 @@ void W_Main::PVXrequestUpload() {
         continue;
       }
     }
-    const QString type = uploadContentType(path);
-    if (type == QLatin1String("image/tiff") &&
+    // The picture is decoded whole before it is sent: aside, so the window
+    // keeps answering whatever the file's size.
+    const UploadFileCheck check = runAside([path] { return checkUploadFile(path); });
+    if (check.found == QLatin1String("image/tiff") &&
         e.url.contains(QLatin1String("image%2Fjpeg"), Qt::CaseInsensitive))
       log(QFileInfo(path).fileName() + QStringLiteral(" is NOT a JPG: URL is likely incorrect"));
-    if (type.isEmpty()) {
+    if (check.found.isEmpty()) {
       outcome.reason = QStringLiteral("not a JPEG or TIFF picture");
       Dialogs::current().message(Strings::text(QStringLiteral("Strings.onlyJpgAndTif")));
+      continue;
+    }
+    if (!check.refusal.isEmpty()) {
+      outcome.reason = check.refusal;
+      log(check.refusal);
       continue;
     }
     if (!e.existing) log(QStringLiteral("New file; proceed"));
@@ -234,7 +260,7 @@ void W_Main::PVXrequestUpload() {
 
     UploadCURL transfer;
     transfer.OptionURL = e.url;
-    transfer.ContentType = type.toLatin1();
+    transfer.ContentType = check.contentType.toLatin1();
     transfer.log = log;
     transfer.bar = [this](double percent) {
       const int value = qRound(percent);
