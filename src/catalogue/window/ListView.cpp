@@ -1,11 +1,18 @@
 #include "catalogue/window/ListView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <algorithm>
 
 #include "platform/Exceptions.h"
 
 namespace piDogSimpleListView {
+
+namespace {
+// How long one measuring step may keep the window from its events.
+constexpr qint64 kMeasureSliceNs = 4'000'000;
+}  // namespace
 
 ListView::ListView(QWidget* parent) : piDogScrollingCanvas(parent) {
   Interpolation = true;
@@ -67,6 +74,7 @@ void ListView::RemoveItem(ListItem* item) {
       if (m_selected == item) m_selected = nullptr;
       m_retired.push_back(std::move(m_items[i]));
       m_items.erase(m_items.begin() + qsizetype(i));
+      if (i < m_placed) --m_placed;
       QTimer::singleShot(0, this, &ListView::purgeRetired);
       DoUpdate();
       return;
@@ -86,6 +94,7 @@ void ListView::RemoveAll() {
     m_retired.push_back(std::move(item));
   }
   m_items.clear();
+  m_placed = 0;
   if (!m_retired.empty()) QTimer::singleShot(0, this, &ListView::purgeRetired);
   DoUpdate();
 }
@@ -125,10 +134,16 @@ void ListView::workerStep() {
     return;
   }
   // The column is read again at every step: cards added meanwhile are
-  // measured too, and an emptied list ends the pass.
+  // measured too, and an emptied list ends the pass. A step measures cards
+  // for a few milliseconds, not one card: one card per turn of the event
+  // loop left a long list unmeasured for as many turns as it has cards.
   if (m_workerIndex < m_items.size()) {
-    m_items[m_workerIndex]->UpdateHeight();
-    ++m_workerIndex;
+    QElapsedTimer slice;
+    slice.start();
+    do {
+      m_items[m_workerIndex]->UpdateHeight();
+      ++m_workerIndex;
+    } while (m_workerIndex < m_items.size() && slice.nsecsElapsed() < kMeasureSliceNs);
     return;
   }
   m_workerStep.stop();
@@ -144,6 +159,7 @@ void ListView::layOut() {
     item->SetTop(total);
     total += item->Height();
   }
+  m_placed = m_items.size();
   SetScrollingLayerSize(QSize(qMax(width(), MinWidth), int(qMin<qint64>(total, INT_MAX))));
   Invalidate();
 }
@@ -168,7 +184,10 @@ void ListView::stopCycle() {
 void ListView::paintCards(QPainter& g, const QRect& area) {
   g.setRenderHint(QPainter::Antialiasing);
   const QRectF rows(area);
-  for (auto& item : m_items) item->Paint(g, rows, 0.0, 0.0);
+  // Cards added since the last layout have no place yet: drawn, they would
+  // all land on the first one, and a long list would take long to draw.
+  const size_t placed = std::min(m_placed, m_items.size());
+  for (size_t i = 0; i < placed; ++i) m_items[i]->Paint(g, rows, 0.0, 0.0);
 }
 
 void ListView::mouseDownOnLayer(int x, int y) {

@@ -11,8 +11,8 @@ namespace piDogSimpleListView {
 
 // The card list of search results and favourites: a column of cards on the
 // scrolling layer. Every change of the column or of a card ends in an update
-// request; requests within 100 ms make one pass that measures the cards one
-// by one between the window's events, then a 1 ms step stacks them, sizes
+// request; requests within 100 ms make one pass that measures the cards in
+// short steps between the window's events, then a 1 ms step stacks them, sizes
 // the layer and redraws. The cycle stops when the list closes.
 class ListView : public piDogScrollingCanvas {
   Q_OBJECT
@@ -75,6 +75,7 @@ private:
   QTimer m_layoutTimer;   // 1 ms, single shot: stacks the cards
   bool m_workerRunning = false;
   size_t m_workerIndex = 0;
+  size_t m_placed = 0;  // the leading cards the last layout stacked
   int m_passes = 0;
   bool m_closed = false;
   int m_dispatching = 0;
