@@ -407,6 +407,12 @@ bool searchAndChooseCard(const QString& key) {
   return waitFor([&] { return shownText("Label_SelectedPVX").startsWith(key + QLatin1Char(' ')); });
 }
 
+bool importBatchList(const QString& path) {
+  desktop().fileAnswers.push_back({path});
+  if (!click("PushButton_Import")) return false;
+  return waitFor([] { return desktop().fileAnswers.empty(); });
+}
+
 // ---- Modal boxes and dialogs ----------------------------------------------------------
 
 namespace {

@@ -146,6 +146,11 @@ QString clickCard(int index);
 // artwork "publisher_image" and waits until the caption names it.
 bool searchAndChooseCard(const QString& key);
 
+// ---- The Upload page --------------------------------------------------------------
+
+// Presses Import with the file dialog answered by `path`.
+bool importBatchList(const QString& path);
+
 // ---- Modal boxes and dialogs ---------------------------------------------------
 
 // Answers the real modal boxes and dialogs that come up while it lives, one
