@@ -46,14 +46,8 @@ bool names(const ojson& element, const Key& key) {
 
 Answer readAnswer(const ojson& answer, const Key& key, qint64 itemsPerPage, const LogFn& log) {
   Answer out;
-  if (!answer.is_object()) {
-    out.problem = QStringLiteral("the answer is no JSON object");
-    return out;
-  }
-  if (!sj::has(answer, "Count")) {
-    out.problem = QStringLiteral("the answer has no Count");
-    return out;
-  }
+  out.problem = sj::countedAnswerProblem(answer);
+  if (!out.problem.isEmpty()) return out;
   if (sj::integer(answer.at("Count")) < 1) {
     logLine(log, QStringLiteral("No images match your query"));
     out.outcome = Outcome::NoArtworks;

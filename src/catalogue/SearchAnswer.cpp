@@ -112,14 +112,8 @@ bool readArtworkEntry(const ojson& e, ArtworkEntry& a, QString* problem, Thumb t
 
 Answer readSearchAnswer(const ojson& answer, qint64 itemsPerPage, const LogFn& log) {
   Answer out;
-  if (!answer.is_object()) {
-    out.problem = QStringLiteral("the answer is no JSON object");
-    return out;
-  }
-  if (!sj::has(answer, "Count")) {
-    out.problem = QStringLiteral("the answer has no Count");
-    return out;
-  }
+  out.problem = sj::countedAnswerProblem(answer);
+  if (!out.problem.isEmpty()) return out;
   out.count = sj::integer(answer.at("Count"));
   if (out.count < 1) {
     logLine(log, QStringLiteral("No images match your query"));

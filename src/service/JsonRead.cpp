@@ -77,4 +77,10 @@ QString countMismatch(const char* name, const CountedList& list) {
       .arg(list.listed());
 }
 
+QString countedAnswerProblem(const ojson& answer) {
+  if (!answer.is_object()) return QStringLiteral("the answer is no JSON object");
+  if (!has(answer, "Count")) return QStringLiteral("the answer has no Count");
+  return {};
+}
+
 }  // namespace servicejson

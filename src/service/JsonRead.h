@@ -34,4 +34,8 @@ CountedList countedList(const ojson& answer, const char* member);
 // else empty.
 QString countMismatch(const char* member, const CountedList& list);
 
+// Why an answer cannot be a counted answer at all: empty when it is an object
+// with a Count member.
+QString countedAnswerProblem(const ojson& answer);
+
 }  // namespace servicejson

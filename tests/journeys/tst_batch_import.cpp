@@ -30,7 +30,6 @@ private slots:
 private:
   QString writeList(const QString& name, const QByteArray& text);
   // Chooses the list file in the import dialog; true once the import is over.
-  bool importList(const QString& path);
 
   FakeService m_fake;
   QTemporaryDir m_dir;
@@ -56,12 +55,6 @@ QString TestBatchImportJourney::writeList(const QString& name, const QByteArray&
   return path;
 }
 
-bool TestBatchImportJourney::importList(const QString& path) {
-  journey::desktop().fileAnswers.push_back({path});
-  if (!journey::click("PushButton_Import")) return false;
-  return journey::waitFor([] { return journey::desktop().fileAnswers.empty(); });
-}
-
 void TestBatchImportJourney::badListAfterAGoodOneLeavesNothingToProcess() {
   W_Main& w = journey::window();
   // The Preferences page, by its tab.
@@ -80,13 +73,13 @@ void TestBatchImportJourney::badListAfterAGoodOneLeavesNothingToProcess() {
   QVERIFY(!good.isEmpty() && !bad.isEmpty());
 
   journey::ModalAnswers boxes;
-  QVERIFY(importList(good));
+  QVERIFY(journey::importBatchList(good));
   QVERIFY(journey::waitFor([&] { return w.Listbox_tags->RowCount() == 2; }));
   QCOMPARE(w.Listbox_tags->Cell(0, 1), QStringLiteral("Dunes"));
   QVERIFY(journey::enabled("PushButton_processTags"));
 
   boxes.enter();  // "Invalid File Format: ..."
-  QVERIFY(importList(bad));
+  QVERIFY(journey::importBatchList(bad));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }));
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("Invalid File Format: make only CSV with ; separation and "
                                                    "header matching the table shown will work.")});
@@ -133,7 +126,7 @@ void TestBatchImportJourney::windowAnswersDuringALargeImport() {
   tick.start();
   sinceTick.start();
   importing.start();
-  QVERIFY(importList(path));
+  QVERIFY(journey::importBatchList(path));
   QVERIFY(journey::waitFor([&] { return w.Listbox_tags->RowCount() == 1000; }, 120000));
   const qint64 took = importing.elapsed();
   tick.stop();

@@ -34,7 +34,6 @@ class TestBatchLimitsJourney : public QObject {
 
  private:
   QString writeList(const QString& name, const QByteArray& rows);
-  bool importList(const QString& path);
   int storagePuts() const;
   int translations() const { return int(m_fake.requests(QStringLiteral("/")).size()); }
 
@@ -89,12 +88,6 @@ QString TestBatchLimitsJourney::writeList(const QString& name, const QByteArray&
   return path;
 }
 
-bool TestBatchLimitsJourney::importList(const QString& path) {
-  journey::desktop().fileAnswers.push_back({path});
-  if (!journey::click("PushButton_Import")) return false;
-  return journey::waitFor([] { return journey::desktop().fileAnswers.empty(); });
-}
-
 int TestBatchLimitsJourney::storagePuts() const {
   int n = 0;
   for (const auto& r : m_fake.allRequests())
@@ -111,7 +104,7 @@ void TestBatchLimitsJourney::overlongLineIsRefusedBeforeAnythingIsShown() {
                                 QByteArray(2 * 1024 * 1024, 'x') + ";Seascape;Ann;boat;10;5;\n");
   journey::ModalAnswers boxes;
   boxes.enter();
-  QVERIFY(importList(list));
+  QVERIFY(journey::importBatchList(list));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }));
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("Row 2: the line is longer than 64 KB")});
   QCOMPARE(w.Listbox_tags->RowCount(), 0);
@@ -130,7 +123,7 @@ void TestBatchLimitsJourney::linkThatLeadsNowhereIsRefusedAtImport() {
                                  "later.jpg;Later;Landscape;Ann;sand;10;5;\n");
   journey::ModalAnswers boxes;
   boxes.enter();
-  QVERIFY(importList(list));
+  QVERIFY(journey::importBatchList(list));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }));
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("Row 2 (\"later.jpg\"): a link that leads nowhere")});
   QCOMPARE(w.Listbox_tags->RowCount(), 0);
@@ -153,7 +146,7 @@ void TestBatchLimitsJourney::fileSwappedForALinkIsNotSent() {
                                  "swap.jpg;Swap;Landscape;Ann;;10;5;\n"
                                  "harbour.jpg;Harbour;Seascape;Ann;;10;5;\n");
   journey::ModalAnswers boxes;
-  QVERIFY(importList(list));
+  QVERIFY(journey::importBatchList(list));
   QVERIFY(journey::waitFor([&] { return w.Listbox_tags->RowCount() == 2; }));
   QVERIFY(journey::enabled("PushButton_processTags"));
 
@@ -192,7 +185,7 @@ void TestBatchLimitsJourney::longListTakesTheFirstThousandWithoutTranslatingMiss
     rows += "gone" + QByteArray::number(i) + ".jpg;Gone;Landscape;Ann;sea;10;5;\n";
   const QString list = writeList("thousands.csv", rows);
   journey::ModalAnswers boxes;
-  QVERIFY(importList(list));
+  QVERIFY(journey::importBatchList(list));
   QVERIFY(journey::waitFor([&] { return w.Listbox_tags->RowCount() == 1005; }, 20000));
 
   boxes.enter();  // " files selected. Only the first 1000 files will be uploaded"
@@ -221,7 +214,7 @@ void TestBatchLimitsJourney::processListStopsARunningBatch() {
                                  "harbour.jpg;Harbour;Seascape;Ann;boat;10;5;\n"
                                  "cliffs.jpg;Cliffs;Seascape;Ann;rock;10;5;\n");
   journey::ModalAnswers boxes;
-  QVERIFY(importList(list));
+  QVERIFY(journey::importBatchList(list));
   QVERIFY(journey::waitFor([&] { return w.Listbox_tags->RowCount() == 3; }));
 
   // Each translation answers slowly, so the first row takes a while.

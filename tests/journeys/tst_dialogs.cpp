@@ -30,7 +30,6 @@ private slots:
 
 private:
   W_Main& w() { return journey::window(); }
-  bool chooseCard(const QString& key);
   Window_Edit* openEditDialog();
   bool clickTab(int index);
   static QString text(const char* key) { return Strings::text(QLatin1String(key)); }
@@ -44,21 +43,6 @@ void TestDialogsJourney::initTestCase() {
 
 void TestDialogsJourney::cleanupTestCase() {
   m_fake.stop();
-}
-
-bool TestDialogsJourney::chooseCard(const QString& key) {
-  if (!journey::click("PushButton_Search")) return false;
-  const auto cardOf = [&]() -> int {
-    for (int i = 0; i < w().piDogSimpleList->Count(); ++i)
-      if (w().piDogSimpleList->Item(i)->Label().startsWith(QStringLiteral("ID:") + key + QLatin1Char(' ')))
-        return i;
-    return -1;
-  };
-  if (!journey::waitFor([&] { return cardOf() >= 0; }) || !journey::listSettled()) return false;
-  const auto at = journey::cardInView(cardOf());
-  if (!at || !journey::click(w().piDogSimpleList, *at)) return false;
-  return journey::waitFor(
-      [&] { return journey::shownText("Label_SelectedPVX").startsWith(key + QLatin1Char(' ')); });
 }
 
 Window_Edit* TestDialogsJourney::openEditDialog() {
@@ -78,7 +62,7 @@ bool TestDialogsJourney::clickTab(int index) {
 }
 
 void TestDialogsJourney::editDialogEscapeCancelsReturnSends() {
-  QVERIFY(chooseCard(QStringLiteral("1_1002")));
+  QVERIFY(journey::searchAndChooseCard(QStringLiteral("1_1002")));
   m_fake.clearRequests();
   Window_Edit* d = openEditDialog();
   QVERIFY(d);
@@ -86,7 +70,7 @@ void TestDialogsJourney::editDialogEscapeCancelsReturnSends() {
   QVERIFY(journey::waitFor([d] { return !d->isVisible(); }));
   QVERIFY(m_fake.requests("/core/vault/update").isEmpty());
 
-  QVERIFY(chooseCard(QStringLiteral("1_1002")));
+  QVERIFY(journey::searchAndChooseCard(QStringLiteral("1_1002")));
   d = openEditDialog();
   QVERIFY(d);
   journey::ModalAnswers boxes;
@@ -107,7 +91,7 @@ void TestDialogsJourney::removeQuestionCancels_data() {
 
 void TestDialogsJourney::removeQuestionCancels() {
   QFETCH(QString, answer);
-  QVERIFY(chooseCard(QStringLiteral("1_1003")));
+  QVERIFY(journey::searchAndChooseCard(QStringLiteral("1_1003")));
   Window_Edit* d = openEditDialog();
   QVERIFY(d);
   m_fake.clearRequests();
@@ -131,7 +115,7 @@ void TestDialogsJourney::removeQuestionCancels() {
 }
 
 void TestDialogsJourney::removeQuestionReturnRemoves() {
-  QVERIFY(chooseCard(QStringLiteral("1_1003")));
+  QVERIFY(journey::searchAndChooseCard(QStringLiteral("1_1003")));
   Window_Edit* d = openEditDialog();
   QVERIFY(d);
   m_fake.clearRequests();

@@ -23,7 +23,6 @@ private slots:
 private:
   W_Main& w() { return journey::window(); }
   // Search, then click the card of the artwork; true once it is the chosen one.
-  bool chooseCard(const QString& key);
   // Opens the edit dialog with the Edit button; the dialog, once shown.
   Window_Edit* openEditDialog();
 
@@ -36,21 +35,6 @@ void TestEditingJourney::initTestCase() {
 
 void TestEditingJourney::cleanupTestCase() {
   m_fake.stop();
-}
-
-bool TestEditingJourney::chooseCard(const QString& key) {
-  if (!journey::click("PushButton_Search")) return false;
-  const auto cardOf = [&]() -> int {
-    for (int i = 0; i < w().piDogSimpleList->Count(); ++i)
-      if (w().piDogSimpleList->Item(i)->Label().startsWith(QStringLiteral("ID:") + key + QLatin1Char(' ')))
-        return i;
-    return -1;
-  };
-  if (!journey::waitFor([&] { return cardOf() >= 0; }) || !journey::listSettled()) return false;
-  const auto at = journey::cardInView(cardOf());
-  if (!at || !journey::click(w().piDogSimpleList, *at)) return false;
-  return journey::waitFor(
-      [&] { return journey::shownText("Label_SelectedPVX").startsWith(key + QLatin1Char(' ')); });
 }
 
 Window_Edit* TestEditingJourney::openEditDialog() {
@@ -75,7 +59,7 @@ void TestEditingJourney::openOkReopenOkSendsTheSameTwice() {
   QStringList shownTags;
   QList<ojson> sent;
   for (int round = 0; round < 2; ++round) {
-    QVERIFY(chooseCard(QStringLiteral("1_1002")));
+    QVERIFY(journey::searchAndChooseCard(QStringLiteral("1_1002")));
     Window_Edit* d = openEditDialog();
     QVERIFY(d);
     QCOMPARE(d->TextField_Title->text(), QStringLiteral("Birch Grove"));

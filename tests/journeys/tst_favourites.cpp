@@ -29,7 +29,6 @@ class TestFavouritesJourney : public QObject {
  private:
   QStringList listNames() const;
   // Search, then click the card whose label starts with "ID:<key> ".
-  bool chooseCard(const QString& key);
   static QString text(const char* key) { return Strings::text(QLatin1String(key)); }
 
   W_Main& w() { return journey::window(); }
@@ -123,21 +122,6 @@ QStringList TestFavouritesJourney::listNames() const {
   return names;
 }
 
-bool TestFavouritesJourney::chooseCard(const QString& key) {
-  if (!journey::click("PushButton_Search")) return false;
-  const auto cardOf = [&]() -> int {
-    for (int i = 0; i < w().piDogSimpleList->Count(); ++i)
-      if (w().piDogSimpleList->Item(i)->Label().startsWith(QStringLiteral("ID:") + key + QLatin1Char(' ')))
-        return i;
-    return -1;
-  };
-  if (!journey::waitFor([&] { return cardOf() >= 0; }) || !journey::listSettled()) return false;
-  const auto at = journey::cardInView(cardOf());
-  if (!at || !journey::click(w().piDogSimpleList, *at)) return false;
-  return journey::waitFor(
-      [&] { return journey::shownText("Label_SelectedPVX").startsWith(key + QLatin1Char(' ')); });
-}
-
 void TestFavouritesJourney::nameDialogEscapeAndCloseCancel_data() {
   QTest::addColumn<QString>("answer");
   QTest::newRow("Escape") << "escape";
@@ -180,7 +164,7 @@ void TestFavouritesJourney::newListAddShowRemoveDelete() {
 
   // Two artworks added to it.
   for (const QString& key : {QStringLiteral("1_1002"), QStringLiteral("1_1001")}) {
-    QVERIFY(chooseCard(key));
+    QVERIFY(journey::searchAndChooseCard(key));
     QVERIFY(journey::enabled("PushButton_AddFav"));
     QVERIFY(journey::click("PushButton_AddFav"));
   }

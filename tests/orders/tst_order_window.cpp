@@ -13,6 +13,7 @@
 #include "orders/window/NotesDialog.h"
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
+#include "support/ProcMemory.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
@@ -593,17 +594,6 @@ void TestOrderWindow::confirmSelection() {
   w.Timer_Pricing->stop();
 }
 
-namespace {
-qint64 statusKb(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray key = QByteArray(field) + ':';
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-  return 0;
-}
-}  // namespace
-
 // An artwork whose resolution reads as 1 dpi is 152 m wide by nature: the
 // fields take it cut to the medium (1500 mm), and the room picture costs no
 // more than any other.
@@ -632,13 +622,11 @@ void TestOrderWindow::confirmOneDpiArtwork() {
   w.WallArtHeight = 10160;
   w.RoomXoff = w.RoomYoff = 0;
   w.TabPanel1->SetValue(0);
-  QFile refs(QStringLiteral("/proc/self/clear_refs"));
-  const bool measured = refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-  refs.close();
-  const qint64 before = statusKb("VmRSS");
+  const bool measured = procmemory::resetPeak();
+  const qint64 before = procmemory::statusKb("VmRSS");
   w.PushButton_confirmPVXselection_Action();
   if (measured) {
-    const qint64 grownMb = (statusKb("VmHWM") - before) / 1024;
+    const qint64 grownMb = (procmemory::statusKb("VmHWM") - before) / 1024;
     QVERIFY2(grownMb < 200, qPrintable(QString("%1 MB").arg(grownMb)));
   }
   QTEST(w.TextField_RLwidth->text(), "width");

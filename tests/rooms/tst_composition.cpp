@@ -7,6 +7,7 @@
 #include "rooms/Calibration.h"
 #include "rooms/Composition.h"
 #include "rooms/RoomView.h"
+#include "support/ProcMemory.h"
 #include "support/TestEnv.h"
 
 using namespace roomcomposition;
@@ -40,19 +41,6 @@ bool near(double a, double b, double eps = 0.001) {
   return std::abs(a - b) < eps;
 }
 
-// Peak resident memory in kB since the last reset (Linux); 0 elsewhere.
-qint64 statusKb(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray key = QByteArray(field) + ':';
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-  return 0;
-}
-bool resetPeak() {
-  QFile refs(QStringLiteral("/proc/self/clear_refs"));
-  return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
-}
 }  // namespace
 
 class CompositionTest : public QObject {
@@ -323,8 +311,8 @@ class CompositionTest : public QObject {
     room.fill(Qt::white);
     QImage picture(art, QImage::Format_RGB32);
     picture.fill(Qt::black);
-    const bool measured = resetPeak();
-    const qint64 before = statusKb("VmRSS");
+    const bool measured = procmemory::resetPeak();
+    const qint64 before = procmemory::statusKb("VmRSS");
     QElapsedTimer clock;
     clock.start();
     Composer c;
@@ -332,7 +320,7 @@ class CompositionTest : public QObject {
     const QImage full = Composer().compose(room, picture, QImage(), l, l.photo);
     const qint64 ms = clock.elapsed();
     if (measured) {
-      const qint64 grownMb = (statusKb("VmHWM") - before) / 1024;
+      const qint64 grownMb = (procmemory::statusKb("VmHWM") - before) / 1024;
       QVERIFY2(grownMb < 120, qPrintable(QString("%1 MB").arg(grownMb)));
     }
     QVERIFY2(ms < 5000, qPrintable(QString("%1 ms").arg(ms)));

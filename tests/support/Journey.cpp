@@ -392,6 +392,27 @@ QString clickCard(int index) {
   return label;
 }
 
+bool searchAndChooseCard(const QString& key) {
+  if (!click("PushButton_Search")) return false;
+  W_Main* w = W_Main::existing();
+  const auto cardOf = [&]() -> int {
+    for (int i = 0; i < w->piDogSimpleList->Count(); ++i)
+      if (w->piDogSimpleList->Item(i)->Label().startsWith(QStringLiteral("ID:") + key + QLatin1Char(' ')))
+        return i;
+    return -1;
+  };
+  if (!waitFor([&] { return cardOf() >= 0; }) || !listSettled()) return false;
+  const auto at = cardInView(cardOf());
+  if (!at || !click(w->piDogSimpleList, *at)) return false;
+  return waitFor([&] { return shownText("Label_SelectedPVX").startsWith(key + QLatin1Char(' ')); });
+}
+
+bool importBatchList(const QString& path) {
+  desktop().fileAnswers.push_back({path});
+  if (!click("PushButton_Import")) return false;
+  return waitFor([] { return desktop().fileAnswers.empty(); });
+}
+
 // ---- Modal boxes and dialogs ----------------------------------------------------------
 
 namespace {

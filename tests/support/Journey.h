@@ -142,6 +142,14 @@ bool clickPageArrow(bool forward);
 // Clicks the card (scrolled into view first) and returns its label as drawn
 // on it; empty when there is no such card or it could not be clicked.
 QString clickCard(int index);
+// Searches with the page's filters as they stand, clicks the card of the
+// artwork "publisher_image" and waits until the caption names it.
+bool searchAndChooseCard(const QString& key);
+
+// ---- The Upload page --------------------------------------------------------------
+
+// Presses Import with the file dialog answered by `path`.
+bool importBatchList(const QString& path);
 
 // ---- Modal boxes and dialogs ---------------------------------------------------
 
