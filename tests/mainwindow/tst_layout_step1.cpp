@@ -277,6 +277,35 @@ private slots:
     QCOMPARE(list.SelectedItem(), nullptr);
   }
 
+  // A long column is measured in a few turns of the event loop, not one turn
+  // per card, and stacked without gaps once the pass is done.
+  void cardListMeasuresInFewTurns() {
+    QWidget host;
+    auto& list = *new piDogSimpleListView::ListView(&host);
+    host.resize(433, 600);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const int cards = 500;
+    for (int i = 0; i < cards; ++i) {
+      auto* card = new piDogSimpleListView::ListItem(QStringLiteral("ID:%1  (Quiet Harbour)").arg(i),
+                                                     QStringLiteral("Artist: Mara Lindqvist\nSize: 4000 x 3000"));
+      card->SetHeight(150);
+      list.AddItem(card);
+    }
+    const int passes = list.PassesRun();
+    QTRY_VERIFY(list.Measuring());
+    int turns = 0;
+    while (list.Measuring() && turns < 10 * cards) {
+      QCoreApplication::processEvents();
+      ++turns;
+    }
+    QCOMPARE(list.PassesRun(), passes + 1);
+    QVERIFY2(turns < cards / 2, qPrintable(QStringLiteral("%1 turns").arg(turns)));
+    QTRY_VERIFY(!list.LayoutPending());
+    for (int i = 1; i < cards; ++i)
+      QCOMPARE(list.Item(i)->Top(), list.Item(i - 1)->Top() + list.Item(i - 1)->Height());
+  }
+
   // Last: grows the window.
   void anchors_data() { controls_data(); }
   void anchors() {
