@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QUrl>
 #include <atomic>
 #include <memory>
@@ -42,6 +43,28 @@ QImage readLimited(const QString& path) { return withinLimits(ImageFiles::read(p
 Cache::Cache(QString dataFolder, double idleTimeoutSeconds)
     : m_dataFolder(std::move(dataFolder)), m_idleMs(qMax<qint64>(1, qint64(idleTimeoutSeconds * 1000))) {}
 
+Cache::~Cache() {
+  // The workers read files only; a search that ends early waits for the ones running.
+  m_ahead.cancel();
+  m_ahead.waitForFinished();
+}
+
+void Cache::readAhead(const QStringList& imageIds) {
+  m_ahead.cancel();
+  m_ahead.waitForFinished();
+  m_aheadIndex.clear();
+  QStringList paths;
+  for (const QString& id : imageIds) {
+    const std::optional<QString> name = thumbFileName(id);
+    if (!name || m_aheadIndex.contains(id)) continue;
+    m_aheadIndex.insert(id, int(paths.size()));
+    paths.append(folder() + QLatin1Char('/') + *name);
+  }
+  m_ahead = QtConcurrent::mapped(paths, [](const QString& path) {
+    return QFileInfo::exists(path) ? readLimited(path) : QImage();
+  });
+}
+
 QString Cache::folder() const { return m_dataFolder + QStringLiteral("/Thumbs"); }
 
 QString Cache::prepare(const QString& imageId, const LogFn& log) {
@@ -70,7 +93,11 @@ QImage Cache::thumbnail(const QString& imageId, const QString& address, const Lo
   const bool named = !path.isEmpty();
   if (named && QFileInfo::exists(path)) {
     logLine(log, QStringLiteral("Retrieving local thumb"));
-    QImage cached = readLimited(path);
+    QImage cached;
+    const auto ahead = m_aheadIndex.constFind(imageId);
+    if (ahead != m_aheadIndex.cend() && !m_ahead.isCanceled()) cached = m_ahead.resultAt(*ahead);
+    // Read here when read ahead before the file was there, or not at all.
+    if (cached.isNull()) cached = readLimited(path);
     if (!cached.isNull()) return cached;
     // A damaged file would hide the thumbnail on every search: fetch it again.
     QFile::remove(path);

@@ -1,5 +1,8 @@
 #pragma once
+#include <QFuture>
+#include <QHash>
 #include <QImage>
+#include <QStringList>
 #include <QString>
 #include <optional>
 
@@ -30,7 +33,14 @@ class Cache {
 public:
   // dataFolder: the per-user data folder (PVXapp); Thumbs lies inside it.
   explicit Cache(QString dataFolder, double idleTimeoutSeconds = 5.0);
+  ~Cache();
+  Cache(const Cache&) = delete;
+  Cache& operator=(const Cache&) = delete;
   QString folder() const;
+
+  // Starts decoding the cached files of these identifiers on worker threads,
+  // so that thumbnail() finds them ready; it logs and checks as without.
+  void readAhead(const QStringList& imageIds);
 
   // The thumbnail of one artwork: the cached file when it decodes, else a
   // fresh download of the https address (a cached file that no longer
@@ -51,6 +61,8 @@ private:
   QImage download(const QString& address, const LogFn& log, bool& complete);
   QString m_dataFolder;
   qint64 m_idleMs;
+  QFuture<QImage> m_ahead;
+  QHash<QString, int> m_aheadIndex;
 };
 
 }  // namespace thumbnails

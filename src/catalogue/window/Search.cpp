@@ -128,6 +128,9 @@ void W_Main::PVXsearch() {
   ProgressBar_Scan->setMaximum(int(found.entries.size()));
   ProgressBar_Scan->setVisible(true);
   thumbnails::Cache cache(Folders::PVXapp(), 5.0 * serviceTimeScale());
+  QStringList ids;
+  for (const auto& entry : found.entries) ids.append(entry.ImageID);
+  cache.readAhead(ids);
   for (size_t i = 0; i < found.entries.size(); ++i) {
     const searchanswer::ArtworkEntry& entry = found.entries[i];
     ProgressBar_Scan->setValue(int(i + 1));
