@@ -27,6 +27,7 @@ private slots:
   void failuresLeaveNoFile();
   void damagedFileFetchedAgain();
   void unsafeIdentifierShownNotCached();
+  void readAheadKeepsTheRules();
 
 private:
   QString address(const QString& id) const { return m_fake.baseUrl() + "/thumbs/" + id + ".jpg"; }
@@ -152,6 +153,31 @@ void TestThumbnails::unsafeIdentifierShownNotCached() {
   QVERIFY(fetch("1005", plain).isNull());
   QVERIFY(m_fake.requests("/thumbs/1005.jpg").isEmpty());
   QVERIFY(files().isEmpty());
+}
+
+// Read ahead, the cache answers, logs and fetches as it does without: a cached
+// file is used, one missing then is fetched, a damaged one is fetched again.
+void TestThumbnails::readAheadKeepsTheRules() {
+  QVERIFY(!fetch("1006", address("1006")).isNull());
+  QDir().mkpath(m_data->path() + "/Thumbs");
+  QFile damaged(m_data->path() + "/Thumbs/Thumb_1007.jpg");
+  QVERIFY(damaged.open(QIODevice::WriteOnly));
+  damaged.write("not a jpeg");
+  damaged.close();
+  m_log.clear();
+  thumbnails::Cache cache(m_data->path(), 0.3);
+  cache.readAhead({"1006", "1007", "1008", "../1009"});
+  const LogFn log = [this](const QString& l) { m_log << l; };
+  QVERIFY(!cache.thumbnail("1006", address("1006"), log).isNull());
+  QVERIFY(!cache.thumbnail("1007", address("1007"), log).isNull());
+  QVERIFY(!cache.thumbnail("1008", address("1008"), log).isNull());
+  QVERIFY(!cache.thumbnail("../1009", address("1009"), log).isNull());
+  QCOMPARE(m_log, (QStringList{"Retrieving local thumb", "Retrieving local thumb", "Local thumb unreadable, removed",
+                               "Downloading Thumb", "Downloading Thumb", "Downloading Thumb"}));
+  QCOMPARE(m_fake.requests("/thumbs/1006.jpg").size(), 1);
+  QCOMPARE(m_fake.requests("/thumbs/1007.jpg").size(), 1);
+  QCOMPARE(m_fake.requests("/thumbs/1008.jpg").size(), 1);
+  QCOMPARE(files(), (QStringList{"Thumb_1006.jpg", "Thumb_1007.jpg", "Thumb_1008.jpg"}));
 }
 
 TESSIVO_TEST_MAIN(TestThumbnails, QGuiApplication)
