@@ -9,7 +9,9 @@
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
 #include "platform/ImageFiles.h"
+#include "service/ServiceCall.h"
 #include "support/Journey.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -190,8 +192,13 @@ void TestBatchLimitsJourney::longListTakesTheFirstThousandWithoutTranslatingMiss
 
   boxes.enter();  // " files selected. Only the first 1000 files will be uploaded"
   boxes.enter();  // the upload's summary
+  // A thousand entries take the fake more than the shortened test time-outs
+  // allow on a small sanitized machine: this request gets the real ones.
+  setServiceTimeScale(1.0);
   QVERIFY(journey::click("PushButton_processTags"));
-  QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }, 60000));
+  const bool done = journey::waitFor([&] { return boxes.allUsed(); }, 60000);
+  setServiceTimeScale(servicewindow::kTimeScale);
+  QVERIFY(done);
   QCOMPARE(boxes.texts.size(), 2);
   QCOMPARE(boxes.texts[0], QStringLiteral("1005 files selected. Only the first 1000 files will be uploaded"));
   QVERIFY2(boxes.texts[1].startsWith(QStringLiteral("1 of 1000 files were uploaded.")),
