@@ -57,12 +57,7 @@ QString TestBatchImportJourney::writeList(const QString& name, const QByteArray&
 
 void TestBatchImportJourney::badListAfterAGoodOneLeavesNothingToProcess() {
   W_Main& w = journey::window();
-  // The Preferences page, by its tab.
-  QTabBar* tabs = w.TabPanel1->tabBar();
-  QVERIFY(journey::click(tabs, tabs->tabRect(2).center()));
-  QVERIFY(journey::waitFor([] { return journey::shown("PopupMenu_Upload"); }));
-  QVERIFY(journey::choose("PopupMenu_Upload", QStringLiteral("Batch (CSV)")));
-  QVERIFY(journey::waitFor([] { return journey::shown("PushButton_Import"); }));
+  QVERIFY(journey::openBatchUpload());
   QVERIFY(!journey::enabled("PushButton_processTags"));
 
   const QString good = writeList(

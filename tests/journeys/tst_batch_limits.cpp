@@ -63,13 +63,7 @@ void TestBatchLimitsJourney::initTestCase() {
   m_secret = secret.readAll();
   QVERIFY(journey::start(m_fake));
 
-  // Batch mode of the upload form, on the Preferences page.
-  W_Main& w = journey::window();
-  QTabBar* tabs = w.TabPanel1->tabBar();
-  QVERIFY(journey::click(tabs, tabs->tabRect(2).center()));
-  QVERIFY(journey::waitFor([] { return journey::shown("PopupMenu_Upload"); }));
-  QVERIFY(journey::choose("PopupMenu_Upload", QStringLiteral("Batch (CSV)")));
-  QVERIFY(journey::waitFor([] { return journey::shown("PushButton_Import"); }));
+  QVERIFY(journey::openBatchUpload());
 }
 
 void TestBatchLimitsJourney::init() {

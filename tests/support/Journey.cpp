@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTest>
 #include <QWindow>
 #include <cmath>
@@ -405,6 +406,14 @@ bool searchAndChooseCard(const QString& key) {
   const auto at = cardInView(cardOf());
   if (!at || !click(w->piDogSimpleList, *at)) return false;
   return waitFor([&] { return shownText("Label_SelectedPVX").startsWith(key + QLatin1Char(' ')); });
+}
+
+bool openBatchUpload() {
+  QTabBar* tabs = W_Main::existing()->TabPanel1->tabBar();
+  if (!click(tabs, tabs->tabRect(2).center())) return false;
+  if (!waitFor([] { return shown("PopupMenu_Upload"); })) return false;
+  if (!choose("PopupMenu_Upload", QStringLiteral("Batch (CSV)"))) return false;
+  return waitFor([] { return shown("PushButton_Import"); });
 }
 
 bool importBatchList(const QString& path) {

@@ -148,6 +148,9 @@ bool searchAndChooseCard(const QString& key);
 
 // ---- The Upload page --------------------------------------------------------------
 
+// Opens the Preferences page by its tab and chooses the batch mode of the
+// upload form; true once Import is shown.
+bool openBatchUpload();
 // Presses Import with the file dialog answered by `path`.
 bool importBatchList(const QString& path);
 
