@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdio>
+
 #include "app/App.h"
 #include "app/DebugLog.h"
 #include "mainwindow/W_Main.h"
@@ -16,6 +18,7 @@ private slots:
   void logLineFormat_data();
   void logLineFormat();
   void logAppendsAndNeverCreatesFolder();
+  void logFollowsTheFileAtItsPath();
   void uncaughtExceptionIsLoggedAndSwallowed_data();
   void uncaughtExceptionIsLoggedAndSwallowed();
   void versions();
@@ -61,6 +64,39 @@ void TestApp::logAppendsAndNeverCreatesFolder() {
   QCOMPARE(lines.size(), 2);
   QVERIFY(lines[0].endsWith(" : one"));
   QVERIFY(lines[1].endsWith(" : two\nlines"));  // the second line has no prefix
+}
+
+// The log stays open between lines; a log removed, replaced or left without
+// its folder meanwhile is noticed at the next line.
+void TestApp::logFollowsTheFileAtItsPath() {
+  const QString folder = Folders::PVXapp();
+  QDir().mkpath(folder);
+  testenv::clearLog();
+  App::debuglog("first");
+  testenv::clearLog();
+  App::debuglog("after removal");
+  QCOMPARE(testenv::logTexts(), QStringList{"after removal"});
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  QCOMPARE(QFile::permissions(debugLogPath()) & others, QFileDevice::Permissions());
+
+  const QString other = folder + "/replacement.txt";
+  QFile::remove(other);
+  {
+    QFile f(other);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("01/01/2026 1:2:3 : kept\r\n");
+  }
+  QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(debugLogPath()).constData()) == 0);
+  App::debuglog("into the replacement");
+  QCOMPARE(testenv::logTexts(), (QStringList{"kept", "into the replacement"}));
+
+  QDir(folder).removeRecursively();
+  App::debuglog("lost");
+  QVERIFY(!QFileInfo::exists(folder));
+  QDir().mkpath(folder);
+  App::debuglog("back");
+  QCOMPARE(testenv::logTexts(), QStringList{"back"});
 }
 
 void TestApp::uncaughtExceptionIsLoggedAndSwallowed_data() {

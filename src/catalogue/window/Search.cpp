@@ -16,6 +16,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
 #include "platform/Guarded.h"
+#include "platform/RunAside.h"
 #include "service/Requests.h"
 #include "service/ServiceCall.h"
 
@@ -94,8 +95,12 @@ void W_Main::PVXsearch() {
   QString problem;
   guardedOr(
       [&] {
-        found = searchanswer::readSearchAnswer(parseServiceAnswer(answer.text.toUtf8(), false), itemsPerPage,
-                                               log);
+        // A long answer takes a while to read: the window keeps painting
+        // meanwhile, and the person's input waits for the cards.
+        found = runAside([&answer, itemsPerPage, &log] {
+          return searchanswer::readSearchAnswer(parseServiceAnswer(answer.text.toUtf8(), false), itemsPerPage,
+                                                log);
+        });
         if (found.outcome == searchanswer::Outcome::NotSearchAnswer) problem = found.problem;
       },
       [&](const QString& message) {
