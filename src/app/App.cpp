@@ -29,13 +29,18 @@ App* s_app = nullptr;
 
 // Showing the splash (accessibility) and reading the keyring wait for the
 // session bus; with none running, connecting starts one for the display,
-// which takes a while. The keyring's first read also loads libsecret (the
-// library QtKeychain looks for by this name). Workers do both while the
-// splash pictures are read; a library that is not there is no failure.
-void prepareKeyringMeanwhile() {
+// which takes a while: a worker connects while the splash pictures are read.
+void connectSessionBusMeanwhile() {
   QFuture<void> connecting = QtConcurrent::run([] { QDBusConnection::sessionBus(); });
-  QFuture<void> loading = QtConcurrent::run([] { QLibrary(QStringLiteral("secret-1"), 0).load(); });
   Q_UNUSED(connecting);
+}
+
+// The keyring's first read loads libsecret (the library QtKeychain looks
+// for by this name) with its own dependencies: a worker loads it once the
+// splash shows, before the window needs it. A library that is not there is
+// no failure.
+void loadKeyringLibraryMeanwhile() {
+  QFuture<void> loading = QtConcurrent::run([] { QLibrary(QStringLiteral("secret-1"), 0).load(); });
   Q_UNUSED(loading);
 }
 }  // namespace
@@ -116,10 +121,10 @@ bool App::Event_Open() {
     // 1. The splash, centred on the main screen.
     QString splashLine;
     runStep("splash", [this, &splashLine] {
-      prepareKeyringMeanwhile();
-      Pictures::readSplash();
-      const QImage& image = Pictures::Popup_image();
-      const QImage& mask = Pictures::Popup_mask();
+      connectSessionBusMeanwhile();
+      const Pictures::SplashPictures pictures = Pictures::readSplash();
+      const QImage& image = pictures.image;
+      const QImage& mask = pictures.mask;
       const int w = image.width();
       const int h = image.height();
       QScreen* screen = QGuiApplication::primaryScreen();
@@ -144,6 +149,7 @@ bool App::Event_Open() {
       o->SetAlpha(0.9);
       o->UpdateShow();
       startuptrace::mark("splash");
+      loadKeyringLibraryMeanwhile();
       splashLine = QStringLiteral("Showing splash @%1,%2   %3x%4").arg(left).arg(top).arg(w).arg(h);
     });
     // 2. and 3. The data folder and, when missing, the starter rooms.

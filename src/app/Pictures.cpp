@@ -4,6 +4,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
+#include <optional>
 
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
@@ -32,6 +34,7 @@ struct Slot {
   }
 
   const Picture& get() {
+    if (pending) finishPending();
     if (needsReading()) load();
     return picture;
   }
@@ -40,6 +43,14 @@ struct Slot {
     int density;
     QString file;
   };
+
+  // Files still being decoded for this picture, started by readSplash().
+  struct Pending {
+    QList<Source> from;
+    QList<QFuture<ImageFiles::ReadResult>> results;
+  };
+  std::optional<Pending> pending;
+  void finishPending();
 
   // The files this picture is read from, in density order: the normal one
   // always, the higher densities where present, since they are optional.
@@ -80,6 +91,7 @@ struct Slot {
   void load() { loadTogether({this}); }
 
   void forget() {
+    if (pending) finishPending();
     called = false;
     picture = Picture();
   }
@@ -111,6 +123,14 @@ void Slot::loadTogether(const QList<Slot*>& group) {
   }
 }
 
+void Slot::finishPending() {
+  Pending p = std::move(*pending);
+  pending.reset();
+  QList<ImageFiles::ReadResult> results;
+  for (QFuture<ImageFiles::ReadResult>& f : p.results) results << f.result();
+  take(p.from, results);
+}
+
 const QImage& Picture::forWidth(qreal devicePixels) const {
   if (m_representations.isEmpty()) return *this;
   for (const QImage& r : m_representations)
@@ -134,11 +154,34 @@ const Picture& Popup_mask() { return g_slots[3].get(); }
 const Picture& Star() { return g_slots[4].get(); }
 const Picture& Trashcan() { return g_slots[5].get(); }
 
-void readSplash() {
-  QList<Slot*> group;
-  for (Slot* slot : {&g_slots[2], &g_slots[3]})
-    if (slot->needsReading()) group << slot;
-  Slot::loadTogether(group);
+SplashPictures readSplash() {
+  // The splash draws the normal-density files: only those are waited for.
+  // The others go on decoding meanwhile and join their picture at its
+  // accessor's next call, so that every caller still gets the whole picture.
+  SplashPictures out;
+  struct Started {
+    Slot* slot;
+    QImage* into;
+  };
+  QList<Started> started;
+  for (const Started& s : {Started{&g_slots[2], &out.image}, Started{&g_slots[3], &out.mask}}) {
+    Slot& slot = *s.slot;
+    if (slot.pending || !slot.needsReading()) {
+      *s.into = slot.get();
+      continue;
+    }
+    Slot::Pending p;
+    p.from = slot.sources();
+    for (const Slot::Source& source : p.from)
+      p.results << QtConcurrent::run([file = source.file] { return ImageFiles::readPng(file); });
+    slot.pending = std::move(p);
+    started << s;
+  }
+  for (const Started& s : started) {
+    const ImageFiles::ReadResult& normal = s.slot->pending->results.first().result();
+    if (normal.ok()) *s.into = normal.image;
+  }
+  return out;
 }
 
 int filesRead() { return g_filesRead; }

@@ -47,9 +47,15 @@ const Picture& Star();
 // "Trashcan.png" (+@2x, @3x): the favourites' trash button.
 const Picture& Trashcan();
 
-// Reads Popup_image and Popup_mask together, where not read yet: the splash
-// needs both before it can show.
-void readSplash();
+// Reads Popup_image and Popup_mask together, where not read yet, and hands
+// out their normal-density representations (null where a file cannot be
+// read): the splash needs both before it can show. The higher densities are
+// read meanwhile; the accessors wait for them and give the whole pictures.
+struct SplashPictures {
+  QImage image;
+  QImage mask;
+};
+SplashPictures readSplash();
 
 // How many picture files have been read so far (tests).
 int filesRead();
