@@ -1,13 +1,19 @@
 // Start-up of the program against the fake service, by phase: launch to
-// splash (with the number of shared libraries mapped by then), window build with the preferences, the service initialisation
-// with the login, and launch to the logged-in window on screen. Each repetition launches
-// the built program as its own process, with a private HOME whose
-// preferences name the fake's demo account, and reads the phase marks the
-// program writes when TESSIVO_STARTUP_TRACE names a file.
+// splash (with the number of shared libraries mapped by then), window build
+// with the preferences, the service initialisation with the login, and
+// launch to the logged-in window on screen. Each repetition launches the
+// built program as its own process, with a private HOME whose preferences
+// name the fake's demo account, and reads the phase marks (and the
+// libraries mapped at the splash) that the program writes when
+// TESSIVO_STARTUP_TRACE names a file.
 //
-// Runs offscreen unless the environment names a display or a platform
-// (xvfb-run -a bench_startup measures the X11 path). A first, untimed launch
-// makes the data folder, as any later start finds it.
+// Runs offscreen unless the environment names a display or a platform.
+// Under an X server (xvfb-run -a bench_startup) launch to splash is taken
+// from the X server itself: when the splash window is mapped, and when the
+// middle of the screen, where the splash is centred, first shows other
+// pixels than before the launch. TESSIVO_BENCH_LIBRARIES=1 prints the
+// libraries mapped at the splash of the first timed launch. A first, untimed
+// launch makes the data folder, as any later start finds it.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,12 +28,18 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "fakeservice/FakeService.h"
+
+#ifdef TESSIVO_BENCH_XCB
+#include <xcb/xcb.h>
+#endif
 
 extern char** environ;
 
@@ -100,26 +112,95 @@ Setup& setup() {
   return s;
 }
 
+// What the X server shows: the first top-level window mapped after a launch
+// and the first change of the screen's middle pixel.
+class XWatch {
+ public:
+#ifdef TESSIVO_BENCH_XCB
+  XWatch() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) return;
+    int screenNumber = 0;
+    m_c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(m_c)) {
+      xcb_disconnect(m_c);
+      m_c = nullptr;
+      return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(m_c));
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    m_root = it.data->root;
+    m_middleX = int16_t(it.data->width_in_pixels / 2);
+    m_middleY = int16_t(it.data->height_in_pixels / 2);
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_c, m_root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(m_c);
+  }
+  ~XWatch() {
+    if (m_c) xcb_disconnect(m_c);
+  }
+  bool active() const { return m_c != nullptr; }
+
+  // Before a launch: forget old events, remember the middle pixel.
+  void arm() {
+    if (!m_c) return;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(m_c)) free(e);
+    m_before = middlePixel();
+    mappedNs = paintedNs = 0;
+  }
+
+  // Called often while the program starts.
+  void poll() {
+    if (!m_c) return;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(m_c)) {
+      if ((e->response_type & 0x7f) == XCB_MAP_NOTIFY && mappedNs == 0) mappedNs = monotonicNs();
+      free(e);
+    }
+    if (mappedNs != 0 && paintedNs == 0 && middlePixel() != m_before) paintedNs = monotonicNs();
+  }
+
+  qint64 mappedNs = 0;
+  qint64 paintedNs = 0;
+
+ private:
+  quint32 middlePixel() {
+    xcb_get_image_cookie_t cookie =
+        xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, m_middleX, m_middleY, 1, 1, ~0u);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(m_c, cookie, nullptr);
+    if (!reply) return 0;
+    quint32 pixel = 0;
+    const int length = xcb_get_image_data_length(reply);
+    std::memcpy(&pixel, xcb_get_image_data(reply), size_t(std::min(length, 4)));
+    free(reply);
+    return pixel;
+  }
+
+  xcb_connection_t* m_c = nullptr;
+  xcb_window_t m_root = 0;
+  int16_t m_middleX = 0;
+  int16_t m_middleY = 0;
+  quint32 m_before = 0;
+#else
+  bool active() const { return false; }
+  void arm() {}
+  void poll() {}
+  qint64 mappedNs = 0;
+  qint64 paintedNs = 0;
+#endif
+};
+
+XWatch& xwatch() {
+  static XWatch w;
+  return w;
+}
+
 // One launch: the phase marks in nanoseconds since the launch, or an error.
 struct Launch {
   QMap<QString, qint64> marks;
-  int librariesAtSplash = 0;  // shared libraries mapped when the splash was up
+  QStringList librariesAtSplash;  // shared libraries mapped when the splash was up
+  qint64 splashMappedNs = 0;      // under X: the splash window mapped
+  qint64 splashPaintedNs = 0;     // under X: the splash on screen
   QString error;
 };
-
-// The shared libraries a process has mapped.
-int sharedLibraries(pid_t pid) {
-  QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-  if (!maps.open(QIODevice::ReadOnly)) return 0;
-  QSet<QByteArray> names;
-  for (const QByteArray& line : maps.readAll().split('\n')) {
-    const int slash = line.indexOf('/');
-    if (slash < 0) continue;
-    const QByteArray file = line.mid(slash);
-    if (file.contains(".so")) names.insert(file);
-  }
-  return int(names.size());
-}
 
 Launch launchOnce(int timeoutMs) {
   Setup& s = setup();
@@ -134,6 +215,8 @@ Launch launchOnce(int timeoutMs) {
       qEnvironmentVariable("TESSIVO_BENCH_PROGRAM", QStringLiteral(TESSIVO_PROGRAM)).toStdString();
   char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
 
+  XWatch& x = xwatch();
+  x.arm();
   const qint64 start = monotonicNs();
   pid_t pid = 0;
   if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) {
@@ -142,18 +225,32 @@ Launch launchOnce(int timeoutMs) {
   }
   const qint64 deadline = start + qint64(timeoutMs) * 1000000;
   bool shown = false;
+  qint64 nextRead = 0;
   while (!shown && monotonicNs() < deadline) {
-    QThread::msleep(2);
+    // The X server is asked often; the trace file every 2 ms.
+    x.poll();
+    if (monotonicNs() < nextRead) {
+      QThread::usleep(200);
+      continue;
+    }
+    nextRead = monotonicNs() + 2000000;
     QFile trace(s.tracePath());
     if (!trace.open(QIODevice::ReadOnly)) continue;
+    result.librariesAtSplash.clear();
     for (const QByteArray& line : trace.readAll().split('\n')) {
-      const QList<QByteArray> parts = line.split(' ');
-      if (parts.size() != 2) continue;
-      result.marks.insert(QString::fromLatin1(parts[0]), parts[1].toLongLong() - start);
-      if (parts[0] == "splash" && result.librariesAtSplash == 0) result.librariesAtSplash = sharedLibraries(pid);
-      if (parts[0] == "shown") shown = true;
+      const int space = line.indexOf(' ');
+      if (space < 0) continue;
+      const QByteArray name = line.left(space);
+      if (name == "library") {
+        result.librariesAtSplash << QString::fromLocal8Bit(line.mid(space + 1));
+        continue;
+      }
+      result.marks.insert(QString::fromLatin1(name), line.mid(space + 1).toLongLong() - start);
+      if (name == "shown") shown = true;
     }
   }
+  if (x.mappedNs) result.splashMappedNs = x.mappedNs - start;
+  if (x.paintedNs) result.splashPaintedNs = x.paintedNs - start;
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
@@ -183,12 +280,27 @@ void BM_Startup(benchmark::State& state) {
       return;
     }
     const auto at = [&](const char* name) { return l.marks.value(QString::fromLatin1(name)); };
+    static bool listed = false;
+    if (!listed && qEnvironmentVariableIsSet("TESSIVO_BENCH_LIBRARIES")) {
+      listed = true;
+      std::fprintf(stderr, "Libraries at the splash (%d):\n%s\n", int(l.librariesAtSplash.size()),
+                   qPrintable(l.librariesAtSplash.join(QLatin1Char('\n'))));
+    }
     state.SetIterationTime(double(at("shown")) / 1e9);
-    state.counters["launch_splash_ms"] = ms(at("splash"));
+    // Under X the splash counts once it is on screen; elsewhere when the
+    // program has drawn it.
+    const bool onX = xwatch().active();
+    if (onX && l.splashPaintedNs == 0) {
+      state.SkipWithError("the X server never showed the splash");
+      return;
+    }
+    state.counters["launch_splash_ms"] = ms(onX ? l.splashPaintedNs : at("splash"));
+    state.counters["splash_drawn_ms"] = ms(at("splash"));
+    if (onX) state.counters["splash_mapped_ms"] = ms(l.splashMappedNs);
     state.counters["window_prefs_ms"] = ms(at("window") - at("window_begin"));
     state.counters["init_login_ms"] = ms(at("pvxinit") - at("window"));
     state.counters["total_ms"] = ms(at("shown"));
-    state.counters["libraries_at_splash"] = l.librariesAtSplash;
+    state.counters["libraries_at_splash"] = double(l.librariesAtSplash.size());
   }
 }
 

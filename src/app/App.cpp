@@ -149,6 +149,7 @@ bool App::Event_Open() {
       o->SetAlpha(0.9);
       o->UpdateShow();
       startuptrace::mark("splash");
+      startuptrace::libraries();
       loadKeyringLibraryMeanwhile();
       splashLine = QStringLiteral("Showing splash @%1,%2   %3x%4").arg(left).arg(top).arg(w).arg(h);
     });

@@ -148,6 +148,60 @@ private slots:
     QCOMPARE(Pictures::Popup_mask().size(), QSize(60, 40));
   }
 
+  // The splash gets the normal-density pictures; the accessors still give
+  // the whole pictures, every file read once, and the same objects after.
+  void splashThenAccessors() {
+    QVERIFY(writePicture(file("Popup_image.png"), QSize(60, 40), Qt::red));
+    QVERIFY(writePicture(file("Popup_image@2x.png"), QSize(120, 80), Qt::green));
+    QVERIFY(writePicture(file("Popup_mask.png"), QSize(60, 40), Qt::white));
+    QVERIFY(writePicture(file("Popup_mask@2x.png"), QSize(120, 80), Qt::white));
+    const int start = Pictures::filesRead();
+    const Pictures::SplashPictures splash = Pictures::readSplash();
+    QCOMPARE(splash.image.size(), QSize(60, 40));
+    QCOMPARE(QColor(splash.image.pixel(30, 20)), QColor(Qt::red));
+    QCOMPARE(splash.mask.size(), QSize(60, 40));
+    QCOMPARE(qGray(splash.mask.pixel(30, 20)), 255);
+
+    const Picture& image = Pictures::Popup_image();
+    const Picture& mask = Pictures::Popup_mask();
+    QCOMPARE(image.representations().size(), 2);
+    QCOMPARE(image.representations()[1].size(), QSize(120, 80));
+    QCOMPARE(QColor(image.representations()[1].pixel(60, 40)), QColor(Qt::green));
+    QCOMPARE(mask.representations().size(), 2);
+    QCOMPARE(Pictures::filesRead() - start, 4);
+    QCOMPARE(&Pictures::Popup_image(), &image);
+    QCOMPARE(Pictures::filesRead() - start, 4);
+
+    // Read already: the splash takes the pictures as they are.
+    const Pictures::SplashPictures again = Pictures::readSplash();
+    QCOMPARE(again.image.size(), QSize(60, 40));
+    QCOMPARE(Pictures::filesRead() - start, 4);
+  }
+
+  // A splash picture that cannot be read: the splash gets none, and the
+  // accessor reports the failure and tries again.
+  void splashWithoutPictures() {
+    QVERIFY(writePicture(file("Popup_mask.png"), QSize(60, 40), Qt::white));
+    const Pictures::SplashPictures splash = Pictures::readSplash();
+    QVERIFY(splash.image.isNull());
+    QCOMPARE(splash.mask.size(), QSize(60, 40));
+    QVERIFY(Pictures::Popup_image().isNull());
+    QVERIFY(Pictures::Popup_image().error().contains("Popup_image.png"));
+    QVERIFY(writePicture(file("Popup_image.png"), QSize(60, 40), Qt::red));
+    QCOMPARE(Pictures::Popup_image().size(), QSize(60, 40));
+  }
+
+  // Forgetting the pictures while the higher densities are still read.
+  void resetWhileReading() {
+    QVERIFY(writePicture(file("Popup_image.png"), QSize(60, 40), Qt::red));
+    QVERIFY(writePicture(file("Popup_image@2x.png"), QSize(1200, 800), Qt::green));
+    QVERIFY(writePicture(file("Popup_mask.png"), QSize(60, 40), Qt::white));
+    Pictures::readSplash();
+    Pictures::reset();
+    QFile::remove(file("Popup_image@2x.png"));
+    QCOMPARE(Pictures::Popup_image().representations().size(), 1);
+  }
+
   // What ships in the resources folder beside the program.
   void shippedPictures_data() {
     densitiesPerPicture_data();
