@@ -36,6 +36,23 @@ class TestHttp : public QObject {
     servicewindow::clearFake(m_fake);
   }
 
+  // libcurl is not part of a start: the first exchange opens it.
+  void libcurlOpensOnTheFirstExchange() {
+    const auto curlMapped = [] {
+      QFile maps(QStringLiteral("/proc/self/maps"));
+      return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libcurl");
+    };
+    QVERIFY(!curlMapped());
+    m_fake.setAnswer(QStringLiteral("/test/first"), 200, "first", "text/plain");
+    Http http;
+    http.setUrl(url(QStringLiteral("/test/first")));
+    http.setIdleTimeout(5);
+    const HttpResult r = http.perform();
+    QCOMPARE(r.transportCode, 102);
+    QCOMPARE(r.body, QByteArray("first"));
+    QVERIFY(curlMapped());
+  }
+
   void completedExchangeGivesBodyAndHeaders_data() {
     QTest::addColumn<int>("version");
     QTest::addColumn<QString>("wireVersion");
