@@ -1,6 +1,10 @@
 #include "app/App.h"
+#include "app/Pictures.h"
 
 int main(int argc, char** argv) {
+  // The splash pictures are decoded while the application connects to the
+  // display: the splash then shows as soon as there is a screen for it.
+  Pictures::startReadingSplash();
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   App app(argc, argv);
   if (!app.Event_Open() || app.quitPending()) return app.quitCode();

@@ -154,32 +154,30 @@ const Picture& Popup_mask() { return g_slots[3].get(); }
 const Picture& Star() { return g_slots[4].get(); }
 const Picture& Trashcan() { return g_slots[5].get(); }
 
+void startReadingSplash() {
+  for (Slot* slot : {&g_slots[2], &g_slots[3]}) {
+    if (slot->pending || !slot->needsReading()) continue;
+    Slot::Pending p;
+    p.from = slot->sources();
+    for (const Slot::Source& source : p.from)
+      p.results << QtConcurrent::run([file = source.file] { return ImageFiles::readPng(file); });
+    slot->pending = std::move(p);
+  }
+}
+
 SplashPictures readSplash() {
   // The splash draws the normal-density files: only those are waited for.
   // The others go on decoding meanwhile and join their picture at its
   // accessor's next call, so that every caller still gets the whole picture.
+  startReadingSplash();
   SplashPictures out;
-  struct Started {
-    Slot* slot;
-    QImage* into;
-  };
-  QList<Started> started;
-  for (const Started& s : {Started{&g_slots[2], &out.image}, Started{&g_slots[3], &out.mask}}) {
-    Slot& slot = *s.slot;
-    if (slot.pending || !slot.needsReading()) {
-      *s.into = slot.get();
+  for (const auto& [slot, into] : {std::pair{&g_slots[2], &out.image}, std::pair{&g_slots[3], &out.mask}}) {
+    if (!slot->pending) {
+      *into = slot->get();
       continue;
     }
-    Slot::Pending p;
-    p.from = slot.sources();
-    for (const Slot::Source& source : p.from)
-      p.results << QtConcurrent::run([file = source.file] { return ImageFiles::readPng(file); });
-    slot.pending = std::move(p);
-    started << s;
-  }
-  for (const Started& s : started) {
-    const ImageFiles::ReadResult& normal = s.slot->pending->results.first().result();
-    if (normal.ok()) *s.into = normal.image;
+    const ImageFiles::ReadResult& normal = slot->pending->results.first().result();
+    if (normal.ok()) *into = normal.image;
   }
   return out;
 }

@@ -56,6 +56,9 @@ struct SplashPictures {
   QImage mask;
 };
 SplashPictures readSplash();
+// Starts reading them on worker threads, where not read or being read yet,
+// for readSplash() to take: the program starts this before anything else.
+void startReadingSplash();
 
 // How many picture files have been read so far (tests).
 int filesRead();

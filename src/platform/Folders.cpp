@@ -34,7 +34,10 @@ QString resources() {
   if (!resourcesOverride().isEmpty()) return resourcesOverride();
   const QString env = qEnvironmentVariable("TESSIVO_RESOURCES");
   if (!env.isEmpty()) return env;
-  const QFileInfo exe(QCoreApplication::applicationFilePath());
+  // Also before the application object exists (the splash pictures are
+  // read that early); the system names the running program the same way.
+  const QFileInfo exe(QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                   : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
   return exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(" Resources");
 }
 

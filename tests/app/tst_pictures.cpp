@@ -156,6 +156,9 @@ private slots:
     QVERIFY(writePicture(file("Popup_mask.png"), QSize(60, 40), Qt::white));
     QVERIFY(writePicture(file("Popup_mask@2x.png"), QSize(120, 80), Qt::white));
     const int start = Pictures::filesRead();
+    // Started early, and again: each file is read once.
+    Pictures::startReadingSplash();
+    Pictures::startReadingSplash();
     const Pictures::SplashPictures splash = Pictures::readSplash();
     QCOMPARE(splash.image.size(), QSize(60, 40));
     QCOMPARE(QColor(splash.image.pixel(30, 20)), QColor(Qt::red));
