@@ -1,5 +1,5 @@
-// The catalogue's speed goals: a 500-artwork search through the window, from
-// the button to the cards painted, against the fake service on loopback (the
+// The catalogue's speed goals (offscreen, or on the display xvfb-run names):
+// a 500-artwork search through the window, from the button to the cards painted, against the fake service on loopback (the
 // thumbnails cached, as on a second search); then its parts: the answer
 // with cached thumbnails into records, cards and layout, and painting one
 // screen of cards.
@@ -40,7 +40,11 @@ using piDogSimpleListView::ListItem;
 void ensureApp() {
   static App* app = nullptr;
   if (app) return;
+  // Under a named X display (xvfb-run) the window is drawn there, as the
+  // program draws it; otherwise offscreen as in the tests.
+  const bool onDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
   testenv::isolate();
+  if (onDisplay) qunsetenv("QT_QPA_PLATFORM");
   static int argc = 1;
   static char name[] = "bench_catalogue";
   static char* argv[] = {name, nullptr};
@@ -163,6 +167,7 @@ void BM_Search500ToCardsPainted(benchmark::State& state) {
     painted.push_back(double(watch.paintedAtNs) / 1e6);
   }
   std::sort(painted.begin(), painted.end());
+  state.SetLabel(QGuiApplication::platformName().toStdString());
   state.counters["median_ms"] = painted[painted.size() / 2];
   state.counters["max_gap_ms"] = double(longestGap);
   // One search request each and no thumbnail fetched: the cache answers.
