@@ -6,8 +6,13 @@ bash scripts/install-deps.sh
 build=build-test
 # A fresh build: precompiled headers pay off, and line tables are all the
 # sanitizers' reports need, which keeps the objects and the links small.
+# Clang compiles this code under the sanitizers about twice as fast as GCC.
+compiler=()
+if command -v clang++ >/dev/null; then
+  compiler=(-DCMAKE_CXX_COMPILER=clang++)
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSIVO_SANITIZE=ON -DTESSIVO_TESTS=ON \
-  -DTESSIVO_PCH=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
+  -DTESSIVO_PCH=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${compiler[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300
