@@ -7,8 +7,9 @@ build=build-test
 # A fresh build: precompiled headers pay off, and line tables are all the
 # sanitizers' reports need, which keeps the objects and the links small.
 # Clang compiles this code under the sanitizers about twice as fast as GCC.
+# A build folder keeps the compiler it was made with, and CXX chooses another.
 compiler=()
-if command -v clang++ >/dev/null; then
+if [[ -z "${CXX:-}" && ! -f "$build/CMakeCache.txt" ]] && command -v clang++ >/dev/null; then
   compiler=(-DCMAKE_CXX_COMPILER=clang++)
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSIVO_SANITIZE=ON -DTESSIVO_TESTS=ON \
