@@ -16,4 +16,6 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSIVO_SANITIZE=ON -
   -DTESSIVO_PCH=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${compiler[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+# The tests spend much of their time waiting on timers and on the fake
+# servers, so twice as many run as there are cores.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$((2 * $(nproc)))" --timeout 300
