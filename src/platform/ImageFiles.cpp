@@ -253,9 +253,9 @@ struct JpegDecoder {
 };
 
 // Creates the decompressor and reads the header; plain C data only. With a
-// file the library pulls the bytes it needs in small buffers, so a large
-// file is never held in memory.
-// With `keepExif` the APP1 segments stay readable in cinfo.marker_list.
+// file the library pulls the bytes it needs a buffer at a time, so a large
+// file is never held in memory. With `keepExif` the APP1 segments stay
+// readable in cinfo.marker_list.
 bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size, FILE* file, bool keepExif = false) {
   jpegInitErrors(&d->err);
   d->cinfo.err = &d->err.pub;
