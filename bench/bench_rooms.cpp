@@ -5,13 +5,13 @@
 // and up to a print 15,240 cm wide: its time and peak memory growth.
 #include <benchmark/benchmark.h>
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
 
 #include "rooms/Composition.h"
+#include "support/ProcMemory.h"
 #include "rooms/RoomView.h"
 
 namespace {
@@ -81,21 +81,6 @@ void FullSize(benchmark::State& state) {
 }
 BENCHMARK(FullSize)->Unit(benchmark::kMillisecond);
 
-// Peak resident memory since the last reset, for the growth one composition
-// asks for (Linux: clear_refs 5 resets the high-water mark).
-qint64 residentKb(const char* field) {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray key = QByteArray(field) + ':';
-  for (const QByteArray& line : status.readAll().split('\n'))
-    if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-  return 0;
-}
-void resetPeak() {
-  QFile refs(QStringLiteral("/proc/self/clear_refs"));
-  if (refs.open(QIODevice::WriteOnly)) refs.write("5");
-}
-
 // One composition for the room view while a calibration width is typed: a
 // 24-megapixel room at a room width of range(0) cm with a print range(1) cm
 // wide; the artwork is 1000 x 700 for a 100 x 70 print and 6000 x 4000 (a
@@ -126,15 +111,15 @@ void TypedWidth(benchmark::State& state) {
   was.roomWidthCm = 250;
   was.printWidth = std::min(printWidth, 100.0);
   composer.compose(s.room, arts[1], s.shadow, roomcomposition::layout(was, {}), out);
-  resetPeak();
-  const qint64 before = residentKb("VmRSS");
+  procmemory::resetPeak();
+  const qint64 before = procmemory::statusKb("VmRSS");
   int n = 0;
   for (auto _ : state) {
     const roomcomposition::Layout l = roomcomposition::layout(in, {});
     const QImage picture = composer.compose(s.room, arts[n++ % 2], s.shadow, l, out);
     benchmark::DoNotOptimize(picture.constBits());
   }
-  state.counters["peak_growth_MB"] = double(residentKb("VmHWM") - before) / 1024.0;
+  state.counters["peak_growth_MB"] = double(procmemory::statusKb("VmHWM") - before) / 1024.0;
 }
 BENCHMARK(TypedWidth)
     ->ArgNames({"room_cm", "print_cm"})

@@ -5,12 +5,19 @@
 // pause of the event loop. The pictures are made once per run in a temporary
 // folder: eight different ones per size, each under 125 names (hard links),
 // so the set stays in memory as a publisher's folder read a second time would.
+//
+// Two kinds of 24-MP set: the smooth synthetic one (4:4:4, about 3 MB, no
+// EXIF), and camera-like files (4:2:2 at quality 90, grain enough for the
+// 8-10 MB of a real photo), once with the camera's 160 x 120 EXIF preview
+// and once without it. Without a preview every row costs one reduced decode,
+// whose entropy decoding reads the whole file; with one, the preview stands in.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -19,8 +26,11 @@
 
 #include <atomic>
 
+#include <QThread>
+
 #include "platform/ImageFiles.h"
 #include "platform/RunAside.h"
+#include "support/CameraJpeg.h"
 #include "upload/BatchList.h"
 #include "upload/ColourWords.h"
 
@@ -115,15 +125,51 @@ QImage photoLike(int w, int h, quint32 seed) {
   return img;
 }
 
+// A camera's photograph: the same gradients with the grain of a real one's
+// detail, so that at quality 90 and 4:2:2 a 24-MP file has 8-10 MB.
+QImage cameraLike(int w, int h, quint32 seed) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int grain = int((seed >> 16) % 65) - 32;
+      line[x] = qRgb(qBound(0, x * 255 / w + grain, 255), qBound(0, y * 255 / h - grain, 255),
+                     qBound(0, ((x + y) * 200) / (w + h) + grain / 2, 255));
+    }
+  }
+  return img;
+}
+
+enum class Kind { Synthetic, Camera, CameraWithoutPreview };
+
+// The eight different pictures of a set.
+void writePictures(const QDir& folder, int w, int h, Kind kind) {
+  for (int k = 0; k < 8; ++k) {
+    const QString path = folder.filePath(QStringLiteral("art%1.jpg").arg(k));
+    if (kind == Kind::Synthetic) {
+      ImageFiles::writeJpeg(photoLike(w, h, quint32(k + 1)), path, 90);
+      continue;
+    }
+    const QImage picture = cameraLike(w, h, quint32(k + 1));
+    QByteArray bytes = camerajpeg::encode(picture, 90, 2, 1);
+    if (kind == Kind::Camera) bytes = camerajpeg::withExifPreview(bytes, camerajpeg::preview(picture));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+  }
+}
+
 // 1,000 rows naming pictures of the given size in a folder of their own.
-QString batchListOf(int w, int h) {
+QString batchListOf(int w, int h, Kind kind = Kind::Synthetic) {
   const QDir dir(workDir().path());
-  const QString sub = QStringLiteral("set%1x%2").arg(w).arg(h);
+  const QString sub = QStringLiteral("set%1x%2-%3").arg(w).arg(h).arg(int(kind));
+  static QHash<QString, QString> made;  // each set is written once per run
+  if (made.contains(sub)) return made.value(sub);
   dir.mkpath(sub);
   const QDir folder(dir.filePath(sub));
   QByteArray list = "File Name;Title;Category;Artist;Keywords;Costs Value;Units;Limited Edition\n";
-  for (int k = 0; k < 8; ++k)
-    ImageFiles::writeJpeg(photoLike(w, h, quint32(k + 1)), folder.filePath(QStringLiteral("art%1.jpg").arg(k)), 90);
+  writePictures(folder, w, h, kind);
   for (int i = 0; i < 1000; ++i) {
     const QString name = QStringLiteral("art%1.jpg").arg(i);
     if (i >= 8)
@@ -135,6 +181,7 @@ QString batchListOf(int w, int h) {
   QFile f(p);
   f.open(QIODevice::WriteOnly);
   f.write(list);
+  made.insert(sub, p);
   return p;
 }
 
@@ -161,6 +208,7 @@ void importAsTheWindowDoes(benchmark::State& state, const QString& path) {
     benchmark::DoNotOptimize(r);
   }
   state.counters["max_gap_ms"] = double(longestGap);
+  state.counters["threads"] = QThread::idealThreadCount();
 }
 
 static void BM_ImportBatchList1000(benchmark::State& state) {
@@ -179,6 +227,57 @@ static void BM_ImportBatchList1000x24MP(benchmark::State& state) {
   importAsTheWindowDoes(state, path);
 }
 BENCHMARK(BM_ImportBatchList1000x24MP)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+static void BM_ImportBatchList1000x24MPCameraWithPreview(benchmark::State& state) {
+  static const QString path = batchListOf(6000, 4000, Kind::Camera);
+  state.counters["preview"] = 1;
+  importAsTheWindowDoes(state, path);
+}
+BENCHMARK(BM_ImportBatchList1000x24MPCameraWithPreview)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+static void BM_ImportBatchList1000x24MPCameraWithoutPreview(benchmark::State& state) {
+  static const QString path = batchListOf(6000, 4000, Kind::CameraWithoutPreview);
+  state.counters["preview"] = 0;
+  importAsTheWindowDoes(state, path);
+}
+BENCHMARK(BM_ImportBatchList1000x24MPCameraWithoutPreview)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+static void BM_ImportBatchList1000x6MPCameraWithoutPreview(benchmark::State& state) {
+  static const QString path = batchListOf(3000, 2000, Kind::CameraWithoutPreview);
+  state.counters["preview"] = 0;
+  importAsTheWindowDoes(state, path);
+}
+BENCHMARK(BM_ImportBatchList1000x6MPCameraWithoutPreview)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// One row's thumbnail on one thread: what each worker pays per picture.
+static void rowThumbnail(benchmark::State& state, const QString& list) {
+  const QString picture = QFileInfo(list).dir().filePath("art0.jpg");
+  for (auto _ : state) {
+    QString error;
+    const QImage thumbnail = uploadform::batchThumbnail(picture, &error);
+    if (thumbnail.isNull()) state.SkipWithError("no thumbnail");
+    benchmark::DoNotOptimize(thumbnail);
+  }
+  state.counters["picture_MB"] = double(QFileInfo(picture).size()) / 1e6;
+}
+
+static void BM_RowThumbnail24MPSynthetic(benchmark::State& state) {
+  static const QString path = batchListOf(6000, 4000);
+  rowThumbnail(state, path);
+}
+BENCHMARK(BM_RowThumbnail24MPSynthetic)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+static void BM_RowThumbnail24MPCameraWithPreview(benchmark::State& state) {
+  static const QString path = batchListOf(6000, 4000, Kind::Camera);
+  rowThumbnail(state, path);
+}
+BENCHMARK(BM_RowThumbnail24MPCameraWithPreview)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+static void BM_RowThumbnail24MPCameraWithoutPreview(benchmark::State& state) {
+  static const QString path = batchListOf(6000, 4000, Kind::CameraWithoutPreview);
+  rowThumbnail(state, path);
+}
+BENCHMARK(BM_RowThumbnail24MPCameraWithoutPreview)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

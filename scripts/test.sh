@@ -6,8 +6,16 @@ bash scripts/install-deps.sh
 build=build-test
 # A fresh build: precompiled headers pay off, and line tables are all the
 # sanitizers' reports need, which keeps the objects and the links small.
+# Clang compiles this code under the sanitizers about twice as fast as GCC.
+# A build folder keeps the compiler it was made with, and CXX chooses another.
+compiler=()
+if [[ -z "${CXX:-}" && ! -f "$build/CMakeCache.txt" ]] && command -v clang++ >/dev/null; then
+  compiler=(-DCMAKE_CXX_COMPILER=clang++)
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSIVO_SANITIZE=ON -DTESSIVO_TESTS=ON \
-  -DTESSIVO_PCH=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
+  -DTESSIVO_PCH=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${compiler[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)" --timeout 300
+# The tests spend much of their time waiting on timers and on the fake
+# servers, so twice as many run as there are cores.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$((2 * $(nproc)))" --timeout 300

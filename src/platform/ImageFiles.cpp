@@ -194,19 +194,69 @@ void jpegInitErrors(JpegErrorManager* err) {
   err->pub.output_message = jpegOutputMessage;
 }
 
+// Our own file source: the library's stdio source reads 4 KB at a time and
+// its fast Huffman path stops short of each buffer's end, so a larger buffer
+// decodes a big picture faster. Still a stream: a few buffers at most.
+constexpr size_t kJpegReadBuffer = 64 * 1024;
+
+struct JpegFileSource {
+  jpeg_source_mgr pub;  // first, so the library's pointer is ours
+  FILE* file;
+  bool started;
+  JOCTET buffer[kJpegReadBuffer];
+};
+
+extern "C" {
+static void jpegSourceInit(j_decompress_ptr cinfo) {
+  reinterpret_cast<JpegFileSource*>(cinfo->src)->started = false;
+}
+
+static boolean jpegSourceFill(j_decompress_ptr cinfo) {
+  auto* s = reinterpret_cast<JpegFileSource*>(cinfo->src);
+  size_t n = std::fread(s->buffer, 1, kJpegReadBuffer, s->file);
+  if (n == 0) {
+    if (!s->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+    // As the library's own source does: a warning, then an end marker.
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    s->buffer[0] = 0xFF;
+    s->buffer[1] = JPEG_EOI;
+    n = 2;
+  }
+  s->pub.next_input_byte = s->buffer;
+  s->pub.bytes_in_buffer = n;
+  s->started = true;
+  return TRUE;
+}
+
+static void jpegSourceSkip(j_decompress_ptr cinfo, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* src = cinfo->src;
+  while (count > long(src->bytes_in_buffer)) {
+    count -= long(src->bytes_in_buffer);
+    (void)(*src->fill_input_buffer)(cinfo);
+  }
+  src->next_input_byte += count;
+  src->bytes_in_buffer -= size_t(count);
+}
+
+static void jpegSourceTerm(j_decompress_ptr) {}
+}
+
 struct JpegDecoder {
   jpeg_decompress_struct cinfo;
   JpegErrorManager err;
   jpeg_progress_mgr progress;
+  JpegFileSource source;
   bool created;
   bool cmyk;
   bool adobeInverted;
 };
 
 // Creates the decompressor and reads the header; plain C data only. With a
-// file the library pulls the bytes it needs in small buffers, so a large
-// file is never held in memory.
-bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size, FILE* file) {
+// file the library pulls the bytes it needs a buffer at a time, so a large
+// file is never held in memory. With `keepExif` the APP1 segments stay
+// readable in cinfo.marker_list.
+bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size, FILE* file, bool keepExif = false) {
   jpegInitErrors(&d->err);
   d->cinfo.err = &d->err.pub;
   if (setjmp(d->err.jump)) return false;
@@ -214,10 +264,21 @@ bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size, FILE* file) 
   d->created = true;
   d->progress.progress_monitor = jpegProgress;
   d->cinfo.progress = &d->progress;
-  if (file)
-    jpeg_stdio_src(&d->cinfo, file);
-  else
+  if (file) {
+    JpegFileSource& s = d->source;
+    s.file = file;
+    s.pub.init_source = jpegSourceInit;
+    s.pub.fill_input_buffer = jpegSourceFill;
+    s.pub.skip_input_data = jpegSourceSkip;
+    s.pub.resync_to_restart = jpeg_resync_to_restart;
+    s.pub.term_source = jpegSourceTerm;
+    s.pub.bytes_in_buffer = 0;
+    s.pub.next_input_byte = nullptr;
+    d->cinfo.src = &s.pub;
+  } else {
     jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
+  }
+  if (keepExif) jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&d->cinfo, TRUE);
   if (d->err.truncated) {
     std::snprintf(d->err.message, sizeof d->err.message, "Premature end of JPEG file");
@@ -298,7 +359,74 @@ HeaderResult jpegHeader(const uchar* data, size_t size, FILE* file = nullptr) {
   return r;
 }
 
-ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options, FILE* file = nullptr) {
+// The JPEG thumbnail of an EXIF segment (IFD1's JPEGInterchangeFormat), or
+// nothing. Every offset is checked against the segment it points into.
+QByteArray exifThumbnail(jpeg_saved_marker_ptr markers) {
+  for (jpeg_saved_marker_ptr m = markers; m; m = m->next) {
+    if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 + 8 || std::memcmp(m->data, "Exif\0\0", 6) != 0)
+      continue;
+    const uchar* t = m->data + 6;  // the TIFF structure; offsets count from here
+    const size_t n = m->data_length - 6;
+    bool little;
+    if (t[0] == 'I' && t[1] == 'I')
+      little = true;
+    else if (t[0] == 'M' && t[1] == 'M')
+      little = false;
+    else
+      continue;
+    auto u16 = [&](size_t at) -> size_t { return little ? t[at] | t[at + 1] << 8 : t[at] << 8 | t[at + 1]; };
+    auto u32 = [&](size_t at) -> size_t {
+      return little ? size_t(u16(at)) | size_t(u16(at + 2)) << 16 : size_t(u16(at)) << 16 | size_t(u16(at + 2));
+    };
+    if (u16(2) != 42) continue;
+    const size_t ifd0 = u32(4);
+    if (ifd0 < 8 || ifd0 > n - 2) continue;
+    const size_t link = ifd0 + 2 + 12 * u16(ifd0);
+    if (link > n - 4) continue;
+    const size_t ifd1 = u32(link);  // 0: no second directory, no thumbnail
+    if (ifd1 < 8 || ifd1 > n - 2) continue;
+    const size_t entries = u16(ifd1);
+    if (ifd1 + 2 + 12 * entries > n) continue;
+    size_t offset = 0, length = 0, compression = 6;
+    for (size_t i = 0; i < entries; ++i) {
+      const size_t e = ifd1 + 2 + 12 * i;
+      const size_t tag = u16(e), type = u16(e + 2);
+      if (u32(e + 4) != 1 || (type != 3 && type != 4)) continue;  // one SHORT or LONG
+      const size_t value = type == 3 ? u16(e + 8) : u32(e + 8);
+      if (tag == 0x0103) compression = value;
+      if (tag == 0x0201) offset = value;
+      if (tag == 0x0202) length = value;
+    }
+    if (compression != 6 || offset < 8 || length == 0 || offset > n || length > n - offset) continue;
+    return QByteArray(reinterpret_cast<const char*>(t + offset), qsizetype(length));
+  }
+  return {};
+}
+
+ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options, FILE* file = nullptr);
+
+// The EXIF thumbnail cut to the picture's proportions (cameras pad their
+// preview with bars to its own), or null when it would not cover the picture
+// fitted into `box`, or has another shape (a picture turned or cut since).
+QImage embeddedStandIn(const QByteArray& bytes, qint64 w, qint64 h, const QSize& box) {
+  if (bytes.isEmpty()) return {};
+  ReadOptions o;
+  o.maxPixels = 4'000'000;  // a preview, not a second picture
+  const ReadResult r = jpegDecode(reinterpret_cast<const uchar*>(bytes.constData()), size_t(bytes.size()), o);
+  if (!r.ok()) return {};
+  const qint64 tw = r.image.width(), th = r.image.height();
+  qint64 cw = tw, ch = th;
+  if (tw * h > th * w)
+    cw = (th * w + h / 2) / h;
+  else
+    ch = (tw * h + w / 2) / w;
+  if (cw * ch * 10 < tw * th * 7) return {};
+  const QSize fitted = QSize(int(w), int(h)).scaled(box, Qt::KeepAspectRatio);
+  if (cw < fitted.width() || ch < fitted.height()) return {};
+  return r.image.copy(int((tw - cw) / 2), int((th - ch) / 2), int(cw), int(ch));
+}
+
+ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options, FILE* file) {
   // The decoder's C state lives on the heap, away from any C++ frame.
   auto* d = static_cast<JpegDecoder*>(std::calloc(1, sizeof(JpegDecoder)));
   if (!d) return failed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Jpeg);
@@ -307,7 +435,8 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
     std::free(d);
   });
 
-  if (!jpegReadHeader(d, data, size, file))
+  const bool standIn = options.embeddedThumbnail.isValid();
+  if (!jpegReadHeader(d, data, size, file, standIn))
     return failed(Failure::Corrupt, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
                   Format::Jpeg);
   const qint64 w = d->cinfo.image_width, h = d->cinfo.image_height;
@@ -315,6 +444,18 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
     return failed(Failure::Corrupt, QStringLiteral("JPEG: the picture has no pixels"), Format::Jpeg);
   if (exceedsCap(w, h, options))
     return failed(Failure::TooLarge, tooLargeReason(w, h, options.maxPixels), Format::Jpeg);
+  if (standIn) {
+    const QImage thumbnail =
+        embeddedStandIn(exifThumbnail(d->cinfo.marker_list), w, h, options.embeddedThumbnail);
+    if (!thumbnail.isNull()) {
+      ReadResult r;
+      r.image = thumbnail;
+      r.format = Format::Jpeg;
+      r.storedSize = QSize(int(w), int(h));
+      r.embedded = true;
+      return r;
+    }
+  }
 
   // The library's scaled size is the full size divided and rounded up.
   unsigned denom = 1;
@@ -802,6 +943,8 @@ ReadResult decodeAs(Format wanted, const uchar* data, size_t size, const ReadOpt
       sniff(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(qMin<size_t>(size, 16))));
   if (wanted != Format::Unknown && found != wanted)
     return failed(Failure::NotRecognised, QStringLiteral("Not a %1 file").arg(formatName(wanted)));
+  if (!options.formats.isEmpty() && !options.formats.contains(found))
+    return failed(Failure::NotRecognised, QStringLiteral("Not a file of the formats asked for"), found);
   switch (found) {
     case Format::Jpeg:
       return jpegDecode(data, size, options);
@@ -884,6 +1027,8 @@ ReadResult readAs(Format wanted, const QString& path, const ReadOptions& options
   if (o.failure != Failure::None) return failed(o.failure, o.reason);
   if (wanted != Format::Unknown && o.format != wanted)
     return failed(Failure::NotRecognised, QStringLiteral("Not a %1 file").arg(formatName(wanted)));
+  if (!options.formats.isEmpty() && !options.formats.contains(o.format))
+    return failed(Failure::NotRecognised, QStringLiteral("Not a file of the formats asked for"), o.format);
   if (o.format == Format::Jpeg) {
     FILE* fp = openStdio(path);
     if (!fp) return failed(Failure::CannotOpen, QStringLiteral("The file cannot be read: ") + path);

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 // Reading and writing JPEG, PNG and TIFF files through libjpeg(-turbo),
 // libpng and libtiff. A damaged, truncated or oversized file never ends the
@@ -33,12 +34,20 @@ struct ReadOptions {
   // TIFF at 1/2 to 1/64 (block means) as long as both sides stay at least
   // this large (PNG decodes at full size).
   QSize reducedSize;
+  // When valid, a JPEG's EXIF thumbnail stands in for the picture if, cut to
+  // the picture's proportions, it covers the picture fitted into this size:
+  // a camera's preview costs a millisecond where the picture costs a tenth
+  // of a second even reduced.
+  QSize embeddedThumbnail;
+  // When not empty, a file of another format is refused unread.
+  QVector<Format> formats;
 };
 
 struct ReadResult {
   QImage image;  // null on failure
   Format format = Format::Unknown;
   QSize storedSize;  // the picture's own size, also when decoded reduced
+  bool embedded = false;  // the image is the file's EXIF thumbnail
   Failure failure = Failure::None;
   QString reason;  // empty on success
   bool ok() const { return failure == Failure::None; }

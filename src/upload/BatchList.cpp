@@ -111,23 +111,28 @@ QSize thumbnailSize(const QSize& picture) {
 
 QImage batchThumbnail(const QString& path, QString* error) {
   const QString name = QFileInfo(path).fileName();
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("%1 cannot be read").arg(name);
-    return {};
-  }
-  const ImageFiles::Format format = ImageFiles::sniff(f.read(16));
-  f.close();
-  if (format != ImageFiles::Format::Jpeg && format != ImageFiles::Format::Tiff) {
-    if (error) *error = QStringLiteral("%1 is not a JPEG or TIFF picture").arg(name);
-    return {};
-  }
-  // Decoded near the size it is shown at: a 24-MP picture costs an eighth of its pixels.
+  // One pass over the file: its first bytes name the format, and a JPEG or
+  // TIFF is decoded near the size it is shown at (a 24-MP picture costs an
+  // eighth of its pixels), or taken from the camera's preview inside it.
   ImageFiles::ReadOptions options;
+  options.formats = {ImageFiles::Format::Jpeg, ImageFiles::Format::Tiff};
   options.reducedSize = QSize(2 * kThumbnailSide, 2 * kThumbnailSide);
+  options.embeddedThumbnail = options.reducedSize;
   const ImageFiles::ReadResult r = ImageFiles::read(path, options);
   if (!r.ok()) {
-    if (error) *error = QStringLiteral("%1 cannot be read as a picture: %2").arg(name, r.reason);
+    if (error) {
+      switch (r.failure) {
+        case ImageFiles::Failure::Missing:
+        case ImageFiles::Failure::CannotOpen:
+          *error = QStringLiteral("%1 cannot be read").arg(name);
+          break;
+        case ImageFiles::Failure::NotRecognised:
+          *error = QStringLiteral("%1 is not a JPEG or TIFF picture").arg(name);
+          break;
+        default:
+          *error = QStringLiteral("%1 cannot be read as a picture: %2").arg(name, r.reason);
+      }
+    }
     return {};
   }
   // The thumbnail keeps the proportions of the picture as stored.

@@ -717,7 +717,7 @@ void TestCatalogueCore::cardNoticesAndSubItems() {
   QVERIFY(!parent.RemoveItem(&card));
   QVERIFY(card.RemoveItem(subsub));
   QCOMPARE(sub->SubItems.size(), size_t(0));
-  QVERIFY_EXCEPTION_THROWN(card.AddItem(nullptr), NilObjectException);
+  QVERIFY_THROWS_EXCEPTION(NilObjectException, card.AddItem(nullptr));
 }
 
 void TestCatalogueCore::cardClickEdgesAndSelection() {
@@ -798,7 +798,7 @@ void TestCatalogueCore::cardImageWithoutPicture() {
   ListItem card;
   int notices = 0;
   card.SetUpdateDelgate([&] { ++notices; });
-  QVERIFY_EXCEPTION_THROWN(card.SetImage(QImage()), NilObjectException);
+  QVERIFY_THROWS_EXCEPTION(NilObjectException, card.SetImage(QImage()));
   QCOMPARE(notices, 0);
   QVERIFY(card.thumbnail.isNull());
 }

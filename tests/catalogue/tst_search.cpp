@@ -196,14 +196,22 @@ void TestSearch::keywordAndItemsPerPageResetPaging() {
 void TestSearch::newerSearchSupersedesWaitingOne() {
   W_Main& m = w();
   // The first search waits on a silent service; a second one, for another
-  // publisher, starts and ends while it waits.
+  // publisher, starts and ends while it waits. It starts only once the fake
+  // holds the first request: on a loaded machine a fixed delay can let the
+  // second request arrive first and take the silence.
   m_fake.setFault("/pvx/images", Fault::silence().onlyFor(1));
   servicewindow::setPublishers(m, 2);
-  QTimer::singleShot(100, &m, [&m] {
+  QTimer second;
+  second.setInterval(10);
+  QObject::connect(&second, &QTimer::timeout, &m, [&] {
+    if (m_fake.requests("/pvx/images").size() != 1) return;
+    second.stop();
     servicewindow::setPublishers(m, 3);
     m.PushButton_Search_Action();
   });
+  second.start();
   m.PushButton_Search_Action();
+  QVERIFY(!second.isActive());
   QCOMPARE(m_fake.requests("/pvx/images").size(), 2);
   QCOMPARE(m.piDogSimpleList->Count(), 25);
   QCOMPARE(m.Results.size(), 25);

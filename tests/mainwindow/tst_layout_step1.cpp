@@ -293,9 +293,14 @@ private slots:
       list.AddItem(card);
     }
     const int passes = list.PassesRun();
-    QTRY_VERIFY(list.Measuring());
+    // Counted from the pass's first turn to its end. A polling wait can miss
+    // a whole pass, and cards whose height changed ask for another one, which
+    // may start in the very turn the first ends.
+    QDeadlineTimer deadline(5000);
+    while (!list.Measuring() && !deadline.hasExpired()) QCoreApplication::processEvents();
+    QVERIFY(list.Measuring());
     int turns = 0;
-    while (list.Measuring() && turns < 10 * cards) {
+    while (list.PassesRun() == passes && turns < 10 * cards) {
       QCoreApplication::processEvents();
       ++turns;
     }

@@ -16,10 +16,12 @@
 #include <tiffio.h>
 
 #include "platform/ImageFiles.h"
+#include "support/CameraJpeg.h"
 
 using namespace ImageFiles;
 Q_DECLARE_METATYPE(ImageFiles::Format)
 Q_DECLARE_METATYPE(ImageFiles::Failure)
+Q_DECLARE_METATYPE(camerajpeg::Exif)
 
 namespace {
 
@@ -131,6 +133,11 @@ ReadResult decodeAs(Format f, const QByteArray& bytes) {
 bool writeFile(const QString& path, const QByteArray& bytes) {
   QFile f(path);
   return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // --- fixtures made straight with the libraries, for layouts our writers
@@ -716,6 +723,113 @@ class TestImageFiles : public QObject {
     QCOMPARE(r.storedSize, QSize(640, 480));
     const qint64 afterRead = bytesReadSoFar();
     QVERIFY2(afterRead - afterHeader < (1 << 20), qPrintable(QString::number(afterRead - afterHeader)));
+  }
+  // A camera's EXIF preview stands in for the picture when, cut to the
+  // picture's proportions, it covers the picture fitted into the size asked;
+  // anything odd about it and the picture itself is decoded. The picture is
+  // green, its preview red, so the result shows which one was read.
+  void embeddedThumbnail_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("preview");  // invalid: no EXIF segment
+    QTest::addColumn<QByteArray>("previewBytes");  // instead of the encoded preview when not empty
+    QTest::addColumn<camerajpeg::Exif>("exif");
+    QTest::addColumn<QSize>("asked");  // invalid: the preview not asked for
+    QTest::addColumn<QSize>("decoded");
+    QTest::addColumn<bool>("embedded");
+    const QByteArray none;
+    const camerajpeg::Exif plain;
+    camerajpeg::Exif bigEndian;
+    bigEndian.bigEndian = true;
+    camerajpeg::Exif noIfd1;
+    noIfd1.secondDirectory = false;
+    camerajpeg::Exif uncompressed;
+    uncompressed.compression = 1;
+    camerajpeg::Exif offsetOutside;
+    offsetOutside.offsetShift = 70000;
+    camerajpeg::Exif lengthPastEnd;
+    lengthPastEnd.lengthShift = 1;
+    camerajpeg::Exif offsetIntoHeader;
+    offsetIntoHeader.offsetShift = -60;
+    const QSize box(100, 100);
+    QTest::newRow("3:2 picture, 4:3 preview with bars") << QSize(1200, 800) << QSize(160, 120) << none << plain << box << QSize(160, 107) << true;
+    QTest::newRow("same proportions") << QSize(1600, 1200) << QSize(160, 120) << none << plain << box << QSize(160, 120) << true;
+    QTest::newRow("big-endian segment") << QSize(1600, 1200) << QSize(160, 120) << none << bigEndian << box << QSize(160, 120) << true;
+    QTest::newRow("16:9 picture still covered") << QSize(1600, 900) << QSize(160, 120) << none << plain << box << QSize(160, 90) << true;
+    QTest::newRow("not asked for") << QSize(1600, 1200) << QSize(160, 120) << none << plain << QSize() << QSize(1600, 1200) << false;
+    QTest::newRow("no EXIF") << QSize(1600, 1200) << QSize() << none << plain << box << QSize(200, 150) << false;
+    QTest::newRow("preview too small") << QSize(1600, 1200) << QSize(80, 60) << none << plain << box << QSize(200, 150) << false;
+    QTest::newRow("preview of another shape") << QSize(1600, 1200) << QSize(90, 160) << none << plain << QSize(50, 50) << QSize(200, 150) << false;
+    QTest::newRow("no second directory") << QSize(1600, 1200) << QSize(160, 120) << none << noIfd1 << box << QSize(200, 150) << false;
+    QTest::newRow("not a JPEG preview") << QSize(1600, 1200) << QSize(160, 120) << none << uncompressed << box << QSize(200, 150) << false;
+    QTest::newRow("offset outside the segment") << QSize(1600, 1200) << QSize(160, 120) << none << offsetOutside << box << QSize(200, 150) << false;
+    QTest::newRow("length past the segment") << QSize(1600, 1200) << QSize(160, 120) << none << lengthPastEnd << box << QSize(200, 150) << false;
+    QTest::newRow("offset into the directories") << QSize(1600, 1200) << QSize(160, 120) << none << offsetIntoHeader << box << QSize(200, 150) << false;
+    QTest::newRow("damaged preview") << QSize(1600, 1200) << QSize(160, 120) << QByteArray("\xff\xd8\xff\xe0garbage", 12) << plain << box << QSize(200, 150) << false;
+  }
+  void embeddedThumbnail() {
+    QFETCH(QSize, picture);
+    QFETCH(QSize, preview);
+    QFETCH(QByteArray, previewBytes);
+    QFETCH(camerajpeg::Exif, exif);
+    QFETCH(QSize, asked);
+    QFETCH(QSize, decoded);
+    QFETCH(bool, embedded);
+    QImage img(picture, QImage::Format_RGB32);
+    img.fill(qRgb(20, 200, 30));
+    QByteArray bytes = camerajpeg::encode(img, 90);
+    QVERIFY(!bytes.isEmpty());
+    if (preview.isValid()) {
+      QImage small(preview, QImage::Format_RGB32);
+      small.fill(qRgb(220, 30, 30));
+      if (previewBytes.isEmpty())
+        previewBytes = camerajpeg::preview(small.scaled(picture, Qt::IgnoreAspectRatio), preview);
+      bytes = camerajpeg::withExifPreview(bytes, previewBytes, exif);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("camera.jpg");
+    QVERIFY(writeFile(path, bytes));
+    ReadOptions options;
+    options.reducedSize = asked.isValid() ? QSize(200, 150) : QSize();
+    options.embeddedThumbnail = asked;
+    const ReadResult r = read(path, options);
+    QVERIFY2(r.ok(), qPrintable(r.reason));
+    QCOMPARE(r.embedded, embedded);
+    QCOMPARE(r.image.size(), decoded);
+    QCOMPARE(r.storedSize, picture);
+    QCOMPARE(r.image.format(), QImage::Format_RGB32);
+    // The preview's bars are cut away: near its edges it is red too.
+    for (const QPoint at : {QPoint(decoded.width() / 2, 2), QPoint(decoded.width() / 2, decoded.height() / 2),
+                            QPoint(2, decoded.height() - 3)}) {
+      const QRgb c = r.image.pixel(at);
+      QVERIFY2(embedded ? qRed(c) > 180 && qGreen(c) < 80 : qGreen(c) > 160 && qRed(c) < 80,
+               qPrintable(QStringLiteral("%1 at %2,%3").arg(c, 8, 16).arg(at.x()).arg(at.y())));
+    }
+  }
+
+  // Only the formats asked for are read; another is refused before decoding.
+  void formatsAskedFor_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("JPEG") << "jpg" << true;
+    QTest::newRow("TIFF") << "tif" << true;
+    QTest::newRow("PNG") << "png" << false;
+  }
+  void formatsAskedFor() {
+    QFETCH(QString, format);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p." + format);
+    const QImage img = testPicture(64, 48, false);
+    QVERIFY(format == "png"   ? writePng(img, path).ok()
+            : format == "tif" ? writeTiff(img, path).ok()
+                              : writeJpeg(img, path, 90).ok());
+    ReadOptions options;
+    options.formats = {Format::Jpeg, Format::Tiff};
+    for (const ReadResult& r : {read(path, options), decode(readBytes(path), options)}) {
+      QCOMPARE(r.ok(), accepted);
+      QCOMPARE(r.failure, accepted ? Failure::None : Failure::NotRecognised);
+      QCOMPARE(r.image.isNull(), !accepted);
+    }
   }
 };
 

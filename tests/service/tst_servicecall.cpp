@@ -44,8 +44,6 @@ class TestServiceCall : public QObject {
 };
 
 namespace {
-// Time-outs run at a twentieth: 5 s become 250 ms.
-constexpr double kScale = servicewindow::kTimeScale;
 const QString kPath = QStringLiteral("/pvx/artists");
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "platform/ImageFiles.h"
+#include "support/CameraJpeg.h"
 #include "support/TestEnv.h"
 #include "upload/BatchList.h"
 
@@ -48,6 +49,10 @@ class TestBatchList : public QObject {
     QVERIFY(QFile::link(m_outside.filePath("secret.jpg"), m_dir.filePath("link.jpg")));
     QVERIFY(QFile::link(m_outside.filePath("later.jpg"), m_dir.filePath("dangling.jpg")));
     QVERIFY(QFile::link(m_dir.filePath("a.jpg"), m_dir.filePath("inner-link.jpg")));
+    // A camera's file: a green picture whose EXIF preview is blue.
+    writeBytes(m_dir.filePath("camera.jpg"),
+               camerajpeg::withExifPreview(camerajpeg::encode(picture(1800, 1200, qRgb(30, 200, 30)), 90),
+                                           camerajpeg::preview(picture(1800, 1200, qRgb(30, 30, 220)))));
   }
 
   void lines_data() {
@@ -267,6 +272,18 @@ class TestBatchList : public QObject {
     QCOMPARE(r.rows.at(0), (QStringList{"a.jpg", "One", "Cat", "Studio", "red,sea", "12,5", "2", ""}));
     QCOMPARE(r.thumbnails.at(0).size(), QSize(50, 33));
     QCOMPARE(r.thumbnails.at(1).size(), QSize(33, 50));
+  }
+
+  // A camera's preview is large enough for the thumbnail: it is what is
+  // shown, in the picture's proportions, without decoding the picture.
+  void cameraPreviewMakesTheThumbnail() {
+    const BatchImport r = importBatchList(listFile(kHeader + "\ncamera.jpg;One\n"), false, QString());
+    QCOMPARE(int(r.outcome), int(BatchImport::Outcome::Rows));
+    const QImage thumbnail = r.thumbnails.at(0);
+    QCOMPARE(thumbnail.size(), QSize(50, 33));
+    for (const QPoint at : {QPoint(25, 1), QPoint(25, 16), QPoint(1, 31)})
+      QVERIFY2(qBlue(thumbnail.pixel(at)) > 180 && qGreen(thumbnail.pixel(at)) < 80,
+               qPrintable(QString::number(thumbnail.pixel(at), 16)));
   }
 
   // A refused header is no artwork: nothing of the list is kept, for an

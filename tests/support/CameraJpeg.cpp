@@ -1,0 +1,123 @@
+#include "support/CameraJpeg.h"
+
+#include <QPainter>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "platform/ImageFiles.h"
+
+namespace camerajpeg {
+
+namespace {
+struct EncodeError {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+};
+
+extern "C" void cameraJpegExit(j_common_ptr c) {
+  std::longjmp(reinterpret_cast<EncodeError*>(c->err)->jump, 1);
+}
+
+// Plain C data only between setjmp and longjmp.
+bool encodeInto(jpeg_compress_struct* c, EncodeError* err, unsigned char** out, unsigned long* size,
+                const unsigned char* bits, int bytesPerLine, int w, int h, int quality, int hs, int vs) {
+  c->err = jpeg_std_error(&err->pub);
+  err->pub.error_exit = cameraJpegExit;
+  if (setjmp(err->jump)) return false;
+  jpeg_create_compress(c);
+  jpeg_mem_dest(c, out, size);
+  c->image_width = JDIMENSION(w);
+  c->image_height = JDIMENSION(h);
+  c->input_components = 4;
+  c->in_color_space = JCS_EXT_BGRX;
+  jpeg_set_defaults(c);
+  jpeg_set_quality(c, quality, TRUE);
+  c->comp_info[0].h_samp_factor = hs;
+  c->comp_info[0].v_samp_factor = vs;
+  jpeg_start_compress(c, TRUE);
+  while (c->next_scanline < c->image_height) {
+    JSAMPROW row = const_cast<unsigned char*>(bits + qsizetype(c->next_scanline) * bytesPerLine);
+    jpeg_write_scanlines(c, &row, 1);
+  }
+  jpeg_finish_compress(c);
+  return true;
+}
+
+void put16(QByteArray& b, int at, quint32 v, bool be) {
+  b[at] = char(be ? v >> 8 : v);
+  b[at + 1] = char(be ? v : v >> 8);
+}
+
+void put32(QByteArray& b, int at, quint32 v, bool be) {
+  put16(b, at, be ? v >> 16 : v & 0xffff, be);
+  put16(b, at + 2, be ? v & 0xffff : v >> 16, be);
+}
+
+void entry(QByteArray& b, int at, quint16 tag, quint16 type, quint32 value, bool be) {
+  put16(b, at, tag, be);
+  put16(b, at + 2, type, be);
+  put32(b, at + 4, 1, be);
+  if (type == 3) {
+    put16(b, at + 8, value, be);  // a SHORT sits in the first two bytes
+    put16(b, at + 10, 0, be);
+  } else {
+    put32(b, at + 8, value, be);
+  }
+}
+}  // namespace
+
+QByteArray encode(const QImage& image, int quality, int hSamp, int vSamp) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  jpeg_compress_struct c;
+  EncodeError err;
+  std::memset(&c, 0, sizeof c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  const bool ok = encodeInto(&c, &err, &out, &size, rgb.constBits(), int(rgb.bytesPerLine()), rgb.width(),
+                             rgb.height(), quality, hSamp, vSamp);
+  jpeg_destroy_compress(&c);
+  QByteArray bytes = ok ? QByteArray(reinterpret_cast<const char*>(out), qsizetype(size)) : QByteArray();
+  std::free(out);
+  return bytes;
+}
+
+QByteArray withExifPreview(const QByteArray& jpeg, const QByteArray& preview, const Exif& exif) {
+  const bool be = exif.bigEndian;
+  // TIFF header, IFD0 with one entry, IFD1 with three, then the preview.
+  const int ifd0 = 8, ifd1 = ifd0 + 2 + 12 + 4, data = ifd1 + 2 + 3 * 12 + 4;
+  QByteArray tiff(data, '\0');
+  tiff[0] = tiff[1] = be ? 'M' : 'I';
+  put16(tiff, 2, 42, be);
+  put32(tiff, 4, ifd0, be);
+  put16(tiff, ifd0, 1, be);
+  entry(tiff, ifd0 + 2, 0x0112, 3, 1, be);  // orientation: as stored
+  put32(tiff, ifd0 + 14, exif.secondDirectory ? ifd1 : 0, be);
+  put16(tiff, ifd1, 3, be);
+  entry(tiff, ifd1 + 2, 0x0103, 3, quint32(exif.compression), be);
+  entry(tiff, ifd1 + 14, 0x0201, 4, quint32(data + exif.offsetShift), be);
+  entry(tiff, ifd1 + 26, 0x0202, 4, quint32(preview.size() + exif.lengthShift), be);
+  put32(tiff, ifd1 + 38, 0, be);
+  tiff += preview;
+  const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+  QByteArray segment("\xff\xe1", 2);
+  segment += char((payload.size() + 2) >> 8);
+  segment += char((payload.size() + 2) & 0xff);
+  segment += payload;
+  return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+QByteArray preview(const QImage& picture, QSize box) {
+  QImage canvas(box, QImage::Format_RGB32);
+  canvas.fill(Qt::black);
+  const QImage fitted = picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QPainter p(&canvas);
+  p.drawImage((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2, fitted);
+  p.end();
+  return ImageFiles::encodeJpeg(canvas, 85);
+}
+
+}  // namespace camerajpeg
