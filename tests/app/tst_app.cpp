@@ -1,10 +1,16 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QPushButton>
 #include <QTest>
-
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "app/App.h"
 #include "app/DebugLog.h"
@@ -19,6 +25,7 @@ private slots:
   void logLineFormat();
   void logAppendsAndNeverCreatesFolder();
   void logFollowsTheFileAtItsPath();
+  void logLinesDoNotWaitForTheFile();
   void uncaughtExceptionIsLoggedAndSwallowed_data();
   void uncaughtExceptionIsLoggedAndSwallowed();
   void versions();
@@ -97,6 +104,44 @@ void TestApp::logFollowsTheFileAtItsPath() {
   QDir().mkpath(folder);
   App::debuglog("back");
   QCOMPARE(testenv::logTexts(), QStringList{"back"});
+}
+
+void TestApp::logLinesDoNotWaitForTheFile() {
+  // A pipe that nobody reads yet holds every write, as a busy disk can.
+  QDir().mkpath(Folders::PVXapp());
+  testenv::clearLog();
+  const QByteArray pipePath = QFile::encodeName(debugLogPath());
+  QCOMPARE(::mkfifo(pipePath.constData(), 0600), 0);
+  const QStringList texts{"first", "second", "third"};
+  QStringList received;
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Held open for reading and writing, the pipe never loses a line
+    // between two of the log's openings.
+    const int fd = ::open(pipePath.constData(), O_RDWR);
+    if (fd < 0) return;
+    QByteArray all;
+    char buffer[256];
+    while (all.count('\n') < texts.size()) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      all.append(buffer, n);
+    }
+    ::close(fd);
+    for (const QByteArray& line : all.split('\n'))
+      if (!line.isEmpty()) received << QString::fromUtf8(line).trimmed().section(QStringLiteral(" : "), 1);
+  });
+  QElapsedTimer clock;
+  clock.start();
+  for (const QString& text : texts) App::debuglog(text);
+  const qint64 loggingMs = clock.elapsed();
+  flushDebugLog();
+  const qint64 flushedMs = clock.elapsed();
+  reader.join();
+  QFile::remove(debugLogPath());
+  QVERIFY2(loggingMs < 250, qPrintable(QStringLiteral("%1 ms").arg(loggingMs)));
+  QVERIFY2(flushedMs >= 400, qPrintable(QStringLiteral("%1 ms").arg(flushedMs)));
+  QCOMPARE(received, texts);
 }
 
 void TestApp::uncaughtExceptionIsLoggedAndSwallowed_data() {

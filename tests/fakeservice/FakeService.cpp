@@ -505,8 +505,10 @@ struct FakeService::Impl {
     // Stall or drop once half the announced body has come in.
     const bool cut = fault.kind == Fault::Kind::Silence || fault.kind == Fault::Kind::DropMidBody;
     const long long announced = std::atoll(req.get_header_value("Content-Length").c_str());
-    const std::string file = s(storageDir->filePath(QStringLiteral("object-%1").arg(++storageSerial)));
-    std::FILE* out = reply ? nullptr : std::fopen(file.c_str(), "wb");
+    const std::string file = options.storageKeepsBodies
+                                 ? s(storageDir->filePath(QStringLiteral("object-%1").arg(++storageSerial)))
+                                 : std::string();
+    std::FILE* out = reply || file.empty() ? nullptr : std::fopen(file.c_str(), "wb");
     long long received = 0;
     bool wasCut = false;
     const bool complete = reader([&](const char* data, size_t length) {
@@ -520,13 +522,16 @@ struct FakeService::Impl {
       return !wasCut;
     });
     if (out) std::fclose(out);
+    auto dropFile = [&] {
+      if (!file.empty()) std::remove(file.c_str());
+    };
     if (wasCut) {
-      std::remove(file.c_str());
+      dropFile();
       if (fault.kind == Fault::Kind::Silence && fd >= 0) waitForClientGone(fd);
       return hangUp();
     }
     if (!complete || (!reply && received != announced)) {
-      std::remove(file.c_str());
+      dropFile();
       return hangUp();
     }
     if (fault.kind == Fault::Kind::ErrorPage) reply = Reply{500, kErrorPage, "text/html; charset=utf-8", {}};
@@ -812,8 +817,13 @@ std::optional<QByteArray> FakeService::storedObject(const QString& key) const {
   return std::nullopt;
 }
 
+std::optional<qint64> FakeService::storedObjectSize(const QString& key) const {
+  if (auto n = d->logic.storedObjectSize(s(key))) return qint64(*n);
+  return std::nullopt;
+}
+
 std::optional<QString> FakeService::storedObjectPath(const QString& key) const {
-  if (auto p = d->logic.storedObjectPath(s(key))) return q(*p);
+  if (auto p = d->logic.storedObjectPath(s(key)); p && !p->empty()) return q(*p);
   return std::nullopt;
 }
 

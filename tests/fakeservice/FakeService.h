@@ -76,6 +76,11 @@ struct Options {
   // varied pixel sizes, resolutions and orientations, spread over the
   // publishers, artists and categories.
   int generatedArtworks = 0;
+  // False: a storage PUT's body is counted as it streams and then dropped,
+  // for transfers of gigabytes that the disk could not hold. Length and
+  // signature are checked as usual; storedObjectSize has the count, and
+  // storedObject and storedObjectPath have nothing.
+  bool storageKeepsBodies = true;
 };
 
 class FakeService {
@@ -139,6 +144,8 @@ class FakeService {
   // answers 500, close hangs up at once; setAnswer refuses with its status.
   std::optional<QByteArray> storedObject(const QString& key) const;
   std::optional<QString> storedObjectPath(const QString& key) const;
+  // How many body bytes the last accepted PUT for the key brought.
+  std::optional<qint64> storedObjectSize(const QString& key) const;
 
  private:
   struct Impl;

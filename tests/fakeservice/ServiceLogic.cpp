@@ -601,13 +601,21 @@ Reply ServiceLogic::storageStored(const std::string& key, const std::string& pat
   std::lock_guard<std::mutex> lock(m_mutex);
   // A new upload replaces the object: its older file goes.
   const auto old = m_stored.find(key);
-  if (old != m_stored.end() && old->second != path) std::remove(old->second.c_str());
+  if (old != m_stored.end() && !old->second.empty() && old->second != path) std::remove(old->second.c_str());
   m_stored[key] = path;
+  m_storedSizes[key] = size;
   Reply ok;
   ok.body.clear();
   ok.contentType = "text/plain";
   ok.headers.push_back({"ETag", "\"" + sha256Hex(key + ":" + std::to_string(size)).substr(0, 32) + "\""});
   return ok;
+}
+
+std::optional<long long> ServiceLogic::storedObjectSize(const std::string& key) const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const auto it = m_storedSizes.find(key);
+  if (it == m_storedSizes.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<std::string> ServiceLogic::storedObjectPath(const std::string& key) const {

@@ -46,7 +46,8 @@ class ServiceLogic {
                                       const std::string& contentType) const;
   Reply storageStored(const std::string& key, const std::string& path, long long size);
   std::optional<std::string> storedObject(const std::string& key) const;
-  std::optional<std::string> storedObjectPath(const std::string& key) const;
+  std::optional<std::string> storedObjectPath(const std::string& key) const;  // "" when not kept
+  std::optional<long long> storedObjectSize(const std::string& key) const;
   // Comma-separated tags from one tag language into another; unknown words stay.
   static std::string translateTags(const std::string& text, const std::string& from, const std::string& to);
 
@@ -126,6 +127,7 @@ class ServiceLogic {
   std::map<std::string, std::string> m_thumbnails;
   std::map<std::string, std::string> m_registered;  // storage key -> signing time
   std::map<std::string, std::string> m_stored;      // storage key -> file of its bytes
+  std::map<std::string, long long> m_storedSizes;   // storage key -> bytes received
 };
 
 }  // namespace fakeservice

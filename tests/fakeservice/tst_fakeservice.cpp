@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
+#include <cstring>
 
 #include "fakeservice/ServiceLogic.h"
 #include "platform/Http.h"
@@ -272,6 +273,59 @@ class TestFakeService : public QObject {
     const HttpResult r = put.perform();
     QCOMPARE(r.httpStatus, status);
     QCOMPARE(m_fake.storedObject("tessivo-vault/1/" + key).has_value(), status == 200);
+    QCOMPARE(m_fake.storedObjectSize("tessivo-vault/1/" + key).value_or(-1), status == 200 ? 8 : -1);
+  }
+
+  // For transfers larger than the disk: the body is counted, checked against
+  // its announced length and dropped; refusals stay as they are.
+  void storageCanCountBodiesWithoutKeepingThem_data() {
+    QTest::addColumn<bool>("tamper");
+    QTest::addColumn<int>("status");
+    QTest::newRow("as signed") << false << 200;
+    QTest::newRow("another signature") << true << 403;
+  }
+  void storageCanCountBodiesWithoutKeepingThem() {
+    QFETCH(bool, tamper);
+    QFETCH(int, status);
+    fakeservice::Options options;
+    options.storageKeepsBodies = false;
+    FakeService counting(options);
+    QVERIFY(counting.start());
+    Http reg;
+    reg.setMethod("POST");
+    reg.setCaBundle(counting.caBundlePath());
+    reg.setUrl(counting.baseUrl() + "/core/vault/upload");
+    reg.setBody(QByteArray::fromStdString(
+                    ojson{{"APIKey", counting.apiKey().toStdString()},
+                          {"ImageKeys", ojson::array({{{"ImageKey", "Z/big.jpg"}}})}}
+                        .dump()),
+                "application/json");
+    const HttpResult r = reg.perform();
+    QCOMPARE(r.httpStatus, 200);
+    QString address = QString::fromStdString(
+        ojson::parse(r.body.toStdString())["ImageKeys"][0]["URL"].get<std::string>());
+    if (tamper) address.replace(QRegularExpression("X-Amz-Signature=[0-9a-f]"), "X-Amz-Signature=g");
+    const QByteArray body(3 * 1024 * 1024 + 5, 'x');
+    qint64 at = 0;
+    Http put;
+    put.setMethod("PUT");
+    put.setCaBundle(counting.caBundlePath());
+    put.setUrl(address);
+    put.setHeader("Content-Type", "image/jpeg");
+    put.setBodySource(body.size(), [&](char* out, qint64 max) {
+      const qint64 n = std::min<qint64>(max, body.size() - at);
+      std::memcpy(out, body.constData() + at, size_t(n));
+      at += n;
+      return n;
+    });
+    const HttpResult sent = put.perform();
+    QCOMPARE(sent.transportCode, 102);
+    QCOMPARE(sent.httpStatus, status);
+    const QString key = QStringLiteral("tessivo-vault/1/Z/big.jpg");
+    QCOMPARE(counting.storedObjectSize(key).value_or(-1), status == 200 ? body.size() : -1);
+    QVERIFY(!counting.storedObject(key));
+    QVERIFY(!counting.storedObjectPath(key));
+    counting.stop();
   }
 
   void rightsScript_data() {

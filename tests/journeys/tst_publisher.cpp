@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@ private slots:
   void cleanupTestCase();
   void mediumAddUpdateRemove();
   void uploadShowsProgress();
+  void windowPaintsWhileTheServicePreparesTheUpload();
 
 private:
   W_Main& w() { return journey::window(); }
@@ -158,6 +160,48 @@ void TestPublisherJourney::uploadShowsProgress() {
   QVERIFY(buttonOffWhileRunning);
   QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
   QCOMPARE(boxes.texts.size(), 1);
+}
+
+void TestPublisherJourney::windowPaintsWhileTheServicePreparesTheUpload() {
+  QImage picture(640, 427, QImage::Format_RGB32);
+  picture.fill(qRgb(40, 90, 160));
+  const QString file = m_dir.filePath(QStringLiteral("harbour.jpg"));
+  QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
+
+  QVERIFY(journey::choose("PopupMenu_Upload", QStringLiteral("Manual")));
+  QVERIFY(w().PopupMenu_Ucategory->RowCount() > 1);
+  QVERIFY(journey::choose("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
+  QVERIFY(retype("TextField_Uartist", QStringLiteral("Ann")));
+  QVERIFY(retype("TextField_Uitem", QStringLiteral("Harbour")));
+  // No keywords: no translations, whose waits are the window's by design.
+  QVERIFY(journey::click("TextArea_TagsManual"));
+  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::key(Qt::Key_Delete));
+  QVERIFY(journey::shownText("TextArea_TagsManual").isEmpty());
+  QVERIFY(retype("TextField_CostValueArtist", QStringLiteral("12.5")));
+  QVERIFY(journey::enabled("PushButton_upload"));
+
+  // The service sends its answer a byte at a time: a second or more.
+  m_fake.setFault(QStringLiteral("/core/vault/upload"), fakeservice::Fault::trickle(3).onlyFor(1));
+  journey::ModalAnswers boxes;
+  boxes.enter();
+  journey::desktop().fileAnswers.push_back({file});
+  m_fake.clearRequests();
+  QElapsedTimer clock;
+  journey::GapProbe probe;
+  probe.start();
+  clock.start();
+  QVERIFY(journey::click("PushButton_upload"));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 30000));
+  probe.stop();
+  m_fake.clearFaults();
+
+  QVERIFY2(clock.elapsed() > 500, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+  QCOMPARE(m_fake.requests("/core/vault/upload").size(), 1);
+  QVERIFY(QString::fromStdString(m_fake.requests("/core/vault/upload").first().json().dump()).contains("Harbour"));
+  QCOMPARE(boxes.texts.size(), 1);
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+  QVERIFY2(probe.longestGapMs() < 150, qPrintable(QStringLiteral("%1 ms").arg(probe.longestGapMs())));
 }
 
 TESSIVO_TEST_MAIN(TestPublisherJourney, App)

@@ -42,6 +42,7 @@ void isolate() {
 QString home() { return g_home ? g_home->path() : QString(); }
 
 QStringList logLines() {
+  flushDebugLog();
   QFile f(debugLogPath());
   if (!f.open(QIODevice::ReadOnly)) return {};
   QString all = QString::fromUtf8(f.readAll());
@@ -56,7 +57,10 @@ QStringList logTexts() {
   return out;
 }
 
-void clearLog() { QFile::remove(debugLogPath()); }
+void clearLog() {
+  flushDebugLog();
+  QFile::remove(debugLogPath());
+}
 
 int ScriptedDialogs::confirm(const QString& text, const QString&, const QStringList&) {
   messages << text;

@@ -158,7 +158,11 @@ void W_Main::PVXrequestUpload() {
 
   // The answer is read only once it came: after a transport failure there is
   // none, and its empty text is no unreadable answer.
-  ServiceAnswer reply = callService(Request::Upload, requestBody(APIkey, entries), log);
+  // The window keeps painting while the service prepares the addresses; the
+  // person's input waits for the answer, so nothing else starts meanwhile.
+  CallOptions waiting;
+  waiting.keepResponsive = true;
+  ServiceAnswer reply = callService(Request::Upload, requestBody(APIkey, entries), log, waiting);
   if (!reply.accepted()) {
     Dialogs::current().message(QStringLiteral("Error requesting upload"));
     return;
