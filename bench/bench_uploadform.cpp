@@ -216,42 +216,28 @@ static void BM_ImportBatchList1000(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportBatchList1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-static void BM_ImportBatchList1000x6MP(benchmark::State& state) {
-  static const QString path = batchListOf(3000, 2000);
+// 1,000 rows of w x h pictures of one kind. Camera-like files are marked by
+// whether they carry the camera's preview.
+static void BM_ImportBatchList1000Of(benchmark::State& state, int w, int h, Kind kind) {
+  const QString path = batchListOf(w, h, kind);
+  if (kind != Kind::Synthetic) state.counters["preview"] = kind == Kind::Camera ? 1 : 0;
   importAsTheWindowDoes(state, path);
 }
-BENCHMARK(BM_ImportBatchList1000x6MP)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 6MP, 3000, 2000, Kind::Synthetic)
+    ->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 24MP, 6000, 4000, Kind::Synthetic)
+    ->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 24MPCameraWithPreview, 6000, 4000, Kind::Camera)
+    ->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 24MPCameraWithoutPreview, 6000, 4000, Kind::CameraWithoutPreview)
+    ->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 6MPCameraWithoutPreview, 3000, 2000, Kind::CameraWithoutPreview)
+    ->Unit(benchmark::kMillisecond)->Iterations(2);
 
-static void BM_ImportBatchList1000x24MP(benchmark::State& state) {
-  static const QString path = batchListOf(6000, 4000);
-  importAsTheWindowDoes(state, path);
-}
-BENCHMARK(BM_ImportBatchList1000x24MP)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-static void BM_ImportBatchList1000x24MPCameraWithPreview(benchmark::State& state) {
-  static const QString path = batchListOf(6000, 4000, Kind::Camera);
-  state.counters["preview"] = 1;
-  importAsTheWindowDoes(state, path);
-}
-BENCHMARK(BM_ImportBatchList1000x24MPCameraWithPreview)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-static void BM_ImportBatchList1000x24MPCameraWithoutPreview(benchmark::State& state) {
-  static const QString path = batchListOf(6000, 4000, Kind::CameraWithoutPreview);
-  state.counters["preview"] = 0;
-  importAsTheWindowDoes(state, path);
-}
-BENCHMARK(BM_ImportBatchList1000x24MPCameraWithoutPreview)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-static void BM_ImportBatchList1000x6MPCameraWithoutPreview(benchmark::State& state) {
-  static const QString path = batchListOf(3000, 2000, Kind::CameraWithoutPreview);
-  state.counters["preview"] = 0;
-  importAsTheWindowDoes(state, path);
-}
-BENCHMARK(BM_ImportBatchList1000x6MPCameraWithoutPreview)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-// One row's thumbnail on one thread: what each worker pays per picture.
-static void rowThumbnail(benchmark::State& state, const QString& list) {
-  const QString picture = QFileInfo(list).dir().filePath("art0.jpg");
+// One row's thumbnail of a 24-MP picture on one thread: what each worker
+// pays per picture.
+static void BM_RowThumbnail24MP(benchmark::State& state, Kind kind) {
+  const QString picture = QFileInfo(batchListOf(6000, 4000, kind)).dir().filePath("art0.jpg");
   for (auto _ : state) {
     QString error;
     const QImage thumbnail = uploadform::batchThumbnail(picture, &error);
@@ -260,24 +246,10 @@ static void rowThumbnail(benchmark::State& state, const QString& list) {
   }
   state.counters["picture_MB"] = double(QFileInfo(picture).size()) / 1e6;
 }
-
-static void BM_RowThumbnail24MPSynthetic(benchmark::State& state) {
-  static const QString path = batchListOf(6000, 4000);
-  rowThumbnail(state, path);
-}
-BENCHMARK(BM_RowThumbnail24MPSynthetic)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-static void BM_RowThumbnail24MPCameraWithPreview(benchmark::State& state) {
-  static const QString path = batchListOf(6000, 4000, Kind::Camera);
-  rowThumbnail(state, path);
-}
-BENCHMARK(BM_RowThumbnail24MPCameraWithPreview)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-static void BM_RowThumbnail24MPCameraWithoutPreview(benchmark::State& state) {
-  static const QString path = batchListOf(6000, 4000, Kind::CameraWithoutPreview);
-  rowThumbnail(state, path);
-}
-BENCHMARK(BM_RowThumbnail24MPCameraWithoutPreview)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_RowThumbnail24MP, Synthetic, Kind::Synthetic)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_RowThumbnail24MP, CameraWithPreview, Kind::Camera)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_RowThumbnail24MP, CameraWithoutPreview, Kind::CameraWithoutPreview)
+    ->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

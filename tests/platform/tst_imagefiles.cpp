@@ -140,6 +140,13 @@ QByteArray readBytes(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Written by our own writer of the format named by its extension.
+bool writeAs(const QString& format, const QImage& img, const QString& path) {
+  return format == "png"   ? writePng(img, path).ok()
+         : format == "tif" ? writeTiff(img, path).ok()
+                           : writeJpeg(img, path, 90).ok();
+}
+
 // --- fixtures made straight with the libraries, for layouts our writers
 // don't produce (CMYK and grey JPEG, interlaced and 16-bit PNG, RGBA TIFF).
 
@@ -700,9 +707,7 @@ class TestImageFiles : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("big." + format);
     const QImage img = testPicture(640, 480, false);
-    QVERIFY(format == "png"   ? writePng(img, path).ok()
-            : format == "tif" ? writeTiff(img, path).ok()
-                              : writeJpeg(img, path, 90).ok());
+    QVERIFY(writeAs(format, img, path));
     {
       QFile f(path);
       QVERIFY(f.open(QIODevice::ReadWrite));
@@ -820,9 +825,7 @@ class TestImageFiles : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath("p." + format);
     const QImage img = testPicture(64, 48, false);
-    QVERIFY(format == "png"   ? writePng(img, path).ok()
-            : format == "tif" ? writeTiff(img, path).ok()
-                              : writeJpeg(img, path, 90).ok());
+    QVERIFY(writeAs(format, img, path));
     ReadOptions options;
     options.formats = {Format::Jpeg, Format::Tiff};
     for (const ReadResult& r : {read(path, options), decode(readBytes(path), options)}) {
