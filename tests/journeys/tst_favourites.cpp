@@ -28,18 +28,9 @@ class TestFavouritesJourney : public QObject {
 
  private:
   QStringList listNames() const;
-  // Search, then click the card whose label starts with "ID:<key> ".
   static QString text(const char* key) { return Strings::text(QLatin1String(key)); }
 
   W_Main& w() { return journey::window(); }
-  // Clicks the card and returns its label as drawn on it.
-  QString clickCard(int index) {
-    const auto at = journey::cardInView(index);
-    if (!at) return {};
-    const QString label = w().piDogSimpleList->Item(index)->Label();
-    if (!journey::click(w().piDogSimpleList, *at)) return {};
-    return label;
-  }
   QStringList cardLabels() {
     QStringList labels;
     for (int i = 0; i < w().piDogSimpleList->Count(); ++i) labels << w().piDogSimpleList->Item(i)->Label();
@@ -68,7 +59,7 @@ void TestFavouritesJourney::showAListThenAddTheChosenArtwork() {
   QVERIFY(journey::listSettled());
 
   // A first artwork into the default list.
-  const QString first = clickCard(1);
+  const QString first = journey::clickCard(1);
   QVERIFY(!first.isEmpty());
   QVERIFY(journey::waitFor([] { return journey::enabled("PushButton_AddFav"); }));
   QVERIFY(journey::click("PushButton_AddFav"));
@@ -76,7 +67,7 @@ void TestFavouritesJourney::showAListThenAddTheChosenArtwork() {
       journey::waitFor([] { return journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('1')); }));
 
   // Another search result chosen, then the list shown.
-  const QString second = clickCard(4);
+  const QString second = journey::clickCard(4);
   QVERIFY(!second.isEmpty());
   const QString caption = journey::shownText("Label_SelectedPVX");
   QCOMPARE(caption, second.mid(3));
@@ -109,7 +100,7 @@ void TestFavouritesJourney::showAListThenAddTheChosenArtwork() {
   }));
   QVERIFY(journey::listSettled());
   // Choosing a card of the list: "-" takes it out, "+" has nothing to add.
-  QVERIFY(!clickCard(1).isEmpty());
+  QVERIFY(!journey::clickCard(1).isEmpty());
   QCOMPARE(journey::shownText("Label_SelectedPVX"), keyOf(second));
   QVERIFY(journey::enabled("PushButton_DelFav"));
   QVERIFY(!journey::enabled("PushButton_AddFav"));

@@ -28,16 +28,8 @@ class TestSearchAnswersJourney : public QObject {
   bool onSecondPage() {
     m_fake.clearFaults();
     m_fake.clearAnswers();
-    if (!journey::click("PushButton_Search")) return false;
-    if (!journey::waitFor(
-            [] { return journey::shownText("Label_PVXpages").startsWith(QStringLiteral("Page 1 / ")); }))
-      return false;
-    if (!journey::listSettled() || !journey::key(Qt::Key_Right)) return false;
-    return journey::waitFor([] {
-             return journey::shownText("Label_PVXpages").startsWith(QStringLiteral("Page 2 / ")) &&
-                    journey::enabled("UpDownArrows1");
-           }) &&
-           journey::listSettled();
+    return journey::click("PushButton_Search") && journey::onPage(1) && journey::key(Qt::Key_Right) &&
+           journey::onPage(2);
   }
   int searches() const { return int(m_fake.requests("/pvx/images").size()); }
 

@@ -23,11 +23,6 @@ private:
   W_Main& w() { return journey::window(); }
   int searches() const { return int(m_fake.requests("/pvx/images").size()); }
   int lastStart() const { return m_fake.requests("/pvx/images").last().json()["Start"].get<int>(); }
-  // The page label reads this page, and the new page's cards stand still.
-  bool onPage(int page) const;
-  bool clickArrow(bool up);
-  // Clicks the card and returns its label as drawn on it.
-  QString clickCard(int index);
 
   FakeService m_fake{[] {
     fakeservice::Options o;
@@ -44,50 +39,26 @@ void TestSelectionJourney::cleanupTestCase() {
   m_fake.stop();
 }
 
-bool TestSelectionJourney::onPage(int page) const {
-  const QString prefix = QStringLiteral("Page %1 / ").arg(page);
-  return journey::waitFor([&] {
-           return journey::shownText("Label_PVXpages").startsWith(prefix) && journey::shown("piDogSimpleList") &&
-                  journey::enabled("UpDownArrows1");
-         }) &&
-         journey::listSettled();
-}
-
-bool TestSelectionJourney::clickArrow(bool up) {
-  QWidget* arrows = journey::control("UpDownArrows1");
-  if (!arrows) return false;
-  const int quarter = arrows->height() / 4;
-  return journey::click(arrows, QPoint(arrows->width() / 2, up ? quarter : arrows->height() - quarter));
-}
-
-QString TestSelectionJourney::clickCard(int index) {
-  const auto at = journey::cardInView(index);
-  if (!at) return {};
-  const QString label = w().piDogSimpleList->Item(index)->Label();
-  if (!journey::click(w().piDogSimpleList, *at)) return {};
-  return label;
-}
-
 void TestSelectionJourney::pagingThenChoosingACard() {
   m_fake.clearRequests();
   QVERIFY(journey::click("PushButton_Search"));
-  QVERIFY(onPage(1));
+  QVERIFY(journey::onPage(1));
   QCOMPARE(searches(), 1);
 
   // A first choice puts the keyboard into the list.
-  const QString first = clickCard(2);
+  const QString first = journey::clickCard(2);
   QVERIFY(!first.isEmpty());
   QCOMPARE(journey::shownText("Label_SelectedPVX"), first.mid(3));
 
-  QVERIFY(clickArrow(true));
-  QVERIFY(onPage(2));
+  QVERIFY(journey::clickPageArrow(true));
+  QVERIFY(journey::onPage(2));
   QCOMPARE(lastStart(), 25);
-  QVERIFY(clickArrow(true));
-  QVERIFY(onPage(3));
+  QVERIFY(journey::clickPageArrow(true));
+  QVERIFY(journey::onPage(3));
   QCOMPARE(lastStart(), 50);
   QCOMPARE(searches(), 3);
 
-  const QString chosen = clickCard(4);
+  const QString chosen = journey::clickCard(4);
   QVERIFY(!chosen.isEmpty());
   QVERIFY(journey::listSettled());
   // That card, on that page, and nothing searched again.
@@ -104,20 +75,20 @@ void TestSelectionJourney::pagingThenChoosingACard() {
 void TestSelectionJourney::arrowKeysPageEveryTime() {
   m_fake.clearRequests();
   QVERIFY(journey::click("PushButton_Search"));
-  QVERIFY(onPage(1));
+  QVERIFY(journey::onPage(1));
   // The search button has the keyboard now.
   QVERIFY(journey::key(Qt::Key_Right));
-  QVERIFY(onPage(2));
+  QVERIFY(journey::onPage(2));
   QVERIFY(journey::key(Qt::Key_Left));
-  QVERIFY(onPage(1));
-  QVERIFY(!clickCard(1).isEmpty());
+  QVERIFY(journey::onPage(1));
+  QVERIFY(!journey::clickCard(1).isEmpty());
   for (int page = 2; page <= 4; ++page) {
     QVERIFY(journey::key(Qt::Key_Right));
-    QVERIFY2(onPage(page), qPrintable(journey::shownText("Label_PVXpages")));
+    QVERIFY2(journey::onPage(page), qPrintable(journey::shownText("Label_PVXpages")));
     QCOMPARE(lastStart(), (page - 1) * 25);
   }
   QVERIFY(journey::key(Qt::Key_Left));
-  QVERIFY(onPage(3));
+  QVERIFY(journey::onPage(3));
   QCOMPARE(searches(), 7);
   // The keys went to the window, not into a field.
   QCOMPARE(journey::shownText("TextField_PVXitemsPerPage"), QStringLiteral("25"));
@@ -127,14 +98,14 @@ void TestSelectionJourney::arrowKeysPageEveryTime() {
 void TestSelectionJourney::itemsPerPageSearchesOnlyWhenChanged() {
   m_fake.clearRequests();
   QVERIFY(journey::click("PushButton_Search"));
-  QVERIFY(onPage(1));
+  QVERIFY(journey::onPage(1));
   QWidget* field = journey::control("TextField_PVXitemsPerPage");
   QVERIFY(field);
 
   // In and out again without a change: the card is chosen, nothing searched.
   QVERIFY(journey::click(field));
   QCOMPARE(journey::focus(), field);
-  const QString chosen = clickCard(3);
+  const QString chosen = journey::clickCard(3);
   QVERIFY(!chosen.isEmpty());
   QCOMPARE(journey::shownText("Label_SelectedPVX"), chosen.mid(3));
   QCOMPARE(searches(), 1);
@@ -152,7 +123,7 @@ void TestSelectionJourney::itemsPerPageSearchesOnlyWhenChanged() {
 
   // Leaving it with Tab: the first page at ten a page.
   QVERIFY(journey::key(Qt::Key_Tab));
-  QVERIFY(onPage(1));
+  QVERIFY(journey::onPage(1));
   QCOMPARE(searches(), 2);
   QCOMPARE(m_fake.requests("/pvx/images").last().json()["Quantity"].get<int>(), 10);
   QCOMPARE(w().piDogSimpleList->Count(), 10);
@@ -163,8 +134,8 @@ void TestSelectionJourney::itemsPerPageSearchesOnlyWhenChanged() {
   QVERIFY(journey::click(field));
   QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
   QVERIFY(journey::type(QStringLiteral("12")));
-  QVERIFY(!clickCard(2).isEmpty());
-  QVERIFY(onPage(1));
+  QVERIFY(!journey::clickCard(2).isEmpty());
+  QVERIFY(journey::onPage(1));
   QCOMPARE(searches(), 3);
   QCOMPARE(w().piDogSimpleList->Count(), 12);
   QCOMPARE(w().piDogSimpleList->SelectedItem(), nullptr);
@@ -176,7 +147,7 @@ void TestSelectionJourney::itemsPerPageSearchesOnlyWhenChanged() {
   QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
   QVERIFY(journey::type(QStringLiteral("25")));
   QVERIFY(journey::key(Qt::Key_Tab));
-  QVERIFY(onPage(1));
+  QVERIFY(journey::onPage(1));
 }
 
 TESSIVO_TEST_MAIN(TestSelectionJourney, App)
