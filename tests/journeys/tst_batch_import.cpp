@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QFile>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QProgressBar>

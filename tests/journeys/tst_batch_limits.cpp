@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>

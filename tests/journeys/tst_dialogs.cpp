@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QTabBar>
 #include <QTest>
 
 #include "app/App.h"
@@ -31,7 +30,6 @@ private slots:
 private:
   W_Main& w() { return journey::window(); }
   Window_Edit* openEditDialog();
-  bool clickTab(int index);
   static QString text(const char* key) { return Strings::text(QLatin1String(key)); }
 
   FakeService m_fake;
@@ -54,11 +52,6 @@ Window_Edit* TestDialogsJourney::openEditDialog() {
   // The person clicks into the title: the dialog has the keyboard.
   if (!journey::click(d->TextField_Title) || QApplication::activeWindow() != d) return nullptr;
   return d;
-}
-
-bool TestDialogsJourney::clickTab(int index) {
-  QTabBar* bar = w().TabPanel1->tabBar();
-  return journey::click(bar, bar->tabRect(index).center());
 }
 
 void TestDialogsJourney::editDialogEscapeCancelsReturnSends() {
@@ -132,12 +125,12 @@ void TestDialogsJourney::removeQuestionReturnRemoves() {
 
 void TestDialogsJourney::pinDialogEscapeCancelsReturnOpens() {
   // A PIN set on the Preferences page guards the page from then on.
-  QVERIFY(clickTab(2));
+  QVERIFY(journey::clickPageTab(2));
   QVERIFY(journey::waitFor([] { return journey::shown("TextField_PIN"); }));
   QVERIFY(journey::click("TextField_PIN"));
   QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
   QVERIFY(journey::type(QStringLiteral("4711")));
-  QVERIFY(clickTab(0));
+  QVERIFY(journey::clickPageTab(0));
   QVERIFY(journey::waitFor([] { return journey::shown("PushButton_Search"); }));
 
   // Into the dialog's field, as a person clicks there first.
@@ -148,7 +141,7 @@ void TestDialogsJourney::pinDialogEscapeCancelsReturnOpens() {
   journey::ModalAnswers boxes;
   boxes.act(typePin);
   boxes.escape();
-  QVERIFY(clickTab(2));
+  QVERIFY(journey::clickPageTab(2));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("PIN Code")});
   QVERIFY(boxes.leftOpen.isEmpty());
@@ -160,7 +153,7 @@ void TestDialogsJourney::pinDialogEscapeCancelsReturnOpens() {
   // The PIN and Return: the page opens.
   boxes.act(typePin);
   boxes.enter();
-  QVERIFY(clickTab(2));
+  QVERIFY(journey::clickPageTab(2));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QVERIFY(journey::waitFor([] { return journey::shown("TextField_PIN"); }));
   QCOMPARE(w().TabPanel1->Value(), 2);
@@ -171,7 +164,7 @@ void TestDialogsJourney::pinDialogEscapeCancelsReturnOpens() {
   QVERIFY(journey::click("TextField_PIN"));
   QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
   QVERIFY(journey::key(Qt::Key_Delete));
-  QVERIFY(clickTab(0));
+  QVERIFY(journey::clickPageTab(0));
 }
 
 TESSIVO_TEST_MAIN(TestDialogsJourney, App)

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProgressBar>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,8 +37,7 @@ private:
 void TestPublisherJourney::initTestCase() {
   QVERIFY(m_dir.isValid());
   QVERIFY(journey::start(m_fake));
-  QTabBar* tabs = w().TabPanel1->tabBar();
-  QVERIFY(journey::click(tabs, tabs->tabRect(2).center()));
+  QVERIFY(journey::clickPageTab(2));
   QVERIFY(journey::waitFor([] { return journey::shown("PopupMenu_MediaPricing"); }));
   QVERIFY(journey::waitFor([this] { return media().size() >= 2; }));
 }

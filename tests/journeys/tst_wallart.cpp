@@ -4,7 +4,6 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
-#include <QTabBar>
 #include <QTest>
 
 #include "app/App.h"
@@ -56,8 +55,7 @@ void TestWallArtJourney::cleanupTestCase() {
 }
 
 bool TestWallArtJourney::toPage(int page) {
-  QTabBar* tabs = w().TabPanel1->tabBar();
-  return journey::click(tabs, tabs->tabRect(page).center()) &&
+  return journey::clickPageTab(page) &&
          journey::waitFor([&] { return w().TabPanel1->Value() == page; });
 }
 

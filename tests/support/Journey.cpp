@@ -280,6 +280,11 @@ bool choose(const QString& popupName, const QString& rowText) {
   return waitFor([popup] { return !popup->view()->isVisible(); }, 5000);
 }
 
+bool clickPageTab(int page) {
+  QTabBar* tabs = W_Main::existing()->TabPanel1->tabBar();
+  return click(tabs, tabs->tabRect(page).center());
+}
+
 // ---- Keyboard ----------------------------------------------------------------------
 
 QWidget* focus() {
@@ -409,8 +414,7 @@ bool searchAndChooseCard(const QString& key) {
 }
 
 bool openBatchUpload() {
-  QTabBar* tabs = W_Main::existing()->TabPanel1->tabBar();
-  if (!click(tabs, tabs->tabRect(2).center())) return false;
+  if (!clickPageTab(2)) return false;
   if (!waitFor([] { return shown("PopupMenu_Upload"); })) return false;
   if (!choose("PopupMenu_Upload", QStringLiteral("Batch (CSV)"))) return false;
   return waitFor([] { return shown("PushButton_Import"); });

@@ -102,6 +102,9 @@ bool clickArrivingTogether(const QString& name);
 // Opens a pop-up menu with a click and clicks the row with that text.
 bool choose(const QString& popupName, const QString& rowText);
 
+// A click on the tab of that page of the window's page panel.
+bool clickPageTab(int page);
+
 // ---- Keyboard ----------------------------------------------------------------
 
 // The widget that has the keyboard now (nullptr when none).
