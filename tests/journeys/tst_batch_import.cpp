@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
@@ -28,7 +27,6 @@ private slots:
 
 private:
   QString writeList(const QString& name, const QByteArray& text);
-  // Chooses the list file in the import dialog; true once the import is over.
 
   FakeService m_fake;
   QTemporaryDir m_dir;

@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QTemporaryDir>

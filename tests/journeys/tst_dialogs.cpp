@@ -1,12 +1,10 @@
 #include <QApplication>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QTest>
 
 #include "app/App.h"
 #include "app/Strings.h"
 #include "editing/window/EditDialog.h"
-#include "mainwindow/PinDialog.h"
 #include "mainwindow/W_Main.h"
 #include "support/Journey.h"
 #include "support/TestEnv.h"

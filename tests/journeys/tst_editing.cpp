@@ -22,7 +22,6 @@ private slots:
 
 private:
   W_Main& w() { return journey::window(); }
-  // Search, then click the card of the artwork; true once it is the chosen one.
   // Opens the edit dialog with the Edit button; the dialog, once shown.
   Window_Edit* openEditDialog();
 

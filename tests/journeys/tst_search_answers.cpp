@@ -1,8 +1,6 @@
-#include <QApplication>
 #include <QTest>
 
 #include "app/App.h"
-#include "catalogue/ListItem.h"
 #include "mainwindow/W_Main.h"
 #include "support/Journey.h"
 #include "support/TestEnv.h"

@@ -1,4 +1,3 @@
-#include <QFile>
 #include <QPainter>
 #include <QtTest>
 #include <cmath>
@@ -40,7 +39,6 @@ QVector<DrawnImage> drawn(const Layout& l, const QSize& art) {
 bool near(double a, double b, double eps = 0.001) {
   return std::abs(a - b) < eps;
 }
-
 }  // namespace
 
 class CompositionTest : public QObject {
