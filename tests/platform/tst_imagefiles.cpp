@@ -8,7 +8,6 @@
 #include <QtTest>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 
 // After <cstdio>: jpeglib.h needs size_t and FILE.
 #include <jpeglib.h>
@@ -150,51 +149,8 @@ bool writeAs(const QString& format, const QImage& img, const QString& path) {
 // --- fixtures made straight with the libraries, for layouts our writers
 // don't produce (CMYK and grey JPEG, interlaced and 16-bit PNG, RGBA TIFF).
 
-struct FixtureJpegError {
-  jpeg_error_mgr pub;
-  std::jmp_buf jump;
-};
-
-extern "C" void fixtureJpegExit(j_common_ptr c) {
-  std::longjmp(reinterpret_cast<FixtureJpegError*>(c->err)->jump, 1);
-}
-
-// Rows of `components` bytes per pixel in colour space `space`.
-bool rawJpegInto(jpeg_compress_struct* c, FixtureJpegError* err, unsigned char** out, unsigned long* size,
-                 const unsigned char* pixels, int w, int h, int components, J_COLOR_SPACE space) {
-  c->err = jpeg_std_error(&err->pub);
-  err->pub.error_exit = fixtureJpegExit;
-  if (setjmp(err->jump)) return false;
-  jpeg_create_compress(c);
-  jpeg_mem_dest(c, out, size);
-  c->image_width = JDIMENSION(w);
-  c->image_height = JDIMENSION(h);
-  c->input_components = components;
-  c->in_color_space = space;
-  jpeg_set_defaults(c);
-  jpeg_set_quality(c, 95, TRUE);
-  jpeg_start_compress(c, TRUE);
-  while (c->next_scanline < c->image_height) {
-    JSAMPROW row = const_cast<unsigned char*>(pixels + c->next_scanline * w * components);
-    jpeg_write_scanlines(c, &row, 1);
-  }
-  jpeg_finish_compress(c);
-  return true;
-}
-
 QByteArray rawJpeg(const QByteArray& pixels, int w, int h, int components, J_COLOR_SPACE space) {
-  jpeg_compress_struct c;
-  FixtureJpegError err;
-  std::memset(&c, 0, sizeof c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  const bool ok =
-      rawJpegInto(&c, &err, &out, &size, reinterpret_cast<const unsigned char*>(pixels.constData()), w, h,
-                  components, space);
-  jpeg_destroy_compress(&c);
-  QByteArray bytes = ok ? QByteArray(reinterpret_cast<const char*>(out), qsizetype(size)) : QByteArray();
-  std::free(out);
-  return bytes;
+  return camerajpeg::encodeRows(pixels, w, h, components, space, 95);
 }
 
 extern "C" void fixturePngWrite(png_structp png, png_bytep data, size_t n) {

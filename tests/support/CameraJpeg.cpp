@@ -22,9 +22,10 @@ extern "C" void cameraJpegExit(j_common_ptr c) {
   std::longjmp(reinterpret_cast<EncodeError*>(c->err)->jump, 1);
 }
 
-// Plain C data only between setjmp and longjmp.
+// Plain C data only between setjmp and longjmp. A sampling of 0 keeps the library's.
 bool encodeInto(jpeg_compress_struct* c, EncodeError* err, unsigned char** out, unsigned long* size,
-                const unsigned char* bits, int bytesPerLine, int w, int h, int quality, int hs, int vs) {
+                const unsigned char* bits, int bytesPerLine, int w, int h, int components,
+                J_COLOR_SPACE space, int quality, int hs, int vs) {
   c->err = jpeg_std_error(&err->pub);
   err->pub.error_exit = cameraJpegExit;
   if (setjmp(err->jump)) return false;
@@ -32,12 +33,12 @@ bool encodeInto(jpeg_compress_struct* c, EncodeError* err, unsigned char** out, 
   jpeg_mem_dest(c, out, size);
   c->image_width = JDIMENSION(w);
   c->image_height = JDIMENSION(h);
-  c->input_components = 4;
-  c->in_color_space = JCS_EXT_BGRX;
+  c->input_components = components;
+  c->in_color_space = space;
   jpeg_set_defaults(c);
   jpeg_set_quality(c, quality, TRUE);
-  c->comp_info[0].h_samp_factor = hs;
-  c->comp_info[0].v_samp_factor = vs;
+  if (hs > 0) c->comp_info[0].h_samp_factor = hs;
+  if (vs > 0) c->comp_info[0].v_samp_factor = vs;
   jpeg_start_compress(c, TRUE);
   while (c->next_scanline < c->image_height) {
     JSAMPROW row = const_cast<unsigned char*>(bits + qsizetype(c->next_scanline) * bytesPerLine);
@@ -68,21 +69,32 @@ void entry(QByteArray& b, int at, quint16 tag, quint16 type, quint32 value, bool
     put32(b, at + 8, value, be);
   }
 }
-}  // namespace
 
-QByteArray encode(const QImage& image, int quality, int hSamp, int vSamp) {
-  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+QByteArray encodeBits(const unsigned char* bits, int bytesPerLine, int w, int h, int components,
+                      J_COLOR_SPACE space, int quality, int hs, int vs) {
   jpeg_compress_struct c;
   EncodeError err;
   std::memset(&c, 0, sizeof c);
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  const bool ok = encodeInto(&c, &err, &out, &size, rgb.constBits(), int(rgb.bytesPerLine()), rgb.width(),
-                             rgb.height(), quality, hSamp, vSamp);
+  const bool ok =
+      encodeInto(&c, &err, &out, &size, bits, bytesPerLine, w, h, components, space, quality, hs, vs);
   jpeg_destroy_compress(&c);
   QByteArray bytes = ok ? QByteArray(reinterpret_cast<const char*>(out), qsizetype(size)) : QByteArray();
   std::free(out);
   return bytes;
+}
+}  // namespace
+
+QByteArray encode(const QImage& image, int quality, int hSamp, int vSamp) {
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+  return encodeBits(rgb.constBits(), int(rgb.bytesPerLine()), rgb.width(), rgb.height(), 4, JCS_EXT_BGRX,
+                    quality, hSamp, vSamp);
+}
+
+QByteArray encodeRows(const QByteArray& pixels, int w, int h, int components, int colourSpace, int quality) {
+  return encodeBits(reinterpret_cast<const unsigned char*>(pixels.constData()), w * components, w, h,
+                    components, J_COLOR_SPACE(colourSpace), quality, 0, 0);
 }
 
 QByteArray withExifPreview(const QByteArray& jpeg, const QByteArray& preview, const Exif& exif) {

@@ -10,6 +10,11 @@ namespace camerajpeg {
 // (2 x 1 is a camera's 4:2:2); empty on failure.
 QByteArray encode(const QImage& image, int quality, int hSamp = 2, int vSamp = 1);
 
+// Baseline JPEG of rows of `components` bytes per pixel in libjpeg's colour
+// space `colourSpace` (a J_COLOR_SPACE: grey, CMYK, ...), sampled as the
+// library chooses; empty on failure.
+QByteArray encodeRows(const QByteArray& pixels, int w, int h, int components, int colourSpace, int quality);
+
 // How the EXIF segment is laid out, and what is wrong with it on purpose.
 struct Exif {
   bool bigEndian = false;
