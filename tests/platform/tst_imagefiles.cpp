@@ -633,9 +633,7 @@ class TestImageFiles : public QObject {
     const QString path = dir.filePath("p." + format);
     // A white band across the top shows the rows come out in their order.
     for (int y = 0; y < size.height() / 8; ++y) std::fill_n(reinterpret_cast<QRgb*>(img.scanLine(y)), size.width(), qRgb(255, 255, 255));
-    QVERIFY(format == "png"   ? ImageFiles::writePng(img, path).ok()
-            : format == "tif" ? ImageFiles::writeTiff(img, path).ok()
-                              : ImageFiles::writeJpeg(img, path, 90).ok());
+    QVERIFY(writeAs(format, img, path));
     ImageFiles::ReadOptions options;
     options.reducedSize = atLeast;
     const ImageFiles::ReadResult r = ImageFiles::read(path, options);
