@@ -460,21 +460,11 @@ class TestUploadRequest : public QObject {
   void batchFilesAtOpen() {
     QFETCH(QString, name);
     QFETCH(QString, problem);
-    QTemporaryDir root;
-    const QString folder = root.filePath("list");
-    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(root.filePath("outside")));
-    auto write = [](const QString& path, const QByteArray& bytes) {
-      QFile f(path);
-      return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-    };
-    QVERIFY(write(folder + "/plain.jpg", "inside bytes"));
-    QVERIFY(write(root.filePath("outside/secret.jpg"), "outside bytes"));
-    QVERIFY(QFile::link(folder + "/plain.jpg", folder + "/inner.jpg"));
-    QVERIFY(QFile::link(root.filePath("outside/secret.jpg"), folder + "/outer.jpg"));
-    QVERIFY(QFile::link(root.filePath("outside/none.jpg"), folder + "/dangling.jpg"));
-    QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.jpg").constData(), 0600), 0);
-    QVERIFY(QDir().mkpath(folder + "/folder.jpg"));
-
+    if (!m_batchFolderMade) {
+      makeBatchFolder();
+      if (QTest::currentTestFailed()) return;
+    }
+    const QString folder = m_batchRoot.filePath("list");
     const QString path = folder + "/" + name;
     QCOMPARE(batchFileProblem(path, folder), problem);
     UploadCURL t;
@@ -615,6 +605,28 @@ class TestUploadRequest : public QObject {
     QCOMPARE(t.Perform(), qint64(1));
     QCOMPARE(t.LasterrorMessage, QStringLiteral("Only https storage addresses are used"));
   }
+
+ private:
+  // The list's folder of batchFilesAtOpen, made once for all its rows.
+  void makeBatchFolder() {
+    const QString folder = m_batchRoot.filePath("list");
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(m_batchRoot.filePath("outside")));
+    auto write = [](const QString& path, const QByteArray& bytes) {
+      QFile f(path);
+      return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    QVERIFY(write(folder + "/plain.jpg", "inside bytes"));
+    QVERIFY(write(m_batchRoot.filePath("outside/secret.jpg"), "outside bytes"));
+    QVERIFY(QFile::link(folder + "/plain.jpg", folder + "/inner.jpg"));
+    QVERIFY(QFile::link(m_batchRoot.filePath("outside/secret.jpg"), folder + "/outer.jpg"));
+    QVERIFY(QFile::link(m_batchRoot.filePath("outside/none.jpg"), folder + "/dangling.jpg"));
+    QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.jpg").constData(), 0600), 0);
+    QVERIFY(QDir().mkpath(folder + "/folder.jpg"));
+    m_batchFolderMade = true;
+  }
+
+  QTemporaryDir m_batchRoot;
+  bool m_batchFolderMade = false;
 };
 
 TESSIVO_TEST_MAIN(TestUploadRequest, QCoreApplication)
