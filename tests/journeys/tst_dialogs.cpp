@@ -77,7 +77,7 @@ void TestDialogsJourney::removeQuestionCancels_data() {
   QTest::addColumn<QString>("answer");
   QTest::newRow("Escape") << "escape";
   QTest::newRow("close button") << "close";
-  QTest::newRow("Cancel") << "Cancel";
+  QTest::newRow("Cancel") << text("Strings.Cancel");
 }
 
 void TestDialogsJourney::removeQuestionCancels() {
@@ -87,9 +87,7 @@ void TestDialogsJourney::removeQuestionCancels() {
   QVERIFY(d);
   m_fake.clearRequests();
   journey::ModalAnswers boxes;
-  if (answer == QLatin1String("escape")) boxes.escape();
-  else if (answer == QLatin1String("close")) boxes.close();
-  else boxes.press(text("Strings.Cancel"));
+  boxes.queue(answer);
   QVERIFY(journey::click(d->PushButton_DeleteImage));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QCOMPARE(boxes.texts.size(), 1);

@@ -116,7 +116,7 @@ void TestFavouritesJourney::nameDialogEscapeAndCloseCancel_data() {
   QTest::addColumn<QString>("answer");
   QTest::newRow("Escape") << "escape";
   QTest::newRow("close button") << "close";
-  QTest::newRow("Cancel") << "Cancel";
+  QTest::newRow("Cancel") << text("Strings.Cancel");
 }
 
 void TestFavouritesJourney::nameDialogEscapeAndCloseCancel() {
@@ -124,9 +124,7 @@ void TestFavouritesJourney::nameDialogEscapeAndCloseCancel() {
   const QStringList before = listNames();
   journey::ModalAnswers boxes;
   boxes.act([](QWidget*) { journey::type(QStringLiteral("Never")); });
-  if (answer == QLatin1String("escape")) boxes.escape();
-  else if (answer == QLatin1String("close")) boxes.close();
-  else boxes.press(text("Strings.Cancel"));
+  boxes.queue(answer);
   QVERIFY(journey::choose("PopupMenu_Fav", text("Strings.AddNew")));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !Window_Input::existing(); }));
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("New Favorite")});

@@ -182,10 +182,7 @@ void TestSizeAndRoomsJourney::roomDeleteQuestion() {
   QVERIFY(!room.isEmpty());
 
   journey::ModalAnswers boxes;
-  if (answer == QLatin1String("escape")) boxes.escape();
-  else if (answer == QLatin1String("close")) boxes.close();
-  else if (answer == QLatin1String("return")) boxes.enter();
-  else boxes.press(answer);
+  boxes.queue(answer);
   QVERIFY(journey::click("PushButton_deleteRoom"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QCOMPARE(boxes.texts, QStringList{Strings::text(QStringLiteral("Strings.AreYouSure")) + room});
@@ -214,9 +211,7 @@ void TestSizeAndRoomsJourney::orderNotesAnsweredByKeys() {
   m_fake.clearRequests();
   const bool order = answer == QLatin1String("return");
   journey::ModalAnswers boxes;
-  if (answer == QLatin1String("escape")) boxes.escape();
-  else if (answer == QLatin1String("close")) boxes.close();
-  else boxes.enter();
+  boxes.queue(answer);
   boxes.enter();  // whether an order was placed
   QVERIFY(journey::click("PushButton_PVXorder"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));

@@ -463,6 +463,12 @@ void ModalAnswers::escape() { m_answers.push_back({Answer::Kind::Escape, {}, {}}
 void ModalAnswers::enter() { m_answers.push_back({Answer::Kind::Return, {}, {}}); }
 void ModalAnswers::close() { m_answers.push_back({Answer::Kind::Close, {}, {}}); }
 void ModalAnswers::press(const QString& buttonText) { m_answers.push_back({Answer::Kind::Button, buttonText, {}}); }
+void ModalAnswers::queue(const QString& how) {
+  if (how == QLatin1String("escape")) escape();
+  else if (how == QLatin1String("close")) close();
+  else if (how == QLatin1String("return")) enter();
+  else press(how);
+}
 void ModalAnswers::act(std::function<void(QWidget*)> steps) {
   m_answers.push_back({Answer::Kind::Act, {}, std::move(steps)});
 }

@@ -175,6 +175,9 @@ public:
   // The window system's close button of the box.
   void close();
   void press(const QString& buttonText);
+  // One of the above by name, as a data row gives it: "escape", "close",
+  // "return", or else the caption of the button to press.
+  void queue(const QString& how);
   // Anything else done to the dialog with input events (typing into its
   // fields, ...), before it is answered by a following entry if needed.
   void act(std::function<void(QWidget* dialog)> steps);
