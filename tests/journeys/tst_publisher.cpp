@@ -29,6 +29,9 @@ private:
   QStringList media() const;
   // Selects the field's text with the keyboard and types over it.
   static bool retype(const QString& field, const QString& text);
+  // The manual upload form with a category (it opens the manual fields), the
+  // artist and the title filled in.
+  bool startManualUpload(const QString& title);
 
   FakeService m_fake;
   QTemporaryDir m_dir;
@@ -55,6 +58,13 @@ QStringList TestPublisherJourney::media() const {
 
 bool TestPublisherJourney::retype(const QString& field, const QString& text) {
   return journey::click(field) && journey::key(Qt::Key_A, Qt::ControlModifier) && journey::type(text);
+}
+
+bool TestPublisherJourney::startManualUpload(const QString& title) {
+  return journey::choose("PopupMenu_Upload", QStringLiteral("Manual")) &&
+         w().PopupMenu_Ucategory->RowCount() > 1 &&
+         journey::choose("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)) &&
+         retype("TextField_Uartist", QStringLiteral("Ann")) && retype("TextField_Uitem", title);
 }
 
 void TestPublisherJourney::mediumAddUpdateRemove() {
@@ -114,12 +124,7 @@ void TestPublisherJourney::uploadShowsProgress() {
   const QString file = m_dir.filePath(QStringLiteral("dunes.jpg"));
   QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
 
-  QVERIFY(journey::choose("PopupMenu_Upload", QStringLiteral("Manual")));
-  // The category first: it opens the manual fields.
-  QVERIFY(w().PopupMenu_Ucategory->RowCount() > 1);
-  QVERIFY(journey::choose("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
-  QVERIFY(retype("TextField_Uartist", QStringLiteral("Ann")));
-  QVERIFY(retype("TextField_Uitem", QStringLiteral("Dunes")));
+  QVERIFY(startManualUpload(QStringLiteral("Dunes")));
   QVERIFY(journey::click("TextArea_TagsManual"));
   QVERIFY(journey::type(QStringLiteral("sand, sea")));
   QVERIFY(retype("TextField_CostValueArtist", QStringLiteral("12.5")));
@@ -166,11 +171,7 @@ void TestPublisherJourney::windowPaintsWhileTheServicePreparesTheUpload() {
   const QString file = m_dir.filePath(QStringLiteral("harbour.jpg"));
   QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
 
-  QVERIFY(journey::choose("PopupMenu_Upload", QStringLiteral("Manual")));
-  QVERIFY(w().PopupMenu_Ucategory->RowCount() > 1);
-  QVERIFY(journey::choose("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
-  QVERIFY(retype("TextField_Uartist", QStringLiteral("Ann")));
-  QVERIFY(retype("TextField_Uitem", QStringLiteral("Harbour")));
+  QVERIFY(startManualUpload(QStringLiteral("Harbour")));
   // No keywords: no translations, whose waits are the window's by design.
   QVERIFY(journey::click("TextArea_TagsManual"));
   QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
