@@ -7,6 +7,7 @@
 #include "catalogue/window/FavouriteNameDialog.h"
 #include "mainwindow/W_Main.h"
 #include "support/Journey.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -106,10 +107,7 @@ void TestFavouritesJourney::showAListThenAddTheChosenArtwork() {
 }
 
 QStringList TestFavouritesJourney::listNames() const {
-  QStringList names;
-  for (int i = 0; i < journey::window().PopupMenu_Fav->RowCount(); ++i)
-    names << journey::window().PopupMenu_Fav->RowText(i);
-  return names;
+  return servicewindow::rows(journey::window().PopupMenu_Fav);
 }
 
 void TestFavouritesJourney::nameDialogEscapeAndCloseCancel_data() {

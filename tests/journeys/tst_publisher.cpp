@@ -8,6 +8,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/ImageFiles.h"
 #include "support/Journey.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -50,10 +51,7 @@ void TestPublisherJourney::cleanupTestCase() {
 }
 
 QStringList TestPublisherJourney::media() const {
-  QStringList rows;
-  const auto* popup = journey::window().PopupMenu_MediaPricing;
-  for (int i = 0; i < popup->RowCount(); ++i) rows << popup->RowText(i);
-  return rows;
+  return servicewindow::rows(journey::window().PopupMenu_MediaPricing);
 }
 
 bool TestPublisherJourney::retype(const QString& field, const QString& text) {

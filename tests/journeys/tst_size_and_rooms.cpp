@@ -6,6 +6,7 @@
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "support/Journey.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -191,9 +192,7 @@ void TestSizeAndRoomsJourney::roomDeleteQuestion() {
   QVERIFY(boxes.unexpected.isEmpty());
 
   QVERIFY(journey::waitFor([&] { return rooms() == roomsBefore - (deleted ? 1 : 0); }));
-  QStringList names;
-  for (int i = 0; i < rooms(); ++i) names << journey::window().Popup_Rooms->RowText(i);
-  QCOMPARE(names.contains(room), !deleted);
+  QCOMPARE(servicewindow::rows(journey::window().Popup_Rooms).contains(room), !deleted);
   QVERIFY(settled());
 }
 
