@@ -27,6 +27,7 @@ private slots:
 
 private:
   W_Main& w() { return journey::window(); }
+  // The edit dialog opened, with the keyboard in its title.
   Window_Edit* openEditDialog();
   static QString text(const char* key) { return Strings::text(QLatin1String(key)); }
 
@@ -42,13 +43,9 @@ void TestDialogsJourney::cleanupTestCase() {
 }
 
 Window_Edit* TestDialogsJourney::openEditDialog() {
-  if (!journey::click("PushButton_Edit")) return nullptr;
-  if (!journey::waitFor([] { return Window_Edit::existing() && Window_Edit::existing()->isVisible(); }))
-    return nullptr;
-  Window_Edit* d = Window_Edit::existing();
-  if (!journey::waitFor([d] { return !d->TextField_Title->text().isEmpty(); })) return nullptr;
+  Window_Edit* d = journey::openEditDialog();
   // The person clicks into the title: the dialog has the keyboard.
-  if (!journey::click(d->TextField_Title) || QApplication::activeWindow() != d) return nullptr;
+  if (!d || !journey::click(d->TextField_Title) || QApplication::activeWindow() != d) return nullptr;
   return d;
 }
 

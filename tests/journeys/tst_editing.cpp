@@ -22,8 +22,6 @@ private slots:
 
 private:
   W_Main& w() { return journey::window(); }
-  // Opens the edit dialog with the Edit button; the dialog, once shown.
-  Window_Edit* openEditDialog();
 
   FakeService m_fake;
 };
@@ -34,16 +32,6 @@ void TestEditingJourney::initTestCase() {
 
 void TestEditingJourney::cleanupTestCase() {
   m_fake.stop();
-}
-
-Window_Edit* TestEditingJourney::openEditDialog() {
-  if (!journey::click("PushButton_Edit")) return nullptr;
-  if (!journey::waitFor([] { return Window_Edit::existing() && Window_Edit::existing()->isVisible(); }))
-    return nullptr;
-  Window_Edit* d = Window_Edit::existing();
-  // Filled once it is up: its title is the artwork's.
-  if (!journey::waitFor([d] { return !d->TextField_Title->text().isEmpty(); })) return nullptr;
-  return d;
 }
 
 void TestEditingJourney::openOkReopenOkSendsTheSameTwice() {
@@ -59,7 +47,7 @@ void TestEditingJourney::openOkReopenOkSendsTheSameTwice() {
   QList<ojson> sent;
   for (int round = 0; round < 2; ++round) {
     QVERIFY(journey::searchAndChooseCard(QStringLiteral("1_1002")));
-    Window_Edit* d = openEditDialog();
+    Window_Edit* d = journey::openEditDialog();
     QVERIFY(d);
     QCOMPARE(d->TextField_Title->text(), QStringLiteral("Birch Grove"));
     shownTags << d->TextArea_Tags->Text();

@@ -17,6 +17,7 @@
 #include <qpa/qwindowsysteminterface.h>
 
 #include "app/App.h"
+#include "editing/window/EditDialog.h"
 #include "mainwindow/PrefsFile.h"
 #include "mainwindow/W_Main.h"
 #include "platform/CredentialStore.h"
@@ -411,6 +412,15 @@ bool searchAndChooseCard(const QString& key) {
   const auto at = cardInView(cardOf());
   if (!at || !click(w->piDogSimpleList, *at)) return false;
   return waitFor([&] { return shownText("Label_SelectedPVX").startsWith(key + QLatin1Char(' ')); });
+}
+
+Window_Edit* openEditDialog() {
+  if (!click(QStringLiteral("PushButton_Edit"))) return nullptr;
+  if (!waitFor([] { return Window_Edit::existing() && Window_Edit::existing()->isVisible(); }))
+    return nullptr;
+  Window_Edit* d = Window_Edit::existing();
+  if (!waitFor([d] { return !d->TextField_Title->text().isEmpty(); })) return nullptr;
+  return d;
 }
 
 bool openBatchUpload() {

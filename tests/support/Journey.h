@@ -20,6 +20,7 @@
 
 class QWidget;
 class W_Main;
+class Window_Edit;
 
 namespace journey {
 
@@ -148,6 +149,10 @@ QString clickCard(int index);
 // Searches with the page's filters as they stand, clicks the card of the
 // artwork "publisher_image" and waits until the caption names it.
 bool searchAndChooseCard(const QString& key);
+
+// Opens the edit dialog of the chosen artwork with the Edit button; the
+// dialog once it is shown and filled (its title is the artwork's), else nullptr.
+Window_Edit* openEditDialog();
 
 // ---- The Upload page --------------------------------------------------------------
 
