@@ -1,6 +1,7 @@
 // The catalogue's speed goals (offscreen, or on the display xvfb-run names):
-// a 500-artwork search through the window, from the button to the cards painted, against the fake service on loopback (the
-// thumbnails cached, as on a second search); then its parts: the answer
+// a 500-artwork search through the window, from the button to the cards
+// painted, against the fake service on loopback (the thumbnails cached, as
+// on a second search); then its parts: the answer
 // with cached thumbnails into records, cards and layout, and painting one
 // screen of cards.
 #include <benchmark/benchmark.h>
@@ -82,7 +83,10 @@ struct SearchWindow {
 // Paint events of the card list once it holds the whole answer, laid out.
 class PaintWatch : public QObject {
  public:
-  explicit PaintWatch(piDogSimpleListView::ListView* list) : m_list(list) { list->installEventFilter(this); }
+  explicit PaintWatch(piDogSimpleListView::ListView* list)
+      : m_list(list), m_passesBefore(list->PassesRun()) {
+    list->installEventFilter(this);
+  }
   ~PaintWatch() override { m_list->removeEventFilter(this); }
   qint64 paintedAtNs = -1;
   QElapsedTimer clock;
@@ -95,11 +99,9 @@ class PaintWatch : public QObject {
     return false;
   }
 
- public:
-  int m_passesBefore = 0;
-
  private:
   piDogSimpleListView::ListView* m_list;
+  int m_passesBefore;
 };
 
 struct Fixture {
@@ -148,7 +150,6 @@ void BM_Search500ToCardsPainted(benchmark::State& state) {
   const qsizetype requestsBefore = sw.fake.allRequests().size();
   for (auto _ : state) {
     PaintWatch watch(list);
-    watch.m_passesBefore = list->PassesRun();
     QElapsedTimer sinceTick;
     QTimer tick;
     tick.setInterval(2);

@@ -34,32 +34,16 @@
 #include "platform/InstallationSettings.h"
 #include "platform/RunAside.h"
 #include "service/Requests.h"
+#include "support/ProcMemory.h"
 #include "upload/UploadRequest.h"
 #include "upload/UploadTransfer.h"
 
 namespace {
 
-// The peak resident size since the last reset: a thread-free way to see a
-// peak that lasts only while the window's thread is busy.
-void resetPeakResident() {
-  QFile f(QStringLiteral("/proc/self/clear_refs"));
-  if (f.open(QIODevice::WriteOnly)) f.write("5");
-}
-
-qint64 peakResidentBytes() {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-  return 0;
-}
-
-qint64 residentBytes() {
-  QFile f(QStringLiteral("/proc/self/statm"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = f.readAll().split(' ');
-  return fields.value(1).toLongLong() * 4096;
-}
+// Resident sizes in bytes; the peak since the last reset is a thread-free way
+// to see a peak that lasts only while the window's thread is busy.
+qint64 residentBytes() { return procmemory::statusKb("VmRSS") * 1024; }
+qint64 peakResidentBytes() { return procmemory::statusKb("VmHWM") * 1024; }
 
 // A small real picture and then zeros up to the size: a sparse file, so
 // that 8 GiB cost no disk; the check decodes the picture and stops at its end.
@@ -137,7 +121,7 @@ bool ourPut(const fakeservice::FakeService& fake, const QString& path, qint64 by
     windowLog(line);
   };
   const qint64 before = residentBytes();
-  resetPeakResident();
+  procmemory::resetPeak();
   qint64 peak = before;
   QElapsedTimer sinceTick;
   QTimer tick;

@@ -109,36 +109,32 @@ static void BM_ColourWords24MPFullDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_ColourWords24MPFullDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A photograph's look: gradients with a little grain, so the files have the
-// size of real ones (a few bits per pixel at quality 90).
-QImage photoLike(int w, int h, quint32 seed) {
+// Gradients with grain: grain(seed) gives each pixel's, from a running seed.
+template <typename Grain>
+QImage gradients(int w, int h, quint32 seed, Grain grain) {
   QImage img(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y) {
     auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
     for (int x = 0; x < w; ++x) {
       seed = seed * 1664525u + 1013904223u;
-      const int grain = int(seed >> 28) - 8;
-      line[x] = qRgb(qBound(0, x * 255 / w + grain, 255), qBound(0, y * 255 / h - grain, 255),
-                     qBound(0, ((x + y) * 200) / (w + h) + grain / 2, 255));
+      const int g = grain(seed);
+      line[x] = qRgb(qBound(0, x * 255 / w + g, 255), qBound(0, y * 255 / h - g, 255),
+                     qBound(0, ((x + y) * 200) / (w + h) + g / 2, 255));
     }
   }
   return img;
 }
 
+// A photograph's look: gradients with a little grain, so the files have the
+// size of real ones (a few bits per pixel at quality 90).
+QImage photoLike(int w, int h, quint32 seed) {
+  return gradients(w, h, seed, [](quint32 s) { return int(s >> 28) - 8; });
+}
+
 // A camera's photograph: the same gradients with the grain of a real one's
 // detail, so that at quality 90 and 4:2:2 a 24-MP file has 8-10 MB.
 QImage cameraLike(int w, int h, quint32 seed) {
-  QImage img(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int grain = int((seed >> 16) % 65) - 32;
-      line[x] = qRgb(qBound(0, x * 255 / w + grain, 255), qBound(0, y * 255 / h - grain, 255),
-                     qBound(0, ((x + y) * 200) / (w + h) + grain / 2, 255));
-    }
-  }
-  return img;
+  return gradients(w, h, seed, [](quint32 s) { return int((s >> 16) % 65) - 32; });
 }
 
 enum class Kind { Synthetic, Camera, CameraWithoutPreview };

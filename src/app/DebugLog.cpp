@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/Folders.h"
+#include "platform/JsonParse.h"
 
 QString shortDate(const QDate& date) { return QLocale::system().toString(date, QLocale::ShortFormat); }
 
@@ -44,8 +45,6 @@ class OpenLog {
   bool reopen(const QString& wanted) {
     m_file.close();
     m_path.clear();
-    // The folder is the start-up's to make; while it is missing lines are lost.
-    if (!QFileInfo(wanted).dir().exists()) return false;
     m_file.setFileName(wanted);
     const bool created = !m_file.exists();
     if (!m_file.open(QIODevice::Append | QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
@@ -148,9 +147,8 @@ QString debugLogPath() {
 
 QString boundedLogText(const QString& text) {
   if (text.size() <= kMaxLogLineChars) return text;
-  qsizetype keep = kMaxLogLineChars;
-  if (text.at(keep - 1).isHighSurrogate()) --keep;
-  return text.left(keep) + QStringLiteral("... (%1 characters more)").arg(text.size() - keep);
+  const QString kept = jsonparse::cut(text, kMaxLogLineChars);
+  return kept + QStringLiteral("... (%1 characters more)").arg(text.size() - kept.size());
 }
 
 void appendDebugLog(const QString& rawText) {

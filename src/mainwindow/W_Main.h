@@ -331,8 +331,6 @@ public:
   qint64 Scale1Y = 0;
   qint64 Scale2X = 0;
   qint64 Scale2Y = 0;
-  qint64 oXbeforeMove = 0;
-  qint64 oYbeforeMove = 0;
   double pixelDistance = 2.5;
   qint64 RoomXoff = 0;
   qint64 RoomYoff = 0;

@@ -2,7 +2,8 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <algorithm>
+
+#include "platform/JsonParse.h"
 
 namespace ordernotes {
 
@@ -43,16 +44,10 @@ AddressLines readAddressLines(const QByteArray& text) {
   decoded.remove(QChar(0));  // NUL ends a text where the fields go
   size_t index = 0;
   QString current;
-  bool open = false;
   auto take = [&] {
-    if (index < lines.size() && !current.isEmpty()) {
-      qsizetype keep = std::min<qsizetype>(current.size(), kMaxAddressFieldChars);
-      if (keep < current.size() && current.at(keep - 1).isHighSurrogate()) --keep;
-      lines[index] = current.left(keep);
-    }
+    if (index < lines.size() && !current.isEmpty()) lines[index] = jsonparse::cut(current, kMaxAddressFieldChars);
     ++index;
     current.clear();
-    open = false;
   };
   for (qsizetype i = 0; i < decoded.size() && index < lines.size(); ++i) {
     const QChar c = decoded.at(i);
@@ -61,10 +56,9 @@ AddressLines readAddressLines(const QByteArray& text) {
       if (c == QChar(13) && i + 1 < decoded.size() && decoded.at(i + 1) == QChar(10)) ++i;
     } else {
       current += c;
-      open = true;
     }
   }
-  if (open) take();
+  if (!current.isEmpty()) take();
   return lines;
 }
 

@@ -42,18 +42,14 @@ QString cut(const QString& text, int maxChars) {
 }
 
 QString shortText(const ojson& value, int maxChars) {
-  if (value.is_string()) {
-    const std::string& s = value.get_ref<const std::string&>();
-    // Four bytes per character at most: no need to convert more than that.
-    const size_t bytes = std::min(s.size(), size_t(std::max(0, maxChars)) * 4 + 4);
-    return cut(QString::fromUtf8(s.data(), qsizetype(bytes)), maxChars);
-  }
   if (value.is_null()) return {};
   // Parsed values are never deeper than kMaxDepth, so writing one out is
   // bounded by its size, which the answer's size limit bounds in turn.
-  const std::string dumped = value.dump();
-  const size_t bytes = std::min(dumped.size(), size_t(std::max(0, maxChars)) * 4 + 4);
-  return cut(QString::fromUtf8(dumped.data(), qsizetype(bytes)), maxChars);
+  const std::string dumped = value.is_string() ? std::string() : value.dump();
+  const std::string& s = value.is_string() ? value.get_ref<const std::string&>() : dumped;
+  // Four bytes per character at most: no need to convert more than that.
+  const size_t bytes = std::min(s.size(), size_t(std::max(0, maxChars)) * 4 + 4);
+  return cut(QString::fromUtf8(s.data(), qsizetype(bytes)), maxChars);
 }
 
 }  // namespace jsonparse

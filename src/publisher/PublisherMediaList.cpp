@@ -1,5 +1,7 @@
 #include "publisher/PublisherMediaList.h"
 
+#include <array>
+
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
 #include "publisher/AnswerNumber.h"
@@ -17,9 +19,9 @@ Read readMedia(const Json& answer, StringTable& table, const LogFn& log,
     ++seen;
     // Every member is read before the row is written; one medium the
     // service sent wrong costs that row only.
-    QString cells[8];
+    std::array<QString, 8> cells;
     try {
-      const QString read[8] = {
+      cells = {
           text(member(medium, "MediaID")),
           text(member(medium, "MediaName")),
           NumberText::Str(answerNumber(member(medium, "CostValue"))),
@@ -29,7 +31,6 @@ Read readMedia(const Json& answer, StringTable& table, const LogFn& log,
           boolean(member(medium, "Premium")) ? QStringLiteral("True") : QStringLiteral("False"),
           boolean(member(medium, "Available")) ? QStringLiteral("True") : QStringLiteral("False"),
       };
-      for (int c = 0; c < 8; ++c) cells[c] = read[c];
     } catch (const RuntimeException& e) {
       logLine(log, QStringLiteral("Medium %1 left out: %2").arg(seen).arg(QString::fromUtf8(e.what())));
       return;

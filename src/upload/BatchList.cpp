@@ -136,7 +136,7 @@ QImage batchThumbnail(const QString& path, QString* error) {
     return {};
   }
   // The thumbnail keeps the proportions of the picture as stored.
-  const QSize size = thumbnailSize(r.storedSize.isValid() ? r.storedSize : r.image.size());
+  const QSize size = thumbnailSize(r.storedSize);
   return r.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
@@ -224,29 +224,19 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
                             const ImportProgress& progress) {
   BatchImport out;
   QFile file(listPath);
-  if (!file.open(QIODevice::ReadOnly)) {
-    out.outcome = BatchImport::Outcome::Refused;
-    out.message = QStringLiteral("The list file cannot be read: %1").arg(QFileInfo(listPath).fileName());
-    return out;
-  }
+  if (!file.open(QIODevice::ReadOnly))
+    return refused(QStringLiteral("The list file cannot be read: %1").arg(QFileInfo(listPath).fileName()));
   // The limits are checked on the bytes, before any text is made of them.
-  if (file.size() > kMaxBatchListBytes) {
-    out.outcome = BatchImport::Outcome::Refused;
-    out.message = QStringLiteral("The list file is larger than %1 MB: %2")
-                      .arg(kMaxBatchListBytes / (1024 * 1024))
-                      .arg(QFileInfo(listPath).fileName());
-    return out;
-  }
+  if (file.size() > kMaxBatchListBytes)
+    return refused(QStringLiteral("The list file is larger than %1 MB: %2")
+                       .arg(kMaxBatchListBytes / (1024 * 1024))
+                       .arg(QFileInfo(listPath).fileName()));
   const QByteArray bytes = file.read(kMaxBatchListBytes);
   file.close();
   const int overlong = overlongBatchLine(bytes, kMaxBatchLineBytes);
-  if (overlong >= 0) {
-    out.outcome = BatchImport::Outcome::Refused;
-    out.message =
-        (overlong == 0 ? QStringLiteral("The header line") : QStringLiteral("Row %1").arg(overlong)) +
-        QStringLiteral(": the line is longer than %1 KB").arg(kMaxBatchLineBytes / 1024);
-    return out;
-  }
+  if (overlong >= 0)
+    return refused((overlong == 0 ? QStringLiteral("The header line") : QStringLiteral("Row %1").arg(overlong)) +
+                   QStringLiteral(": the line is longer than %1 KB").arg(kMaxBatchLineBytes / 1024));
   const QStringList lines = batchLines(bytes);
   if (lines.isEmpty()) return out;
   if (!isBatchHeader(lines.first())) {
@@ -271,13 +261,9 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
     const QString path = folder.filePath(name);
     QImage thumbnail;
     const QFileInfo info(path);
-    if (info.isSymLink() && !info.exists()) {
-      // A link that leads nowhere now could lead anywhere at upload time.
-      out = BatchImport();
-      out.outcome = BatchImport::Outcome::Refused;
-      out.message = rowName(row, name) + QStringLiteral(": a link that leads nowhere");
-      return out;
-    }
+    // A link that leads nowhere now could lead anywhere at upload time.
+    if (info.isSymLink() && !info.exists())
+      return refuse(rowName(row, name) + QStringLiteral(": a link that leads nowhere"));
     if (info.exists() && QFileInfo(info.canonicalFilePath()).absolutePath() != folder.canonicalPath()) {
       // A link that leads out of the folder.
       return refuse(rowName(row, name) + QStringLiteral(": not a file of the list's folder"));

@@ -107,23 +107,18 @@ UploadCURL::UploadCURL() = default;
 UploadCURL::~UploadCURL() = default;
 
 QString uploadContentType(const QString& path) {
-  // The header is enough to tell the format; the picture is not decoded.
-  const ImageFiles::HeaderResult header = ImageFiles::readHeader(path);
-  if (!header.ok()) return {};
-  if (header.format == ImageFiles::Format::Jpeg) return QStringLiteral("image/jpeg");
-  if (header.format == ImageFiles::Format::Tiff) return QStringLiteral("image/tiff");
+  // The kind by the first bytes; whether the rest holds a picture is the decoder's word.
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const ImageFiles::Format kind = ImageFiles::sniff(file.read(16));
+  if (kind == ImageFiles::Format::Jpeg) return QStringLiteral("image/jpeg");
+  if (kind == ImageFiles::Format::Tiff) return QStringLiteral("image/tiff");
   return {};
 }
 
 UploadFileCheck checkUploadFile(const QString& path) {
   UploadFileCheck check;
-  // The kind by the first bytes; whether the rest holds a picture is the decoder's word.
-  QFile file(path);
-  const ImageFiles::Format kind =
-      file.open(QIODevice::ReadOnly) ? ImageFiles::sniff(file.read(16)) : ImageFiles::Format::Unknown;
-  file.close();
-  if (kind == ImageFiles::Format::Jpeg) check.found = QStringLiteral("image/jpeg");
-  if (kind == ImageFiles::Format::Tiff) check.found = QStringLiteral("image/tiff");
+  check.found = uploadContentType(path);
   if (check.found.isEmpty()) return check;
   const QFileInfo info(path);
   const QString name = info.fileName(), suffix = info.suffix().toLower();

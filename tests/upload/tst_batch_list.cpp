@@ -209,6 +209,14 @@ class TestBatchList : public QObject {
     QTest::newRow("link that leads nowhere") << kHeader + "\na.jpg\ndangling.jpg;x\n"
                                              << int(O::Refused) << 0 << ""
                                              << "Row 2 (\"dangling.jpg\"): a link that leads nowhere";
+    // Rows are refused in their order: a picture refused earlier wins over
+    // a name refused later.
+    QTest::newRow("broken picture before a bad name") << kHeader + "\nbroken.jpg\n../a.jpg;x\n"
+                                                      << int(O::Refused) << 0 << ""
+                                                      << "Row 1 (\"broken.jpg\")";
+    QTest::newRow("broken picture before a dangling link") << kHeader + "\nbroken.jpg\ndangling.jpg;x\n"
+                                                           << int(O::Refused) << 0 << ""
+                                                           << "Row 1 (\"broken.jpg\")";
     // Lines past the limit are refused before any row is kept (2 MB here;
     // the same check stops a 1 GB line).
     QTest::newRow("2 MB line") << kHeader + "\na.jpg;One\n\nb.tif;" + QByteArray(2 * 1024 * 1024, 'x') + "\n"

@@ -202,8 +202,6 @@ bool W_Main::CanvasRoom_MouseDown(int x, int y) {
     }
     case 0:
       CanvasRoom->setCursor(Qt::ClosedHandCursor);
-      oXbeforeMove = x;
-      oYbeforeMove = y;
       roomState().drag = {QPoint(x, y), {RoomXoff, RoomYoff}};
       return true;
     default:
@@ -229,8 +227,6 @@ void W_Main::CanvasRoom_MouseDrag(int x, int y) {
   logFn()(QStringLiteral("CR fired by CanvasRoom MouseDown"));
   WallArtPic = CreateRoom();
   CanvasRoom->repaint();
-  oXbeforeMove = x;
-  oYbeforeMove = y;
 }
 
 void W_Main::CanvasRoom_MouseMove(int x, int y) {
@@ -265,8 +261,6 @@ void W_Main::CanvasRoom_MouseEnter() {
 void W_Main::CanvasRoom_Open() {
   // Drops are taken and ignored: nothing dropped changes a room.
   if (CanvasRoom) CanvasRoom->setAcceptDrops(true);
-  oXbeforeMove = 1;
-  oYbeforeMove = 1;
 }
 
 void W_Main::CanvasRoom_DropObject(const QMimeData*, Qt::DropAction) {}
