@@ -622,13 +622,10 @@ void TestOrderWindow::confirmOneDpiArtwork() {
   w.WallArtHeight = 10160;
   w.RoomXoff = w.RoomYoff = 0;
   w.TabPanel1->SetValue(0);
-  const bool measured = procmemory::resetPeak();
-  const qint64 before = procmemory::statusKb("VmRSS");
+  const procmemory::PeakWatch peak;
   w.PushButton_confirmPVXselection_Action();
-  if (measured) {
-    const qint64 grownMb = (procmemory::statusKb("VmHWM") - before) / 1024;
-    QVERIFY2(grownMb < 200, qPrintable(QString("%1 MB").arg(grownMb)));
-  }
+  const qint64 grownMb = peak.grownMb();
+  QVERIFY2(grownMb < 200, qPrintable(QString("%1 MB").arg(grownMb)));
   QTEST(w.TextField_RLwidth->text(), "width");
   QTEST(w.TextField_RLheight->text(), "height");
   QVERIFY(!w.WallArtPic.isNull());

@@ -309,18 +309,15 @@ class CompositionTest : public QObject {
     room.fill(Qt::white);
     QImage picture(art, QImage::Format_RGB32);
     picture.fill(Qt::black);
-    const bool measured = procmemory::resetPeak();
-    const qint64 before = procmemory::statusKb("VmRSS");
+    const procmemory::PeakWatch peak;
     QElapsedTimer clock;
     clock.start();
     Composer c;
     const QImage view = c.compose(room, picture, QImage(), l, QSize(865, 577));
     const QImage full = Composer().compose(room, picture, QImage(), l, l.photo);
     const qint64 ms = clock.elapsed();
-    if (measured) {
-      const qint64 grownMb = (procmemory::statusKb("VmHWM") - before) / 1024;
-      QVERIFY2(grownMb < 120, qPrintable(QString("%1 MB").arg(grownMb)));
-    }
+    const qint64 grownMb = peak.grownMb();
+    QVERIFY2(grownMb < 120, qPrintable(QString("%1 MB").arg(grownMb)));
     QVERIFY2(ms < 5000, qPrintable(QString("%1 ms").arg(ms)));
     QCOMPARE(view.size(), QSize(865, 577));
     QCOMPARE(full.size(), l.photo);

@@ -22,4 +22,16 @@ inline bool resetPeak() {
   return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
+// How far the peak rose above the size at the watch's making, in MB; -1
+// where the peak could not be lowered first, so that nothing is known.
+class PeakWatch {
+public:
+  PeakWatch() : m_measured(resetPeak()), m_beforeKb(statusKb("VmRSS")) {}
+  qint64 grownMb() const { return m_measured ? (statusKb("VmHWM") - m_beforeKb) / 1024 : -1; }
+
+private:
+  bool m_measured;
+  qint64 m_beforeKb;
+};
+
 }  // namespace procmemory
