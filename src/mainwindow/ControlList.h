@@ -1,4 +1,8 @@
 #pragma once
+
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
 // Every control of the main window in building order: number, name, class,
 // and the group it lies in (window, page or a group control).
 #define TESSIVO_MAIN_CONTROLS(X) \
@@ -211,3 +215,4 @@
   X(207, Label_PVXpath, Label, "(window)") \
   X(208, WebConnection, URLConnection, "(window)") \
   X(209, Timer_Pricing, Timer, "(window)")
+// clang-format on

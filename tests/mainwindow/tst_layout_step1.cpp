@@ -11,6 +11,10 @@
 #include "support/LayoutTableCheck.h"
 #include "support/TestEnv.h"
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 using namespace layoutcheck;
 
 namespace {
@@ -340,3 +344,4 @@ private slots:
 
 TESSIVO_TEST_MAIN(TestLayoutStep1, QApplication)
 #include "tst_layout_step1.moc"
+// clang-format on

@@ -12,6 +12,10 @@
 #include "support/LayoutTableCheck.h"
 #include "support/TestEnv.h"
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 // The second building step of the main window: the end of the Selection page
 // and the first half of the Wall Art page.
 using namespace layoutcheck;
@@ -581,3 +585,4 @@ class TestLayoutStep2 : public QObject {
 
 TESSIVO_TEST_MAIN(TestLayoutStep2, QApplication)
 #include "tst_layout_step2.moc"
+// clang-format on

@@ -5,6 +5,10 @@
 #include "support/LayoutTableCheck.h"
 #include "support/TestEnv.h"
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 // The third building step: the rest of the Wall Art art group, the print
 // group, the publisher pop-up of the Selection page and the Preferences
 // page's backdrop with its login group.
@@ -240,3 +244,4 @@ class TestLayoutStep3 : public QObject {
 
 TESSIVO_TEST_MAIN(TestLayoutStep3, QApplication)
 #include "tst_layout_step3.moc"
+// clang-format on

@@ -4,6 +4,10 @@
 #include "support/LayoutTableCheck.h"
 #include "support/TestEnv.h"
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 using namespace layoutcheck;
 
 namespace {
@@ -249,3 +253,4 @@ class TestLayoutStep4 : public QObject {
 
 TESSIVO_TEST_MAIN(TestLayoutStep4, QApplication)
 #include "tst_layout_step4.moc"
+// clang-format on

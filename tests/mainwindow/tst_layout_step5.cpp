@@ -5,6 +5,10 @@
 #include "support/LayoutTableCheck.h"
 #include "support/TestEnv.h"
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 using namespace layoutcheck;
 
 namespace {
@@ -233,3 +237,4 @@ class TestLayoutStep5 : public QObject {
 
 TESSIVO_TEST_MAIN(TestLayoutStep5, QApplication)
 #include "tst_layout_step5.moc"
+// clang-format on

@@ -5,6 +5,10 @@
 #include "support/LayoutTableCheck.h"
 #include "support/TestEnv.h"
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 // The sixth building step: the media pricing form and the publisher's rates
 // and identity inside the pricing group, the group's caption, and the frame
 // of the System group with its first button.
@@ -260,3 +264,4 @@ class TestLayoutStep6 : public QObject {
 
 TESSIVO_TEST_MAIN(TestLayoutStep6, QApplication)
 #include "tst_layout_step6.moc"
+// clang-format on

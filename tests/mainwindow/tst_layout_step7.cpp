@@ -8,6 +8,10 @@
 #include "support/LayoutTableCheck.h"
 #include "support/TestEnv.h"
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 // The seventh building step: the rest of the System group of the Preferences
 // page, the page's System and Currency captions, the window-level fields
 // outside the window and the exchange-rate connection.
@@ -354,3 +358,4 @@ class TestLayoutStep7 : public QObject {
 
 TESSIVO_TEST_MAIN(TestLayoutStep7, QApplication)
 #include "tst_layout_step7.moc"
+// clang-format on

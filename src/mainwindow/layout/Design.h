@@ -10,6 +10,10 @@
 #include <optional>
 #include <vector>
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 class QObject;
 class W_Main;
 
@@ -127,3 +131,4 @@ private:
 inline QColor rgb(unsigned v) { return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
 
 using DesignTable = std::vector<ControlDesign>;
+// clang-format on

@@ -9,6 +9,10 @@
 #include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 namespace {
 constexpr unsigned kAllLocks = LockLeft | LockTop | LockRight | LockBottom;
 
@@ -192,3 +196,4 @@ void W_Main::TrashButton_Paint(QPainter& g) {
 }
 
 void W_Main::TrashButton_Open() { TrashButton->update(); }
+// clang-format on

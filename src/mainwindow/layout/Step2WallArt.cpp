@@ -8,6 +8,10 @@
 #include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 namespace {
 constexpr unsigned kAllEdges = LockLeft | LockTop | LockRight | LockBottom;
 constexpr unsigned kLeftTop = LockLeft | LockTop;
@@ -147,3 +151,4 @@ bool W_Main::TextField_RLwidth_KeyDown(const QString& key) {
   if (isReturn(key)) TextField_RLwidth_LostFocus();
   return false;
 }
+// clang-format on

@@ -5,6 +5,10 @@
 #include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 namespace {
 constexpr unsigned kLT = LockLeft | LockTop;
 constexpr unsigned kAll = LockLeft | LockTop | LockRight | LockBottom;
@@ -116,3 +120,4 @@ DesignTable designStep3() {
 
 void W_Main::PushButton_SaveRoom_Action() { SaveRoomAs(); }
 
+// clang-format on

@@ -8,6 +8,10 @@
 #include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 namespace {
 constexpr unsigned kAllEdges = LockLeft | LockTop | LockRight | LockBottom;
 const QColor kCaption = rgb(0xF1EDED);
@@ -125,3 +129,4 @@ bool W_Main::TextField_PIN_KeyDown(const QString&) {
   // Filled by the preferences: Return saves them and leaves no control focused.
   return false;
 }
+// clang-format on

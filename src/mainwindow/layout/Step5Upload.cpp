@@ -9,6 +9,10 @@
 #include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 namespace {
 constexpr unsigned kAllEdges = LockLeft | LockTop | LockRight | LockBottom;
 const QColor kCaption = rgb(0xF1EDED);
@@ -160,3 +164,4 @@ void W_Main::PopupMenu_CostUnit_Open() {
   PopupMenu_CostUnit->RemoveAllRows();
   addCostUnitRows(*PopupMenu_CostUnit);
 }
+// clang-format on

@@ -10,6 +10,10 @@
 #include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
+// The tables here are laid out by hand, column by column, to be read
+// against the window's design.
+// clang-format off
+
 namespace {
 constexpr unsigned kLT = LockLeft | LockTop;
 constexpr int kPreferences = 2;  // page index of TabPanel1
@@ -150,3 +154,4 @@ void W_Main::PopupMenu_Units_Open() {
   PopupMenu_Units->SetSelectedRowIndex(0);
 }
 
+// clang-format on
