@@ -18,6 +18,9 @@
 #include "platform/URLConnection.h"
 
 class AWSTranslator;
+namespace safeopen {
+class PinnedFolder;
+}
 struct PublisherFactors;
 class QPainter;
 
@@ -387,6 +390,9 @@ public:
   bool FavMode = false;
   QVector<QImage> upThumbs;
   QString picFolder;
+  // picFolder held open since the import: the batch upload opens the rows'
+  // files in it, never through a name that may lead elsewhere by then.
+  std::shared_ptr<safeopen::PinnedFolder> picFolderPinned;
   bool inBatchMode = false;
   bool batchStopRequested = false;  // Process List pressed while its batch runs
   bool noteMode = false;

@@ -53,6 +53,18 @@ void DesktopDialogs::message(const QString& text) {
   box.exec();
 }
 
+void Dialogs::messageWithDetails(const QString& text, const QString& details) {
+  message(details.isEmpty() ? text : text + QLatin1Char('\n') + details);
+}
+
+void DesktopDialogs::messageWithDetails(const QString& text, const QString& details) {
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
+                  activeParent());
+  box.setTextFormat(Qt::PlainText);
+  box.setDetailedText(details);
+  box.exec();
+}
+
 int DesktopDialogs::confirm(const QString& text, const QString& detail, const QStringList& buttons) {
   QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::NoButton,
                   activeParent());

@@ -20,6 +20,9 @@ public:
   virtual ~Dialogs() = default;
 
   virtual void message(const QString& text) = 0;
+  // A message whose details (one line per item, however many) can be shown
+  // in a scrolling area of the box. By default the details follow the text.
+  virtual void messageWithDetails(const QString& text, const QString& details);
   // Returns the index of the chosen button, counted from 0. The first is the
   // default; of two or more, the last one cancels, and Escape or closing the
   // box chooses it.
@@ -66,6 +69,7 @@ public:
 class DesktopDialogs : public Dialogs {
 public:
   void message(const QString& text) override;
+  void messageWithDetails(const QString& text, const QString& details) override;
   int confirm(const QString& text, const QString& detail, const QStringList& buttons) override;
   int caution(const QString& title, const QString& text, const QStringList& buttons) override;
   QString openFile(const QString& title, const QString& filter) override;

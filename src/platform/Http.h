@@ -85,6 +85,9 @@ class Http {
   void setHttpVersion(Version v) { m_version = v; }
   void setPlainHttpAllowed(bool on) { m_plainHttp = on; }
   void setFollowRedirects(bool on) { m_followRedirects = on; }
+  // The path goes out as given, "." and ".." segments included: a signed
+  // address's signature covers the path exactly as it was signed.
+  void setPathAsIs(bool on) { m_pathAsIs = on; }
   // Overrides the installation's CA bundle; empty: the system's store.
   void setCaBundle(const QString& path) { m_caBundle = path; }
   // Signs the request with AWS Signature Version 4 for the region and
@@ -125,6 +128,7 @@ class Http {
   Version m_version = Version::Default;
   bool m_plainHttp = false;
   bool m_followRedirects = false;
+  bool m_pathAsIs = false;
   QString m_caBundle;
   QByteArray m_awsKeyId, m_awsSecret, m_awsSigV4;
   QByteArray m_awsService;

@@ -1,5 +1,6 @@
 #include "service/Requests.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -50,6 +51,10 @@ const RequestRow& requestRow(Request id) {
   throw std::logic_error("service request without a row");
 }
 
+qint64 uploadAnswerLimit(qint64 files) {
+  return ServiceRequest::kDefaultMaxAnswerBytes + std::max<qint64>(0, files) * kUploadAnswerBytesPerFile;
+}
+
 ServiceRequest serviceRequest(Request id, const nlohmann::ordered_json& body, const CallOptions& options) {
   const RequestRow& row = requestRow(id);
   ServiceRequest request;
@@ -67,6 +72,10 @@ ServiceRequest serviceRequest(Request id, const nlohmann::ordered_json& body, co
   // A page of cards with their records can be large; every other answer is small.
   request.maxAnswerBytes =
       id == Request::ImageSearch ? kMaxSearchAnswerBytes : ServiceRequest::kDefaultMaxAnswerBytes;
+  if (id == Request::Upload) {
+    const auto files = body.find("ImageKeys");
+    request.maxAnswerBytes = uploadAnswerLimit(files != body.end() && files->is_array() ? qint64(files->size()) : 0);
+  }
   return request;
 }
 

@@ -48,6 +48,11 @@ const RequestRow& requestRow(Request id);
 // The largest answer read from the image search; other answers stop at
 // ServiceRequest::kDefaultMaxAnswerBytes.
 constexpr qint64 kMaxSearchAnswerBytes = 64 * 1024 * 1024;
+// The upload's answer gives every file a signed storage address (1-2 KB with
+// a temporary security token, more for long names written as \u escapes),
+// so its limit grows by this much per file of the request.
+constexpr qint64 kUploadAnswerBytesPerFile = 16 * 1024;
+qint64 uploadAnswerLimit(qint64 files);
 
 struct CallOptions {
   int sessionTimeoutSeconds = 5;

@@ -1,5 +1,7 @@
 #include "upload/BatchList.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/ImageFiles.h"
+#include "platform/SafeOpen.h"
 
 namespace uploadform {
 
@@ -26,25 +29,26 @@ QString rowName(int row, const QString& name) {
 }
 }  // namespace
 
-QStringList batchLines(const QByteArray& bytes) {
-  QString text = QString::fromUtf8(bytes);
-  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-  QStringList lines;
-  QString current;
-  bool open = false;  // a line has begun that no line end has closed
-  for (int i = 0; i < text.size(); ++i) {
-    const QChar c = text.at(i);
-    if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-      lines << current;
-      current.clear();
-      open = false;
-      if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
-    } else {
-      current += c;
-      open = true;
-    }
+void forEachBatchLine(const QByteArray& bytes, const std::function<bool(QByteArrayView line)>& take) {
+  qsizetype start = bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+  const qsizetype size = bytes.size();
+  // CR and LF never occur inside a UTF-8 sequence: the lines are cut on the bytes.
+  for (qsizetype i = start; i < size; ++i) {
+    const char c = bytes.at(i);
+    if (c != '\r' && c != '\n') continue;
+    if (!take(QByteArrayView(bytes).sliced(start, i - start))) return;
+    if (c == '\r' && i + 1 < size && bytes.at(i + 1) == '\n') ++i;
+    start = i + 1;
   }
-  if (open) lines << current;
+  if (start < size) take(QByteArrayView(bytes).sliced(start));
+}
+
+QStringList batchLines(const QByteArray& bytes) {
+  QStringList lines;
+  forEachBatchLine(bytes, [&lines](QByteArrayView line) {
+    lines << QString::fromUtf8(line);
+    return true;
+  });
   return lines;
 }
 
@@ -223,27 +227,57 @@ BatchImport refused(const QString& message) {
 BatchImport importBatchList(const QString& listPath, bool isArt, const QString& companyName,
                             const ImportProgress& progress) {
   BatchImport out;
-  QFile file(listPath);
-  if (!file.open(QIODevice::ReadOnly))
-    return refused(QStringLiteral("The list file cannot be read: %1").arg(QFileInfo(listPath).fileName()));
+  const QString listName = QFileInfo(listPath).fileName();
+  // A pipe chosen as the list would hold the import until someone writes.
+  QString problem;
+  const int fd = safeopen::openRegular(listPath, &problem);
+  QFile file;
+  if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (fd >= 0) ::close(fd);
+    return refused(QStringLiteral("The list file cannot be read: %1").arg(listName));
+  }
   // The limits are checked on the bytes, before any text is made of them.
   if (file.size() > kMaxBatchListBytes)
-    return refused(QStringLiteral("The list file is larger than %1 MB: %2")
-                       .arg(kMaxBatchListBytes / (1024 * 1024))
-                       .arg(QFileInfo(listPath).fileName()));
+    return refused(
+        QStringLiteral("The list file is larger than %1 MB: %2").arg(kMaxBatchListBytes / (1024 * 1024)).arg(listName));
   const QByteArray bytes = file.read(kMaxBatchListBytes);
   file.close();
-  const int overlong = overlongBatchLine(bytes, kMaxBatchLineBytes);
+  // The rows are taken as the lines come, up to kMaxBatchRows: text is made
+  // of no line past them, so a list of millions of short rows costs no
+  // more than one of ten thousand.
+  QStringList lines;
+  int rows = 0, overlong = -1;
+  bool header = true;
+  forEachBatchLine(bytes, [&](QByteArrayView line) {
+    if (line.size() > kMaxBatchLineBytes) {
+      overlong = header ? 0 : rows + 1;
+      return false;
+    }
+    if (!header && !line.isEmpty()) {
+      if (rows == kMaxBatchRows) {
+        out.rowsLeftOut = true;
+        return false;
+      }
+      ++rows;
+    }
+    header = false;
+    lines << QString::fromUtf8(line);
+    return true;
+  });
   if (overlong >= 0)
     return refused((overlong == 0 ? QStringLiteral("The header line") : QStringLiteral("Row %1").arg(overlong)) +
                    QStringLiteral(": the line is longer than %1 KB").arg(kMaxBatchLineBytes / 1024));
-  const QStringList lines = batchLines(bytes);
   if (lines.isEmpty()) return out;
   if (!isBatchHeader(lines.first())) {
     out.outcome = BatchImport::Outcome::BadHeader;
+    out.rowsLeftOut = false;
     return out;
   }
-  const QDir folder = QFileInfo(listPath).absoluteDir();
+  // The folder is held open from here on: the rows' files are opened in it,
+  // here and at the upload, whatever its name leads to later.
+  const QString folderPath = QFileInfo(listPath).absolutePath();
+  const std::shared_ptr<safeopen::PinnedFolder> folder = safeopen::PinnedFolder::pin(folderPath, &problem);
+  if (!folder) return refused(problem);
   // The pictures are read together once the rows are known; a row refused
   // by its name still loses to a picture of an earlier row refused.
   QVector<ThumbnailJob> jobs;
@@ -258,23 +292,19 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
     const QString& name = cells.first();
     if (!isPlainFileName(name))
       return refuse(rowName(row, name) + QStringLiteral(": not the name of a file beside the list file"));
-    const QString path = folder.filePath(name);
-    QImage thumbnail;
-    const QFileInfo info(path);
-    // A link that leads nowhere now could lead anywhere at upload time.
-    if (info.isSymLink() && !info.exists())
-      return refuse(rowName(row, name) + QStringLiteral(": a link that leads nowhere"));
-    if (info.exists() && QFileInfo(info.canonicalFilePath()).absolutePath() != folder.canonicalPath()) {
-      // A link that leads out of the folder.
-      return refuse(rowName(row, name) + QStringLiteral(": not a file of the list's folder"));
-    }
-    if (info.exists()) jobs.append({int(out.rows.size()), path, rowName(row, name)});
+    // The upload's own rule, so that nothing is registered that it would not
+    // send: no link, no pipe or device, one name, the person's own file.
+    const QString why = folder->fileProblem(name);
+    const bool missing = why == QLatin1String("the file was not found");
+    if (!why.isEmpty() && !missing) return refuse(rowName(row, name) + QStringLiteral(": ") + why);
+    if (!missing) jobs.append({int(out.rows.size()), QDir(folderPath).filePath(name), rowName(row, name)});
     out.rows << cells;
-    out.thumbnails << thumbnail;
+    out.thumbnails << QImage();
   }
   const ThumbnailFailure failure = readThumbnails(jobs, out.thumbnails, progress);
   if (failure.job >= 0) return refused(failure.message);
   out.outcome = out.rows.isEmpty() ? BatchImport::Outcome::HeaderOnly : BatchImport::Outcome::Rows;
+  out.folder = folder;
   return out;
 }
 

@@ -6,6 +6,9 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
+
+#include "platform/SafeOpen.h"
 
 // The batch list file: semicolon-separated UTF-8 text, a header line whose
 // last field is "Limited Edition", then one artwork per line naming a picture
@@ -18,11 +21,16 @@ constexpr int kThumbnailSide = 50;
 // The lines of the file's text: UTF-8 (a byte-order mark skipped), lines
 // ending at CR LF, LF or CR. A line end at the very end makes no empty line.
 QStringList batchLines(const QByteArray& bytes);
+// The same lines as bytes, handed to `take` in order until it returns false.
+void forEachBatchLine(const QByteArray& bytes, const std::function<bool(QByteArrayView line)>& take);
 
 // The limits of a list file, far above any list a person makes (1,000 rows
 // are uploaded at most): a refused list is never shown.
 constexpr qint64 kMaxBatchListBytes = 64 * 1024 * 1024;
 constexpr int kMaxBatchLineBytes = 64 * 1024;
+// The rows read of a list: ten times what one upload takes. The rest of a
+// longer list is not read, and the person is told.
+constexpr int kMaxBatchRows = 10000;
 
 // The first line of the file's bytes longer than maxBytes (its line end not
 // counted): 0 for the header, n for the n-th artwork row (blank lines are no
@@ -53,6 +61,9 @@ struct BatchImport {
   QVector<QStringList> rows;   // eight cells each
   QVector<QImage> thumbnails;  // by row; null where the picture is missing
   QString message;             // why a list was refused, naming the row
+  bool rowsLeftOut = false;    // the list had more than kMaxBatchRows rows
+  // The list's folder, held open: the rows' files are opened in it.
+  std::shared_ptr<safeopen::PinnedFolder> folder;
   bool headerMatched() const { return outcome == Outcome::HeaderOnly || outcome == Outcome::Rows; }
 };
 
@@ -62,10 +73,12 @@ using ImportProgress = std::function<void(int done, int total)>;
 
 // Reads a list file and the pictures it names from the list's own folder. A
 // header that does not match, a row naming something other than a plain file
-// name, a link that leads nowhere or out of the folder, a picture that is
-// not a readable JPEG or TIFF, a file over kMaxBatchListBytes or a line over
-// kMaxBatchLineBytes refuses the whole list: no row of it is kept. A missing
-// picture only leaves its row without a thumbnail.
+// name, a row whose file the upload would refuse (a link, a pipe or anything
+// but a regular file, a file with more than one link or of another owner), a
+// picture that is not a readable JPEG or TIFF, a file over kMaxBatchListBytes
+// or a line over kMaxBatchLineBytes refuses the whole list: no row of it is
+// kept. A missing picture only leaves its row without a thumbnail. Rows past
+// kMaxBatchRows are not read (rowsLeftOut).
 BatchImport importBatchList(const QString& listPath, bool isArt, const QString& companyName,
                             const ImportProgress& progress = {});
 

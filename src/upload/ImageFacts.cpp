@@ -4,56 +4,69 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
-#include <mutex>
+#include <QPluginLoader>
 
 #include "platform/ImageFiles.h"
 #include "platform/NumberText.h"
+#include "platform/SafeOpen.h"
+#include "upload/ImageMetadataReader.h"
 
 namespace uploadform {
 
 namespace {
-using MagickFacts = bool (*)(const QByteArray*, const char*, ImageFacts*, QString*);
-
-// GraphicsMagick lives in a module of its own, opened on first use: beside
-// the program, else where the build made it.
-MagickFacts magickFacts(QString* error) {
-  static MagickFacts function = nullptr;
-  static QString failure;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    QStringList places;
-    if (QCoreApplication::instance())
-      places << QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libtessivo_magick.so"));
-#ifdef TESSIVO_MAGICK_MODULE
-    places << QStringLiteral(TESSIVO_MAGICK_MODULE);
-#endif
-    for (const QString& place : places) {
-      if (!QFileInfo::exists(place)) continue;
-      auto* library = new QLibrary(place);  // stays loaded for the rest of the run
-      function = reinterpret_cast<MagickFacts>(library->resolve("tessivoMagickFacts"));
-      if (function) return;
-      failure = library->errorString();
-    }
-    if (failure.isEmpty()) failure = QStringLiteral("the picture metadata module is missing");
-  });
-  if (!function && error) *error = failure;
-  return function;
-}
+const QString kModuleFile = QStringLiteral("libtessivo_magick.so");
 }  // namespace
 
-ImageFacts readImageFacts(const QString& path) {
+QStringList metadataModuleFolders(const QString& programFolder) {
+  return {programFolder, QDir::cleanPath(programFolder + QStringLiteral("/../lib/tessivo"))};
+}
+
+MetadataModule loadMetadataModule(const QStringList& folders) {
+  MetadataModule module;
+  for (const QString& folder : folders) {
+    const QString place = QDir(folder).filePath(kModuleFile);
+    if (!QFileInfo::exists(place)) continue;
+    // Stays loaded for the rest of the run. The loader refuses a plugin of
+    // another Qt version or build key before any of its code runs.
+    auto* loader = new QPluginLoader(place);
+    if (auto* reader = qobject_cast<ImageMetadataReader*>(loader->instance())) {
+      module.reader = reader;
+      return module;
+    }
+    module.error = loader->errorString();
+    if (module.error.isEmpty() || module.error == QLatin1String("Unknown error"))
+      module.error = QStringLiteral("the picture metadata module cannot be used");
+    delete loader;
+  }
+  if (module.error.isEmpty()) module.error = QStringLiteral("the picture metadata module is missing");
+  return module;
+}
+
+const MetadataModule& metadataModule() {
+  static const MetadataModule module = [] {
+    const QString program =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    return program.isEmpty() ? MetadataModule{nullptr, QStringLiteral("the picture metadata module is missing")}
+                             : loadMetadataModule(metadataModuleFolders(program));
+  }();
+  return module;
+}
+
+ImageFacts readImageFacts(const QString& path, const MetadataModule& module) {
   ImageFacts facts;
   const QString name = QFileInfo(path).fileName();
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    facts.error = QStringLiteral("%1 cannot be read").arg(name);
+  // A pipe or a device chosen in the dialog is no picture, and must not
+  // hold the reading up until someone writes into it.
+  QString problem;
+  const int fd = safeopen::openRegular(path, &problem);
+  if (fd < 0) {
+    facts.error = QStringLiteral("%1 cannot be read: %2").arg(name, problem);
     return facts;
   }
-  const QByteArray bytes = file.readAll();
-  file.close();
+  QFile file;
+  file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
   const char* magick = nullptr;
-  switch (ImageFiles::sniff(bytes.left(16))) {
+  switch (ImageFiles::sniff(file.read(16))) {
     case ImageFiles::Format::Jpeg:
       magick = "JPEG";
       break;
@@ -67,15 +80,25 @@ ImageFacts readImageFacts(const QString& path) {
       facts.error = QStringLiteral("%1 is not a JPEG, TIFF or PNG picture").arg(name);
       return facts;
   }
+  if (!module.reader) {
+    facts.detailsUnavailable = true;
+    facts.error = QStringLiteral("Picture details are unavailable: %1").arg(module.error);
+    return facts;
+  }
+  // The module reads the opened file itself, only the parts the facts are
+  // in: never the whole of a picture that may be gigabytes.
   QString why;
-  const MagickFacts read = magickFacts(&why);
-  if (read && read(&bytes, magick, &facts, &why)) {
+  if (module.reader->readFacts(safeopen::openedFileName(fd), magick, &facts, &why)) {
     facts.ok = true;
     return facts;
   }
   facts = ImageFacts();
   facts.error = QStringLiteral("%1 cannot be read: %2").arg(name, why);
   return facts;
+}
+
+ImageFacts readImageFacts(const QString& path) {
+  return readImageFacts(path, metadataModule());
 }
 
 MetadataCaptions metadataCaptions(const ImageFacts& facts) {

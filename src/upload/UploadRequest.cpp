@@ -126,18 +126,8 @@ QStringList translatedTags(const QString& translated, const QString& code) {
   text.replace(QStringLiteral(", "), QStringLiteral(","));
   if (code.compare(QLatin1String("de"), Qt::CaseInsensitive) == 0) text.remove(QLatin1Char('\\'));
   QStringList pieces = text.split(QLatin1Char(','));
-  if (pieces.size() > kMaxTranslatedTags) pieces.erase(pieces.begin() + kMaxTranslatedTags, pieces.end());
-  for (QString& piece : pieces) piece = jsonparse::cut(piece, kMaxTranslatedTagChars).toLower();
+  for (QString& piece : pieces) piece = piece.toLower();
   return pieces;
-}
-
-bool translatedTagsCut(const QString& translated) {
-  QString text = translated;
-  text.replace(QStringLiteral(", "), QStringLiteral(","));
-  if (text.count(QLatin1Char(',')) >= kMaxTranslatedTags) return true;
-  for (const QStringView piece : QStringView(text).split(QLatin1Char(',')))
-    if (piece.size() > kMaxTranslatedTagChars) return true;
-  return false;
 }
 
 QStringList addTagLists(ojson& entry, const TagInput& input, const TranslateFn& translate, const LogFn& log) {
@@ -159,11 +149,6 @@ QStringList addTagLists(ojson& entry, const TagInput& input, const TranslateFn& 
     QStringList tags;
     if (result.failure.isEmpty()) {
       tags = translatedTags(result.text, code);
-      if (translatedTagsCut(result.text))
-        logLine(log, QStringLiteral("Translation to %1 cut to %2 keywords of %3 characters")
-                         .arg(code)
-                         .arg(kMaxTranslatedTags)
-                         .arg(kMaxTranslatedTagChars));
     } else {
       // Keywords of another language would be catalogued as this language's.
       logLine(log, QStringLiteral("Translation to %1 failed: %2; no %1 keywords").arg(code, result.failure));
@@ -220,23 +205,27 @@ QString answerForLog(const ojson& answer) {
   return QString::fromStdString(copy.dump());
 }
 
-QString summary(const QVector<FileOutcome>& outcomes, const QStringList& untranslated) {
+Summary summary(const QVector<FileOutcome>& outcomes, const QStringList& untranslated) {
   const auto sent =
       std::count_if(outcomes.begin(), outcomes.end(), [](const FileOutcome& o) { return o.sent; });
-  QString text = QStringLiteral("%1 of %2 files were uploaded.").arg(sent).arg(outcomes.size());
-  if (sent < outcomes.size()) {
-    text += QStringLiteral("\nNot uploaded:");
-    for (const FileOutcome& o : outcomes)
-      if (!o.sent) text += QStringLiteral("\n%1: %2").arg(o.name, o.reason);
-  }
+  Summary out;
+  out.text = QStringLiteral("%1 of %2 files were uploaded.").arg(sent).arg(outcomes.size());
   QStringList codes;
   for (const TagLanguage& language : tagLanguages()) {
     const QString code = QString::fromLatin1(language.code);
     if (untranslated.contains(code, Qt::CaseInsensitive)) codes << code;
   }
   if (!codes.isEmpty())
-    text += QStringLiteral("\nKeywords were not translated into: %1.").arg(codes.join(QStringLiteral(", ")));
-  return text;
+    out.text += QStringLiteral("\nKeywords were not translated into: %1.").arg(codes.join(QStringLiteral(", ")));
+  if (sent < outcomes.size()) {
+    out.details = QStringLiteral("Not uploaded:");
+    for (const FileOutcome& o : outcomes) {
+      if (o.sent) continue;
+      const bool named = o.reason.startsWith(o.name + QLatin1Char(' '));
+      out.details += QLatin1Char('\n') + (named ? o.reason : o.name + QStringLiteral(": ") + o.reason);
+    }
+  }
+  return out;
 }
 
 }  // namespace uploadrequest

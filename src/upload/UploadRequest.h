@@ -69,14 +69,9 @@ QStringList sourceTags(const QString& tagText);
 // by commas), as they are: not lower-cased.
 QStringList colourWords(const QString& colourKeywords);
 // A translation: ", " becomes ",", cut at commas, lower case; no piece for
-// the empty text. German lists lose every backslash. At most
-// kMaxTranslatedTags pieces of kMaxTranslatedTagChars characters: a
-// translation is a keyword list, and the service catalogues no more.
-constexpr int kMaxTranslatedTags = 100;
-constexpr int kMaxTranslatedTagChars = 100;
+// the empty text. German lists lose every backslash. Every keyword of the
+// translation is kept, however many the person typed.
 QStringList translatedTags(const QString& translated, const QString& code);
-// Whether translatedTags leaves anything of this translation out.
-bool translatedTagsCut(const QString& translated);
 
 // One translation: the text in the target language, or a failure line.
 struct Translation {
@@ -132,11 +127,17 @@ struct FileOutcome {
   bool sent = false;
   QString reason;  // why it was not sent
 };
-// "2 of 3 files were uploaded." and, when some failed, one line per failure;
-// then, when keywords of some languages could not be translated (codes as
-// addTagLists gives them, any order, repeats allowed), "Keywords were not
-// translated into: de, nl." with each code once, in the order of
-// translation.
-QString summary(const QVector<FileOutcome>& outcomes, const QStringList& untranslated = {});
+// The closing report: a short text ("2 of 3 files were uploaded." and, when
+// keywords of some languages could not be translated (codes as addTagLists
+// gives them, any order, repeats allowed), "Keywords were not translated
+// into: de, nl." with each code once, in the order of translation), and
+// the details, one line per file not sent ("Not uploaded:" first), which
+// can be a thousand lines long. A reason that names its file already is
+// not preceded by the name again.
+struct Summary {
+  QString text;
+  QString details;  // empty when every file was sent
+};
+Summary summary(const QVector<FileOutcome>& outcomes, const QStringList& untranslated = {});
 
 }  // namespace uploadrequest

@@ -16,6 +16,7 @@
 #include "platform/Http.h"
 #include "platform/ImageFiles.h"
 #include "platform/NumberText.h"
+#include "platform/SafeOpen.h"
 
 namespace {
 // libcurl's codes for the failures we detect ourselves.
@@ -108,19 +109,24 @@ UploadCURL::~UploadCURL() = default;
 
 QString uploadContentType(const QString& path) {
   // The kind by the first bytes; whether the rest holds a picture is the decoder's word.
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+  // A pipe is no picture, and opening it must not wait for a writer.
+  const int fd = safeopen::openRegular(path, nullptr);
+  QFile file;
+  if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (fd >= 0) ::close(fd);
+    return {};
+  }
   const ImageFiles::Format kind = ImageFiles::sniff(file.read(16));
   if (kind == ImageFiles::Format::Jpeg) return QStringLiteral("image/jpeg");
   if (kind == ImageFiles::Format::Tiff) return QStringLiteral("image/tiff");
   return {};
 }
 
-UploadFileCheck checkUploadFile(const QString& path) {
+UploadFileCheck checkUploadFile(const QString& path, const QString& fileName) {
   UploadFileCheck check;
   check.found = uploadContentType(path);
   if (check.found.isEmpty()) return check;
-  const QFileInfo info(path);
+  const QFileInfo info(fileName.isEmpty() ? path : fileName);
   const QString name = info.fileName(), suffix = info.suffix().toLower();
   const bool namedJpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
   const bool namedTiff = suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
@@ -143,49 +149,17 @@ UploadFileCheck checkUploadFile(const QString& path) {
 }
 
 bool UploadCURL::openStream(const QString& path) {
-  auto file = std::make_unique<QFile>(path);
-  if (!file->open(QIODevice::ReadOnly)) return false;
-  OptionInFileSize = file->size();
-  stream = std::move(file);
-  return true;
+  return openStream(safeopen::openRegular(path, nullptr), nullptr);
 }
 
-QString batchFileProblem(const QString& path, const QString& folder) {
-  const QFileInfo info(path);
-  if (info.isSymLink()) return QStringLiteral("the file is a link");
-  if (!info.exists()) return QStringLiteral("the file was not found");
-  if (!info.isFile()) return QStringLiteral("not a file");
-  const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
-  const QString canonicalFile = info.canonicalFilePath();
-  if (canonicalFolder.isEmpty() || canonicalFile.isEmpty() ||
-      QFileInfo(canonicalFile).absolutePath() != canonicalFolder)
-    return QStringLiteral("not a file of the list's folder");
-  return {};
-}
-
-bool UploadCURL::openStreamInFolder(const QString& path, const QString& folder, QString* why) {
-  const QString problem = batchFileProblem(path, folder);
-  if (!problem.isEmpty()) {
-    if (why) *why = problem;
-    return false;
-  }
-  // O_NOFOLLOW refuses a link put in the file's place since the check; no
-  // blocking on a pipe either. What was opened must itself be a plain file.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+bool UploadCURL::openStream(int fd, QString* why) {
   if (fd < 0) {
-    if (why)
-      *why =
-          errno == ELOOP ? QStringLiteral("the file is a link") : QStringLiteral("The file cannot be opened");
+    if (why && why->isEmpty()) *why = QStringLiteral("The file cannot be opened");
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    if (why) *why = QStringLiteral("not a file");
-    return false;
-  }
   auto file = std::make_unique<QFile>();
-  if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+  if (::fstat(fd, &st) != 0 || !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     if (why) *why = QStringLiteral("The file cannot be opened");
     return false;
@@ -253,6 +227,8 @@ qint64 UploadCURL::Perform() {
   Http http;
   http.setMethod("PUT");
   http.setUrl(OptionURL);
+  // An artist "." or ".." makes a key with a dot segment; the storage signed it as it stands.
+  http.setPathAsIs(true);
   http.setHeader("Content-Type", ContentType);
   http.setBodySource(
       OptionInFileSize,

@@ -13,11 +13,6 @@
 // empty for anything else (PNG included).
 QString uploadContentType(const QString& path);
 
-// Why a batch row's file may not be sent: empty when it is a regular file
-// (not a link) whose canonical folder is the list folder's canonical path.
-// Checked again at the opening, on the opened file itself.
-QString batchFileProblem(const QString& path, const QString& folder);
-
 // Whether a file can be sent, and with which type. The storage signed the
 // type the file's name implies, so that is the type sent; a picture whose
 // content is of the other kind, or that does not decode whole, is refused
@@ -27,7 +22,9 @@ struct UploadFileCheck {
   QString contentType;  // what the name implies (the content's type for other names)
   QString refusal;      // when not empty, the file is not sent and this says why
 };
-UploadFileCheck checkUploadFile(const QString& path);
+// fileName: the name the file goes by when `path` names an opened file
+// ("/proc/self/fd/7"); empty: the path's own.
+UploadFileCheck checkUploadFile(const QString& path, const QString& fileName = QString());
 
 class UploadCURL {
  public:
@@ -45,13 +42,13 @@ class UploadCURL {
   qint64 idleTimeoutMs = 60000;
   bool keepResponsive = true;  // let pending events run during the transfer
 
-  // Opens the file read-only and takes its length as the body size.
+  // Opens a regular file read-only (never waiting on a pipe) and takes its
+  // length as the body size.
   bool openStream(const QString& path);
-  // The same for a batch row's file, which must be a regular file of the
-  // list's folder: not a link (a link is never followed, also when one is
-  // put in its place between the check and the opening) and not anything
-  // but a plain file. False with the reason in *why otherwise.
-  bool openStreamInFolder(const QString& path, const QString& folder, QString* why);
+  // The same from a file already opened and checked (a batch row's file,
+  // opened in its pinned folder); the descriptor is taken over, also when
+  // false is returned (the reason in *why).
+  bool openStream(int fd, QString* why);
 
   // Runs the PUT. 0 when the storage took the file (a 2xx answer); 22 when
   // it answered with another status; else libcurl's code. Only https

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -119,7 +120,7 @@ void TestBatchLimitsJourney::linkThatLeadsNowhereIsRefusedAtImport() {
   boxes.enter();
   QVERIFY(journey::importBatchList(list));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }));
-  QCOMPARE(boxes.texts, QStringList{QStringLiteral("Row 2 (\"later.jpg\"): a link that leads nowhere")});
+  QCOMPARE(boxes.texts, QStringList{QStringLiteral("Row 2 (\"later.jpg\"): the file is a link")});
   QCOMPARE(w.Listbox_tags->RowCount(), 0);
   // The link now leads out: still nothing that Process List could send.
   QVERIFY(QFile::copy(m_outside.filePath("secret.jpg"), target));
@@ -146,15 +147,16 @@ void TestBatchLimitsJourney::fileSwappedForALinkIsNotSent() {
 
   QVERIFY(QFile::remove(swapped));
   QVERIFY(QFile::link(m_outside.filePath("secret.jpg"), swapped));
+  QString details;  // the summary's per-file lines
+  boxes.act([&](QWidget* dialog) {
+    if (auto* m = qobject_cast<QMessageBox*>(dialog)) details = m->detailedText();
+  });
   boxes.enter();  // the upload's summary
   QVERIFY(journey::click("PushButton_processTags"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }, 20000));
   QCOMPARE(m_fake.requests(kUpload).size(), 1);
-  QCOMPARE(boxes.texts.size(), 1);
-  QVERIFY2(boxes.texts[0].startsWith(QStringLiteral("1 of 2 files were uploaded.")),
-           qPrintable(boxes.texts[0]));
-  QVERIFY2(boxes.texts[0].contains(QStringLiteral("swap.jpg: the file is a link")),
-           qPrintable(boxes.texts[0]));
+  QCOMPARE(boxes.texts, QStringList{QStringLiteral("1 of 2 files were uploaded.")});
+  QCOMPARE(details, QStringLiteral("Not uploaded:\nswap.jpg: the file is a link"));
   // One file arrived, the harbour's own bytes: nothing of the outside file.
   QCOMPARE(storagePuts(), 1);
   QString key;

@@ -2,6 +2,7 @@
 // recursive walk, and a probe answer whose header lines arrive byte by byte.
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 #include "app/App.h"
@@ -138,6 +139,58 @@ class TestHardening : public QObject {
       QVERIFY2(log.last().startsWith("Answer of " + path + " larger than"),
                qPrintable(log.join(QLatin1Char(10))));
     }
+  }
+
+  // The upload's answer grows with the files: a thousand signed addresses
+  // with a temporary security token, or with 80-character CJK names, came to
+  // more than 1 MB after the service had registered every artwork.
+  void uploadAnswerFollowsTheFiles_data() {
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("answered");  // entries in the answer
+    QTest::addColumn<int>("tokenBytes");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("taken");
+    const QString cjk = QString(80, QChar(0x6D77));  // 海
+    QTest::newRow("one file") << 1 << 1 << 1200 << "dunes.jpg" << true;
+    QTest::newRow("1,000 files, 2 KB addresses") << 1000 << 1000 << 1400 << "dunes-0000.jpg" << true;
+    QTest::newRow("1,000 files, CJK names") << 1000 << 1000 << 900 << cjk + ".jpg" << true;
+    QTest::newRow("1,000 entries for one file") << 1 << 1000 << 1400 << "dunes.jpg" << false;
+  }
+  void uploadAnswerFollowsTheFiles() {
+    QFETCH(int, files);
+    QFETCH(int, answered);
+    QFETCH(int, tokenBytes);
+    QFETCH(QString, name);
+    QFETCH(bool, taken);
+    // As a storage signs: the key percent-encoded in the path, a session
+    // token in the query; the names as \u escapes in the JSON.
+    const QString token = QString(tokenBytes, QLatin1Char('A')) + QStringLiteral("%2F%2B%3D");
+    nlohmann::ordered_json answer = {{"Count", answered}, {"ImageKeys", nlohmann::ordered_json::array()}};
+    qint64 longestUrl = 0;
+    for (int i = 0; i < answered; ++i) {
+      const QString key = QStringLiteral("Ann/%1-%2").arg(i).arg(name);
+      const QString url =
+          QStringLiteral("https://tessivo-vault.s3.eu-central-1.amazonaws.com/1/") +
+          QString::fromLatin1(QUrl::toPercentEncoding(key, "/")) +
+          QStringLiteral("?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=ASIAZ7EXAMPLE4KEYID%2F20261218%2F"
+                         "eu-central-1%2Fs3%2Faws4_request&X-Amz-Date=20261218T031500Z&X-Amz-Expires=3600"
+                         "&X-Amz-SignedHeaders=content-type%3Bhost&X-Amz-Security-Token=") +
+          token + QStringLiteral("&X-Amz-Signature=") + QString(64, QLatin1Char('f'));
+      longestUrl = std::max<qint64>(longestUrl, url.size());
+      answer["ImageKeys"].push_back({{"ImageKey", key.toStdString()}, {"URL", url.toStdString()}, {"Existing", false}});
+    }
+    QVERIFY(longestUrl >= 1024 && longestUrl <= 2048);
+    const QByteArray text = QByteArray::fromStdString(answer.dump(-1, ' ', true));
+    // Past the 1 MB that every other answer is held to.
+    if (answered == 1000) QVERIFY(text.size() > ServiceRequest::kDefaultMaxAnswerBytes);
+    m_fake.setAnswer("/core/vault/upload", 200, text, "application/json");
+    std::vector<nlohmann::ordered_json> entries(size_t(files), {{"ImageKey", "Ann/" + name.toStdString()}});
+    QStringList log;
+    const ServiceAnswer a = callService(Request::Upload, uploadrequest::requestBody(m_fake.apiKey(), entries),
+                                        [&](const QString& line) { log << line; });
+    QCOMPARE(a.accepted(), taken);
+    QCOMPARE(a.tooLarge, !taken);
+    if (taken) QCOMPARE(a.text.toUtf8(), text);
   }
 
   // The limit: an answer of 64 levels is read, one of 65 is not.

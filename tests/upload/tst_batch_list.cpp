@@ -1,9 +1,13 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 // The batch list file: lines, fields, header, rows, refused names and
 // pictures, thumbnails.
 #include <QtTest>
 
 #include "platform/ImageFiles.h"
 #include "support/CameraJpeg.h"
+#include "support/PipeReleaser.h"
 #include "support/TestEnv.h"
 #include "upload/BatchList.h"
 
@@ -29,6 +33,7 @@ class TestBatchList : public QObject {
   Q_OBJECT
   QTemporaryDir m_dir;
   QTemporaryDir m_outside;
+  std::unique_ptr<PipeReleaser> m_pipeReleaser;  // a fault fails the row instead of hanging
 
   QString listFile(const QByteArray& bytes) {
     static int n = 0;
@@ -49,6 +54,11 @@ class TestBatchList : public QObject {
     QVERIFY(QFile::link(m_outside.filePath("secret.jpg"), m_dir.filePath("link.jpg")));
     QVERIFY(QFile::link(m_outside.filePath("later.jpg"), m_dir.filePath("dangling.jpg")));
     QVERIFY(QFile::link(m_dir.filePath("a.jpg"), m_dir.filePath("inner-link.jpg")));
+    QCOMPARE(::mkfifo(QFile::encodeName(m_dir.filePath("pipe.jpg")).constData(), 0600), 0);
+    m_pipeReleaser = std::make_unique<PipeReleaser>(m_dir.filePath("pipe.jpg"));
+    QCOMPARE(::link(QFile::encodeName(m_outside.filePath("secret.jpg")).constData(),
+                    QFile::encodeName(m_dir.filePath("hard.jpg")).constData()),
+             0);
     // A camera's file: a green picture whose EXIF preview is blue.
     writeBytes(m_dir.filePath("camera.jpg"),
                camerajpeg::withExifPreview(camerajpeg::encode(picture(1800, 1200, qRgb(30, 200, 30)), 90),
@@ -204,11 +214,23 @@ class TestBatchList : public QObject {
                                    << "Row 1 (\"/etc/hostname\")";
     QTest::newRow("link out of the folder") << kHeader + "\nlink.jpg;x\n"
                                             << int(O::Refused) << 0 << ""
-                                            << "Row 1 (\"link.jpg\")";
+                                            << "Row 1 (\"link.jpg\"): the file is a link";
     // Pointed at an outside file after the import, it would be uploaded.
     QTest::newRow("link that leads nowhere") << kHeader + "\na.jpg\ndangling.jpg;x\n"
                                              << int(O::Refused) << 0 << ""
-                                             << "Row 2 (\"dangling.jpg\"): a link that leads nowhere";
+                                             << "Row 2 (\"dangling.jpg\"): the file is a link";
+    // The upload refuses a link to a file of the folder too: it is not
+    // registered with the service only to be refused at its transfer.
+    QTest::newRow("link inside the folder") << kHeader + "\na.jpg\ninner-link.jpg;x\n"
+                                            << int(O::Refused) << 0 << ""
+                                            << "Row 2 (\"inner-link.jpg\"): the file is a link";
+    // A named pipe held the import until something was written into it.
+    QTest::newRow("named pipe") << kHeader + "\na.jpg\npipe.jpg;x\n"
+                                << int(O::Refused) << 0 << ""
+                                << "Row 2 (\"pipe.jpg\"): not a file";
+    QTest::newRow("hard link to an outside file") << kHeader + "\na.jpg\nhard.jpg;x\n"
+                                                  << int(O::Refused) << 0 << ""
+                                                  << "Row 2 (\"hard.jpg\"): the file has more than one link";
     // Rows are refused in their order: a picture refused earlier wins over
     // a name refused later.
     QTest::newRow("broken picture before a bad name") << kHeader + "\nbroken.jpg\n../a.jpg;x\n"
@@ -267,11 +289,29 @@ class TestBatchList : public QObject {
     QTEST(overlongBatchLine(bytes, 5), "row");
   }
 
-  // A link to a file of the list's own folder is still a link: it is taken
-  // at import only when its target is a file of the folder.
-  void linkInsideTheFolder() {
-    const BatchImport r = importBatchList(listFile(kHeader + "\ninner-link.jpg;x\n"), false, QString());
+  // A list of millions of short rows (65 MB, under the size limit) took
+  // 3.8 GB: rows past the limit are not read, and the import says so.
+  void rowsPastTheLimitAreNotRead_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<bool>("leftOut");
+    QTest::newRow("at the limit") << kMaxBatchRows << kMaxBatchRows << false;
+    QTest::newRow("one past") << kMaxBatchRows + 1 << kMaxBatchRows << true;
+    QTest::newRow("4.7 million") << 4700000 << kMaxBatchRows << true;
+  }
+  void rowsPastTheLimitAreNotRead() {
+    QFETCH(int, rows);
+    QFETCH(int, kept);
+    QFETCH(bool, leftOut);
+    QByteArray bytes = kHeader + "\n";
+    bytes.reserve(bytes.size() + qsizetype(rows) * 8);
+    for (int i = 0; i < rows; ++i) bytes += "n" + QByteArray::number(i % 1000000).rightJustified(6, '0') + "\n";
+    QVERIFY(bytes.size() < kMaxBatchListBytes);
+    const BatchImport r = importBatchList(listFile(bytes), false, QString());
     QCOMPARE(int(r.outcome), int(BatchImport::Outcome::Rows));
+    QCOMPARE(int(r.rows.size()), kept);
+    QCOMPARE(r.rowsLeftOut, leftOut);
+    QCOMPARE(r.rows.last().first(), QString("n%1").arg((kept - 1) % 1000000, 6, 10, QLatin1Char('0')));
   }
 
   void importedThumbnailsAndCells() {

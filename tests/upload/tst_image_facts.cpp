@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 // Facts of local image files built here: size, resolution, colour space, the
 // artist and description they carry, and the captions and log lines of the
 // metadata check.
@@ -8,6 +10,7 @@
 #include <QtTest>
 
 #include "platform/ImageFiles.h"
+#include "support/PipeReleaser.h"
 #include "support/TestEnv.h"
 #include "upload/ImageFacts.h"
 
@@ -25,9 +28,11 @@ QByteArray exifSegment(const QByteArray& artist, const QByteArray& description, 
   QByteArray rational(8, 0);
   qToLittleEndian<quint32>(num, rational.data());
   qToLittleEndian<quint32>(den, rational.data() + 4);
-  const QList<Entry> entries = {{0x010E, 2, quint32(description.size() + 1), description + '\0'},
-                                {0x011A, 5, 1, rational},
-                                {0x013B, 2, quint32(artist.size() + 1), artist + '\0'}};
+  // An empty text is left out of the block, as a camera leaves out what it lacks.
+  QList<Entry> entries;
+  if (!description.isEmpty()) entries.append({0x010E, 2, quint32(description.size() + 1), description + '\0'});
+  entries.append({0x011A, 5, 1, rational});
+  if (!artist.isEmpty()) entries.append({0x013B, 2, quint32(artist.size() + 1), artist + '\0'});
   QByteArray tiff("II*\0", 4);
   tiff += QByteArray("\x08\0\0\0", 4);
   const int dataStart = 8 + 2 + int(entries.size()) * 12 + 4;
@@ -115,6 +120,10 @@ class TestImageFacts : public QObject {
     Magick::InitializeMagick(nullptr);
     QVERIFY(writeJpegWithExif(m_dir.filePath("exif.jpg"), picture(600, 400),
                               exifSegment("Ann Vermeer", "Harbour at dusk", 300, 1)));
+    QVERIFY(writeJpegWithExif(m_dir.filePath("artist-only.jpg"), picture(60, 40),
+                              exifSegment("Ann Vermeer", "", 300, 1)));
+    QVERIFY(writeJpegWithExif(m_dir.filePath("description-only.jpg"), picture(60, 40),
+                              exifSegment("", "Harbour at dusk", 300, 1)));
     QVERIFY(writeJpegWithExif(m_dir.filePath("unknownres.jpg"), picture(60, 40),
                               exifSegment("A", "D", 72000, 1000)));
     QVERIFY(ImageFiles::writeJpeg(picture(64, 48), m_dir.filePath("plain.jpg"), 90).ok());
@@ -184,6 +193,15 @@ class TestImageFacts : public QObject {
                                     << "Harbour at dusk"
                                     << QStringList{"Reading Tags", "Artist=Ann Vermeer",
                                                    "Title=Harbour at dusk"};
+    // A value the file lacks is "undefined", also beside one it has.
+    QTest::newRow("JPEG with the artist only")
+        << "artist-only.jpg"
+        << "Ann Vermeer"
+        << "undefined" << QStringList{"Reading Tags", "Artist=Ann Vermeer", "Title="};
+    QTest::newRow("JPEG with the description only")
+        << "description-only.jpg"
+        << "undefined"
+        << "Harbour at dusk" << QStringList{"Reading Tags", "Artist=", "Title=Harbour at dusk"};
     QTest::newRow("JPEG without") << "plain.jpg"
                                   << "undefined"
                                   << "undefined" << QStringList{"Reading Tags", "Artist=", "Title="};
@@ -206,6 +224,55 @@ class TestImageFacts : public QObject {
     QCOMPARE(c.artist, artist);
     QCOMPARE(c.description, description);
     QCOMPARE(c.logLines, log);
+  }
+
+  // The metadata module is a plugin found beside the program (or in an
+  // installation's lib/tessivo), never at a path of the build.
+  void moduleFolders() {
+    QCOMPARE(metadataModuleFolders("/opt/tessivo/bin"), (QStringList{"/opt/tessivo/bin", "/opt/tessivo/lib/tessivo"}));
+  }
+  void moduleLoading_data() {
+    QTest::addColumn<QString>("folder");  // "program", "empty" or "bogus"
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("beside the program") << "program" << true << "";
+    QTest::newRow("missing") << "empty" << false << "the picture metadata module is missing";
+    QTest::newRow("not a plugin") << "bogus" << false << "";
+  }
+  void moduleLoading() {
+    QFETCH(QString, folder);
+    QFETCH(bool, loaded);
+    QFETCH(QString, error);
+    QTemporaryDir other;
+    QString place = other.path();
+    if (folder == "program") place = QCoreApplication::applicationDirPath();
+    if (folder == "bogus") {
+      QFile f(other.filePath("libtessivo_magick.so"));
+      QVERIFY(f.open(QIODevice::WriteOnly) && f.write("not a library") > 0);
+    }
+    const MetadataModule module = loadMetadataModule({place});
+    QCOMPARE(module.reader != nullptr, loaded);
+    if (!error.isEmpty()) QCOMPARE(module.error, error);
+    if (!loaded) QVERIFY(!module.error.isEmpty());
+  }
+  // Without the module the picture is not "unreadable": its details are
+  // unavailable, and nothing names a folder of the build.
+  void missingModuleSaysDetailsAreUnavailable() {
+    const MetadataModule none = loadMetadataModule({m_dir.path()});
+    const ImageFacts f = readImageFacts(m_dir.filePath("exif.jpg"), none);
+    QVERIFY(!f.ok);
+    QVERIFY(f.detailsUnavailable);
+    QCOMPARE(f.error, QStringLiteral("Picture details are unavailable: the picture metadata module is missing"));
+  }
+  // A pipe chosen for the check is refused at once, never waited on.
+  void pipeIsNoPicture() {
+    const QString pipe = m_dir.filePath("pipe.jpg");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const PipeReleaser releaser(pipe);
+    const ImageFacts f = readImageFacts(pipe);
+    QCOMPARE(releaser.released(), 0);
+    QVERIFY(!f.ok);
+    QCOMPARE(f.error, QStringLiteral("pipe.jpg cannot be read: not a file"));
   }
 
   // Only JPEG, TIFF and PNG content is read, whatever the name says; no

@@ -515,9 +515,11 @@ class TestUploadForm : public QObject {
     resetForm(true);
     setMode(2);
     m_w->PushButton_processTags->setEnabled(false);
+    m_w->Label_uc->setText("4 - 4");  // the counter of the last upload
     importList(kHeader +
                "art0.jpg;One;Abstract;Anyone;Red,SEA;12,5;2;\nmissing.jpg;Two;Abstract\n"
                "art1.jpg;Three\n");
+    QCOMPARE(m_w->Label_uc->text(), QString());
     Listbox& list = *m_w->Listbox_tags;
     QCOMPARE(list.RowCount(), 3);
     QCOMPARE(list.Cell(0, 3), QStringLiteral("Studio Nord"));

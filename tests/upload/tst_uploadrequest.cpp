@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,6 +7,7 @@
 #include <QTest>
 
 #include "platform/ImageFiles.h"
+#include "platform/SafeOpen.h"
 #include "support/TestEnv.h"
 #include "upload/UploadRequest.h"
 #include "upload/UploadTransfer.h"
@@ -347,26 +349,42 @@ class TestUploadRequest : public QObject {
                             "\"More\":{\"URL\":\"\"}}]}"));
   }
 
+  // A short text, and the files not sent as lines of the details: a
+  // thousand of them made a box taller than any screen.
   void report_data() {
     QTest::addColumn<QStringList>("files");  // "name|sent|reason"
     QTest::addColumn<QString>("text");
-    QTest::newRow("all sent") << QStringList{"a.jpg|1|", "b.jpg|1|"} << "2 of 2 files were uploaded.";
+    QTest::addColumn<QString>("details");
+    QTest::newRow("all sent") << QStringList{"a.jpg|1|", "b.jpg|1|"} << "2 of 2 files were uploaded." << "";
     QTest::newRow("one refused")
         << QStringList{"a.jpg|1|", "b.jpg|0|The requested URL returned error: 403", "c.jpg|1|"}
-        << "2 of 3 files were uploaded.\nNot uploaded:\nb.jpg: The requested URL returned error: 403";
-    QTest::newRow("none") << QStringList{"a.png|0|not a JPEG or TIFF picture"}
-                          << "0 of 1 files were uploaded.\nNot uploaded:\na.png: not a JPEG or TIFF picture";
-    QTest::newRow("missing file")
-        << QStringList{"gone.jpg|0|the file was not found"}
-        << "0 of 1 files were uploaded.\nNot uploaded:\ngone.jpg: the file was not found";
+        << "2 of 3 files were uploaded." << "Not uploaded:\nb.jpg: The requested URL returned error: 403";
+    QTest::newRow("none") << QStringList{"a.png|0|not a JPEG or TIFF picture"} << "0 of 1 files were uploaded."
+                          << "Not uploaded:\na.png: not a JPEG or TIFF picture";
+    QTest::newRow("missing file") << QStringList{"gone.jpg|0|the file was not found"}
+                                  << "0 of 1 files were uploaded." << "Not uploaded:\ngone.jpg: the file was not found";
+    // A reason that names its file is not preceded by the name a second time.
+    QTest::newRow("reason naming the file")
+        << QStringList{"x.jpg|0|x.jpg cannot be read as a picture: JPEG: Premature end",
+                       "x|0|xx.jpg is a TIFF picture named .jpg"}
+        << "0 of 2 files were uploaded."
+        << "Not uploaded:\nx.jpg cannot be read as a picture: JPEG: Premature end\n"
+           "x: xx.jpg is a TIFF picture named .jpg";
     // Languages once each, in the order of translation, whatever order the files met them in.
     QTest::newRow("untranslated languages")
         << QStringList{"a.jpg|1|", "b.jpg|1|", "-es", "-nl", "-de", "-nl"}
-        << "2 of 2 files were uploaded.\nKeywords were not translated into: de, nl, es.";
+        << "2 of 2 files were uploaded.\nKeywords were not translated into: de, nl, es." << "";
     QTest::newRow("untranslated, a file refused")
         << QStringList{"a.jpg|0|The requested URL returned error: 403", "-de"}
-        << "0 of 1 files were uploaded.\nNot uploaded:\na.jpg: The requested URL returned error: 403\n"
-           "Keywords were not translated into: de.";
+        << "0 of 1 files were uploaded.\nKeywords were not translated into: de."
+        << "Not uploaded:\na.jpg: The requested URL returned error: 403";
+    QStringList thousand;
+    QString lines = "Not uploaded:";
+    for (int i = 0; i < 1000; ++i) {
+      thousand << QString("f%1.jpg|0|the file was not found").arg(i);
+      lines += QString("\nf%1.jpg: the file was not found").arg(i);
+    }
+    QTest::newRow("1,000 failed") << thousand << "0 of 1000 files were uploaded." << lines;
   }
   void report() {
     QFETCH(QStringList, files);
@@ -379,7 +397,9 @@ class TestUploadRequest : public QObject {
       }
       outcomes.append({f.section('|', 0, 0), f.section('|', 1, 1) == "1", f.section('|', 2)});
     }
-    QTEST(summary(outcomes, untranslated), "text");
+    const Summary report = summary(outcomes, untranslated);
+    QTEST(report.text, "text");
+    QTEST(report.details, "details");
   }
 
   void progressLines_data() {
@@ -435,27 +455,22 @@ class TestUploadRequest : public QObject {
   }
 
   // A batch row sends a plain file of its list's folder or nothing: links
-  // (inside, outside, dangling), pipes, folders and files elsewhere are
-  // refused, both by the check and by the opening itself.
+  // (inside, outside, dangling), pipes, folders, files elsewhere, files with
+  // a second name and other users' files are refused, by the opening itself
+  // in the folder pinned at the import.
   void batchFilesAtOpen_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("plain file") << "plain.jpg"
-                                << "";
-    QTest::newRow("link to a file of the folder") << "inner.jpg"
-                                                  << "the file is a link";
-    QTest::newRow("link out of the folder") << "outer.jpg"
-                                            << "the file is a link";
-    QTest::newRow("link that leads nowhere") << "dangling.jpg"
-                                             << "the file is a link";
-    QTest::newRow("pipe") << "pipe.jpg"
-                          << "not a file";
-    QTest::newRow("folder") << "folder.jpg"
-                            << "not a file";
-    QTest::newRow("missing") << "missing.jpg"
-                             << "the file was not found";
-    QTest::newRow("file of another folder") << "../outside/secret.jpg"
-                                            << "not a file of the list's folder";
+    QTest::newRow("plain file") << "plain.jpg" << "";
+    QTest::newRow("link to a file of the folder") << "inner.jpg" << "the file is a link";
+    QTest::newRow("link out of the folder") << "outer.jpg" << "the file is a link";
+    QTest::newRow("link that leads nowhere") << "dangling.jpg" << "the file is a link";
+    QTest::newRow("pipe") << "pipe.jpg" << "not a file";
+    QTest::newRow("folder") << "folder.jpg" << "not a file";
+    QTest::newRow("missing") << "missing.jpg" << "the file was not found";
+    QTest::newRow("file of another folder") << "../outside/secret.jpg" << "not a file of the list's folder";
+    QTest::newRow("hard link to an outside file") << "hard.jpg" << "the file has more than one link";
+    QTest::newRow("another user's file") << "theirs.jpg" << "the file belongs to another user";
   }
   void batchFilesAtOpen() {
     QFETCH(QString, name);
@@ -464,12 +479,14 @@ class TestUploadRequest : public QObject {
       makeBatchFolder();
       if (QTest::currentTestFailed()) return;
     }
+    if (name == "theirs.jpg" && !m_otherOwner) QSKIP("files of another user cannot be made here");
     const QString folder = m_batchRoot.filePath("list");
-    const QString path = folder + "/" + name;
-    QCOMPARE(batchFileProblem(path, folder), problem);
+    const auto pinned = safeopen::PinnedFolder::pin(folder, nullptr);
+    QVERIFY(pinned);
+    QCOMPARE(pinned->fileProblem(name), problem);
     UploadCURL t;
     QString why;
-    const bool opened = t.openStreamInFolder(path, folder, &why);
+    const bool opened = t.openStream(pinned->openFile(name, &why), &why);
     QCOMPARE(opened, problem.isEmpty());
     if (!opened) {
       QCOMPARE(why, problem);
@@ -481,26 +498,22 @@ class TestUploadRequest : public QObject {
     QCOMPARE(QByteArray(buf, int(t.Event_Read(buf, sizeof buf))), QByteArray("inside bytes"));
   }
 
-  // Keywords a translation gives back: at most 100, of at most 100
-  // characters; a 10 MB text gave 25 million tags.
-  void translatedTagsAreBounded_data() {
+  // Every keyword of a translation is kept: 120 typed were cut to 100 in
+  // each translated language, with no word to the person.
+  void translatedTagsKeepEveryKeyword_data() {
     QTest::addColumn<QString>("translated");
     QTest::addColumn<int>("count");
-    QTest::addColumn<bool>("cut");
-    QTest::newRow("short list") << "meer, himmel" << 2 << false;
-    QTest::newRow("100 tags") << QStringList(100, "x").join(',') << 100 << false;
-    QTest::newRow("101 tags") << QStringList(101, "x").join(',') << 100 << true;
-    QTest::newRow("10 MB, 2.5 million tags") << QStringList(2500000, "abc").join(',') << 100 << true;
-    QTest::newRow("one tag of 1,000") << QString(1000, 'y') << 1 << true;
+    QTest::newRow("short list") << "meer, himmel" << 2;
+    QTest::newRow("100 tags") << QStringList(100, "x").join(',') << 100;
+    QTest::newRow("120 tags") << QStringList(120, "x").join(", ") << 120;
+    QTest::newRow("one tag of 1,000") << QString(1000, 'y') << 1;
   }
-  void translatedTagsAreBounded() {
+  void translatedTagsKeepEveryKeyword() {
     QFETCH(QString, translated);
     QFETCH(int, count);
-    QFETCH(bool, cut);
     const QStringList tags = translatedTags(translated, "de");
     QCOMPARE(tags.size(), count);
-    for (const QString& t : tags) QVERIFY(t.size() <= kMaxTranslatedTagChars);
-    QCOMPARE(translatedTagsCut(translated), cut);
+    QCOMPARE(tags.join(','), translated.toLower().replace(", ", ","));
   }
 
   void contentTypes_data() {
@@ -622,11 +635,17 @@ class TestUploadRequest : public QObject {
     QVERIFY(QFile::link(m_batchRoot.filePath("outside/none.jpg"), folder + "/dangling.jpg"));
     QCOMPARE(::mkfifo(QFile::encodeName(folder + "/pipe.jpg").constData(), 0600), 0);
     QVERIFY(QDir().mkpath(folder + "/folder.jpg"));
+    QCOMPARE(::link(QFile::encodeName(m_batchRoot.filePath("outside/secret.jpg")).constData(),
+                    QFile::encodeName(folder + "/hard.jpg").constData()),
+             0);
+    QVERIFY(write(folder + "/theirs.jpg", "their bytes"));
+    m_otherOwner = ::chown(QFile::encodeName(folder + "/theirs.jpg").constData(), 65534, 65534) == 0;
     m_batchFolderMade = true;
   }
 
   QTemporaryDir m_batchRoot;
   bool m_batchFolderMade = false;
+  bool m_otherOwner = false;  // only the superuser can give a file away
 };
 
 TESSIVO_TEST_MAIN(TestUploadRequest, QCoreApplication)

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -7,6 +9,7 @@
 
 #include "app/App.h"
 #include "platform/ImageFiles.h"
+#include "support/PipeReleaser.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 #include "upload/Translator.h"
@@ -45,6 +48,9 @@ class TestUploadWindow : public QObject {
   void tiffFiles();
   void truncatedJpegRefused_data();
   void truncatedJpegRefused();
+  void pipeChosenForUploadIsRefused();
+  void dotArtistKeyStoredAsSigned_data();
+  void dotArtistKeyStoredAsSigned();
 
  private:
   QString file(const QString& name) const { return m_dir.filePath(name); }
@@ -471,8 +477,8 @@ void TestUploadWindow::tiffFiles() {
     QCOMPARE(m_fake.storedObject("tessivo-vault/1/Ann/" + name), std::optional<QByteArray>(bytes(name)));
     QCOMPARE(m_dialogs->messages, QStringList{"1 of 1 files were uploaded."});
   } else {
-    QCOMPARE(m_dialogs->messages,
-             QStringList{"0 of 1 files were uploaded.\nNot uploaded:\n" + name + ": " + refusal});
+    // The refusal names the file: the report does not name it again.
+    QCOMPARE(m_dialogs->messages, QStringList{"0 of 1 files were uploaded.\nNot uploaded:\n" + refusal});
     QVERIFY(logTexts().contains(refusal));
   }
   QCOMPARE(logTexts().contains(name + " is NOT a JPG: URL is likely incorrect"), warned);
@@ -500,10 +506,46 @@ void TestUploadWindow::truncatedJpegRefused() {
   QVERIFY(m_fake.requests(storagePath(name)).isEmpty());
   QCOMPARE(m_fake.requests(storagePath("c.jpg")).size(), 1);
   QCOMPARE(m_dialogs->messages.size(), 1);
-  const QString prefix = "1 of 2 files were uploaded.\nNot uploaded:\n" + name + ": " + name +
-                         " cannot be read as a picture: JPEG: ";
+  // The refusal names the file once.
+  const QString prefix = "1 of 2 files were uploaded.\nNot uploaded:\n" + name + " cannot be read as a picture: JPEG: ";
   QVERIFY2(m_dialogs->messages[0].startsWith(prefix), qPrintable(m_dialogs->messages[0]));
+}
+
+// An artist of "." or ".." makes a key with a dot segment. The storage
+// signed the path as it stands, so it goes out as it stands; removing the
+// segment on the way made every file fail with 403.
+void TestUploadWindow::dotArtistKeyStoredAsSigned_data() {
+  QTest::addColumn<QString>("artist");
+  QTest::newRow("one dot") << ".";
+  QTest::newRow("two dots") << "..";
+  QTest::newRow("dots inside a name") << "a..b";
+}
+
+void TestUploadWindow::dotArtistKeyStoredAsSigned() {
+  QFETCH(QString, artist);
+  prepare(0, {"c.jpg"});
+  servicewindow::window().TextField_Uartist->setText(artist);
+  run();
+  QCOMPARE(m_dialogs->messages, QStringList{"1 of 1 files were uploaded."});
+  QCOMPARE(m_fake.storedObject("tessivo-vault/1/" + artist + "/c.jpg"), std::optional<QByteArray>(bytes("c.jpg")));
+  QCOMPARE(m_fake.requests("/storage/tessivo-vault/1/" + artist + "/c.jpg").size(), 1);
+}
+
+// A named pipe chosen in the file dialog held the upload's file check until
+// something was written into it; it is refused as no file, and the next
+// file goes.
+void TestUploadWindow::pipeChosenForUploadIsRefused() {
+  const QString pipe = file("pipe.jpg");
+  if (!QFileInfo::exists(pipe)) QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+  const PipeReleaser releaser(pipe);
+  prepare(0, {"pipe.jpg", "c.jpg"});
+  run();
+  QCOMPARE(m_dialogs->messages, QStringList{"1 of 2 files were uploaded.\nNot uploaded:\npipe.jpg: not a file"});
+  QCOMPARE(m_fake.storedObject("tessivo-vault/1/Ann/c.jpg"), std::optional<QByteArray>(bytes("c.jpg")));
+  QVERIFY(m_fake.requests(storagePath("pipe.jpg")).isEmpty());
+  QCOMPARE(releaser.released(), 0);
 }
 
 TESSIVO_TEST_MAIN(TestUploadWindow, App)
 #include "tst_uploadwindow.moc"
+

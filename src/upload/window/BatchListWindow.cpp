@@ -14,6 +14,7 @@
 #include "platform/Guarded.h"
 #include "platform/RunAside.h"
 #include "platform/ScopeExit.h"
+#include "platform/SafeOpen.h"
 #include "upload/BatchList.h"
 #include "upload/ColourWords.h"
 #include "platform/PendingEvents.h"
@@ -82,8 +83,11 @@ void W_Main::PushButton_Import_Action() {
       QString(), QStringLiteral("Lists (*.csv *.txt *.CSV *.TXT);;All files (*)"));
   if (path.isEmpty()) return;
   picFolder = QFileInfo(path).absolutePath();
+  picFolderPinned.reset();
   Listbox_tags->RemoveAllRows();
   upThumbs.clear();
+  // The last upload's "4 - 4" counted rows that are gone now.
+  Label_uc->setText(QString());
   // Process List follows the last import: only a list whose header matched
   // and whose rows were all taken can be processed.
   PushButton_processTags->setEnabled(false);
@@ -126,6 +130,7 @@ void W_Main::PushButton_Import_Action() {
       break;
   }
   PushButton_processTags->setEnabled(true);
+  picFolderPinned = imported.folder;
   upThumbs = imported.thumbnails;
   Listbox_tags->setUpdatesEnabled(false);
   for (int i = 0; i < imported.rows.size(); ++i) {
@@ -134,6 +139,11 @@ void W_Main::PushButton_Import_Action() {
     if (i % 100 == 99) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   Listbox_tags->setUpdatesEnabled(true);
+  if (imported.rowsLeftOut) {
+    const QString told = QStringLiteral("The list has more than %1 rows: only the first %1 were read").arg(kMaxBatchRows);
+    App::debuglog(told);
+    Dialogs::current().message(told);
+  }
 }
 
 QString W_Main::ColorDetection(const QImage& picture) {

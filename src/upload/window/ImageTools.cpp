@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
+#include "platform/RunAside.h"
 #include "upload/ImageFacts.h"
 #include "upload/KeyCleaner.h"
 #include "platform/PendingEvents.h"
@@ -29,7 +30,10 @@ void W_Main::PushButton_IPTC_Action() {
   const QString path = Dialogs::current().openFile(QString(), FileTypes::dialogFilter(FileTypes1::All()));
   if (path.isEmpty()) return;
   pendingevents::runExceptInput();
-  const ImageFacts facts = readImageFacts(path);
+  // Only the file's head and tags are read, aside: the window keeps painting
+  // whatever the picture's size. The module is loaded here, on the window's thread.
+  const MetadataModule& module = metadataModule();
+  const ImageFacts facts = runAside([path, &module] { return readImageFacts(path, module); });
   if (!facts.ok) {
     App::debuglog(QStringLiteral("Reading Tags"));
     App::debuglog(facts.error);
@@ -61,7 +65,8 @@ void W_Main::showFile(const QString& path) {
   OriginalFile = path;
   OriginalSize = info.size();
 
-  const ImageFacts facts = readImageFacts(path);
+  const MetadataModule& module = metadataModule();
+  const ImageFacts facts = runAside([path, &module] { return readImageFacts(path, module); });
   if (!facts.ok) {
     App::debuglog(QStringLiteral("showFile ERROR: ") + facts.error);
     return;

@@ -1,5 +1,8 @@
 // The upload request of the main window: reads the upload form, registers
 // the files with the service and sends each to its signed storage address.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -9,6 +12,7 @@
 #include "platform/Exceptions.h"
 #include "platform/RunAside.h"
 #include "platform/ImageFiles.h"
+#include "platform/SafeOpen.h"
 #include "platform/ScopeExit.h"
 #include "service/Requests.h"
 #include "upload/ColourWords.h"
@@ -50,6 +54,13 @@ void W_Main::PVXrequestUpload() {
   }
   g_uploadRunning = true;
   auto release = onScopeExit([] { g_uploadRunning = false; });
+  // A list imported before holds its folder open; rows set up otherwise
+  // (or a folder changed since) are pinned now.
+  if (inBatchMode && (!picFolderPinned || picFolderPinned->path() != picFolder)) {
+    QString why;
+    picFolderPinned = safeopen::PinnedFolder::pin(picFolder, &why);
+    if (!picFolderPinned) log(why);
+  }
 
   log(QStringLiteral("Create Request JSON"));
   std::vector<ojson> entries;
@@ -143,6 +154,10 @@ void W_Main::PVXrequestUpload() {
             Translator->Translate();
             t.text = Translator->TranslatedText;
             if (!Translator->ErrorType.isEmpty()) t.failure = Translator->errorForLog();
+            // Part of the keywords is no list of them: the language is left out and named.
+            else if (Translator->TranslationCut)
+              t.failure = QStringLiteral("the translation is longer than %1 characters")
+                              .arg(AWSTranslator::MaxTranslatedChars);
             return t;
           },
           log);
@@ -227,25 +242,26 @@ void W_Main::PVXrequestUpload() {
       continue;
     }
     const QString path = uploadFiles.value(int(i - 1));
-    if (!QFileInfo::exists(path)) {
-      // A batch row may name a picture that is not (or no longer) beside its list.
-      outcome.reason = QStringLiteral("the file was not found");
-      log(QFileInfo(path).fileName() + QStringLiteral(" was not found"));
+    const QString name = QFileInfo(path).fileName();
+    // The file is opened once, before it is checked: the bytes checked are
+    // the bytes sent. A batch row's file is opened in the folder pinned at
+    // the import (no link, one name, the person's own), so a folder swapped
+    // since then sends nothing from elsewhere; a pipe never holds us up.
+    QString problem;
+    const int fd = inBatchMode ? (picFolderPinned ? picFolderPinned->openFile(name, &problem) : -1)
+                               : safeopen::openRegular(path, &problem);
+    if (fd < 0) {
+      if (problem.isEmpty()) problem = QStringLiteral("The file cannot be opened");
+      outcome.reason = problem;
+      log(problem == QLatin1String("the file was not found") ? name + QStringLiteral(" was not found")
+                                                             : name + QStringLiteral(" not sent: ") + problem);
       continue;
     }
-    if (inBatchMode) {
-      // The file may have changed since the import: a row sends a plain file
-      // of the list's folder or nothing.
-      const QString problem = batchFileProblem(path, picFolder);
-      if (!problem.isEmpty()) {
-        outcome.reason = problem;
-        log(QFileInfo(path).fileName() + QStringLiteral(" not sent: ") + problem);
-        continue;
-      }
-    }
+    auto closeFile = onScopeExit([fd] { ::close(fd); });
     // The picture is decoded whole before it is sent: aside, so the window
     // keeps answering whatever the file's size.
-    const UploadFileCheck check = runAside([path] { return checkUploadFile(path); });
+    const QString opened = safeopen::openedFileName(fd);
+    const UploadFileCheck check = runAside([opened, name] { return checkUploadFile(opened, name); });
     if (check.found == QLatin1String("image/tiff") &&
         e.url.contains(QLatin1String("image%2Fjpeg"), Qt::CaseInsensitive))
       log(QFileInfo(path).fileName() + QStringLiteral(" is NOT a JPG: URL is likely incorrect"));
@@ -273,10 +289,8 @@ void W_Main::PVXrequestUpload() {
     transfer.connectTimeoutMs = scaledTimeoutMs(TransferConnectSeconds);
     transfer.idleTimeoutMs = scaledTimeoutMs(TransferIdleSeconds);
     qint64 code = 0;
-    QString why = QStringLiteral("The file cannot be opened");
-    const bool opened =
-        inBatchMode ? transfer.openStreamInFolder(path, picFolder, &why) : transfer.openStream(path);
-    if (!opened) {
+    QString why;
+    if (!transfer.openStream(::fcntl(fd, F_DUPFD_CLOEXEC, 0), &why)) {
       code = 26;
       transfer.LasterrorMessage = why;
     } else {
@@ -289,7 +303,8 @@ void W_Main::PVXrequestUpload() {
   ProgressBar_Batch->setVisible(false);
 
   if (outcomes.isEmpty()) return;
-  const QString report = summary(outcomes, untranslated);
-  log(QStringLiteral("Upload finished: ") + report.section(QLatin1Char('\n'), 0, 0));
-  Dialogs::current().message(report);
+  const Summary report = summary(outcomes, untranslated);
+  log(QStringLiteral("Upload finished: ") + report.text.section(QLatin1Char('\n'), 0, 0));
+  // A thousand failed files make a thousand lines: they go to the box's details.
+  Dialogs::current().messageWithDetails(report.text, report.details);
 }
