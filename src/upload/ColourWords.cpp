@@ -6,6 +6,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/ImageFiles.h"
+#include "platform/SafeOpen.h"
 
 namespace uploadform {
 
@@ -101,6 +102,12 @@ QString colourKeywords(const QImage& picture, const QStringList& wordTexts) {
 }
 
 QImage readPictureForColours(const QString& path, QString* error) {
+  // A pipe chosen for a manual upload would hold the reading until someone writes.
+  const QString problem = safeopen::regularFileProblem(path);
+  if (!problem.isEmpty()) {
+    if (error) *error = QStringLiteral("The picture %1 cannot be read: %2").arg(QFileInfo(path).fileName(), problem);
+    return {};
+  }
   ImageFiles::ReadOptions options;
   options.reducedSize = QSize(kColourDecodeSide, kColourDecodeSide);
   const ImageFiles::ReadResult r = ImageFiles::read(path, options);

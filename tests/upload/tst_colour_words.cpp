@@ -1,9 +1,12 @@
+#include <sys/stat.h>
+
 // Colour words of pictures made here: the classes, thresholds and the text.
 #include <QtTest>
 
 #include "app/Strings.h"
 #include "platform/Exceptions.h"
 #include "platform/ImageFiles.h"
+#include "support/PipeReleaser.h"
 #include "support/TestEnv.h"
 #include "upload/ColourWords.h"
 
@@ -150,6 +153,19 @@ class TestColourWords : public QObject {
     QString error;
     QVERIFY(readPictureForColours(path, &error).isNull());
     QVERIFY2(error.contains(QStringLiteral("broken.jpg")), qPrintable(error));
+  }
+
+  // A named pipe chosen with Detect Colors on held the upload until
+  // something was written into it: it is no picture, refused at once.
+  void pipeIsNoPicture() {
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe.jpg");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const PipeReleaser releaser(pipe);
+    QString error;
+    QVERIFY(readPictureForColours(pipe, &error).isNull());
+    QCOMPARE(error, QStringLiteral("The picture pipe.jpg cannot be read: not a file"));
+    QCOMPARE(releaser.released(), 0);
   }
 };
 
