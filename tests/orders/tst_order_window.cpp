@@ -339,11 +339,11 @@ void TestOrderWindow::sizesInTheirUnits_data() {
   QTest::addColumn<QString>("height");
   QTest::addColumn<double>("naturalCm");
   QTest::addColumn<QByteArray>("sizes");
-  // 16 inch is the double nearest 406.4 mm, written to fifteen decimals.
+  // 16 inch goes as 406.4 mm, as a person reads it.
   QTest::newRow("inch") << false << "20"
                         << "16" << 50.8
                         << QByteArray(
-                               "\"FrameWidth\":508.0,\"FrameHeight\":406.399999999999977,\"ImageX\":0,\"ImageY\":0,"
+                               "\"FrameWidth\":508.0,\"FrameHeight\":406.4,\"ImageX\":0,\"ImageY\":0,"
                                "\"ImageScale\":1.0,");
   QTest::newRow("decimal comma") << true << "29,7"
                                  << "21" << 29.7

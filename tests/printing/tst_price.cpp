@@ -194,6 +194,9 @@ void TestPrice::requestBody_data() {
   QTest::newRow("30 cm") << "30" << true << QByteArray("300.0");
   QTest::newRow("empty") << "" << true << QByteArray("0.0");
   QTest::newRow("10 inch") << "10" << false << QByteArray("254.0");
+  // As a person reads them: the shortest decimals of the same double.
+  QTest::newRow("16 inch") << "16" << false << QByteArray("406.4");
+  QTest::newRow("10.64 inch") << "10.64" << false << QByteArray("270.256");
   QTest::newRow("overflow") << "1e308" << true << QByteArray("0.0");
 }
 
