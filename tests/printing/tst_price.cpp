@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
 #include "printing/Price.h"
+#include "service/JsonRead.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
@@ -170,6 +171,10 @@ void TestPrice::quoteNeedsNumbers() {
   const price::Json good =
       price::Json::parse(R"({"Price":80,"Royalty":12.5,"MediaCost":7.5,"Currency":"EUR","X":1})");
   QCOMPARE(price::readQuote(good).total(), 100.0);
+  // A currency no person reads to its end is cut as the other texts of an answer are.
+  price::Json longCurrency = good;
+  longCurrency["Currency"] = std::string(500000, 'C');
+  QCOMPARE(price::readQuote(longCurrency).currency, QString(servicejson::kMaxShownChars, QLatin1Char('C')));
   for (const char* bad : {R"({"Royalty":1,"MediaCost":1,"Currency":"EUR"})",
                           R"({"Price":"80","Royalty":1,"MediaCost":1,"Currency":"EUR"})",
                           R"({"Price":80,"Royalty":1,"MediaCost":1})", "{}"}) {
