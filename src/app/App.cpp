@@ -55,8 +55,6 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 App::~App() {
-  // The last lines reach the file while Qt is still whole.
-  flushDebugLog();
   if (s_app == this) s_app = nullptr;
 }
 
@@ -209,8 +207,7 @@ bool App::Event_Open() {
     }
 
     // 12. A fresh log, 13. beginning with the start-up block.
-    flushDebugLog();
-    QFile::remove(debugLogPath());
+    removeDebugLog();
     debuglog(QStringLiteral("PVX launched"));
     debuglog(QStringLiteral("PVX version ") + LongVersion());
     debuglog(QStringLiteral("Computername: ") + SystemInformation::ComputerName());

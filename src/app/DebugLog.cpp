@@ -1,16 +1,14 @@
 #include "app/DebugLog.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QtDebug>
-#include <condition_variable>
-#include <cstdlib>
-#include <deque>
+#include <cerrno>
 #include <mutex>
-#include <thread>
 
 #include "platform/Folders.h"
 #include "platform/JsonParse.h"
@@ -23,115 +21,93 @@ QString lineWith(const QString& dateText, const QTime& t, const QString& text) {
          QLatin1Char(':') + QString::number(t.second()) + QStringLiteral(" : ") + text + QStringLiteral("\r\n");
 }
 
+bool isRegularFileAt(const QByteArray& path, struct stat& st) {
+  return ::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // The log file, kept open between lines: a search writes a line per card.
 // One look at the path per line tells a log that was removed or replaced
-// meanwhile (a fresh log at start-up): the next line then opens the one
-// that is there now.
+// meanwhile (a fresh log at start-up): that line then opens the one that is
+// there now. Only a regular file is written: a link is not followed, and a
+// pipe or device at the path is left alone, so no line ever waits on it.
 class OpenLog {
  public:
-  bool append(const QString& wanted, const QByteArray& line) {
-    if (!stillAt(wanted) && !reopen(wanted)) return false;
-    return m_file.write(line) == line.size();
-  }
-
- private:
-  bool stillAt(const QString& wanted) const {
-    if (!m_file.isOpen() || wanted != m_path) return false;
-    struct stat st {};
-    return ::stat(QFile::encodeName(wanted).constData(), &st) == 0 && st.st_dev == m_device &&
-           st.st_ino == m_inode;
-  }
-
-  bool reopen(const QString& wanted) {
-    m_file.close();
-    m_path.clear();
-    m_file.setFileName(wanted);
-    const bool created = !m_file.exists();
-    if (!m_file.open(QIODevice::Append | QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
-    // The log names the user and the service's answers: the user's only.
-    if (created) m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    struct stat st {};
-    if (::fstat(m_file.handle(), &st) != 0) {
-      m_file.close();
-      return false;
+  // The whole line in one write, before the call returns: a crash or a kill
+  // right after it loses nothing.
+  bool append(const QByteArray& path, const QByteArray& line) {
+    if (!stillAt(path) && !reopen(path)) return false;
+    const char* data = line.constData();
+    qsizetype left = line.size();
+    while (left > 0) {
+      const ssize_t n = ::write(m_fd, data, size_t(left));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      data += n;
+      left -= n;
     }
-    m_device = st.st_dev;
-    m_inode = st.st_ino;
-    m_path = wanted;
     return true;
   }
 
-  QFile m_file;
-  QString m_path;
+ private:
+  bool stillAt(const QByteArray& path) const {
+    struct stat st {};
+    return m_fd >= 0 && path == m_path && isRegularFileAt(path, st) && st.st_dev == m_device &&
+           st.st_ino == m_inode;
+  }
+
+  bool reopen(const QByteArray& path) {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+    // Created readable by the user only: the log names the user and the
+    // service's answers. Never waits: a pipe without a reader is refused.
+    const int fd = ::open(path.constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return false;
+    }
+    m_fd = fd;
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+    m_path = path;
+    return true;
+  }
+
+  int m_fd = -1;
+  QByteArray m_path;
   dev_t m_device = 0;
   ino_t m_inode = 0;
 };
 
-// Appends lines on a thread of its own, in the order they were logged: a
-// busy disk can hold one small append for a second, and the window must not
-// stand still meanwhile.
-class LogWriter {
+// Lines may come from any thread; each is stamped and written under one lock,
+// so lines never interleave and stay in call order.
+class Logger {
  public:
-  // The line is stamped now, on the caller's thread; the date's text is
-  // made once a day.
-  void add(const QString& path, const QString& text) {
+  void append(const QByteArray& path, const QString& text) {
     const QDateTime now = QDateTime::currentDateTime();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (now.date() != m_day) {
       m_day = now.date();
       m_dayText = shortDate(m_day);
     }
-    m_lines.push_back({path, lineWith(m_dayText, now.time(), text).toUtf8()});
-    ++m_queued;
-    if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
-    m_wake.notify_all();
-  }
-
-  void flush() {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    const quint64 target = m_queued;
-    m_done.wait(lock, [&] { return m_written >= target; });
+    if (!m_file.append(path, lineWith(m_dayText, now.time(), text).toUtf8())) qDebug("Igoring log error");
   }
 
  private:
-  struct Line {
-    QString path;
-    QByteArray bytes;
-  };
-
-  void run() {
-    OpenLog file;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-      m_wake.wait(lock, [&] { return !m_lines.empty(); });
-      const Line line = std::move(m_lines.front());
-      m_lines.pop_front();
-      lock.unlock();
-      if (!file.append(line.path, line.bytes)) qDebug("Igoring log error");
-      lock.lock();
-      ++m_written;
-      m_done.notify_all();
-    }
-  }
-
   std::mutex m_mutex;
-  std::condition_variable m_wake, m_done;
-  std::deque<Line> m_lines;
-  quint64 m_queued = 0, m_written = 0;
+  OpenLog m_file;
   QDate m_day;
   QString m_dayText;
-  std::thread m_thread;
 };
 
-LogWriter& logWriter() {
+Logger& logger() {
   // Never destroyed: lines may come from any thread until the process ends.
-  // Those queued by its exit are written first.
-  static LogWriter* const writer = [] {
-    auto* w = new LogWriter;
-    std::atexit([] { logWriter().flush(); });
-    return w;
-  }();
-  return *writer;
+  static Logger* const instance = new Logger;
+  return *instance;
 }
 
 }  // namespace
@@ -145,22 +121,41 @@ QString debugLogPath() {
   return folder.isEmpty() ? QString() : folder + QStringLiteral("/PVXDebugLog.txt");
 }
 
+QString escapedLogText(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    const char16_t u = c.unicode();
+    // Line breaks and tabs stay: a text with a line break spans lines.
+    const bool control = (u < 0x20 && u != u'\n' && u != u'\r' && u != u'\t') || (u >= 0x7F && u <= 0x9F);
+    if (!control) {
+      out += c;
+      continue;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    out += QLatin1String("\\x");
+    out += QLatin1Char(kHex[u >> 4]);
+    out += QLatin1Char(kHex[u & 15]);
+  }
+  return out;
+}
+
 QString boundedLogText(const QString& text) {
-  if (text.size() <= kMaxLogLineChars) return text;
+  if (text.size() <= kMaxLogLineChars) return escapedLogText(text);
   const QString kept = jsonparse::cut(text, kMaxLogLineChars);
-  return kept + QStringLiteral("... (%1 characters more)").arg(text.size() - kept.size());
+  return escapedLogText(kept) + QStringLiteral("... (%1 characters more)").arg(text.size() - kept.size());
 }
 
 void appendDebugLog(const QString& rawText) {
   const QString path = debugLogPath();
   if (path.isEmpty()) return;
-  // The folder is the start-up's to make; while it is missing lines are lost.
-  if (!QFileInfo(path).dir().exists()) {
-    qDebug("Igoring log error");
-    return;
-  }
-  // One line stays readable and the log small, whatever an answer held.
-  logWriter().add(path, boundedLogText(rawText));
+  // One line stays readable and the log small, whatever an answer held. A
+  // missing folder is the start-up's to make: the open fails meanwhile.
+  logger().append(QFile::encodeName(path), boundedLogText(rawText));
 }
 
-void flushDebugLog() { logWriter().flush(); }
+void removeDebugLog() {
+  const QByteArray path = QFile::encodeName(debugLogPath());
+  struct stat st {};
+  if (!path.isEmpty() && isRegularFileAt(path, st)) ::unlink(path.constData());
+}

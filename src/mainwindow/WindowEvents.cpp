@@ -34,6 +34,11 @@ QString keyLogText(const QString& key) {
   return QStringLiteral("Key: a character");
 }
 
+bool isSecretEntry(const QWidget* widget) {
+  const auto* line = qobject_cast<const QLineEdit*>(widget);
+  return line && line->echoMode() != QLineEdit::Normal;
+}
+
 bool isTextEntry(const QWidget* widget) {
   if (!widget) return false;
   if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
@@ -122,7 +127,9 @@ bool W_Main::Event_KeyDown(const QString& key, int) {
     if (windowevents::pageTurnObserver) windowevents::pageTurnObserver(+1);
     nextPage();
   }
-  App::debuglog(windowevents::keyLogText(key));
+  // A key that reaches the window while a password or PIN field has the
+  // focus is still typed into it: not even that a key was pressed is logged.
+  if (!windowevents::isSecretEntry(focusWidget())) App::debuglog(windowevents::keyLogText(key));
   return false;
 }
 

@@ -18,6 +18,9 @@ QString keyLogText(const QString& key);
 constexpr int SmoothScrollSteps = 125;
 constexpr int SmoothScrollPixels = 2;
 
+// True for a line edit that hides what is typed (a password or PIN field).
+bool isSecretEntry(const QWidget* widget);
+
 // True for a widget that takes typed text (line edits, text areas, spin
 // boxes, editable pop-ups): its keys are never the window's.
 bool isTextEntry(const QWidget* widget);

@@ -71,8 +71,7 @@ bool canBuild(const Input& in) {
 }
 
 double wireReal(double value) {
-  if (!std::isfinite(value)) return 0.0;
-  return NumberText::Val(NumberText::Format(value, QStringLiteral("-0.0##############")));
+  return std::isfinite(value) ? value : 0.0;
 }
 
 Json body(const Input& in) {

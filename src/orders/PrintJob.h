@@ -55,12 +55,12 @@ Sizes sizesOf(const Input& in);
 // Why no body can be made: a scale needs a natural width.
 bool canBuild(const Input& in);
 
-// The body, members in the order the service expects. Real numbers carry at
-// most fifteen decimals and always a point (30 mm is 30.0). Call only when
-// canBuild() holds.
+// The body, members in the order the service expects. Real numbers go as
+// the wire writer writes them, always with a point (30 mm is 30.0). Call
+// only when canBuild() holds.
 nlohmann::ordered_json body(const Input& in);
 
-// A real number as the body writes it: rounded to fifteen decimals.
+// A real number as the body holds it: 0 for one without a finite value.
 double wireReal(double value);
 
 // What became of a sent job.

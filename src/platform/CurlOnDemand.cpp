@@ -7,14 +7,22 @@
 #define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
+#include "platform/CurlOnDemand.h"
+
 #include <QLibrary>
 #include <cstdarg>
 #include <type_traits>
 
 namespace {
 
+QString& libraryOverride() {
+  static QString fileName;
+  return fileName;
+}
+
 struct Curl {
   bool loaded = false;
+  QString problem;  // why not loaded
   CURLcode (*global_init)(long) = nullptr;
   CURL* (*easy_init)() = nullptr;
   CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
@@ -34,11 +42,19 @@ struct Curl {
 
   Curl() {
     // Kept loaded for the rest of the run; never unloaded.
-    static QLibrary library(QStringLiteral("curl"), 4);
-    if (!library.load()) return;
+    static QLibrary library;
+    if (libraryOverride().isEmpty())
+      library.setFileNameAndVersion(QStringLiteral("curl"), 4);
+    else
+      library.setFileName(libraryOverride());
+    if (!library.load()) {
+      problem = QStringLiteral("libcurl cannot be loaded: ") + library.errorString();
+      return;
+    }
     bool all = true;
     const auto bind = [&](auto& fn, const char* name) {
       fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(library.resolve(name));
+      if (!fn && all) problem = QStringLiteral("libcurl has no ") + QLatin1String(name);
       all = all && fn;
     };
     bind(global_init, "curl_global_init");
@@ -67,6 +83,18 @@ const Curl& curl() {
 }
 
 }  // namespace
+
+namespace curlondemand {
+
+QString problem() {
+  return curl().problem;
+}
+
+void setLibraryOverride(const QString& fileName) {
+  libraryOverride() = fileName;
+}
+
+}  // namespace curlondemand
 
 extern "C" {
 

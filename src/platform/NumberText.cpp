@@ -1,9 +1,11 @@
 #include "platform/NumberText.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 namespace NumberText {
 
@@ -248,6 +250,43 @@ QString Format(double value, const QString& pattern) {
   QString text = placeSign(p.prefix, negative) + number + placeSign(p.suffix, negative);
   if (negative && !hadSignPlace) text.prepend(QLatin1Char('-'));
   return text;
+}
+
+QString ShortestPlain(double value, int minDecimals) {
+  if (std::isnan(value)) return QStringLiteral("nan");
+  if (std::isinf(value)) return value < 0 ? QStringLiteral("-inf") : QStringLiteral("inf");
+  // The shortest round-trip digits come as d.ddde±x; only their layout changes.
+  char buffer[64];
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific);
+  if (error != std::errc()) return QStringLiteral("nan");
+  const std::string_view text(buffer, size_t(end - buffer));
+  const size_t e = text.find('e');
+  std::string digits;
+  for (const char c : text.substr(0, e))
+    if (c != '.') digits += c;
+  int exponent = 0;
+  const std::string_view exponentText = text.substr(e + 1);
+  const char* from = exponentText.data() + (exponentText.front() == '+' ? 1 : 0);
+  std::from_chars(from, exponentText.data() + exponentText.size(), exponent);
+
+  const int point = exponent + 1;  // digits before the point
+  const int n = int(digits.size());
+  std::string whole, fraction;
+  if (point <= 0) {
+    whole = "0";
+    fraction = std::string(size_t(-point), '0') + digits;
+  } else if (point >= n) {
+    whole = digits + std::string(size_t(point - n), '0');
+  } else {
+    whole = digits.substr(0, size_t(point));
+    fraction = digits.substr(size_t(point));
+  }
+  if (fraction.size() < size_t(std::max(minDecimals, 0))) fraction.resize(size_t(minDecimals), '0');
+  std::string out = value < 0 ? "-" : "";
+  out += whole;
+  if (!fraction.empty()) out += '.' + fraction;
+  return QString::fromLatin1(out.data(), qsizetype(out.size()));
 }
 
 QString Str(double value) {

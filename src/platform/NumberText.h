@@ -45,4 +45,10 @@ QString Format(double value, const QString& pattern);
 // Val reads back as the same value ("300", "0.1", "1e+20").
 QString Str(double value);
 
+// The shortest decimal text that reads back as the same double, laid out in
+// plain notation with a point: never an exponent, and at least minDecimals
+// decimals (406.4, 0.0000001, 1000000000000000000000.0 with one). Negative
+// zero is written as zero. Not-a-number and infinities as Format writes them.
+QString ShortestPlain(double value, int minDecimals);
+
 }  // namespace NumberText

@@ -8,7 +8,7 @@ namespace wirejson {
 
 QString realText(double value) {
   if (!std::isfinite(value)) return QStringLiteral("null");
-  return NumberText::Format(value, QStringLiteral("-0.0##############"));
+  return NumberText::ShortestPlain(value, 1);
 }
 
 namespace {

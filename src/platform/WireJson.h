@@ -4,9 +4,10 @@
 #include <nlohmann/json.hpp>
 
 // The one writer of every JSON body the program sends. Members keep the
-// order they were set in; whole numbers go as they are; real numbers go by
-// the pattern "-0.0##############": always a point, at most fifteen decimals
-// and never an exponent (5e-05 goes as 0.00005, 1e15 as 1000000000000000.0).
+// order they were set in; whole numbers go as they are; real numbers go as
+// the shortest decimals that read back as the same double, always with a
+// point and never an exponent (406.4, 5e-05 as 0.00005, 1e15 as
+// 1000000000000000.0).
 namespace wirejson {
 
 // A real number as the bodies write it. Not-a-number and infinities have no

@@ -25,7 +25,7 @@ Read walkMedias(const Json& answer, const LogFn& log, const std::function<void(c
 Read readMedia(const Json& answer, StringTable& table, const LogFn& log) {
   int stored = 0;
   Read read = walkMedias(answer, log, [&](const Json& medium) {
-    const QString webName = text(member(medium, "WebName"));
+    const QString webName = shownText(member(medium, "WebName"));
     logLine(log, QStringLiteral("WebName=") + webName);
     const QString profile = text(member(medium, "ProfileName"));
     const Json& server = member(medium, "Server");

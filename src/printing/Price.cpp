@@ -59,7 +59,7 @@ Quote readQuote(const Json& answer) {
   q.price = number(answer, "Price");
   q.royalty = number(answer, "Royalty");
   q.mediaCost = number(answer, "MediaCost");
-  q.currency = servicejson::text(servicejson::member(answer, "Currency"));
+  q.currency = servicejson::shownText(servicejson::member(answer, "Currency"));
   return q;
 }
 

@@ -71,6 +71,14 @@ Cut cutWidth(const PrintState& s, const Limit& l) {
   return cutTo(l.value, s.picture.height(), s.picture.width());
 }
 
+SizeCut cutSize(const PrintState& s, const Limit& l) {
+  const Cut height = cutHeight(s, l);
+  if (height.cut) return {true, height.otherText, height.sideText};
+  const Cut width = cutWidth(s, l);
+  if (width.cut) return {true, width.sideText, width.otherText};
+  return {};
+}
+
 Millimetres calculatorMillimetres(const PrintState& s) {
   return {NumberText::Str(printfields::millimetres(s.widthText, s.Metric)),
           NumberText::Str(printfields::millimetres(s.heightText, s.Metric))};

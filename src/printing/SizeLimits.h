@@ -37,6 +37,15 @@ Cut cutHeight(const PrintState& s, const Limit& l);
 // The width of an artwork that is not landscape, above a positive limit.
 Cut cutWidth(const PrintState& s, const Limit& l);
 
+// A size beyond the limit, cut on the side the limit holds (the height of a
+// landscape artwork, else the width) and the other side by the aspect; no
+// cut without a picture or a positive limit.
+struct SizeCut {
+  bool cut = false;
+  QString widthText, heightText;
+};
+SizeCut cutSize(const PrintState& s, const Limit& l);
+
 // The size fields in millimetres for the hidden calculator, as plain number
 // text with a decimal point.
 struct Millimetres {

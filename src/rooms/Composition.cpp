@@ -11,6 +11,8 @@ bool positive(double v) {
 QString num(double v) {
   return QString::number(v, 'g', 6);
 }
+// Far beyond any print, and far within a 64-bit integer.
+constexpr double kMaxPrintWidth = 1e15;
 }  // namespace
 
 double designDrawnWidth(const QSize& photo) {
@@ -54,6 +56,8 @@ Layout layout(const Input& in, const LogFn& log) {
   logLine(log, QStringLiteral("actualPreviewWidth=%1").arg(in.previewWidth));
   logLine(log, QStringLiteral("scaleFactor=") + num(scaleFactor) +
                    QStringLiteral("  (WallArtPic.Width/actualPreviewWidth)"));
+  // Whole units of the print width, as a 64-bit number only when one holds it.
+  if (!(in.printWidth < kMaxPrintWidth)) return refuse(QStringLiteral("print width out of range"));
   l.picFrameWidth = qint64(std::trunc(in.printWidth));
   logLine(log, QStringLiteral("picFrameWidth=%1").arg(l.picFrameWidth));
   if (l.picFrameWidth <= 0) return refuse(QStringLiteral("print width is below 1"));

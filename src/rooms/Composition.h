@@ -65,8 +65,9 @@ struct Layout {
 };
 
 // The layout of one composition. A zero or negative size, width or print
-// field, or an artwork too small to draw, gives !ok with the reason and
-// nothing else: the caller keeps what it had.
+// field, a print width beyond any print (1e15), or an artwork too small to
+// draw, gives !ok with the reason and nothing else: the caller keeps what it
+// had.
 Layout layout(const Input& in, const LogFn& log);
 
 // The part of a picture drawn from source into target that falls within

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Exceptions.h"
+#include "platform/JsonParse.h"
 
 namespace servicejson {
 
@@ -29,6 +30,11 @@ QString text(const ojson& value) {
   if (value.is_null()) return QString();
   if (value.is_boolean()) return value.get<bool>() ? QStringLiteral("True") : QStringLiteral("False");
   return QString::fromStdString(value.dump());
+}
+
+QString shownText(const ojson& value) {
+  if (value.is_string()) return jsonparse::shortText(value, kMaxShownChars);
+  return jsonparse::cut(text(value), kMaxShownChars);
 }
 
 qint64 integer(const ojson& value) {

@@ -17,6 +17,11 @@ const ojson& member(const ojson& object, const char* name);
 const ojson& element(const ojson& array, std::size_t index);
 
 QString text(const ojson& value);    // strings as they are, numbers in decimal
+// A text that is shown to the person (a name, a currency), as text() reads
+// it but cut to kMaxShownChars characters: no one reads further, and every
+// later paint would pay for the rest.
+constexpr int kMaxShownChars = 1000;
+QString shownText(const ojson& value);
 qint64 integer(const ojson& value);  // numbers, numeric text, Booleans as 1/0
 bool boolean(const ojson& value);    // Booleans, numbers (non-zero), "true"
 

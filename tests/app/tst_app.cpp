@@ -1,16 +1,17 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "app/App.h"
 #include "app/DebugLog.h"
@@ -25,7 +26,11 @@ private slots:
   void logLineFormat();
   void logAppendsAndNeverCreatesFolder();
   void logFollowsTheFileAtItsPath();
-  void logLinesDoNotWaitForTheFile();
+  void logLineSurvivesAKill();
+  void logLeavesPipesAndLinksAlone_data();
+  void logLeavesPipesAndLinksAlone();
+  void logEscapesControlCharacters_data();
+  void logEscapesControlCharacters();
   void uncaughtExceptionIsLoggedAndSwallowed_data();
   void uncaughtExceptionIsLoggedAndSwallowed();
   void versions();
@@ -106,42 +111,119 @@ void TestApp::logFollowsTheFileAtItsPath() {
   QCOMPARE(testenv::logTexts(), QStringList{"back"});
 }
 
-void TestApp::logLinesDoNotWaitForTheFile() {
-  // A pipe that nobody reads yet holds every write, as a busy disk can.
+// Each line is in the file when the call returns: a process killed right
+// after it logged loses nothing.
+void TestApp::logLineSurvivesAKill() {
   QDir().mkpath(Folders::PVXapp());
   testenv::clearLog();
-  const QByteArray pipePath = QFile::encodeName(debugLogPath());
-  QCOMPARE(::mkfifo(pipePath.constData(), 0600), 0);
-  const QStringList texts{"first", "second", "third"};
-  QStringList received;
-  std::thread reader([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    // Held open for reading and writing, the pipe never loses a line
-    // between two of the log's openings.
-    const int fd = ::open(pipePath.constData(), O_RDWR);
-    if (fd < 0) return;
-    QByteArray all;
-    char buffer[256];
-    while (all.count('\n') < texts.size()) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n <= 0) break;
-      all.append(buffer, n);
-    }
-    ::close(fd);
-    for (const QByteArray& line : all.split('\n'))
-      if (!line.isEmpty()) received << QString::fromUtf8(line).trimmed().section(QStringLiteral(" : "), 1);
+  App::debuglog("before the child");
+  int ready[2];
+  QCOMPARE(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  QVERIFY(child >= 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    for (int i = 1; i <= 100; ++i) App::debuglog(QStringLiteral("child line %1").arg(i));
+    const char logged = 'x';
+    if (::write(ready[1], &logged, 1) != 1) ::_exit(1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char got = 0;
+  const ssize_t n = ::read(ready[0], &got, 1);
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(ready[0]);
+  QCOMPARE(n, ssize_t(1));
+  QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  const QStringList texts = testenv::logTexts();
+  QCOMPARE(texts.size(), 101);
+  QCOMPARE(texts.first(), QStringLiteral("before the child"));
+  QCOMPARE(texts.last(), QStringLiteral("child line 100"));
+}
+
+// A pipe or a link at the log's path gets no line and is neither waited on
+// nor removed; logging goes on once a file can be there again.
+void TestApp::logLeavesPipesAndLinksAlone_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("pipe nobody reads") << "pipe";
+  QTest::newRow("pipe with a reader") << "read pipe";
+  QTest::newRow("link to another file") << "link";
+}
+
+void TestApp::logLeavesPipesAndLinksAlone() {
+  QFETCH(QString, kind);
+  QDir().mkpath(Folders::PVXapp());
+  testenv::clearLog();
+  App::debuglog("into the old log");
+  const QByteArray path = QFile::encodeName(debugLogPath());
+  QTemporaryDir elsewhere;
+  const QString target = elsewhere.path() + "/other.txt";
+  {
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("someone else's\n");
+  }
+  testenv::clearLog();
+  int reader = -1;
+  if (kind == "link") {
+    QCOMPARE(::symlink(QFile::encodeName(target).constData(), path.constData()), 0);
+  } else {
+    QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    if (kind == "read pipe") reader = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+  }
+  const auto closeReader = qScopeGuard([&] {
+    if (reader >= 0) ::close(reader);
   });
-  QElapsedTimer clock;
-  clock.start();
-  for (const QString& text : texts) App::debuglog(text);
-  const qint64 loggingMs = clock.elapsed();
-  flushDebugLog();
-  const qint64 flushedMs = clock.elapsed();
-  reader.join();
-  QFile::remove(debugLogPath());
-  QVERIFY2(loggingMs < 250, qPrintable(QStringLiteral("%1 ms").arg(loggingMs)));
-  QVERIFY2(flushedMs >= 400, qPrintable(QStringLiteral("%1 ms").arg(flushedMs)));
-  QCOMPARE(received, texts);
+
+  App::debuglog("lost");
+  App::debuglog("lost too");
+  removeDebugLog();  // the start-up's fresh log
+
+  struct stat st {};
+  QCOMPARE(::lstat(path.constData(), &st), 0);
+  QVERIFY(kind == "link" ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode));
+  if (reader >= 0) {
+    char buffer[64];
+    QVERIFY(::read(reader, buffer, sizeof buffer) <= 0);
+  }
+  QFile other(target);
+  QVERIFY(other.open(QIODevice::ReadOnly));
+  QCOMPARE(other.readAll(), QByteArray("someone else's\n"));
+
+  QCOMPARE(::unlink(path.constData()), 0);
+  App::debuglog("back");
+  QCOMPARE(testenv::logTexts(), QStringList{"back"});
+}
+
+// Control characters reach the file escaped; line breaks and tabs as they are.
+void TestApp::logEscapesControlCharacters_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("written");
+  QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "a\\x00b";
+  QTest::newRow("escape sequence") << "\x1b[2Jgone"
+                                   << "\\x1B[2Jgone";
+  QTest::newRow("bell and delete") << "\a\x7f"
+                                   << "\\x07\\x7F";
+  QTest::newRow("C1 control") << QString(QChar(0x85)) << "\\x85";
+  QTest::newRow("line break and tab kept") << "a\nb\tc"
+                                           << "a\nb\tc";
+  QTest::newRow("other letters kept") << QStringLiteral("Zo\u00eb \u65e5")
+                                      << QStringLiteral("Zo\u00eb \u65e5");
+}
+
+void TestApp::logEscapesControlCharacters() {
+  QFETCH(QString, text);
+  QFETCH(QString, written);
+  QCOMPARE(escapedLogText(text), written);
+  QDir().mkpath(Folders::PVXapp());
+  testenv::clearLog();
+  App::debuglog(QStringLiteral("file ") + text);
+  QFile f(debugLogPath());
+  QVERIFY(f.open(QIODevice::ReadOnly));
+  const QString line = QString::fromUtf8(f.readAll());
+  QVERIFY2(line.endsWith(QStringLiteral(" : file ") + written + QStringLiteral("\r\n")), qPrintable(line));
 }
 
 void TestApp::uncaughtExceptionIsLoggedAndSwallowed_data() {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
 
 #include "app/App.h"
 #include "app/Strings.h"
@@ -22,6 +23,7 @@ private slots:
   void cleanupTestCase();
   void oneTrackClickIsOneStep();
   void heldTrackPressRepeatsUntilReleased();
+  void hugeTypedWidthsAreCut();
   void clickLeavingTheWidthFieldPressesTheButton_data();
   void clickLeavingTheWidthFieldPressesTheButton();
   void roomDeleteQuestion_data();
@@ -108,6 +110,41 @@ void TestSizeAndRoomsJourney::heldTrackPressRepeatsUntilReleased() {
   QCOMPARE(slider()->value(), atRelease);
   QVERIFY(settled());
   QCOMPARE(journey::shownText("TextField_RLwidth"), QString::number(atRelease) + QStringLiteral(".0"));
+}
+
+// Widths far beyond any print, typed while the slider stands at its end: each
+// is cut to the print's limits before the room, the checks or the price take
+// it, so the size shown is orderable and no price is asked for more.
+void TestSizeAndRoomsJourney::hugeTypedWidthsAreCut() {
+  QVERIFY(typeWidth(QStringLiteral("400")));
+  QCOMPARE(slider()->value(), 400);
+  const QString price = QStringLiteral("/pvx/images/price");
+  const qsizetype pricedBefore = m_fake.requests(price).size();
+  for (const char* typed : {"123456789012", "1e21"}) {
+    QVERIFY(typeWidth(QString::fromLatin1(typed)));
+    QCOMPARE(slider()->value(), 400);
+    const double width = journey::shownText("TextField_RLwidth").toDouble();
+    const double height = journey::shownText("TextField_RLheight").toDouble();
+    QVERIFY2(width > 0 && width <= 10000 && height > 0 && height <= 10000,
+             qPrintable(journey::shownText("TextField_RLwidth") + " x " +
+                        journey::shownText("TextField_RLheight")));
+    const QString why = journey::shownText("Label_WhyNot");
+    QVERIFY2(why != Strings::text(QStringLiteral("Strings.TooWide")) &&
+                 why != Strings::text(QStringLiteral("Strings.TooTall")),
+             qPrintable(why));
+  }
+  // The side the limit holds within the largest print size (400 cm), the
+  // other by the artwork's proportions.
+  const QSize art = journey::window().PreviewImage.size();
+  const double aspect = double(std::max(art.width(), art.height())) / std::min(art.width(), art.height());
+  const auto asked = m_fake.requests(price);
+  QVERIFY(asked.size() > pricedBefore);
+  for (qsizetype i = pricedBefore; i < asked.size(); ++i) {
+    const auto body = asked[i].json();
+    const double w = body["FrameWidth"].get<double>(), h = body["FrameHeight"].get<double>();
+    QVERIFY2(std::min(w, h) <= 4000.0 && std::max(w, h) <= 4000.0 * aspect + 1.0,
+             qPrintable(QStringLiteral("%1 x %2 mm").arg(w).arg(h)));
+  }
 }
 
 void TestSizeAndRoomsJourney::clickLeavingTheWidthFieldPressesTheButton_data() {

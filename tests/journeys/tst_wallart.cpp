@@ -121,7 +121,7 @@ void TestWallArtJourney::typingACalibrationWidthKeepsTheWindowResponsive() {
   journey::GapProbe probe;
   probe.start();
   QVERIFY(journey::type(QStringLiteral("100")));
-  // The room on screen follows the typed width once the typing rests.
+  // The room on screen follows the typed width.
   QVERIFY(journey::waitFor([&] { return roomOnScreen() != before; }));
   probe.stop();
   QVERIFY2(probe.longestGapMs() < 100, qPrintable(QStringLiteral("%1 ms").arg(probe.longestGapMs())));

@@ -189,6 +189,28 @@ private slots:
     QTest::newRow("password field") << true << false;
     QTest::newRow("text area") << false << true;
   }
+  // Keys that reach the window while its password or PIN field has the
+  // focus (the window not the active one, say) leave no line at all.
+  void keysFromSecretFieldsLeaveNoLine_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("password") << "TextField_password";
+    QTest::newRow("PIN") << "TextField_PIN";
+  }
+  void keysFromSecretFieldsLeaveNoLine() {
+    QFETCH(QString, field);
+    auto* secret = w->findChild<QLineEdit*>(field);
+    QVERIFY(secret);
+    QVERIFY(windowevents::isSecretEntry(secret));
+    w->PVXtotalPages = 0;
+    w->TabPanel1->SetValue(2);
+    secret->setFocus();
+    QCOMPARE(w->focusWidget(), secret);
+    testenv::clearLog();
+    for (int code : {97, 55, 32, 13, 30}) QVERIFY(!w->Event_KeyDown(keyText(code), 0));
+    QVERIFY2(!logTexts().join('|').contains(QStringLiteral("Key:")), qPrintable(logTexts().join('|')));
+    w->TabPanel1->SetValue(0);
+  }
+
   void keysTypedIntoFieldsStayThere() {
     QFETCH(bool, password);
     QFETCH(bool, area);

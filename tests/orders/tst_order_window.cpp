@@ -8,6 +8,7 @@
 #include "app/App.h"
 #include "app/DebugLog.h"
 #include "app/Strings.h"
+#include "catalogue/SelectedArtwork.h"
 #include "mainwindow/W_Main.h"
 #include "orders/PrintJob.h"
 #include "orders/window/NotesDialog.h"
@@ -92,6 +93,7 @@ class TestOrderWindow : public QObject {
   void hugeJobAnswerKeepsTheLogSmall();
   void confirmSelection_data();
   void confirmSelection();
+  void confirmedSizeIsPricedAsWritten();
   void confirmOneDpiArtwork_data();
   void confirmOneDpiArtwork();
 
@@ -339,11 +341,11 @@ void TestOrderWindow::sizesInTheirUnits_data() {
   QTest::addColumn<QString>("height");
   QTest::addColumn<double>("naturalCm");
   QTest::addColumn<QByteArray>("sizes");
-  // 16 inch is the double nearest 406.4 mm, written to fifteen decimals.
+  // 16 inch goes as 406.4 mm, as a person reads it.
   QTest::newRow("inch") << false << "20"
                         << "16" << 50.8
                         << QByteArray(
-                               "\"FrameWidth\":508.0,\"FrameHeight\":406.399999999999977,\"ImageX\":0,\"ImageY\":0,"
+                               "\"FrameWidth\":508.0,\"FrameHeight\":406.4,\"ImageX\":0,\"ImageY\":0,"
                                "\"ImageScale\":1.0,");
   QTest::newRow("decimal comma") << true << "29,7"
                                  << "21" << 29.7
@@ -552,16 +554,15 @@ void TestOrderWindow::confirmSelection_data() {
   QTest::addColumn<QString>("branch");
   QTest::addColumn<QString>("caption");
   const QString known = QStringLiteral("1_1003  (Quiet Geometry)");
-  // Both sizes by the size fields' own patterns: "####.0" in centimetres,
-  // "###.000" in inches.
-  QTest::newRow("metric") << true << 60.96 << "61.0" << "40.6" << "Coming from Search" << known;
-  QTest::newRow("inch") << false << 60.96 << "24.000" << "16.000" << "Coming from Search" << known;
+  // Both sizes in the number's default text form, in the current unit.
+  QTest::newRow("metric") << true << 60.96 << "60.96" << "40.64" << "Coming from Search" << known;
+  QTest::newRow("inch") << false << 60.96 << "24" << "16" << "Coming from Search" << known;
   // A favourites card has no size yet: the artwork's details are fetched first.
-  QTest::newRow("favourite fetched") << true << 0.0 << "25.4" << "16.9" << "Coming from Favorites"
-                                     << QStringLiteral("7_700");
-  QTest::newRow("favourite fetched, inch") << false << 0.0 << "10.000" << "6.667" << "Coming from Favorites"
-                                           << QStringLiteral("7_700");
-  QTest::newRow("no size known") << true << 0.0 << ".0" << "40.6" << "Coming from Favorites"
+  QTest::newRow("favourite fetched") << true << 0.0 << "25.4" << "16.933333333333334"
+                                     << "Coming from Favorites" << QStringLiteral("7_700");
+  QTest::newRow("favourite fetched, inch") << false << 0.0 << "10" << "6.666666666666667"
+                                           << "Coming from Favorites" << QStringLiteral("7_700");
+  QTest::newRow("no size known") << true << 0.0 << "0" << "40.64" << "Coming from Favorites"
                                  << QStringLiteral("99_99999");
 }
 
@@ -594,15 +595,35 @@ void TestOrderWindow::confirmSelection() {
   w.Timer_Pricing->stop();
 }
 
+// A 6000 x 4000 artwork at 300 dpi is 338.67 mm high: the price asks for
+// that height, not one rounded to a tenth of a centimetre.
+void TestOrderWindow::confirmedSizeIsPricedAsWritten() {
+  W_Main& w = W_Main::instance();
+  double widthCm = 0, heightCm = 0;
+  QVERIFY(selection::naturalSizeCm(6000, 4000, 300, widthCm, heightCm));
+  w.Metric = true;
+  w.WallArtWidth = widthCm;
+  w.WallArtHeight = heightCm;
+  w.TabPanel1->SetValue(0);
+  w.PushButton_confirmPVXselection_Action();
+  QCOMPARE(w.TextField_RLwidth->text(), QStringLiteral("50.8"));
+  QCOMPARE(w.TextField_RLheight->text(), QStringLiteral("33.86666666666667"));
+  QTRY_VERIFY_WITH_TIMEOUT(!m_fake.requests(QStringLiteral("/pvx/images/price")).isEmpty(), 20000);
+  const QByteArray body = servicewindow::bodies(m_fake, QStringLiteral("/pvx/images/price")).first();
+  QVERIFY2(body.endsWith(R"("FrameWidth":508.0,"FrameHeight":338.6666666666667})"), body.constData());
+  w.Timer_FixPVX->stop();
+  w.Timer_Pricing->stop();
+}
+
 // An artwork whose resolution reads as 1 dpi is 152 m wide by nature: the
-// fields take it cut to the medium (1500 mm), and the room picture costs no
-// more than any other.
+// fields take that size as it is (the order button's check refuses it), and
+// the room picture costs no more than any other.
 void TestOrderWindow::confirmOneDpiArtwork_data() {
   QTest::addColumn<bool>("metric");
   QTest::addColumn<QString>("width");
   QTest::addColumn<QString>("height");
-  QTest::newRow("metric") << true << "224.1" << "149.4";
-  QTest::newRow("inch") << false << "88.2" << "58.8";
+  QTest::newRow("metric") << true << "15240" << "10160";
+  QTest::newRow("inch") << false << "6000" << "4000";
 }
 
 void TestOrderWindow::confirmOneDpiArtwork() {
@@ -622,6 +643,7 @@ void TestOrderWindow::confirmOneDpiArtwork() {
   w.WallArtHeight = 10160;
   w.RoomXoff = w.RoomYoff = 0;
   w.TabPanel1->SetValue(0);
+  testenv::clearLog();
   const procmemory::PeakWatch peak;
   w.PushButton_confirmPVXselection_Action();
   const qint64 grownMb = peak.grownMb();
@@ -630,8 +652,7 @@ void TestOrderWindow::confirmOneDpiArtwork() {
   QTEST(w.TextField_RLheight->text(), "height");
   QVERIFY(!w.WallArtPic.isNull());
   QVERIFY(w.WallArtPic.width() <= w.CanvasRoom->width());
-  // 224 cm of a 400 cm room, not 152 m.
-  QVERIFY2(w.ArtPixelWidth > 0 && w.ArtPixelWidth < 3000, qPrintable(QString::number(w.ArtPixelWidth)));
+  QVERIFY(!logTexts().join('\n').contains(QStringLiteral("Natural size cut")));
   w.Timer_FixPVX->stop();
   QTRY_VERIFY(w.Timer_Pricing->isActive());
   w.Timer_Pricing->stop();

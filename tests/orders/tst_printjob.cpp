@@ -118,10 +118,10 @@ void TestPrintJob::bodies_data() {
                           << "40" << true << 25.0 << false << 0 << "9" << false
                           << golden(R"("FrameWidth":500.0,"FrameHeight":400.0,)", "2.0", none);
   // Natural size in centimetres in either unit: 20 inch over 50.8 cm is 1.
-  // 16 inch is the double nearest 406.4 mm, written to fifteen decimals.
+  // 16 inch goes as 406.4 mm, the shortest text of that double.
   QTest::newRow("inch") << "20"
                         << "16" << false << 50.8 << false << 0 << "" << false
-                        << golden(R"("FrameWidth":508.0,"FrameHeight":406.399999999999977,)", "1.0", none);
+                        << golden(R"("FrameWidth":508.0,"FrameHeight":406.4,)", "1.0", none);
   QTest::newRow("canvas") << "50"
                           << "40" << true << 25.0 << true << 0 << "" << false
                           << golden(R"("FrameWidth":500.0,"FrameHeight":400.0,"FitFill":"fill",)", "2.0",
@@ -133,8 +133,8 @@ void TestPrintJob::bodies_data() {
   QTest::newRow("white edge, inch")
       << "20"
       << "16" << false << 50.8 << false << 2 << "2" << false
-      << golden(R"("FrameWidth":508.0,"FrameHeight":406.399999999999977,)", "1.0",
-                R"("CanvasBorderSize":50.799999999999997,"CanvasBorderType":"none",)");
+      << golden(R"("FrameWidth":508.0,"FrameHeight":406.4,)", "1.0",
+                R"("CanvasBorderSize":50.8,"CanvasBorderType":"none",)");
   QTest::newRow("colour edge") << "50"
                                << "40" << true << 25.0 << false << 3 << "3" << false
                                << golden(R"("FrameWidth":500.0,"FrameHeight":400.0,)", "2.0",
@@ -156,17 +156,17 @@ void TestPrintJob::bodies_data() {
   QTest::newRow("tiny print") << "0.001"
                               << "0.001" << true << 20.32 << true << 1 << "0.000005" << false
                               << golden(R"("FrameWidth":0.01,"FrameHeight":0.01,"FitFill":"fill",)",
-                                        "0.000049212598425",
+                                        "0.00004921259842519685",
                                         R"("CanvasBorderSize":0.00005,"CanvasBorderType":"mirror",)");
   QTest::newRow("huge print") << "100000000000000"
                               << "100000000000000" << true << 1.0 << false << 0 << "" << false
                               << golden(
                                      R"("FrameWidth":1000000000000000.0,"FrameHeight":1000000000000000.0,)",
                                      "100000000000000.0", none);
-  QTest::newRow("fifteen decimals") << "10"
-                                    << "10" << true << 3.0 << false << 0 << "" << false
-                                    << golden(R"("FrameWidth":100.0,"FrameHeight":100.0,)",
-                                              "3.333333333333333", none);
+  QTest::newRow("every digit of the double") << "10"
+                                             << "10" << true << 3.0 << false << 0 << "" << false
+                                             << golden(R"("FrameWidth":100.0,"FrameHeight":100.0,)",
+                                                       "3.3333333333333335", none);
 }
 
 void TestPrintJob::bodies() {

@@ -178,6 +178,31 @@ private slots:
     QCOMPARE(Val(Str(value)), value);
   }
 
+  // The shortest digits that read back, laid out plainly, in the German
+  // locale too: a point, never an exponent, at least the decimals asked for.
+  void shortestPlain_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no decimals asked") << 300.0 << 0 << "300";
+    QTest::newRow("one decimal asked") << 300.0 << 1 << "300.0";
+    QTest::newRow("three asked") << 2.5 << 3 << "2.500";
+    QTest::newRow("more than asked") << 406.4 << 0 << "406.4";
+    QTest::newRow("small") << 1e-7 << 1 << "0.0000001";
+    QTest::newRow("large") << 1e20 << 1 << "100000000000000000000.0";
+    QTest::newRow("digits then zeros") << 1.5e3 << 1 << "1500.0";
+    QTest::newRow("negative") << -0.25 << 1 << "-0.25";
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 1 << "nan";
+    QTest::newRow("infinity") << -std::numeric_limits<double>::infinity() << 1 << "-inf";
+  }
+  void shortestPlain() {
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(NumberText::ShortestPlain(value, decimals), text);
+    if (std::isfinite(value)) QCOMPARE(Val(text), value);
+  }
+
   void currencySymbol_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("symbol");

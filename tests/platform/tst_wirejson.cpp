@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QtTest>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -16,52 +17,41 @@
 
 using ojson = nlohmann::ordered_json;
 
-// The one writer of the bodies the program sends: reals by the pattern
-// "-0.0##############", never an exponent; everything else as the JSON writer
-// gives it.
+// The one writer of the bodies the program sends: reals as the shortest
+// decimals that read back as the same double, with a point and never an
+// exponent; everything else as the JSON writer gives it.
 class TestWireJson : public QObject {
   Q_OBJECT
-
-  static bool sameToFifteenDecimals(const ojson& a, const ojson& b) {
-    if (a.is_number() && b.is_number())
-      return std::fabs(a.get<double>() - b.get<double>()) <= 5e-16 + std::fabs(b.get<double>()) * 1e-15;
-    if (a.type() != b.type() || a.size() != b.size()) return false;
-    if (a.is_object()) {
-      for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-        if (i.key() != j.key() || !sameToFifteenDecimals(*i, *j)) return false;
-      return true;
-    }
-    if (a.is_array()) {
-      for (size_t i = 0; i < a.size(); ++i)
-        if (!sameToFifteenDecimals(a[i], b[i])) return false;
-      return true;
-    }
-    return a == b;
-  }
 
  private slots:
   void reals_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
     // clang-format off
+    QTest::newRow("16 inch in mm")        << 16 * 25.4            << "406.4";
+    QTest::newRow("10.64 inch in mm")     << 10.64 * 25.4         << "270.256";
+    QTest::newRow("whole")                << 5.0                  << "5.0";
     QTest::newRow("zero")                 << 0.0                  << "0.0";
     QTest::newRow("negative zero")        << -0.0                 << "0.0";
-    QTest::newRow("whole")                << 300.0                << "300.0";
+    QTest::newRow("300 mm")               << 300.0                << "300.0";
     QTest::newRow("one decimal")          << 2.5                  << "2.5";
-    QTest::newRow("small cost")           << 0.00003              << "0.00003";
-    QTest::newRow("smaller")              << 0.000005             << "0.000005";
-    QTest::newRow("scale of a tiny print") << 4.9212598425e-05    << "0.000049212598425";
-    QTest::newRow("beyond fifteen places") << 1e-16               << "0.0";
-    QTest::newRow("fifteen places")       << 1e-15                << "0.000000000000001";
-    QTest::newRow("large")                << 1e15                 << "1000000000000000.0";
-    QTest::newRow("larger")               << 1e20                 << "100000000000000000000.0";
-    QTest::newRow("binary tail")          << 304.79999999999995   << "304.799999999999955";
     QTest::newRow("a tenth")              << 0.1                  << "0.1";
+    QTest::newRow("tenths summed")        << 0.1 + 0.2            << "0.30000000000000004";
+    QTest::newRow("ten millionth")        << 0.0000001            << "0.0000001";
+    QTest::newRow("small cost")           << 0.00003              << "0.00003";
+    QTest::newRow("scale of a tiny print") << 4.9212598425e-05    << "0.000049212598425";
+    QTest::newRow("beyond fifteen places") << 1e-16               << "0.0000000000000001";
+    QTest::newRow("a third")              << 1.0 / 3.0            << "0.3333333333333333";
+    QTest::newRow("natural height in mm") << 4000.0 / 300 * 25.4  << "338.6666666666667";
+    QTest::newRow("large")                << 1e15                 << "1000000000000000.0";
+    QTest::newRow("1e21")                 << 1e21                 << "1000000000000000000000.0";
+    QTest::newRow("largest exact whole")  << 9007199254740993.0   << "9007199254740992.0";
+    QTest::newRow("binary tail")          << 304.79999999999995   << "304.79999999999995";
     QTest::newRow("negative")             << -12.5                << "-12.5";
     QTest::newRow("negative whole")       << -1.0                 << "-1.0";
     QTest::newRow("negative small")       << -0.00003             << "-0.00003";
     QTest::newRow("negative large")       << -1e15                << "-1000000000000000.0";
-    QTest::newRow("negative rounds to 0") << -1e-17               << "0.0";
+    QTest::newRow("negative tiny")        << -1e-17               << "-0.00000000000000001";
     QTest::newRow("not a number")         << std::numeric_limits<double>::quiet_NaN() << "null";
     QTest::newRow("infinity")             << std::numeric_limits<double>::infinity()  << "null";
     // clang-format on
@@ -71,6 +61,32 @@ class TestWireJson : public QObject {
     QFETCH(QString, text);
     QCOMPARE(wirejson::realText(value), text);
     QCOMPARE(QString::fromUtf8(wirejson::dump(ojson(value))), text);
+  }
+
+  // Whatever the double, the text reads back as the very same one, with a
+  // point and without an exponent.
+  void realsReadBackExactly_data() {
+    QTest::addColumn<double>("value");
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min();
+    QTest::newRow("smallest normal") << std::numeric_limits<double>::min();
+    QTest::newRow("largest") << std::numeric_limits<double>::max();
+    QTest::newRow("epsilon") << std::numeric_limits<double>::epsilon();
+    QTest::newRow("pi") << 3.141592653589793;
+    QTest::newRow("just below 1") << std::nextafter(1.0, 0.0);
+    QTest::newRow("just above 406.4") << std::nextafter(406.4, 500.0);
+    QTest::newRow("negative third") << -1.0 / 3.0;
+  }
+  void realsReadBackExactly() {
+    QFETCH(double, value);
+    const QString text = wirejson::realText(value);
+    QVERIFY2(!text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E')), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1Char('.')), qPrintable(text));
+    const std::string plain = text.toStdString();
+    double back = 0;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), back);
+    QVERIFY(error == std::errc() && end == plain.data() + plain.size());
+    QCOMPARE(back, value);
+    QCOMPARE(ojson::parse(plain).get<double>(), value);
   }
 
   // Order, texts, whole numbers, nesting: as the JSON writer, but for reals.
@@ -202,8 +218,8 @@ class TestWireJson : public QObject {
       const QByteArray text = wirejson::dump(body);
       QVERIFY2(!text.contains("e-") && !text.contains("e+") && !text.contains("E-") && !text.contains("E+"),
                qPrintable(name + QStringLiteral(": ") + QString::fromUtf8(text)));
-      // The same values come back, to fifteen decimals.
-      QVERIFY2(sameToFifteenDecimals(ojson::parse(text.toStdString()), body), qPrintable(name));
+      // The very same values come back.
+      QVERIFY2(ojson::parse(text.toStdString()) == body, qPrintable(name));
       // Count the reals that the JSON writer alone would have written with an exponent.
       const std::string plain = body.dump();
       if (plain.find("e-") != std::string::npos || plain.find("e+") != std::string::npos) ++reals;

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
 #include "printing/Price.h"
+#include "service/JsonRead.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
@@ -170,6 +171,10 @@ void TestPrice::quoteNeedsNumbers() {
   const price::Json good =
       price::Json::parse(R"({"Price":80,"Royalty":12.5,"MediaCost":7.5,"Currency":"EUR","X":1})");
   QCOMPARE(price::readQuote(good).total(), 100.0);
+  // A currency no person reads to its end is cut as the other texts of an answer are.
+  price::Json longCurrency = good;
+  longCurrency["Currency"] = std::string(500000, 'C');
+  QCOMPARE(price::readQuote(longCurrency).currency, QString(servicejson::kMaxShownChars, QLatin1Char('C')));
   for (const char* bad : {R"({"Royalty":1,"MediaCost":1,"Currency":"EUR"})",
                           R"({"Price":"80","Royalty":1,"MediaCost":1,"Currency":"EUR"})",
                           R"({"Price":80,"Royalty":1,"MediaCost":1})", "{}"}) {
@@ -194,6 +199,9 @@ void TestPrice::requestBody_data() {
   QTest::newRow("30 cm") << "30" << true << QByteArray("300.0");
   QTest::newRow("empty") << "" << true << QByteArray("0.0");
   QTest::newRow("10 inch") << "10" << false << QByteArray("254.0");
+  // As a person reads them: the shortest decimals of the same double.
+  QTest::newRow("16 inch") << "16" << false << QByteArray("406.4");
+  QTest::newRow("10.64 inch") << "10.64" << false << QByteArray("270.256");
   QTest::newRow("overflow") << "1e308" << true << QByteArray("0.0");
 }
 

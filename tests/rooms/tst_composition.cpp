@@ -167,6 +167,8 @@ class CompositionTest : public QObject {
     QTest::newRow("print width negative") << 1 << -60.0;
     QTest::newRow("print width NaN") << 1 << std::nan("");
     QTest::newRow("print width infinite") << 1 << HUGE_VAL;
+    QTest::newRow("print width 1e21") << 1 << 1e21;
+    QTest::newRow("print width 123456789012") << 1 << 123456789012.0;
     QTest::newRow("canvas, height 0") << 2 << 0.0;
     QTest::newRow("canvas, height negative") << 2 << -1.0;
     QTest::newRow("canvas, remainder eats the face") << 3 << 120.0;

@@ -488,27 +488,29 @@ class RoomWindowTest : public QObject {
     w().RoomMode = 0;
   }
 
-  // A known size being typed composes once the typing rests, not on every
-  // keystroke; Return composes at once and leaves nothing waiting.
-  void typedWidthComposesWhenTypingRests() {
+  // Each change of the known size recomputes the width and composes the
+  // picture at once; Return saves and composes once more.
+  void typedWidthComposesOnEachChange() {
     artwork();
     w().scanRooms();
     select("Attic");
     w().WallArtPic = w().CreateRoom();
     measure();
     testenv::clearLog();
-    const qint64 before = w().WallArtPic.cacheKey();
-    for (const char* typed : {"1", "10", "100"}) w().TextField_SizeRef->setText(typed);
+    qint64 shown = w().WallArtPic.cacheKey();
+    int composed = 0;
+    for (const char* typed : {"1", "10", "100"}) {
+      w().TextField_SizeRef->setText(typed);
+      QCOMPARE(count("CR fired by TextField_SizeRef TextChange"), ++composed);
+      QVERIFY2(w().WallArtPic.cacheKey() != shown, typed);
+      shown = w().WallArtPic.cacheKey();
+    }
     QCOMPARE(w().RoomActualWidth, qint64(800));  // 984 / 123 x 100
-    QCOMPARE(count("CR fired by TextField_SizeRef TextChange"), 0);
-    QCOMPARE(w().WallArtPic.cacheKey(), before);
-    QTRY_COMPARE(count("CR fired by TextField_SizeRef TextChange"), 1);
-    QVERIFY(w().WallArtPic.cacheKey() != before);
     w().TextField_SizeRef->setText("50");
+    QCOMPARE(count("CR fired by TextField_SizeRef TextChange"), 4);
     QVERIFY(!w().TextField_SizeRef_KeyDown(QString(QChar(13))));
     QVERIFY(QFile::exists(room("Attic*%400.jpg")));
-    QTest::qWait(500);
-    QCOMPARE(count("CR fired by TextField_SizeRef TextChange"), 1);
+    QCOMPARE(count("CR fired by TextField_SizeRef Keydown"), 1);
   }
 
   // Another room keeps the artwork where it was in the view while it is on

@@ -5,6 +5,7 @@
 #include "catalogue/FilterLists.h"
 #include "platform/Exceptions.h"
 #include "printing/MediaList.h"
+#include "service/JsonRead.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
@@ -32,6 +33,7 @@ class TestLists : public QObject {
   void nameListWithoutCount();
   void readMedia_data();
   void readMedia();
+  void longMediaNameIsCut();
   void mediaFailureKeepsEarlierRows();
   void mediaTableGrows();
 
@@ -215,6 +217,23 @@ void TestLists::readMedia() {
     // The server's width, not the medium's.
     QCOMPARE(table(i, medialist::MaxWidth), QStringLiteral("1200"));
   }
+}
+
+// A name no person reads to its end is cut as the other texts of an answer
+// are; what goes back to the service stays as it came.
+void TestLists::longMediaNameIsCut() {
+  Json medium = mediumJson(QStringLiteral("A"));
+  medium["WebName"] = std::string(500000, 'm');
+  StringTable table(25, 6);
+  QStringList log;
+  const medialist::Read read = medialist::readMedia(Json{{"Count", 1}, {"Medias", Json::array({medium})}}, table,
+                                                    [&](const QString& l) { log << l; });
+  QCOMPARE(read.stored, 1);
+  const QString shown(servicejson::kMaxShownChars, QLatin1Char('m'));
+  QCOMPARE(table(0, medialist::WebName), shown);
+  QVERIFY(log.contains(QStringLiteral("WebName=") + shown));
+  QCOMPARE(table(0, medialist::Server), QStringLiteral("S-A"));
+  QCOMPARE(table(0, medialist::Queue), QStringLiteral("Q-A"));
 }
 
 void TestLists::mediaFailureKeepsEarlierRows() {

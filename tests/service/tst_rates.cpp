@@ -246,11 +246,11 @@ void TestRates::publisherRefreshSendsLoadedDefaults() {
   w.updateExchangeRates();
   QCOMPARE(m_fake.requests("/core/publisher").size(), 1);
   // The loaded values go back, not the rounded texts of the fields; reals
-  // by the body pattern, fifteen decimals of the same double.
+  // as the shortest decimals of the same double.
   QCOMPARE(w.TextField_CostValue->text(), QStringLiteral("12.346"));
   const QByteArray expected = R"({"APIKey":")" + m_fake.apiKey().toUtf8() +
                               R"(","FactorP":2.0,"CurrencyExchangeGBP":0.8734,"CurrencyExchangeEUR":1.0,)"
-                              R"("CurrencyExchangeUSD":1.0912,"CostValue":12.345678899999999,"CostUnit":2,)"
+                              R"("CurrencyExchangeUSD":1.0912,"CostValue":12.3456789,"CostUnit":2,)"
                               R"("FixedCostValue":4.0,"PremiumFactor":1.25})";
   QCOMPARE(servicewindow::bodies(m_fake, "/core/publisher/update"), QList<QByteArray>{expected});
   // Sent before the rates answer could arrive.

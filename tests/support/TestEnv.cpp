@@ -42,7 +42,6 @@ void isolate() {
 QString home() { return g_home ? g_home->path() : QString(); }
 
 QStringList logLines() {
-  flushDebugLog();
   QFile f(debugLogPath());
   if (!f.open(QIODevice::ReadOnly)) return {};
   QString all = QString::fromUtf8(f.readAll());
@@ -58,7 +57,6 @@ QStringList logTexts() {
 }
 
 void clearLog() {
-  flushDebugLog();
   QFile::remove(debugLogPath());
 }
 

@@ -25,27 +25,10 @@
 #include "platform/PendingEvents.h"
 
 namespace {
-// A size as the size fields show it: centimetres, or inches in inch mode,
-// by the fields' own patterns.
+// A size as confirming writes it into a size field: the number's default
+// text form in the current unit (centimetres, or inches in inch mode).
 QString sizeFieldText(double centimetres, bool metric) {
-  return printfields::fromMillimetres(centimetres * 10.0, metric);
-}
-
-// A natural size beyond the print's limits (an artwork whose resolution
-// reads as 1 dpi is metres wide) is cut to them as a typed size would be,
-// so that neither the fields nor the room picture take it whole.
-void cutToLimits(W_Main& w) {
-  PrintState s = printStateOf(w);
-  if (s.MaxPrintSize.isEmpty()) s.MaxPrintSize = QStringLiteral("400");
-  const sizelimits::Limit limit = sizelimits::limit(s);
-  const sizelimits::Cut height = sizelimits::cutHeight(s, limit);
-  const sizelimits::Cut width = height.cut ? height : sizelimits::cutWidth(s, limit);
-  if (!width.cut) return;
-  const QString widthText = height.cut ? height.otherText : width.sideText;
-  const QString heightText = height.cut ? height.sideText : width.otherText;
-  W_Main::logFn()(QStringLiteral("Natural size cut to ") + widthText + QStringLiteral(" x ") + heightText);
-  if (w.TextField_RLwidth) w.TextField_RLwidth->setText(widthText);
-  if (w.TextField_RLheight) w.TextField_RLheight->setText(heightText);
+  return NumberText::Str(metric ? centimetres : centimetres / 2.54);
 }
 
 // The medium's row of the media table behind the chosen pop-up row.
@@ -230,7 +213,6 @@ void W_Main::PushButton_confirmPVXselection_Action() {
   if (TextField_RLheight && WallArtHeight > 0)
     TextField_RLheight->setText(sizeFieldText(WallArtHeight, Metric));
   if (TextField_RLwidth) TextField_RLwidth->setText(sizeFieldText(WallArtWidth, Metric));
-  cutToLimits(*this);
   pendingevents::runExceptInput();
   WallArtPic = CreateRoom();
   pendingevents::runExceptInput();

@@ -7,12 +7,28 @@
 #include "mainwindow/W_Main.h"
 #include "platform/ScopeExit.h"
 #include "printing/PrintFields.h"
+#include "printing/SizeLimits.h"
 #include "printing/Units.h"
+#include "printing/window/PrintStateReader.h"
 #include "platform/PendingEvents.h"
 
 namespace {
 double fieldNumber(const TextField* field) {
   return field ? printfields::number(field->text()) : 0.0;
+}
+
+// A typed size beyond the limit is cut before the room, the checks or the
+// price take it, whatever the slider could do with it: a width of 1e21
+// would otherwise reach them whole.
+void cutTypedSize(W_Main& w) {
+  PrintState s = printStateOf(w);
+  if (s.MaxPrintSize.isEmpty()) s.MaxPrintSize = QStringLiteral("400");
+  const sizelimits::SizeCut cut = sizelimits::cutSize(s, sizelimits::limit(s));
+  if (!cut.cut) return;
+  App::debuglog(QStringLiteral("Typed size cut to ") + cut.widthText + QStringLiteral(" x ") +
+                cut.heightText);
+  w.TextField_RLwidth->setText(cut.widthText);
+  w.TextField_RLheight->setText(cut.heightText);
 }
 }  // namespace
 
@@ -63,6 +79,7 @@ void W_Main::TextField_RLwidth_LostFocus() {
   if (Metric)
     App::debuglog(QStringLiteral("Height set to ") + TextField_RLheight->text() +
                   QStringLiteral(" on TextField_RLwidth.LostFocus line 7 "));
+  cutTypedSize(*this);
   pendingevents::runExceptInput();
   PVXcheckWidth();
   PVXcheckSize();
@@ -73,6 +90,7 @@ void W_Main::TextField_RLheight_LostFocus() {
   if (!TextField_RLwidth || !TextField_RLheight || PreviewImage.isNull()) return;
   const double width = fieldNumber(TextField_RLheight) * PreviewImage.width() / PreviewImage.height();
   TextField_RLwidth->setText(units::sizeText(width, Metric));
+  cutTypedSize(*this);
   pendingevents::runExceptInput();
   PVXcheckHeight();
   PVXcheckSize();

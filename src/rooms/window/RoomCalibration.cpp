@@ -15,24 +15,6 @@
 #include "platform/PendingEvents.h"
 
 namespace {
-// A keystroke in the known-size field must not wait for a composition: the
-// picture follows once the typing rests (or at once on Return or leaving).
-constexpr int kTypingPauseMs = 300;
-
-void composeWhenTypingPauses(W_Main& w) {
-  RoomWindowState& st = roomState();
-  if (!st.typingPause) {
-    st.typingPause = new QTimer(&w);
-    st.typingPause->setSingleShot(true);
-    QObject::connect(st.typingPause, &QTimer::timeout, &w, [&w] {
-      W_Main::logFn()(QStringLiteral("CR fired by TextField_SizeRef TextChange"));
-      w.WallArtPic = w.CreateRoom();
-      if (w.CanvasRoom) w.CanvasRoom->update();
-    });
-  }
-  st.typingPause->start(kTypingPauseMs);
-}
-
 void setHelp(W_Main& w, const QString& key) {
   if (!w.Label_ScaleHelp) return;
   w.Label_ScaleHelp->setText(key.isEmpty() ? QString() : Strings::text(key));
@@ -48,8 +30,6 @@ void saveWidth(W_Main& w, const QString& logLine) {
   // Only a size typed after an accepted measurement of this very room counts.
   if (path.isEmpty() || !st.sizeTyped || st.measuredPath != path) return;
   log(QStringLiteral("saving size to file"));
-  // The save composes now; a composition still waiting for the typing to rest is moot.
-  if (st.typingPause) st.typingPause->stop();
   const QString digits = roomfiles::widthDigits(w.RoomActualWidth);
   log(QStringLiteral("CM distance tag=") + digits);
   const QFileInfo file(path);
@@ -121,7 +101,9 @@ void W_Main::TextField_SizeRef_TextChange() {
   RoomWindowState& st = roomState();
   const QString path = chosenRoomPath(*this);
   if (!path.isEmpty() && path == st.measuredPath) st.sizeTyped = true;
-  composeWhenTypingPauses(*this);
+  logFn()(QStringLiteral("CR fired by TextField_SizeRef TextChange"));
+  WallArtPic = CreateRoom();
+  if (CanvasRoom) CanvasRoom->update();
 }
 
 void W_Main::TextField_SizeRef_LostFocus() {

@@ -1,8 +1,6 @@
 #pragma once
-#include <QPointer>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 
 #include "rooms/Composition.h"
 #include "rooms/RoomView.h"
@@ -21,8 +19,6 @@ struct RoomWindowState {
   bool sizeTyped = false;   // a valid known size was typed after it
   // The move of the artwork under way: where it is measured from.
   roomview::DragAnchor drag;
-  // Composes once a typed known size rests.
-  QPointer<QTimer> typingPause;
 
   void endCalibration() {
     calibratingPath.clear();

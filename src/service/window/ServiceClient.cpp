@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "platform/CurlOnDemand.h"
 #include "platform/Dialogs.h"
 #include "platform/ScopeExit.h"
 #include "platform/InstallationSettings.h"
@@ -136,6 +137,14 @@ void W_Main::PVXinit() {
   OverlayMBS* splash = App::existing() ? App::existing()->o.data() : nullptr;
 
   step("probe");
+  // Without its network library the program can reach nothing; that is no
+  // missing connection.
+  if (const QString missing = curlondemand::problem(); !missing.isEmpty()) {
+    App::debuglog(QStringLiteral("PVXError: ") + missing);
+    Dialogs::current().message(
+        QStringLiteral("The program's network library (libcurl) is missing. This application will now quit"));
+    Dialogs::current().quit(0);
+  }
   if (!probe::answered(setting(probe::StartupUrlKey), scaledTimeoutMs(1))) {
     Dialogs::current().message(Strings::text(QStringLiteral("Strings.Offline")));
     Dialogs::current().quit(0);
