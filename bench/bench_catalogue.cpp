@@ -29,6 +29,7 @@
 #include "catalogue/ListItem.h"
 #include "catalogue/SearchAnswer.h"
 #include "catalogue/ThumbnailCache.h"
+#include "platform/Folders.h"
 
 namespace {
 
@@ -175,6 +176,64 @@ void BM_Search500ToCardsPainted(benchmark::State& state) {
   state.counters["requests_per_search"] = double(sw.fake.allRequests().size() - requestsBefore) / double(painted.size());
 }
 BENCHMARK(BM_Search500ToCardsPainted)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// A page of 100 artworks whose thumbnails are not cached: the Search
+// button's whole path, each thumbnail fetched from the fake over TLS,
+// decoded and cached as the window does it, the cache emptied before each
+// run. Measured: the longest time the window's event loop did not run on
+// the way (goal below 50 ms), and the time to the last card.
+void BM_Page100UncachedThumbnails(benchmark::State& state) {
+  static SearchWindow& sw = *new SearchWindow;
+  if (!sw.error.isEmpty()) return state.SkipWithError(qPrintable(sw.error));
+  W_Main& w = servicewindow::window();
+  auto* list = w.piDogSimpleList;
+  w.PVXitemsPerPage = 100;
+  w.TextField_PVXitemsPerPage->setText(QStringLiteral("100"));
+  const QString thumbs = Folders::PVXapp() + QStringLiteral("/Thumbs");
+  std::vector<double> gaps, whole;
+  qint64 fetched = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QDir(thumbs).removeRecursively();
+    const qsizetype before = sw.fake.allRequests().size();
+    state.ResumeTiming();
+    bool done = false;
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick, clock;
+    QTimer tick;
+    tick.setInterval(2);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      if (!done) longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    tick.start();
+    sinceTick.start();
+    clock.start();
+    QTest::mouseClick(w.PushButton_Search, Qt::LeftButton);
+    QElapsedTimer wait;
+    wait.start();
+    while (!(list->isVisible() && list->Count() == 100 && !w.ProgressBar_Scan->isVisible()) && wait.elapsed() < 60000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    done = true;
+    if (list->Count() != 100) return state.SkipWithError("the cards did not come");
+    // The last pause counted too: the loop had to run to see the cards.
+    longestGap = std::max(longestGap, sinceTick.elapsed());
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    gaps.push_back(double(longestGap));
+    whole.push_back(double(clock.elapsed()));
+    fetched = sw.fake.allRequests().size() - before;
+  }
+  w.PVXitemsPerPage = 500;
+  w.TextField_PVXitemsPerPage->setText(QStringLiteral("500"));
+  std::sort(gaps.begin(), gaps.end());
+  std::sort(whole.begin(), whole.end());
+  state.SetLabel(QGuiApplication::platformName().toStdString());
+  state.counters["max_gap_ms"] = gaps.back();
+  state.counters["median_gap_ms"] = gaps[gaps.size() / 2];
+  state.counters["median_page_ms"] = whole[whole.size() / 2];
+  // The search itself and 100 thumbnails.
+  state.counters["requests_per_page"] = double(fetched);
+}
+BENCHMARK(BM_Page100UncachedThumbnails)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Answer text to laid-out cards, as a search does it (without the network).
 std::vector<std::unique_ptr<ListItem>> buildCards(const Fixture& f, int width) {

@@ -1,16 +1,24 @@
 #include "catalogue/ThumbnailCache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QUrl>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "platform/Folders.h"
 #include "platform/Http.h"
 #include "platform/ImageFiles.h"
+#include "platform/ScopeExit.h"
 
 namespace thumbnails {
 
@@ -40,8 +48,24 @@ QImage decodeLimited(const QByteArray& bytes) {
 
 QImage readLimited(const QString& path) { return withinLimits(ImageFiles::read(path, limits())); }
 
-Cache::Cache(QString dataFolder, double idleTimeoutSeconds)
-    : m_dataFolder(std::move(dataFolder)), m_idleMs(qMax<qint64>(1, qint64(idleTimeoutSeconds * 1000))) {}
+QImage readCacheFile(const QString& path, bool* regular) {
+  if (regular) *regular = false;
+  // Opened without waiting: a pipe with no writer would hold the open itself.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return {};
+  auto closeFd = onScopeExit([fd] { ::close(fd); });
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  if (regular) *regular = true;
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) return {};
+  return decodeLimited(file.readAll());
+}
+
+Cache::Cache(QString dataFolder, double idleTimeoutSeconds, double transferTimeoutSeconds)
+    : m_dataFolder(std::move(dataFolder)),
+      m_idleMs(qMax<qint64>(1, qint64(idleTimeoutSeconds * 1000))),
+      m_transferMs(qMax<qint64>(1, qint64(transferTimeoutSeconds * 1000))) {}
 
 Cache::~Cache() {
   // The workers read files only; a search that ends early waits for the ones running.
@@ -60,9 +84,7 @@ void Cache::readAhead(const QStringList& imageIds) {
     m_aheadIndex.insert(id, int(paths.size()));
     paths.append(folder() + QLatin1Char('/') + *name);
   }
-  m_ahead = QtConcurrent::mapped(paths, [](const QString& path) {
-    return QFileInfo::exists(path) ? readLimited(path) : QImage();
-  });
+  m_ahead = QtConcurrent::mapped(paths, [](const QString& path) { return readCacheFile(path); });
 }
 
 QString Cache::folder() const { return m_dataFolder + QStringLiteral("/Thumbs"); }
@@ -80,9 +102,11 @@ QString Cache::prepare(const QString& imageId, const LogFn& log) {
 
 QImage Cache::cached(const QString& imageId, const LogFn& log) {
   const QString path = prepare(imageId, log);
-  if (!path.isEmpty() && QFileInfo::exists(path)) {
+  bool regular = false;
+  const QImage picture = path.isEmpty() ? QImage() : readCacheFile(path, &regular);
+  if (regular) {
     logLine(log, QStringLiteral("Retrieving local thumb"));
-    return readLimited(path);
+    return picture;
   }
   logLine(log, QStringLiteral("No Thumb exists anymore"));
   return {};
@@ -91,49 +115,68 @@ QImage Cache::cached(const QString& imageId, const LogFn& log) {
 QImage Cache::thumbnail(const QString& imageId, const QString& address, const LogFn& log) {
   const QString path = prepare(imageId, log);
   const bool named = !path.isEmpty();
-  if (named && QFileInfo::exists(path)) {
+  QImage cached;
+  bool regular = false;
+  const auto ahead = m_aheadIndex.constFind(imageId);
+  if (named && ahead != m_aheadIndex.cend() && !m_ahead.isCanceled()) {
+    cached = m_ahead.resultAt(*ahead);
+    regular = !cached.isNull();
+  }
+  // Read here when read ahead before the file was there, or not at all.
+  if (named && cached.isNull()) cached = readCacheFile(path, &regular);
+  if (regular) {
     logLine(log, QStringLiteral("Retrieving local thumb"));
-    QImage cached;
-    const auto ahead = m_aheadIndex.constFind(imageId);
-    if (ahead != m_aheadIndex.cend() && !m_ahead.isCanceled()) cached = m_ahead.resultAt(*ahead);
-    // Read here when read ahead before the file was there, or not at all.
-    if (cached.isNull()) cached = readLimited(path);
     if (!cached.isNull()) return cached;
     // A damaged file would hide the thumbnail on every search: fetch it again.
     QFile::remove(path);
     logLine(log, QStringLiteral("Local thumb unreadable, removed"));
   }
   logLine(log, QStringLiteral("Downloading Thumb"));
-  bool complete = false;
-  QImage picture = download(address, log, complete);
-  if (picture.isNull() || !complete || !named) return picture;
-  // Whatever format came, the cache holds JPEG; the writer replaces whole files only.
-  ImageFiles::writeJpeg(picture, path, kJpegQuality);
-  return picture;
+  return download(address, named ? path : QString(), log);
 }
 
-QImage Cache::download(const QString& address, const LogFn& log, bool& complete) {
-  complete = false;
+QImage Cache::download(const QString& address, const QString& path, const LogFn& log) {
   const QUrl url(address);
   if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0) {
     logLine(log, QStringLiteral("Thumb address refused: not https"));
     return {};
   }
-  Http http;
-  http.setMethod("GET");
-  http.setUrl(address);
-  http.setIdleTimeoutMs(m_idleMs);
+  auto http = std::make_shared<Http>();
+  http->setMethod("GET");
+  http->setUrl(address);
+  http->setIdleTimeoutMs(m_idleMs);
+  http->setMaxBodyBytes(kMaxBodyBytes);
   auto cancel = std::make_shared<std::atomic_bool>(false);
-  http.setCancelFlag(cancel);
-  http.setProgressHandler([cancel](qint64 total, qint64 now, qint64, qint64) {
-    if (now > kMaxBodyBytes || total > kMaxBodyBytes) *cancel = true;
+  http->setCancelFlag(cancel);
+  // However steadily it trickles, a transfer ends at its deadline; libcurl
+  // asks for progress at least once a second.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_transferMs);
+  http->setProgressHandler([cancel, deadline](qint64, qint64, qint64, qint64) {
+    if (std::chrono::steady_clock::now() > deadline) *cancel = true;
   });
-  const HttpResult result = http.perform();
-  if (result.body.size() > kMaxBodyBytes) return {};
-  // A cut-off body or an error page is no thumbnail.
-  complete = result.completed() && result.httpStatus >= 200 && result.httpStatus < 300;
-  if (!complete) return {};
-  return decodeLimited(result.body);
+  // The transfer, the decoding and the saving run aside; a slow host holds
+  // this picture back, never the window.
+  std::future<QImage> fetched = std::async(std::launch::async, [http, path] {
+    const HttpResult result = http->perform();
+    // A cut-off body, an error page or an oversized answer is no thumbnail.
+    if (!result.completed() || result.httpStatus < 200 || result.httpStatus > 299) return QImage();
+    QImage picture = decodeLimited(result.body);
+    // Whatever format came, the cache holds JPEG; the writer replaces whole files only.
+    if (!picture.isNull() && !path.isEmpty()) ImageFiles::writeJpeg(picture, path, kJpegQuality);
+    return picture;
+  });
+  // Leaving early (giving up, an exception from a handler) ends the transfer
+  // before the worker is waited for.
+  auto stop = onScopeExit([cancel] { *cancel = true; });
+  while (fetched.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+    QCoreApplication::processEvents();
+    if (m_giveUp && m_giveUp()) {
+      *cancel = true;
+      fetched.wait();
+      return {};
+    }
+  }
+  return fetched.get();
 }
 
 }  // namespace thumbnails

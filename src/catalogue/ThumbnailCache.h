@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QImage>
 #include <QStringList>
+#include <functional>
 #include <QString>
 #include <optional>
 
@@ -15,6 +16,8 @@ namespace thumbnails {
 
 // Limits on what a thumbnail address may hand us.
 constexpr qint64 kMaxBodyBytes = 8 * 1024 * 1024;
+// A whole transfer, however steadily it trickles.
+constexpr double kMaxTransferSeconds = 20.0;
 constexpr int kMaxSide = 4096;
 constexpr int kJpegQuality = 90;
 
@@ -28,11 +31,16 @@ std::optional<QString> thumbFileName(const QString& imageId);
 QImage decodeLimited(const QByteArray& bytes);
 // The same from a file.
 QImage readLimited(const QString& path);
+// A cache file's picture, read through a descriptor opened without waiting:
+// a pipe, device or folder in its place is no cached thumbnail (a null image,
+// *regular false) and is never read.
+QImage readCacheFile(const QString& path, bool* regular = nullptr);
 
 class Cache {
 public:
   // dataFolder: the per-user data folder (PVXapp); Thumbs lies inside it.
-  explicit Cache(QString dataFolder, double idleTimeoutSeconds = 5.0);
+  explicit Cache(QString dataFolder, double idleTimeoutSeconds = 5.0,
+                 double transferTimeoutSeconds = kMaxTransferSeconds);
   ~Cache();
   Cache(const Cache&) = delete;
   Cache& operator=(const Cache&) = delete;
@@ -49,6 +57,10 @@ public:
   // none. Logs "Thumb folder created", "Retrieving local thumb" or
   // "Downloading Thumb" as it goes.
   QImage thumbnail(const QString& imageId, const QString& address, const LogFn& log);
+  // A download runs on a worker thread while this thread's events, the
+  // person's input included, go on; the wait gives up (no picture) as soon
+  // as giveUp answers true, checked on each pass (a newer search, quitting).
+  void setGiveUp(std::function<bool()> giveUp) { m_giveUp = std::move(giveUp); }
   // The cached thumbnail alone, never fetched: a null image when there is
   // none or it does not decode. Logs "Thumb folder created", then "Retrieving
   // local thumb" or "No Thumb exists anymore".
@@ -58,9 +70,12 @@ private:
   // Makes the data folder and Thumbs when missing; the path of the
   // identifier's file, empty when it can have none.
   QString prepare(const QString& imageId, const LogFn& log);
-  QImage download(const QString& address, const LogFn& log, bool& complete);
+  // Fetches, decodes and (when path is not empty) caches the picture aside.
+  QImage download(const QString& address, const QString& path, const LogFn& log);
   QString m_dataFolder;
   qint64 m_idleMs;
+  qint64 m_transferMs;
+  std::function<bool()> m_giveUp;
   QFuture<QImage> m_ahead;
   QHash<QString, int> m_aheadIndex;
 };

@@ -121,6 +121,16 @@ bool isInsideFolder(const QString& path, const QString& folder) {
   return parent == clean(folder);
 }
 
+bool isInRealFolder(const QString& path, const QString& folder) {
+  if (!isInsideFolder(path, folder)) return false;
+  const QFileInfo named(QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+  const QString real = named.canonicalFilePath();
+  // A folder that is not there holds nothing to reach.
+  if (real.isEmpty() && !named.isSymLink()) return true;
+  const QString above = QFileInfo(named.absolutePath()).canonicalFilePath();
+  return !above.isEmpty() && real == QDir::cleanPath(above + QLatin1Char('/') + named.fileName());
+}
+
 QVector<RoomRow> rowsFor(const QStringList& paths) {
   QStringList kept;
   for (const QString& p : paths)

@@ -55,6 +55,10 @@ QString importFileName(const QString& roomName, int counter = 1);
 // True when path names an entry directly inside folder (both made absolute
 // and clean, links resolved where they exist).
 bool isInsideFolder(const QString& path, const QString& folder);
+// The same, and the folder is really where it is named: one replaced by a
+// link leads elsewhere, and what lies there is no entry of it. (The folders
+// above it may be links.)
+bool isInRealFolder(const QString& path, const QString& folder);
 
 // One row of the room pop-up.
 struct RoomRow {

@@ -1,15 +1,59 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 #include "catalogue/ThumbnailCache.h"
 #include "fakeservice/FakeService.h"
 #include "support/ServiceWindow.h"
 
 using fakeservice::FakeService;
+
+namespace {
+// Should a reader or writer block on the pipe, this opens its other end once
+// the grace time is over, again and again until finish(): the test then
+// fails on released() instead of hanging.
+class PipeRelease {
+public:
+  explicit PipeRelease(const QString& path) : m_path(QFile::encodeName(path)) {
+    m_thread = std::thread([this] {
+      QElapsedTimer waited;
+      waited.start();
+      while (!m_done) {
+        if (waited.elapsed() > 20000) {
+          const int fd = ::open(m_path.constData(), O_RDWR | O_NONBLOCK);
+          if (fd >= 0) {
+            m_released = true;
+            ::close(fd);
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+  }
+  ~PipeRelease() { finish(); }
+  bool finish() {
+    m_done = true;
+    if (m_thread.joinable()) m_thread.join();
+    return m_released;
+  }
+
+private:
+  QByteArray m_path;
+  std::atomic_bool m_done{false};
+  std::atomic_bool m_released{false};
+  std::thread m_thread;
+};
+}  // namespace
 using fakeservice::Fault;
 Q_DECLARE_METATYPE(Fault)
 
@@ -28,6 +72,9 @@ private slots:
   void damagedFileFetchedAgain();
   void unsafeIdentifierShownNotCached();
   void readAheadKeepsTheRules();
+  void notAFileIsNotCached_data();
+  void notAFileIsNotCached();
+  void tricklingTransferEndsAtItsBound();
 
 private:
   QString address(const QString& id) const { return m_fake.baseUrl() + "/thumbs/" + id + ".jpg"; }
@@ -178,6 +225,62 @@ void TestThumbnails::readAheadKeepsTheRules() {
   QCOMPARE(m_fake.requests("/thumbs/1007.jpg").size(), 1);
   QCOMPARE(m_fake.requests("/thumbs/1008.jpg").size(), 1);
   QCOMPARE(files(), (QStringList{"Thumb_1006.jpg", "Thumb_1007.jpg", "Thumb_1008.jpg"}));
+}
+
+// A pipe or a folder under a cache file's name is no cached thumbnail: the
+// search fetches the picture, the favourites show none; nothing waits on it.
+void TestThumbnails::notAFileIsNotCached_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<bool>("search");  // as the search asks (read ahead, then fetched), else as the favourites
+  QTest::addColumn<QStringList>("log");
+  QTest::newRow("pipe, search") << "pipe" << true << QStringList{"Downloading Thumb"};
+  QTest::newRow("pipe, favourites") << "pipe" << false << QStringList{"No Thumb exists anymore"};
+  QTest::newRow("folder, search") << "folder" << true << QStringList{"Downloading Thumb"};
+  QTest::newRow("folder, favourites") << "folder" << false << QStringList{"No Thumb exists anymore"};
+}
+
+void TestThumbnails::notAFileIsNotCached() {
+  QFETCH(QString, kind);
+  QFETCH(bool, search);
+  QFETCH(QStringList, log);
+  QVERIFY(QDir().mkpath(m_data->path() + "/Thumbs"));
+  const QString path = m_data->path() + "/Thumbs/Thumb_1004.jpg";
+  if (kind == "pipe")
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  else
+    QVERIFY(QDir().mkpath(path));
+  PipeRelease release(path);
+  QImage picture;
+  {
+    thumbnails::Cache cache(m_data->path(), 0.3);
+    const LogFn sink = [this](const QString& l) { m_log << l; };
+    if (search) {
+      cache.readAhead({"1004"});
+      picture = cache.thumbnail("1004", address("1004"), sink);
+    } else {
+      picture = cache.cached("1004", sink);
+    }
+  }
+  QVERIFY2(!release.finish(), "the cache waited on the pipe");
+  QCOMPARE(m_log, log);
+  QCOMPARE(picture.isNull(), !search);
+  QCOMPARE(m_fake.requests("/thumbs/1004.jpg").size(), search ? 1 : 0);
+}
+
+// A host that sends a byte now and then, never pausing long enough for the
+// idle time-out: the transfer ends at its whole-transfer bound, with no
+// picture and nothing cached; the next search asks again.
+void TestThumbnails::tricklingTransferEndsAtItsBound() {
+  m_fake.setFault("/thumbs/1010.jpg", Fault::trickle(20));
+  thumbnails::Cache cache(m_data->path(), 0.3, 1.0);
+  QElapsedTimer took;
+  took.start();
+  const QImage picture = cache.thumbnail("1010", address("1010"), [this](const QString& l) { m_log << l; });
+  const qint64 ms = took.elapsed();
+  QVERIFY(picture.isNull());
+  QVERIFY2(ms < 15000, qPrintable(QString::number(ms)));
+  QVERIFY(files().isEmpty());
+  QCOMPARE(m_fake.requests("/thumbs/1010.jpg").size(), 1);
 }
 
 TESSIVO_TEST_MAIN(TestThumbnails, QGuiApplication)

@@ -1,11 +1,17 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "platform/Folders.h"
 #include "support/Journey.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
@@ -28,6 +34,7 @@ private slots:
   void clickLeavingTheWidthFieldPressesTheButton();
   void roomDeleteQuestion_data();
   void roomDeleteQuestion();
+  void roomDeleteRefusedInLinkedFolder();
   void orderNotesAnsweredByKeys_data();
   void orderNotesAnsweredByKeys();
 
@@ -231,6 +238,41 @@ void TestSizeAndRoomsJourney::roomDeleteQuestion() {
   QVERIFY(journey::waitFor([&] { return rooms() == roomsBefore - (deleted ? 1 : 0); }));
   QCOMPARE(servicewindow::rows(journey::window().Popup_Rooms).contains(room), !deleted);
   QVERIFY(settled());
+}
+
+// The Rooms folder replaced by a link to a folder elsewhere holding files of
+// the same names: Delete, answered with Return should a question come,
+// removes nothing there.
+void TestSizeAndRoomsJourney::roomDeleteRefusedInLinkedFolder() {
+  const QString room = journey::shownText("Popup_Rooms");
+  QVERIFY(!room.isEmpty());
+  const QString rooms = Folders::PVXapp() + QStringLiteral("/Rooms");
+  const QString kept = rooms + QStringLiteral(".kept");
+  QTemporaryDir elsewhere;
+  for (const QString& name : QDir(rooms).entryList(QDir::Files))
+    QVERIFY(QFile::copy(rooms + "/" + name, elsewhere.path() + "/" + name));
+  const QString chosen = QFileInfo(journey::window().Popup_Rooms->SelectedRowTag().toString()).fileName();
+  const QString outside = elsewhere.path() + "/" + chosen;
+  QVERIFY(QFile::exists(outside));
+  QVERIFY(QDir().rename(rooms, kept));
+  QVERIFY(QFile::link(elsewhere.path(), rooms));
+  auto restore = qScopeGuard([&] {
+    QFile::remove(rooms);
+    QDir().rename(kept, rooms);
+  });
+
+  testenv::clearLog();
+  journey::ModalAnswers boxes;
+  boxes.enter();
+  QVERIFY(journey::click("PushButton_deleteRoom"));
+  QVERIFY(journey::waitFor([] {
+    return testenv::logTexts().join('\n').contains(
+        QStringLiteral("PVXError: not deleting a room outside the Rooms folder"));
+  }));
+  QVERIFY(QFile::exists(outside));
+  QVERIFY(boxes.texts.isEmpty());
+  QVERIFY(boxes.unexpected.isEmpty());
+  QCOMPARE(journey::shownText("Popup_Rooms"), room);
 }
 
 void TestSizeAndRoomsJourney::orderNotesAnsweredByKeys_data() {

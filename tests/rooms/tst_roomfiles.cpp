@@ -175,6 +175,48 @@ class RoomFilesTest : public QObject {
     QVERIFY(!isInsideFolder(rooms + "/..", rooms));
   }
 
+  // Layout: <tmp>/home (a link to <tmp>/real-home) holding PVXapp/Rooms, and
+  // <tmp>/elsewhere; each row first changes what Rooms is.
+  void realFolder_data() {
+    QTest::addColumn<QString>("rooms");     // "folder", "link", "dangling link", "missing"
+    QTest::addColumn<QString>("entry");     // relative to Rooms as named
+    QTest::addColumn<bool>("inside");
+    // clang-format off
+    QTest::newRow("file in the folder")            << "folder"        << "Loft*%420.jpg" << true;
+    QTest::newRow("link in the folder")            << "folder"        << "linked.jpg"    << true;
+    QTest::newRow("file of a sub-folder")          << "folder"        << "sub/x.jpg"     << false;
+    QTest::newRow("up and out")                    << "folder"        << "../x.jpg"      << false;
+    QTest::newRow("folder replaced by a link")     << "link"          << "Loft*%420.jpg" << false;
+    QTest::newRow("folder a dangling link")        << "dangling link" << "Loft*%420.jpg" << false;
+    QTest::newRow("no folder: nothing to reach")   << "missing"       << "Loft*%420.jpg" << true;
+    // clang-format on
+  }
+  void realFolder() {
+    QFETCH(QString, rooms);
+    QFETCH(QString, entry);
+    QFETCH(bool, inside);
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.path() + "/real-home/PVXapp"));
+    QVERIFY(QFile::link(dir.path() + "/real-home", dir.path() + "/home"));
+    QVERIFY(QDir().mkpath(dir.path() + "/elsewhere/sub"));
+    for (const QString& name : {QString("elsewhere/Loft*%420.jpg"), QString("elsewhere/sub/x.jpg")}) {
+      QFile f(dir.path() + "/" + name);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString folder = dir.path() + "/home/PVXapp/Rooms";
+    if (rooms == "folder") {
+      QVERIFY(QDir().mkpath(folder + "/sub"));
+      QVERIFY(QFile::copy(dir.path() + "/elsewhere/Loft*%420.jpg", folder + "/Loft*%420.jpg"));
+      QVERIFY(QFile::link(dir.path() + "/elsewhere/Loft*%420.jpg", folder + "/linked.jpg"));
+    } else if (rooms == "link") {
+      QVERIFY(QFile::link(dir.path() + "/elsewhere", folder));
+    } else if (rooms == "dangling link") {
+      QVERIFY(QFile::link(dir.path() + "/nowhere", folder));
+    }
+    QCOMPARE(isInRealFolder(folder + "/" + entry, folder), inside);
+    QCOMPARE(isInRealFolder(QDir::toNativeSeparators(folder + "/" + entry), folder), inside);
+  }
+
   void listing() {
     QTemporaryDir dir;
     const QString rooms = dir.path() + "/Rooms";

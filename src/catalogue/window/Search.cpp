@@ -136,7 +136,14 @@ void W_Main::PVXsearch() {
   ProgressBar_Scan->setValue(0);
   ProgressBar_Scan->setMaximum(int(found.entries.size()));
   ProgressBar_Scan->setVisible(true);
-  thumbnails::Cache cache(Folders::PVXapp(), 5.0 * serviceTimeScale());
+  thumbnails::Cache cache(Folders::PVXapp(), 5.0 * serviceTimeScale(),
+                         thumbnails::kMaxTransferSeconds * serviceTimeScale());
+  // A download waits with the window answering: a newer search or quitting
+  // ends the wait.
+  cache.setGiveUp([&superseded] {
+    const App* app = App::existing();
+    return superseded() || (app && app->quitPending());
+  });
   QStringList ids;
   for (const auto& entry : found.entries) ids.append(entry.ImageID);
   cache.readAhead(ids);
@@ -146,6 +153,7 @@ void W_Main::PVXsearch() {
     pendingevents::runAll();
     if (superseded()) return;
     const QImage thumb = cache.thumbnail(entry.ImageID, entry.ThumbPath, log);
+    if (superseded()) return;
     const artworkrecord::Record record = artworkrecord::recordOf(entry);
     auto* card = new piDogSimpleListView::ListItem(record.label, record.display, thumb);
     card->Record = record.full;

@@ -160,7 +160,9 @@ void W_Main::deleteRoom() {
   if (!Popup_Rooms || Popup_Rooms->SelectedRowIndex() < 0) return;
   const QString path = chosenRoomPath(*this);
   if (path.isEmpty()) return;
-  if (!roomfiles::isInsideFolder(path, roomsFolder())) {
+  // The file's real folder is checked: a Rooms folder replaced by a link
+  // would have the deletion reach a file elsewhere.
+  if (!roomfiles::isInRealFolder(path, roomsFolder())) {
     log(QStringLiteral("PVXError: not deleting a room outside the Rooms folder: ") + path);
     return;
   }
