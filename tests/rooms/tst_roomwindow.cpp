@@ -9,6 +9,7 @@
 #include "platform/ImageFiles.h"
 #include "rooms/RoomExport.h"
 #include "rooms/RoomFiles.h"
+#include "rooms/window/RoomState.h"
 #include "support/TestEnv.h"
 
 namespace {
