@@ -5,6 +5,7 @@
 // sees; they never call a handler or set a field. The real modal boxes come
 // up and are answered with keys and clicks as well.
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -114,6 +115,11 @@ QWidget* focus();
 bool key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Text typed where the keyboard is, one key at a time.
 bool type(const QString& text);
+// One key event put in the window system's queue for where the keyboard
+// is, and nothing handled: it reaches the program when the program next
+// takes input, as a key held down while the program works delivers its
+// repeats (a press or a release; `repeat` marks an auto-repeat).
+bool queueKey(QEvent::Type type, int key, bool repeat);
 
 // ---- Waiting -----------------------------------------------------------------
 
