@@ -25,6 +25,18 @@ ItemsPerPage itemsPerPageFromField(const QString& typed) {
   return out;
 }
 
+bool personLeftField(Qt::FocusReason reason) {
+  switch (reason) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+      return true;
+    default:
+      return false;
+  }
+}
+
 qint64 searchStart(qint64 firstPage, qint64 pageMemory, qint64 itemsPerPage) {
   const qint64 page = pageMemory >= 1 ? pageMemory : firstPage;
   return (page - 1) * itemsPerPage;

@@ -19,6 +19,11 @@ struct ItemsPerPage {
 };
 ItemsPerPage itemsPerPageFromField(const QString& typed);
 
+// Whether the keyboard left the items-per-page field because the person
+// moved it on (a click elsewhere, Tab, a shortcut), which searches again; a
+// menu, another window or the program taking it does not.
+bool personLeftField(Qt::FocusReason reason);
+
 // Position of the first result wanted, counted from 0.
 qint64 searchStart(qint64 firstPage, qint64 pageMemory, qint64 itemsPerPage);
 

@@ -59,7 +59,9 @@ void W_Main::TabPanel1_Change() {
         TabPanel1->setEnabled(false);
         Window_PIN::instance().Show();
       }
-      setCaptions(*this, kPreferences);
+      // The PIN dialog turns back to the Selection page as it opens: the
+      // captions name the page on view.
+      setCaptions(*this, TabPanel1->Value());
       break;
 
     case kWallArt: {

@@ -18,7 +18,6 @@
 #include "platform/InstallationSettings.h"
 #include "upload/Translator.h"
 #include "platform/ScopeExit.h"
-#include "platform/PendingEvents.h"
 
 namespace windowevents {
 
@@ -67,9 +66,11 @@ bool smoothScrollRunning() {
 }
 
 bool smoothScroll(W_Main& w, int step) {
-  // The list repaints between the steps while the keyboard waits; any other
-  // scroll that comes due meanwhile would run its 125 steps before the outer
-  // one could go on, so it is refused.
+  // The list repaints between the steps and the person's input is taken as
+  // it comes, so a held arrow key's repeats are answered at once and none is
+  // left over to scroll on after the key is let go; a scroll they would start
+  // inside this one would run its 125 steps before the outer one could go
+  // on, so it is refused.
   if (s_scrolling) return false;
   QPointer<piDogSimpleListView::ListView> list = w.piDogSimpleList;
   if (!list) return false;
@@ -78,7 +79,7 @@ bool smoothScroll(W_Main& w, int step) {
   for (int i = 0; i < SmoothScrollSteps && list; ++i) {
     list->SetScrollPositionY(list->ScrollPositionY() + step);
     list->Invalidate();
-    pendingevents::runExceptInput();
+    QCoreApplication::processEvents();
   }
   return true;
 }

@@ -44,6 +44,8 @@ private slots:
   void tagLanguages();
   void itemsPerPage_data();
   void itemsPerPage();
+  void itemsPerPageLeftByPerson_data();
+  void itemsPerPageLeftByPerson();
   void pagingArithmetic_data();
   void pagingArithmetic();
   void thumbnailSizes_data();
@@ -525,6 +527,25 @@ void TestCatalogueCore::itemsPerPage() {
   const auto n = paging::itemsPerPageFromField(typed);
   QCOMPARE(n.fieldText, field);
   QCOMPARE(n.value, value);
+}
+
+void TestCatalogueCore::itemsPerPageLeftByPerson_data() {
+  QTest::addColumn<Qt::FocusReason>("reason");
+  QTest::addColumn<bool>("left");
+  QTest::newRow("click") << Qt::MouseFocusReason << true;
+  QTest::newRow("Tab") << Qt::TabFocusReason << true;
+  QTest::newRow("Shift+Tab") << Qt::BacktabFocusReason << true;
+  QTest::newRow("shortcut") << Qt::ShortcutFocusReason << true;
+  QTest::newRow("the field's menu") << Qt::PopupFocusReason << false;
+  QTest::newRow("another window") << Qt::ActiveWindowFocusReason << false;
+  QTest::newRow("the menu bar") << Qt::MenuBarFocusReason << false;
+  QTest::newRow("the program") << Qt::OtherFocusReason << false;
+}
+
+void TestCatalogueCore::itemsPerPageLeftByPerson() {
+  QFETCH(Qt::FocusReason, reason);
+  QFETCH(bool, left);
+  QCOMPARE(paging::personLeftField(reason), left);
 }
 
 void TestCatalogueCore::pagingArithmetic_data() {

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 
 #include "app/App.h"
@@ -24,12 +25,22 @@ private slots:
   void removeQuestionCancels();
   void removeQuestionReturnRemoves();
   void pinDialogEscapeCancelsReturnOpens();
+  void cancelledPinLeavesTheTabsNamingTheShownPage_data();
+  void cancelledPinLeavesTheTabsNamingTheShownPage();
 
 private:
   W_Main& w() { return journey::window(); }
   // The edit dialog opened, with the keyboard in its title.
   Window_Edit* openEditDialog();
   static QString text(const char* key) { return Strings::text(QLatin1String(key)); }
+  // The captions of the page tabs as they read on screen.
+  QStringList tabCaptions() {
+    QStringList captions;
+    for (int i = 0; i < w().TabPanel1->tabBar()->count(); ++i) captions << w().TabPanel1->tabBar()->tabText(i);
+    return captions;
+  }
+  // Types a PIN into the Preferences page's field (empty: none) and goes back to the Selection page.
+  bool setPin(const QString& pin);
 
   FakeService m_fake;
 };
@@ -158,6 +169,55 @@ void TestDialogsJourney::pinDialogEscapeCancelsReturnOpens() {
   QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
   QVERIFY(journey::key(Qt::Key_Delete));
   QVERIFY(journey::clickPageTab(0));
+}
+
+bool TestDialogsJourney::setPin(const QString& pin) {
+  if (!journey::clickPageTab(2) || !journey::waitFor([] { return journey::shown("TextField_PIN"); }) ||
+      !journey::click("TextField_PIN") || !journey::key(Qt::Key_A, Qt::ControlModifier) ||
+      !journey::key(Qt::Key_Delete) || !journey::type(pin) || !journey::clickPageTab(0))
+    return false;
+  return journey::waitFor([] { return journey::shown("PushButton_Search"); });
+}
+
+void TestDialogsJourney::cancelledPinLeavesTheTabsNamingTheShownPage_data() {
+  QTest::addColumn<QString>("answer");
+  QTest::newRow("Escape") << "escape";
+  QTest::newRow("close button") << "close";
+}
+
+void TestDialogsJourney::cancelledPinLeavesTheTabsNamingTheShownPage() {
+  QFETCH(QString, answer);
+  QVERIFY(setPin(QStringLiteral("2468")));
+  const QStringList onSelection{text("Strings.Selection").toUpper(), text("Strings.WallArt"),
+                                text("Strings.Preferences")};
+  QCOMPARE(tabCaptions(), onSelection);
+
+  journey::ModalAnswers boxes;
+  // Into the dialog's field first, as a person does before answering.
+  boxes.act([](QWidget* dialog) { journey::click(dialog->findChild<QLineEdit*>(QStringLiteral("TextField1"))); });
+  boxes.queue(answer);
+  QVERIFY(journey::clickPageTab(2));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
+  QCOMPARE(boxes.texts, QStringList{QStringLiteral("PIN Code")});
+  QVERIFY(boxes.unexpected.isEmpty());
+  QVERIFY(boxes.leftOpen.isEmpty());
+  // The Selection page is on view, and its tab is the one that says so.
+  QVERIFY(journey::shown("PushButton_Search"));
+  QVERIFY(!journey::shown("TextField_PIN"));
+  QCOMPARE(tabCaptions(), onSelection);
+
+  // No PIN again, for whoever comes next.
+  boxes.act([](QWidget* dialog) {
+    journey::click(dialog->findChild<QLineEdit*>(QStringLiteral("TextField1")));
+    journey::type(QStringLiteral("2468"));
+  });
+  boxes.enter();
+  QVERIFY(journey::clickPageTab(2));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
+  QVERIFY(journey::waitFor([] { return journey::shown("TextField_PIN"); }));
+  QCOMPARE(tabCaptions(), (QStringList{text("Strings.Selection"), text("Strings.WallArt"),
+                                       text("Strings.Preferences").toUpper()}));
+  QVERIFY(setPin(QString()));
 }
 
 TESSIVO_TEST_MAIN(TestDialogsJourney, App)

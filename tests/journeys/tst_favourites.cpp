@@ -1,5 +1,7 @@
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 
 #include "app/App.h"
 #include "app/Strings.h"
@@ -22,6 +24,8 @@ class TestFavouritesJourney : public QObject {
   void initTestCase();
   void cleanupTestCase();
   void showAListThenAddTheChosenArtwork();
+  void clickLeavingThePageSizeFieldStillClicks_data();
+  void clickLeavingThePageSizeFieldStillClicks();
   void nameDialogEscapeAndCloseCancel_data();
   void nameDialogEscapeAndCloseCancel();
   void newListAddShowRemoveDelete();
@@ -104,6 +108,67 @@ void TestFavouritesJourney::showAListThenAddTheChosenArtwork() {
   QCOMPARE(journey::shownText("Label_SelectedPVX"), keyOf(second));
   QVERIFY(journey::enabled("PushButton_DelFav"));
   QVERIFY(!journey::enabled("PushButton_AddFav"));
+}
+
+void TestFavouritesJourney::clickLeavingThePageSizeFieldStillClicks_data() {
+  QTest::addColumn<QString>("button");
+  QTest::newRow("Show") << "PushButton_ShowFavs";
+  QTest::newRow("Search") << "PushButton_Search";
+}
+
+void TestFavouritesJourney::clickLeavingThePageSizeFieldStillClicks() {
+  QFETCH(QString, button);
+  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::waitFor([] { return journey::shown("piDogSimpleList"); }));
+  QVERIFY(journey::listSettled());
+  // The default list as the journey before left it.
+  QStringList favourites;
+  for (const QString& key : w().Favorites.at(0, 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    favourites << QStringLiteral("ID:") + key;
+  QCOMPARE(favourites.size(), 2);
+  m_fake.clearRequests();
+  // Page searches, not the single-artwork look-ups that showing a list makes.
+  const auto searches = [this] {
+    auto all = m_fake.requests("/pvx/images");
+    all.erase(std::remove_if(all.begin(), all.end(), [](const auto& r) { return !r.json().contains("Quantity"); }),
+              all.end());
+    return all;
+  };
+
+  // A page size typed, no Return, and the button clicked at once: the press
+  // and its release reach the window together.
+  QWidget* field = journey::control("TextField_PVXitemsPerPage");
+  QVERIFY(journey::click(field));
+  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::type(QStringLiteral("5")));
+  QVERIFY(journey::clickArrivingTogether(button));
+
+  // Leaving the field searched at five a page ...
+  QVERIFY(journey::waitFor([&] { return !searches().isEmpty(); }));
+  QCOMPARE(searches().first().json()["Quantity"].get<int>(), 5);
+  QCOMPARE(searches().first().json()["Start"].get<int>(), 0);
+  // ... and the click did what the button does.
+  if (button == QLatin1String("PushButton_ShowFavs")) {
+    QVERIFY(journey::waitFor([&] { return cardLabels() == favourites; }));
+    QVERIFY(journey::listSettled());
+    QCOMPARE(journey::shownText("Label_ImagesFound"), QStringLiteral("Favorites Default"));
+    QCOMPARE(cardLabels(), favourites);
+    QCOMPARE(searches().size(), 1);
+  } else {
+    QVERIFY(journey::waitFor([&] { return searches().size() == 2; }));
+    QCOMPARE(searches().last().json()["Quantity"].get<int>(), 5);
+    QVERIFY(journey::onPage(1));
+    QCOMPARE(w().piDogSimpleList->Count(), 5);
+  }
+  QVERIFY(!journey::control<QAbstractButton>(button)->isDown());
+
+  // Back to 25 for the other journeys.
+  QVERIFY(journey::click(field));
+  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::type(QStringLiteral("25")));
+  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::waitFor([&] { return searches().size() >= 2 && searches().last().json()["Quantity"] == 25; }));
+  QVERIFY(journey::listSettled());
 }
 
 QStringList TestFavouritesJourney::listNames() const {

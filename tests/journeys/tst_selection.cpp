@@ -1,8 +1,11 @@
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTest>
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WindowEvents.h"
 #include "support/Journey.h"
 #include "support/TestEnv.h"
 
@@ -17,7 +20,8 @@ private slots:
   void cleanupTestCase();
   void pagingThenChoosingACard();
   void arrowKeysPageEveryTime();
-  void itemsPerPageSearchesOnlyWhenChanged();
+  void itemsPerPageSearchesFromPageOneWhenLeft();
+  void heldDownKeyStopsScrollingWhenLetGo();
 
 private:
   W_Main& w() { return journey::window(); }
@@ -95,20 +99,36 @@ void TestSelectionJourney::arrowKeysPageEveryTime() {
   QCOMPARE(journey::shownText("TextField_Keyword"), QString());
 }
 
-void TestSelectionJourney::itemsPerPageSearchesOnlyWhenChanged() {
+void TestSelectionJourney::itemsPerPageSearchesFromPageOneWhenLeft() {
   m_fake.clearRequests();
   QVERIFY(journey::click("PushButton_Search"));
   QVERIFY(journey::onPage(1));
+  QVERIFY(journey::clickPageArrow(true));
+  QVERIFY(journey::onPage(2));
+  QCOMPARE(searches(), 2);
   QWidget* field = journey::control("TextField_PVXitemsPerPage");
   QVERIFY(field);
 
-  // In and out again without a change: the card is chosen, nothing searched.
+  // In and out again without a change: the first page again.
   QVERIFY(journey::click(field));
   QCOMPARE(journey::focus(), field);
-  const QString chosen = journey::clickCard(3);
-  QVERIFY(!chosen.isEmpty());
-  QCOMPARE(journey::shownText("Label_SelectedPVX"), chosen.mid(3));
-  QCOMPARE(searches(), 1);
+  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::onPage(1));
+  QCOMPARE(searches(), 3);
+  QCOMPARE(lastStart(), 0);
+  QCOMPARE(m_fake.requests("/pvx/images").last().json()["Quantity"].get<int>(), 25);
+
+  // Left by a click on a card of page 2: the first page again, and no card
+  // chosen that the person never saw.
+  QVERIFY(journey::clickPageArrow(true));
+  QVERIFY(journey::onPage(2));
+  QVERIFY(journey::click(field));
+  QVERIFY(!journey::clickCard(3).isEmpty());
+  QVERIFY(journey::onPage(1));
+  QCOMPARE(searches(), 5);
+  QCOMPARE(lastStart(), 0);
+  QCOMPARE(w().piDogSimpleList->SelectedItem(), nullptr);
+  QCOMPARE(journey::shownText("Label_SelectedPVX"), QString());
 
   // A new number, then the field's own menu: the field is not left yet.
   QVERIFY(journey::click(field));
@@ -119,12 +139,12 @@ void TestSelectionJourney::itemsPerPageSearchesOnlyWhenChanged() {
                     field->mapTo(field->window(), field->rect().center()));
   QVERIFY(journey::waitFor([] { return QApplication::activePopupWidget() == nullptr; }));
   QCOMPARE(journey::focus(), field);
-  QCOMPARE(searches(), 1);
+  QCOMPARE(searches(), 5);
 
   // Leaving it with Tab: the first page at ten a page.
   QVERIFY(journey::key(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
-  QCOMPARE(searches(), 2);
+  QCOMPARE(searches(), 6);
   QCOMPARE(m_fake.requests("/pvx/images").last().json()["Quantity"].get<int>(), 10);
   QCOMPARE(w().piDogSimpleList->Count(), 10);
 
@@ -136,13 +156,151 @@ void TestSelectionJourney::itemsPerPageSearchesOnlyWhenChanged() {
   QVERIFY(journey::type(QStringLiteral("12")));
   QVERIFY(!journey::clickCard(2).isEmpty());
   QVERIFY(journey::onPage(1));
-  QCOMPARE(searches(), 3);
+  QCOMPARE(searches(), 7);
   QCOMPARE(w().piDogSimpleList->Count(), 12);
   QCOMPARE(w().piDogSimpleList->SelectedItem(), nullptr);
   QCOMPARE(journey::shownText("Label_SelectedPVX"), QString());
   QVERIFY(!journey::shown("PushButton_confirmPVXselection"));
 
   // Back to 25 for the other journeys.
+  QVERIFY(journey::click(field));
+  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::type(QStringLiteral("25")));
+  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::onPage(1));
+}
+
+namespace {
+// A key held down, as the window system delivers it: the press, after the
+// repeat delay a release and a press marked as repeats at the repeat rate,
+// and at last the release. Each event is queued when it comes due, whatever
+// the program is doing then; `sent` keeps when each press was queued.
+class HeldKey : public QObject {
+public:
+  HeldKey(Qt::Key key, int holdMs) : m_key(key), m_holdMs(holdMs) {
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(5);
+    connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+  }
+  void start() {
+    m_clock.start();
+    queue(QEvent::KeyPress, false);
+    m_timer.start();
+  }
+  bool released() const { return m_releasedAt >= 0; }
+  qint64 releasedAt() const { return m_releasedAt; }
+  const QList<qint64>& sent() const { return m_sent; }
+  const QElapsedTimer& clock() const { return m_clock; }
+
+private:
+  static constexpr int kDelayMs = 500;
+  static constexpr int kRepeatMs = 40;
+  // The keyboard repeats on its own clock: every repeat that has come due
+  // since the last look is queued, in order, then the release when due.
+  void tick() {
+    const qint64 now = m_clock.elapsed();
+    for (; m_nextRepeat < m_holdMs && m_nextRepeat <= now; m_nextRepeat += kRepeatMs) {
+      queue(QEvent::KeyRelease, true);
+      queue(QEvent::KeyPress, true);
+    }
+    if (now < m_holdMs) return;
+    m_timer.stop();
+    queue(QEvent::KeyRelease, false);
+    m_releasedAt = now;
+  }
+  void queue(QEvent::Type type, bool repeat) {
+    if (type == QEvent::KeyPress) m_sent << m_clock.elapsed();
+    QVERIFY(journey::queueKey(type, m_key, repeat));
+  }
+  Qt::Key m_key;
+  int m_holdMs;
+  QTimer m_timer;
+  QElapsedTimer m_clock;
+  QList<qint64> m_sent;
+  qint64 m_releasedAt = -1;
+  qint64 m_nextRepeat = kDelayMs;
+};
+
+// When each press of a key reached the program.
+class PressesSeen : public QObject {
+public:
+  PressesSeen(Qt::Key key, const QElapsedTimer& clock) : m_key(key), m_clock(clock) {
+    qApp->installEventFilter(this);
+  }
+  ~PressesSeen() override { qApp->removeEventFilter(this); }
+  QList<qint64> at;
+
+protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    // Once per press: when it reaches its window.
+    if (e->type() == QEvent::KeyPress && o->isWindowType() && static_cast<QKeyEvent*>(e)->key() == m_key)
+      at << m_clock.elapsed();
+    return false;
+  }
+
+private:
+  Qt::Key m_key;
+  const QElapsedTimer& m_clock;
+};
+}  // namespace
+
+void TestSelectionJourney::heldDownKeyStopsScrollingWhenLetGo() {
+  // A long page, so that the list never reaches its end here.
+  QWidget* field = journey::control("TextField_PVXitemsPerPage");
+  QVERIFY(field);
+  QVERIFY(journey::click(field));
+  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::type(QStringLiteral("200")));
+  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::onPage(1));
+  // The keyboard on the search button, which leaves the arrows to the window.
+  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::onPage(1));
+  QVERIFY(journey::listSettled());
+  QCOMPARE(w().piDogSimpleList->Count(), 200);
+  auto* list = w().piDogSimpleList;
+  QCOMPARE(list->ScrollPositionY(), 0);
+
+  // Where the list stands, watched all along, and when it last moved.
+  HeldKey down(Qt::Key_Down, 2000);
+  PressesSeen seen(Qt::Key_Down, down.clock());
+  int position = list->ScrollPositionY();
+  int atRelease = -1;
+  qint64 lastMove = -1;
+  QTimer watch;
+  watch.setTimerType(Qt::PreciseTimer);
+  connect(&watch, &QTimer::timeout, this, [&] {
+    if (down.released() && atRelease < 0) atRelease = position;
+    if (list->ScrollPositionY() == position) return;
+    position = list->ScrollPositionY();
+    lastMove = down.clock().elapsed();
+  });
+  watch.start(1);
+  down.start();
+
+  QVERIFY(journey::waitFor([&] { return down.released(); }, 10000));
+  // Every press answered, and the scroll it started over.
+  QVERIFY(journey::waitFor(
+      [&] { return seen.at.size() == down.sent().size() && !windowevents::smoothScrollRunning(); }, 60000));
+  watch.stop();
+  QCOMPARE(down.sent().size(), 39);  // the press and 38 repeats
+  QVERIFY(position > 0);
+  QVERIFY2(position < list->MaxScrollPositionY(), "the list reached its end: nothing more could scroll");
+  qInfo("list moved %d px, %d px of them after the release; release at %lld ms, last move at %lld ms", position,
+        position - atRelease, down.releasedAt(), lastMove);
+  // Each press was taken as it came, none kept for after the release.
+  qint64 longestWait = 0;
+  for (int i = 0; i < down.sent().size(); ++i) longestWait = qMax(longestWait, seen.at.at(i) - down.sent().at(i));
+  qInfo("longest wait of a press: %lld ms", longestWait);
+  QVERIFY2(longestWait < 300, qPrintable(QStringLiteral("a press waited %1 ms").arg(longestWait)));
+  // And once the key was let go, only the scroll under way ran to its end:
+  // no more than one press's distance, soon after the release.
+  QVERIFY(atRelease >= 0);
+  QVERIFY2(position - atRelease <= windowevents::SmoothScrollSteps * windowevents::SmoothScrollPixels,
+           qPrintable(QStringLiteral("the list went on for %1 px").arg(position - atRelease)));
+  QVERIFY2(lastMove - down.releasedAt() < 3000,
+           qPrintable(QStringLiteral("the list moved on for %1 ms").arg(lastMove - down.releasedAt())));
+
   QVERIFY(journey::click(field));
   QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
   QVERIFY(journey::type(QStringLiteral("25")));

@@ -389,6 +389,14 @@ bool queueClose(QWidget* widget) {
   return true;
 }
 
+bool queueKey(QEvent::Type type, int k, bool repeat) {
+  QWindow* w = keyWindow();
+  if (!w) return refuse(QStringLiteral("no window has the keyboard"));
+  QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+      w, nextTimestamp(), type, k, Qt::NoModifier, QString(), repeat);
+  return true;
+}
+
 // ---- Waiting ------------------------------------------------------------------------
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs) {

@@ -5,6 +5,7 @@
 // sees; they never call a handler or set a field. The real modal boxes come
 // up and are answered with keys and clicks as well.
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -137,6 +138,11 @@ bool queueDoubleClick(const QString& name);
 bool queueKey(int key, const QString& text = {});
 // The window system's close button of the widget's window.
 bool queueClose(QWidget* widget);
+// One key event put in the window system's queue for where the keyboard
+// is, and nothing handled: it reaches the program when the program next
+// takes input, as a key held down while the program works delivers its
+// repeats (a press or a release; `repeat` marks an auto-repeat).
+bool queueKey(QEvent::Type type, int key, bool repeat);
 
 // ---- Waiting -----------------------------------------------------------------
 

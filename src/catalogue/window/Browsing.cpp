@@ -5,6 +5,7 @@
 #include "catalogue/Paging.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
+#include "platform/FieldLeaving.h"
 #include "platform/ScopeExit.h"
 
 void W_Main::PushButton_Search_Action() {
@@ -31,16 +32,19 @@ void W_Main::TextField_Keyword_TextChange() {
 
 void W_Main::TextField_PVXitemsPerPage_LostFocus() {
   // A menu or another window that takes the keyboard for a moment leaves the
-  // field the window's place for typing: the person has not left it.
+  // field the window's place for typing: the person has not left it. Nor
+  // has the person when the program moved the keyboard.
   if (focusWidget() == TextField_PVXitemsPerPage) return;
+  const auto reason = fieldleaving::reason(TextField_PVXitemsPerPage);
+  if (reason && !paging::personLeftField(*reason)) return;
   const paging::ItemsPerPage n = paging::itemsPerPageFromField(TextField_PVXitemsPerPage->text());
   if (n.fieldText != TextField_PVXitemsPerPage->text()) TextField_PVXitemsPerPage->setText(n.fieldText);
-  // Passing through the field without a new page size keeps the page shown.
-  if (n.value == PVXitemsPerPage) return;
   PVXitemsPerPage = n.value;
   PVXfirstPage = 1;
   pageMemory = 0;
-  PVXsearch();
+  // Left by a click: the search starts once the click's press has reached
+  // its control, so that the click still happens.
+  fieldleaving::runAfterClick(reason.value_or(Qt::OtherFocusReason), this, [this] { PVXsearch(); });
 }
 
 namespace {

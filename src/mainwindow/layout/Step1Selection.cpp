@@ -8,6 +8,7 @@
 #include "mainwindow/W_Main.h"
 #include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
+#include "platform/FieldLeaving.h"
 
 // The tables here are laid out by hand, column by column, to be read
 // against the window's design.
@@ -179,6 +180,8 @@ void W_Main::PopupMenu_Orientation_Open() {
 void W_Main::TextField_PVXitemsPerPage_Open() {
   TextField_Keyword_Open(TextField_PVXitemsPerPage);
   TextField_PVXitemsPerPage->setText(QString::number(PVXitemsPerPage));
+  // Its LostFocus searches only when the person has left it.
+  fieldleaving::watch(TextField_PVXitemsPerPage);
 }
 
 // Typing alone starts nothing; leaving the field does.
