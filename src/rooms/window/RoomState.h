@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -19,6 +20,16 @@ struct RoomWindowState {
   bool sizeTyped = false;   // a valid known size was typed after it
   // The move of the artwork under way: where it is measured from.
   roomview::DragAnchor drag;
+  // An import is under way: the window answers meanwhile, so a second one
+  // must not start inside it.
+  bool importing = false;
+  // The photo an import stored, as read back from its file, and its copy for
+  // the view, both made aside: choosing the new room takes them.
+  struct Imported {
+    QString path;
+    QImage photo;
+    QImage view;
+  } imported;
 
   void endCalibration() {
     calibratingPath.clear();
@@ -35,3 +46,7 @@ QString roomsFolder();
 class W_Main;
 // The chosen room's photo path (its row tag); empty with no row chosen.
 QString chosenRoomPath(const W_Main& w);
+
+// The size the view draws a photo of this size at now; the design canvas
+// before the view has a size of its own.
+QSize roomViewSize(const W_Main& w, const QSize& photo);
