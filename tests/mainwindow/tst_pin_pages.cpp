@@ -146,7 +146,8 @@ class PinPagesTest : public QObject {
     QCOMPARE(dialog->PushButton_Cancel->text(), QStringLiteral("Cancel"));
     QCOMPARE(m.TabPanel1->Value(), 0);
     QVERIFY(!m.TabPanel1->isEnabled());
-    QCOMPARE(captions(m), captionsShowing(2));
+    // The dialog turned back to the Selection page, and the tabs say so.
+    QCOMPARE(captions(m), captionsShowing(0));
     QCOMPARE(saves(), 1);  // the dialog's turn to Selection left Preferences
 
     // OK starts enabled; with nothing typed it takes the wrong-PIN path.
