@@ -364,18 +364,6 @@ void queuePressAndRelease(const Target& t, ulong when) {
 }
 }  // namespace
 
-bool queueClick(QWidget* widget, QPoint at) {
-  const auto t = targetOf(widget, at);
-  if (!t) return false;
-  queuePressAndRelease(*t, nextTimestamp());
-  return true;
-}
-
-bool queueClick(const QString& name) {
-  QWidget* c = control(name);
-  return c && queueClick(c, c->rect().center());
-}
-
 bool queueDoubleClick(const QString& name) {
   QWidget* c = control(name);
   if (!c) return false;

@@ -133,9 +133,7 @@ bool typeArrivingTogether(const QString& text);
 // (while the fake holds an answer, while a list is read), or before a wait.
 // Each returns false (with a warning) when the control cannot be clicked now.
 
-// A press and its release, together.
-bool queueClick(QWidget* widget, QPoint at);
-bool queueClick(const QString& name);
+// A press and its release, together: queueClick above.
 // Both clicks of a double click, the second within the desktop's
 // double-click interval.
 bool queueDoubleClick(const QString& name);
