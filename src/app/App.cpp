@@ -22,6 +22,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/Quitting.h"
 #include "platform/SystemInformation.h"
 
 namespace {
@@ -101,6 +102,8 @@ void App::requestQuit(int exitCode) {
   // checks the pending quit after each of its steps instead.
   m_quitCode = exitCode;
   m_quitPending = true;
+  // Waits still on the stack below end at their next pass.
+  quitting::request(exitCode);
   if (QThread::currentThread()->loopLevel() > 0) exit(exitCode);
 }
 

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "platform/Quitting.h"
+
 QPointer<MainMenuBar> MainMenuBar::s_instance;
 
 namespace {
@@ -120,6 +122,8 @@ void MainMenuBar::Untitled0() {
   FileQuit = namedItem(FileMenu, QStringLiteral("FileQuit"), QStringLiteral("E&xit"), QString());
   FileQuit->setMenuRole(QAction::QuitRole);
   connect(FileQuit, &QAction::triggered, qApp, [] {
+    // A running wait or transfer underneath ends at its next pass.
+    quitting::request();
     QApplication::closeAllWindows();
     QCoreApplication::quit();
   });

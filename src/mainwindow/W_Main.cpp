@@ -11,6 +11,7 @@
 #include "app/Strings.h"
 #include "mainwindow/WindowEvents.h"
 #include "mainwindow/layout/Steps.h"
+#include "platform/Quitting.h"
 #include "platform/ScopeExit.h"
 #include "upload/Translator.h"
 
@@ -111,6 +112,9 @@ void W_Main::resizeEvent(QResizeEvent* e) {
 }
 
 void W_Main::closeEvent(QCloseEvent* e) {
+  // Closing the main window ends the program: a handler still waiting
+  // underneath (on the service, a transfer, an import) ends its wait.
+  quitting::request();
   // A closed main window is gone, even when its close handling fails: the
   // next instance() makes a new one.
   auto forget = onScopeExit([this] {

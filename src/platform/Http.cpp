@@ -3,14 +3,14 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QCryptographicHash>
 #include <chrono>
 #include <exception>
 #include <mutex>
 
 #include "platform/InstallationSettings.h"
+#include "platform/PendingEvents.h"
+#include "platform/Quitting.h"
 #include "platform/ScopeExit.h"
 
 namespace {
@@ -402,10 +402,21 @@ HttpResult Http::perform() {
       break;
     }
     // Events run before the poll, so bytes that arrive meanwhile still show
-    // as a ready socket below rather than being read unseen. The window
-    // repaints and its timers fire; the person's input waits for the
-    // transfer, since the click that started it may still be half-handled.
-    if (m_keepResponsive) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // as a ready socket below rather than being read unseen. The person's
+    // input is taken as it comes: a wait can last as long as the service
+    // takes, and input held that long would land on a window changed
+    // under it. Closing the window or File > Exit ends the wait here.
+    if (m_keepResponsive) {
+      pendingevents::runAll();
+      if (m_stillWanted && !m_stillWanted()) {
+        t.cancelled = true;
+        break;
+      }
+    } else if (quitting::requested()) {
+      // A worker's exchange: nobody is left to take its answer.
+      t.cancelled = true;
+      break;
+    }
     int waitMs = m_keepResponsive ? 10 : 50;
     if (t.readPaused) {
       // Ask the body source again soon; libcurl calls it from here.

@@ -79,9 +79,14 @@ class Http {
   // Bytes of the answer body taken at most; one more ends the exchange with
   // libcurl's write error (23) and bodyTooLarge. Below 0: no limit.
   void setMaxBodyBytes(qint64 bytes) { m_maxBody = bytes; }
-  // Let pending events of this thread run on each pass of the wait, all but
-  // the person's input, which waits for the exchange to end.
+  // Let pending events of this thread run on each pass of the wait, the
+  // person's input included: what would start the same exchange again is
+  // the caller's to guard. When the program is on its way out meanwhile
+  // (quitting::requested) the exchange is dropped and QuitRequested thrown.
   void setKeepResponsive(bool on) { m_keepResponsive = on; }
+  // Asked after the events of each pass ran: false ends the exchange
+  // (code 42), as for a search that a newer one replaced meanwhile.
+  void setStillWanted(std::function<bool()> stillWanted) { m_stillWanted = std::move(stillWanted); }
   void setHttpVersion(Version v) { m_version = v; }
   void setPlainHttpAllowed(bool on) { m_plainHttp = on; }
   void setFollowRedirects(bool on) { m_followRedirects = on; }
@@ -133,5 +138,6 @@ class Http {
   QByteArray m_awsKeyId, m_awsSecret, m_awsSigV4;
   QByteArray m_awsService;
   std::shared_ptr<std::atomic_bool> m_cancel;
+  std::function<bool()> m_stillWanted;
   bool m_busy = false;
 };

@@ -62,6 +62,7 @@ ServiceRequest serviceRequest(Request id, const nlohmann::ordered_json& body, co
   request.body = body;
   request.timeoutSeconds = row.timeoutSeconds > 0 ? row.timeoutSeconds : options.sessionTimeoutSeconds;
   request.keepResponsive = options.keepResponsive;
+  request.stillWanted = options.stillWanted;
   request.acceptZero = row.acceptZero;
   request.decode = row.decode;
   request.acceptedLog = QString::fromLatin1(row.acceptedLog);

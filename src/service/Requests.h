@@ -57,6 +57,7 @@ qint64 uploadAnswerLimit(qint64 files);
 struct CallOptions {
   int sessionTimeoutSeconds = 5;
   bool keepResponsive = false;
+  std::function<bool()> stillWanted{};  // see ServiceRequest::stillWanted
 };
 
 // The call of a row with a body. Throws JSONException as ServiceCall does.

@@ -116,6 +116,7 @@ ServiceAnswer ServiceCall(const ServiceRequest& request, const LogFn& log) {
   http.setHeader("content-type", "application/json");
   http.setIdleTimeoutMs(scaledTimeoutMs(request.timeoutSeconds));
   http.setKeepResponsive(request.keepResponsive);
+  http.setStillWanted(request.stillWanted);
   http.setMaxBodyBytes(request.maxAnswerBytes);
   const HttpResult result = http.perform();
 

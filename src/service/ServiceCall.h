@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -14,6 +15,9 @@ struct ServiceRequest {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   int timeoutSeconds = 5;
   bool keepResponsive = false;
+  // With keepResponsive: asked on each pass of the wait; false drops the
+  // exchange (code 42), for a caller that a newer one replaced meanwhile.
+  std::function<bool()> stillWanted{};
   bool acceptZero = false;           // accepted codes {0, 102} instead of {102}
   QString acceptedLog = QStringLiteral("OK");
   QString refusedPrefix;             // logged directly followed by the code

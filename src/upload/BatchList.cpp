@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/ImageFiles.h"
+#include "platform/Quitting.h"
 #include "platform/SafeOpen.h"
 
 namespace uploadform {
@@ -171,7 +172,9 @@ ThumbnailFailure readThumbnails(const QVector<ThumbnailJob>& jobs, QVector<QImag
   QImage* images = thumbnails.data();  // detached once, before the workers share it
   auto work = [&] {
     for (int j = next++; j < total; j = next++) {
-      if (j < firstFailed.load()) {
+      // Once the program is on its way out the rest is skipped: nobody
+      // will see the list.
+      if (j < firstFailed.load() && !quitting::requested()) {
         QString error;
         QImage image;
         try {

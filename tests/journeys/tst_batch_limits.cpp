@@ -1,6 +1,8 @@
 #include <QCheckBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -224,7 +226,9 @@ void TestBatchLimitsJourney::processListStopsARunningBatch() {
   slow.intervalMs = 5;
   m_fake.setFault(QStringLiteral("/"), slow);
   bool pressedAgain = false;
-  QTimer::singleShot(300, this, [&] { pressedAgain = journey::click("PushButton_processTags"); });
+  // Pressed again well after a double click's time: a request to stop.
+  QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 200, this,
+                     [&] { pressedAgain = journey::click("PushButton_processTags"); });
   boxes.enter();  // "Upload stopped: nothing was uploaded"
   QVERIFY(journey::click("PushButton_processTags"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }, 30000));

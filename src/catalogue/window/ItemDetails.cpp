@@ -29,7 +29,7 @@ std::optional<artworkrecord::Record> fetchItemDetails(W_Main& w, const QString& 
   QString failure;
   guardedOr(
       [&] {
-        answer = callService(Request::ImageSearch, body, log, CallOptions{int(w.timeout), true});
+        answer = callService(Request::ImageSearch, body, log, CallOptions{int(w.timeout), true, stillWanted});
       },
       [&](const QString& message) {
         failure = message.isEmpty() ? QStringLiteral("unreadable answer") : message;

@@ -16,6 +16,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
 #include "platform/Guarded.h"
+#include "platform/PendingEvents.h"
 #include "platform/RunAside.h"
 #include "service/Requests.h"
 #include "service/ServiceCall.h"
@@ -80,7 +81,9 @@ void W_Main::PVXsearch() {
 
   // The answer is parsed here, so that an unreadable one still tells how
   // the exchange went.
-  ServiceRequest request = serviceRequest(Request::ImageSearch, body, CallOptions{int(timeout), true});
+  // A newer search started during the wait ends it there.
+  ServiceRequest request = serviceRequest(Request::ImageSearch, body,
+                                          CallOptions{int(timeout), true, [superseded] { return !superseded(); }});
   request.parse = false;
   const ServiceAnswer answer = ServiceCall(request, log);
   if (superseded()) return;
@@ -96,7 +99,7 @@ void W_Main::PVXsearch() {
   guardedOr(
       [&] {
         // A long answer takes a while to read: the window keeps painting
-        // meanwhile, and the person's input waits for the cards.
+        // and answering meanwhile.
         found = runAside([&answer, itemsPerPage, &log] {
           return searchanswer::readSearchAnswer(parseServiceAnswer(answer.text.toUtf8(), false), itemsPerPage,
                                                 log);
@@ -106,6 +109,7 @@ void W_Main::PVXsearch() {
       [&](const QString& message) {
         problem = message.isEmpty() ? QStringLiteral("unreadable answer") : message;
       });
+  if (superseded()) return;
   // An answer that cannot be read fails as an unhandled exception would.
   if (!problem.isEmpty()) App::debuglog(QStringLiteral("Unhandled exception caught:") + problem);
   const searchanswer::Failure failure =
@@ -139,7 +143,7 @@ void W_Main::PVXsearch() {
   for (size_t i = 0; i < found.entries.size(); ++i) {
     const searchanswer::ArtworkEntry& entry = found.entries[i];
     ProgressBar_Scan->setValue(int(i + 1));
-    QCoreApplication::processEvents();
+    pendingevents::runAll();
     if (superseded()) return;
     const QImage thumb = cache.thumbnail(entry.ImageID, entry.ThumbPath, log);
     const artworkrecord::Record record = artworkrecord::recordOf(entry);
@@ -161,18 +165,18 @@ void W_Main::PVXsearch() {
   }
   App::debuglog(QStringLiteral("PVX Images search init succesfully completed"));
   piDogSimpleList->setVisible(true);
-  QCoreApplication::processEvents();
+  pendingevents::runAll();
   if (superseded()) return;
   piDogSimpleList->SetScrollPositionY(0);
   if (piDogSimpleList->Count() - 1 >= 4000) return;
   App::debuglog(QStringLiteral("less than 4"));
-  QCoreApplication::processEvents();
+  pendingevents::runAll();
   // A short settling scroll that ends at the top.
   for (int y = 100; y >= 0; y -= 5) {
     if (superseded()) return;
     piDogSimpleList->SetScrollPositionY(y);
     piDogSimpleList->Invalidate();
-    QCoreApplication::processEvents();
+    pendingevents::runAll();
     QThread::msleep(10);
   }
 }

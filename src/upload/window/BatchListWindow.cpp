@@ -77,8 +77,14 @@ bool W_Main::Listbox_tags_CellClick(int row, int column, int, int) {
   return false;
 }
 
+namespace {
+// An import runs while the window answers: a second one must not start
+// inside it.
+bool s_importing = false;
+}  // namespace
+
 void W_Main::PushButton_Import_Action() {
-  if (uploadRunning) return;
+  if (uploadRunning || s_importing) return;
   const QString path = Dialogs::current().openFile(
       QString(), QStringLiteral("Lists (*.csv *.txt *.CSV *.TXT);;All files (*)"));
   if (path.isEmpty()) return;
@@ -95,8 +101,21 @@ void W_Main::PushButton_Import_Action() {
   pendingevents::runExceptInput();
   qDebug("importing...");
 
+  // The window answers while the list is read: the controls that would
+  // start another import or an upload are held until it is done (Process
+  // List stays off, as above, and is enabled below by what was read).
+  s_importing = true;
+  const QList<QWidget*> held = {PushButton_Import, PushButton_upload, PopupMenu_Upload};
+  QList<bool> wasEnabled;
+  for (QWidget* c : held) wasEnabled << c->isEnabled();
+  for (QWidget* c : held) c->setEnabled(false);
+  auto release = onScopeExit([held, wasEnabled] {
+    for (int i = 0; i < held.size(); ++i) held.at(i)->setEnabled(wasEnabled.at(i));
+    s_importing = false;
+  });
+
   // The pictures are read on worker threads; the form's bar counts them and
-  // the window keeps painting and answering meanwhile (clicks wait their turn).
+  // the window keeps painting and answering meanwhile.
   const BatchImport imported = [this, &path] {
     ProgressBar_Batch->setValue(0);
     ProgressBar_Batch->setVisible(true);
@@ -129,16 +148,18 @@ void W_Main::PushButton_Import_Action() {
     case BatchImport::Outcome::Rows:
       break;
   }
-  PushButton_processTags->setEnabled(true);
   picFolderPinned = imported.folder;
   upThumbs = imported.thumbnails;
   Listbox_tags->setUpdatesEnabled(false);
+  auto draw = onScopeExit([this] { Listbox_tags->setUpdatesEnabled(true); });
   for (int i = 0; i < imported.rows.size(); ++i) {
     addBatchRow(*Listbox_tags, imported.rows.at(i));
     // A long list goes in a hundred rows at a time, the window answering between.
-    if (i % 100 == 99) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (i % 100 == 99) pendingevents::runAll();
   }
   Listbox_tags->setUpdatesEnabled(true);
+  // Only a whole list can be processed.
+  PushButton_processTags->setEnabled(true);
   if (imported.rowsLeftOut) {
     const QString told = QStringLiteral("The list has more than %1 rows: only the first %1 were read").arg(kMaxBatchRows);
     App::debuglog(told);

@@ -77,7 +77,7 @@ void W_Main::PVXrequestUpload() {
   for (qint64 i = 0; i <= uploadCount - 1; ++i) {
     if (inBatchMode && i > 0) {
       // Between rows the form's Process List button can stop the batch.
-      QCoreApplication::processEvents();
+      pendingevents::runAll();
       if (batchStopRequested) {
         log(QStringLiteral("Batch stopped before row %1: nothing was uploaded").arg(i + 1));
         Dialogs::current().message(QStringLiteral("Upload stopped: nothing was uploaded"));
@@ -173,8 +173,8 @@ void W_Main::PVXrequestUpload() {
 
   // The answer is read only once it came: after a transport failure there is
   // none, and its empty text is no unreadable answer.
-  // The window keeps painting while the service prepares the addresses; the
-  // person's input waits for the answer, so nothing else starts meanwhile.
+  // The window keeps painting and answering while the service prepares
+  // the addresses; the held form keeps a second upload from starting.
   CallOptions waiting;
   waiting.keepResponsive = true;
   ServiceAnswer reply = callService(Request::Upload, requestBody(APIkey, entries), log, waiting);
@@ -222,12 +222,9 @@ void W_Main::PVXrequestUpload() {
     Label_uc->setText(QStringLiteral("%1 - %2").arg(i).arg(passes));
     ProgressBar_Batch->setValue(int(qMin<qint64>(i, INT_MAX)));
     ProgressBar_Batch->repaint();
-    // Between the files of a batch the person's input is taken on purpose:
-    // the form is held but Process List, which stops the batch here.
-    if (inBatchMode)
-      QCoreApplication::processEvents();
-    else
-      pendingevents::runExceptInput();
+    // Between the files the person's input is taken as it comes: the form
+    // is held, but for Process List, which stops a batch here.
+    pendingevents::runAll();
     if (inBatchMode && batchStopRequested) {
       log(QStringLiteral("Batch stopped before file %1").arg(i));
       for (qint64 k = i - 1; k < outcomes.size(); ++k)

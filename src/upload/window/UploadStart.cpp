@@ -2,6 +2,9 @@
 // List (the rows of the batch list). Both hand the input to PVXrequestUpload.
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QStandardPaths>
 
 #include "app/App.h"
@@ -18,33 +21,45 @@ using namespace uploadform;
 std::function<void()> W_Main::uploadRequestObserver;
 
 namespace {
+// When the running batch began: the second press of the double click that
+// started it is no request to stop.
+QElapsedTimer s_batchStarted;
+
 // Holds the form still while an upload runs: the controls that could start
 // or reshape another upload are disabled, and on every way out the bar, the
-// batch flag and the controls go back as they were.
+// batch flag, the captions and the controls go back as they were.
 auto holdForm(W_Main& w, bool batch) {
   const QList<QWidget*> controls = {w.PushButton_upload, w.PushButton_processTags, w.PushButton_Import,
                                     w.PopupMenu_Upload, w.PopupMenu_Ucategory};
   QList<bool> enabled;
   for (QWidget* c : controls) enabled << c->isEnabled();
   for (QWidget* c : controls) c->setEnabled(false);
-  // A running batch is stopped between rows by pressing Process List again.
-  if (batch) w.PushButton_processTags->setEnabled(true);
+  const QString processCaption = w.PushButton_processTags->text();
+  // A running batch is stopped between rows by pressing Process List again,
+  // and the button says so while it runs.
+  if (batch) {
+    w.PushButton_processTags->setText(QStringLiteral("Stop Upload"));
+    w.PushButton_processTags->setEnabled(true);
+    s_batchStarted.start();
+  }
   w.uploadRunning = true;
   w.inBatchMode = batch;
   w.batchStopRequested = false;
   w.ProgressBar_Upload->setVisible(true);
-  return onScopeExit([&w, controls, enabled] {
+  return onScopeExit([&w, controls, enabled, processCaption] {
     w.ProgressBar_Upload->setVisible(false);
     w.ProgressBar_Upload->setValue(0);
     w.inBatchMode = false;
     w.batchStopRequested = false;
+    w.PushButton_processTags->setText(processCaption);
     for (int i = 0; i < controls.size(); ++i) controls.at(i)->setEnabled(enabled.at(i));
     w.uploadRunning = false;
+    s_batchStarted.invalidate();
   });
 }
 
 void runUpload(W_Main& w) {
-  pendingevents::runExceptInput();  // the bar is drawn before the upload holds the window
+  pendingevents::runExceptInput();  // the bar is drawn before the upload begins
   App::debuglog(QStringLiteral("About to upload %1 Artworks").arg(w.uploadCount));
   guardedOr(
       [&w] {
@@ -90,6 +105,11 @@ void W_Main::PushButton_upload_Action() {
 
 void W_Main::PushButton_processTags_Action() {
   if (uploadRunning) {
+    // A double click starts the batch with its first click; its second
+    // asks for nothing.
+    if (s_batchStarted.isValid() &&
+        s_batchStarted.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval())
+      return;
     if (inBatchMode && !batchStopRequested) {
       batchStopRequested = true;
       App::debuglog(QStringLiteral("Batch stop asked for: it ends after the current row"));

@@ -1,0 +1,221 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "app/App.h"
+#include "app/MenuBar.h"
+#include "mainwindow/W_Main.h"
+#include "platform/ImageFiles.h"
+#include "service/ServiceCall.h"
+#include "support/Journey.h"
+#include "support/TestEnv.h"
+
+using fakeservice::FakeService;
+using fakeservice::Fault;
+
+// Leaving the program while it waits: closing its window during a search
+// whose answer trickles in, File > Exit while a batch sends its files. The
+// program ends within a second, however long the work would have taken.
+//
+// What is observed is the process itself: each case runs this program again
+// as a child, which starts the program as it starts for a person, runs its
+// event loop and gives the input from inside the work. The child writes the
+// moment of the input and the moment its event loop returned, where the
+// program's main returns (the system's monotonic clock, shared by both
+// processes); the parent sees the process end.
+class TestQuittingJourney : public QObject {
+  Q_OBJECT
+ private slots:
+  void programEnds_data();
+  void programEnds();
+};
+
+namespace {
+
+// The system's monotonic clock, the same in both processes.
+qint64 now() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void say(const QByteArray& line) {
+  std::fputs(line.constData(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// Steps run from the child's event loop, each once, on the first tick at
+// which its condition holds.
+class Steps : public QObject {
+ public:
+  Steps() {
+    m_tick.setInterval(5);
+    connect(&m_tick, &QTimer::timeout, this, [this] {
+      for (auto& s : m_steps)
+        if (!s.done && s.due()) {
+          s.done = true;
+          s.run();
+        }
+    });
+    m_tick.start();
+  }
+  void add(std::function<bool()> due, std::function<void()> run) { m_steps.push_back({due, run, false}); }
+
+ private:
+  struct Step {
+    std::function<bool()> due;
+    std::function<void()> run;
+    bool done;
+  };
+  QTimer m_tick;
+  std::vector<Step> m_steps;
+};
+
+void fail(const char* why) {
+  say(QByteArray("failed: ") + why);
+  std::_Exit(2);
+}
+
+// The close box while the search's answer comes a byte every three seconds.
+void closeDuringATricklingSearch(FakeService& fake, Steps& steps) {
+  fake.setFault(QStringLiteral("/pvx/images"), Fault::trickle(3000));
+  steps.add([&fake] { return !fake.requests(QStringLiteral("/pvx/images")).isEmpty(); },
+            [] {
+              if (!journey::queueClose(&journey::window())) fail("no window to close");
+              say("input " + QByteArray::number(now()));
+            });
+  if (!journey::click("PushButton_Search")) fail("Search could not be clicked");
+}
+
+// File > Exit while the batch's first file is held by the storage.
+void exitDuringABatch(FakeService& fake, Steps& steps) {
+  static QTemporaryDir dir;
+  QImage picture(300, 200, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QByteArray list = "File Name;Title;Category;Artist;Keywords;Costs Value;Units;Limited Edition\n";
+  for (int i = 0; i < 3; ++i) {
+    const QString name = QStringLiteral("work%1.jpg").arg(i);
+    if (!ImageFiles::writeJpeg(picture, dir.filePath(name)).ok()) fail("no picture");
+    list += name.toUtf8() + ";Work;Abstract;Ann;;10;5;\n";
+  }
+  QFile file(dir.filePath(QStringLiteral("three.csv")));
+  if (!file.open(QIODevice::WriteOnly) || file.write(list) != list.size()) fail("no list");
+  file.close();
+  if (!journey::openBatchUpload() || !journey::importBatchList(file.fileName()) ||
+      !journey::waitFor([] { return journey::window().Listbox_tags->RowCount() == 3; }))
+    fail("the list was not imported");
+
+  // Every file's storage takes half of it and then nothing more, for the
+  // transfer's full idle time-out of a minute.
+  setServiceTimeScale(1.0);
+  fake.setFault(QStringLiteral("/storage/"), Fault::silence());
+  MainMenuBar* bar = MainMenuBar::existing();
+  steps.add(
+      [&fake] {
+        for (const auto& r : fake.allRequests())
+          if (r.method == QLatin1String("PUT")) return true;
+        return false;
+      },
+      [bar] {
+        if (!journey::queueClick(bar, bar->actionGeometry(bar->FileMenu->menuAction()).center()))
+          fail("the File menu could not be clicked");
+      });
+  steps.add([bar] { return bar->FileMenu->isVisible(); },
+            [bar] {
+              QMenu* menu = bar->FileMenu;
+              if (!journey::queueClick(menu, menu->actionGeometry(bar->FileQuit).center()))
+                fail("Exit could not be clicked");
+              say("input " + QByteArray::number(now()));
+            });
+  if (!journey::click("PushButton_processTags")) fail("Process List could not be clicked");
+}
+
+int runChild(App& app, const QString& scenario) {
+  FakeService fake;
+  if (!journey::start(fake)) fail("the program did not start");
+  Steps steps;
+  QTimer::singleShot(0, &app, [&] {
+    if (scenario == QLatin1String("close"))
+      closeDuringATricklingSearch(fake, steps);
+    else if (scenario == QLatin1String("exit"))
+      exitDuringABatch(fake, steps);
+    else
+      fail("unknown case");
+  });
+  const int code = app.exec();
+  say("ended " + QByteArray::number(now()));
+  return code;
+}
+
+}  // namespace
+
+void TestQuittingJourney::programEnds_data() {
+  QTest::addColumn<QString>("scenario");
+  QTest::newRow("window closed during a trickling search") << "close";
+  QTest::newRow("File > Exit during a batch") << "exit";
+}
+
+void TestQuittingJourney::programEnds() {
+  QFETCH(QString, scenario);
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("TESSIVO_SETTINGS"));  // the child names its own fake
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::SeparateChannels);
+  child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), scenario});
+  QVERIFY(child.waitForStarted());
+
+  // The input comes once the program is up and busy.
+  qint64 input = -1;
+  QByteArray seen;
+  QElapsedTimer waiting;
+  waiting.start();
+  while (input < 0 && waiting.elapsed() < 120000 && child.state() == QProcess::Running) {
+    child.waitForReadyRead(100);
+    seen += child.readAllStandardOutput();
+    for (const QByteArray& line : seen.split('\n'))
+      if (line.startsWith("input ")) input = line.mid(6).toLongLong();
+  }
+  QVERIFY2(input > 0, seen.constData());
+  // The process is gone long before the work it left would have ended;
+  // the bound leaves room for a checked build's own tear-down.
+  const bool ended = child.waitForFinished(5000);
+  const qint64 endedAt = now();
+  if (!ended) {
+    child.kill();
+    child.waitForFinished();
+  }
+  seen += child.readAllStandardOutput();
+  const QByteArray errors = child.readAllStandardError();
+  QVERIFY2(ended, qPrintable(QStringLiteral("still running %1 ms after the input").arg(endedAt - input)));
+  QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+  QVERIFY2(child.exitCode() == 0, (seen + errors).constData());
+  // The program itself was done within a second: its event loop returned.
+  qint64 loopEnded = -1;
+  for (const QByteArray& line : seen.split('\n'))
+    if (line.startsWith("ended ")) loopEnded = line.mid(6).toLongLong();
+  QVERIFY2(loopEnded > 0, seen.constData());
+  QVERIFY2(loopEnded - input < 1000,
+           qPrintable(QStringLiteral("the event loop ended %1 ms after the input").arg(loopEnded - input)));
+}
+
+int main(int argc, char** argv) {
+  testenv::isolate();
+  App app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  if (argc == 3 && qstrcmp(argv[1], "--child") == 0) return runChild(app, QString::fromLatin1(argv[2]));
+  TestQuittingJourney tc;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_quitting.moc"
