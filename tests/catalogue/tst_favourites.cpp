@@ -412,16 +412,22 @@ void TestFavourites::laterShowingSupersedesWaitingOne() {
 void TestFavourites::supersededShowingWritesNothing() {
   W_Main& m = w();
   m.Favorites(0, 1) = QStringLiteral("12_345,");
-  // The first answer comes slowly, after a second showing and a choice in it.
+  // The first answer comes slowly, after a second showing and a choice in it,
+  // made once the first request is with the service.
   m_fake.setFault("/pvx/images", Fault::trickle(0).onlyFor(1));
   bool ran = false;
-  QTimer::singleShot(0, &m, [&] {
+  QTimer firstAsked;
+  firstAsked.setInterval(1);
+  connect(&firstAsked, &QTimer::timeout, &m, [&] {
+    if (ran || !askedImages().contains(QStringLiteral("345"))) return;
     ran = true;
     m.Favorites(0, 1) = QStringLiteral("67_890,");
     m.PVXshowFavorites();
     m.piDogSimpleList->SelectItem(m.piDogSimpleList->Item(0));
   });
+  firstAsked.start();
   m.PVXshowFavorites();
+  firstAsked.stop();
   QVERIFY(ran);
   QStringList asked = askedImages();
   asked.sort();

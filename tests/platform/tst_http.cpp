@@ -6,9 +6,12 @@
 #include <QTimer>
 #include <QtTest>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/Http.h"
+#include "platform/Exceptions.h"
 #include "platform/InstallationSettings.h"
+#include "platform/Quitting.h"
 #include "platform/URLConnection.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
@@ -252,6 +255,24 @@ class TestHttp : public QObject {
     QCOMPARE(nestedCode, int(CURLE_RECURSIVE_API_CALL));
   }
 
+  // A caller that a newer one replaced during the wait (a newer search) is
+  // asked after each pass: the exchange ends there, long before its time-out.
+  void aCallerNoLongerWantingTheAnswerEndsTheWait() {
+    m_fake.setFault(QStringLiteral("/test/wait"), Fault::silence());
+    bool replaced = false;
+    QTimer::singleShot(50, this, [&] { replaced = true; });
+    Http http;
+    http.setUrl(url(QStringLiteral("/test/wait")));
+    http.setIdleTimeout(30);
+    http.setKeepResponsive(true);
+    http.setStillWanted([&] { return !replaced; });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(http.perform().transportCode, int(CURLE_ABORTED_BY_CALLBACK));
+    QVERIFY(replaced);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+  }
+
   void redirectsOnlyWhenAsked_data() {
     QTest::addColumn<bool>("follow");
     QTest::addColumn<int>("status");
@@ -493,6 +514,29 @@ class TestHttp : public QObject {
       clock.start();
     }
     QVERIFY2(clock.elapsed() < 2000, "the destructor waited for the 60 s time-out");
+  }
+
+  // Last: the program on its way out (its window closed, File > Exit) stays
+  // so. A kept-responsive wait leaves with the quit at its next pass; an
+  // exchange of a worker thread ends early.
+  void aQuitRequestEndsTheWaits() {
+    m_fake.setFault(QStringLiteral("/test/wait"), Fault::silence());
+    Http worker;
+    worker.setUrl(url(QStringLiteral("/test/wait")));
+    worker.setIdleTimeout(30);
+    int workerCode = 0;
+    std::thread aside([&] { workerCode = worker.perform().transportCode; });
+    QTimer::singleShot(50, this, [] { quitting::request(); });
+    Http http;
+    http.setUrl(url(QStringLiteral("/test/wait")));
+    http.setIdleTimeout(30);
+    http.setKeepResponsive(true);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY_THROWS_EXCEPTION(QuitRequested, http.perform());
+    aside.join();
+    QCOMPARE(workerCode, int(CURLE_ABORTED_BY_CALLBACK));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
   }
 
   void cleanupTestCase() { m_fake.stop(); }
