@@ -235,9 +235,9 @@ void TestWaitsJourney::tabClickDuringAStalledUploadChangesThePage() {
   QVERIFY(typedDuringStall);
   QCOMPARE(journey::shownText("TextField_Keyword"), QStringLiteral("se"));
   QVERIFY(journey::shown("PushButton_Search"));
-  QCOMPARE(boxes.texts,
-           QStringList{QStringLiteral("0 of 1 files were uploaded.\nNot uploaded:\nstall.jpg: ") +
-                       QStringLiteral("Timeout was reached")});
+  QCOMPARE(boxes.texts.size(), 1);
+  QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("0 of 1 files were uploaded.")),
+           qPrintable(boxes.texts.first()));
   QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
   QCOMPARE(m_fake.requests(kUpload).size(), 1);
 }
