@@ -1,5 +1,7 @@
 #include "platform/ImageFiles.h"
 
+#include <sys/stat.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -153,7 +155,10 @@ struct JpegErrorManager {
   jpeg_error_mgr pub;  // first, so the library's pointer is ours
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
-  bool truncated;
+  // The first warning that the data is damaged (cut short, corrupt entropy
+  // data): the library goes on with grey blocks, we refuse the picture.
+  bool damaged;
+  char damage[JMSG_LENGTH_MAX];
 };
 
 extern "C" {
@@ -164,11 +169,22 @@ static void jpegErrorExit(j_common_ptr cinfo) {
 }
 
 static void jpegEmitMessage(j_common_ptr cinfo, int level) {
-  // Warnings only count; nothing goes to stderr.
-  if (level < 0) {
-    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF) err->truncated = true;
-    cinfo->err->num_warnings++;
+  // Nothing goes to stderr. Warnings about the data itself mark the picture
+  // damaged; those about its metadata (JFIF revision, Adobe transform, ICC
+  // profile) leave the pixels whole and only count.
+  if (level >= 0) return;
+  auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  cinfo->err->num_warnings++;
+  switch (cinfo->err->msg_code) {
+    case JWRN_ADOBE_XFORM:
+    case JWRN_BOGUS_ICC:
+    case JWRN_JFIF_MAJOR:
+    case JWRN_TOO_MUCH_DATA:
+      break;
+    default:  // corrupt or missing data: bad codes, markers too early, the end of the file
+      if (!err->damaged) (*cinfo->err->format_message)(cinfo, err->damage);
+      err->damaged = true;
+      break;
   }
 }
 
@@ -252,11 +268,17 @@ struct JpegDecoder {
   bool adobeInverted;
 };
 
+// True, with the warning as the failure's message, once the data showed damage.
+bool jpegDamaged(JpegDecoder* d) {
+  if (!d->err.damaged) return false;
+  std::memcpy(d->err.message, d->err.damage, sizeof d->err.message);
+  return true;
+}
+
 // Creates the decompressor and reads the header; plain C data only. With a
 // file the library pulls the bytes it needs a buffer at a time, so a large
-// file is never held in memory. With `keepExif` the APP1 segments stay
-// readable in cinfo.marker_list.
-bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size, FILE* file, bool keepExif = false) {
+// file is never held in memory.
+bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size, FILE* file) {
   jpegInitErrors(&d->err);
   d->cinfo.err = &d->err.pub;
   if (setjmp(d->err.jump)) return false;
@@ -278,13 +300,8 @@ bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size, FILE* file, 
   } else {
     jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
   }
-  if (keepExif) jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
   jpeg_read_header(&d->cinfo, TRUE);
-  if (d->err.truncated) {
-    std::snprintf(d->err.message, sizeof d->err.message, "Premature end of JPEG file");
-    return false;
-  }
-  return true;
+  return !jpegDamaged(d);
 }
 
 // Decodes into rows of four bytes per pixel: R, G, B, X (or C, M, Y, K).
@@ -305,18 +322,31 @@ bool jpegReadPixels(JpegDecoder* d, uchar* bits, qsizetype bytesPerLine, unsigne
   while (d->cinfo.output_scanline < d->cinfo.output_height) {
     JSAMPROW row = bits + qsizetype(d->cinfo.output_scanline) * bytesPerLine;
     if (jpeg_read_scanlines(&d->cinfo, &row, 1) != 1) break;
-    if (d->err.truncated) break;
+    if (d->err.damaged) break;
   }
-  if (d->err.truncated) {
-    std::snprintf(d->err.message, sizeof d->err.message, "Premature end of JPEG file");
-    return false;
-  }
+  if (jpegDamaged(d)) return false;
   jpeg_finish_decompress(&d->cinfo);
-  if (d->err.truncated) {
-    std::snprintf(d->err.message, sizeof d->err.message, "Premature end of JPEG file");
-    return false;
+  return !jpegDamaged(d);
+}
+
+// Every row at an eighth of the size, in grey where the colours allow, into
+// one row of the library's own: the data is checked, the pixels are not kept.
+bool jpegScanRows(JpegDecoder* d) {
+  if (setjmp(d->err.jump)) return false;
+  const J_COLOR_SPACE in = d->cinfo.jpeg_color_space;
+  if (in == JCS_YCbCr || in == JCS_GRAYSCALE) d->cinfo.out_color_space = JCS_GRAYSCALE;
+  d->cinfo.scale_num = 1;
+  d->cinfo.scale_denom = 8;
+  jpeg_start_decompress(&d->cinfo);
+  JSAMPARRAY row = (*d->cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d->cinfo), JPOOL_IMAGE,
+                                                 d->cinfo.output_width * JDIMENSION(d->cinfo.output_components), 1);
+  while (d->cinfo.output_scanline < d->cinfo.output_height) {
+    if (jpeg_read_scanlines(&d->cinfo, row, 1) != 1) break;
+    if (d->err.damaged) break;
   }
-  return true;
+  if (jpegDamaged(d)) return false;
+  jpeg_finish_decompress(&d->cinfo);
+  return !jpegDamaged(d);
 }
 
 void jpegDestroy(JpegDecoder* d) {
@@ -359,74 +389,43 @@ HeaderResult jpegHeader(const uchar* data, size_t size, FILE* file = nullptr) {
   return r;
 }
 
-// The JPEG thumbnail of an EXIF segment (IFD1's JPEGInterchangeFormat), or
-// nothing. Every offset is checked against the segment it points into.
-QByteArray exifThumbnail(jpeg_saved_marker_ptr markers) {
-  for (jpeg_saved_marker_ptr m = markers; m; m = m->next) {
-    if (m->marker != JPEG_APP0 + 1 || m->data_length < 6 + 8 || std::memcmp(m->data, "Exif\0\0", 6) != 0)
-      continue;
-    const uchar* t = m->data + 6;  // the TIFF structure; offsets count from here
-    const size_t n = m->data_length - 6;
-    bool little;
-    if (t[0] == 'I' && t[1] == 'I')
-      little = true;
-    else if (t[0] == 'M' && t[1] == 'M')
-      little = false;
-    else
-      continue;
-    auto u16 = [&](size_t at) -> size_t { return little ? t[at] | t[at + 1] << 8 : t[at] << 8 | t[at + 1]; };
-    auto u32 = [&](size_t at) -> size_t {
-      return little ? size_t(u16(at)) | size_t(u16(at + 2)) << 16 : size_t(u16(at)) << 16 | size_t(u16(at + 2));
-    };
-    if (u16(2) != 42) continue;
-    const size_t ifd0 = u32(4);
-    if (ifd0 < 8 || ifd0 > n - 2) continue;
-    const size_t link = ifd0 + 2 + 12 * u16(ifd0);
-    if (link > n - 4) continue;
-    const size_t ifd1 = u32(link);  // 0: no second directory, no thumbnail
-    if (ifd1 < 8 || ifd1 > n - 2) continue;
-    const size_t entries = u16(ifd1);
-    if (ifd1 + 2 + 12 * entries > n) continue;
-    size_t offset = 0, length = 0, compression = 6;
-    for (size_t i = 0; i < entries; ++i) {
-      const size_t e = ifd1 + 2 + 12 * i;
-      const size_t tag = u16(e), type = u16(e + 2);
-      if (u32(e + 4) != 1 || (type != 3 && type != 4)) continue;  // one SHORT or LONG
-      const size_t value = type == 3 ? u16(e + 8) : u32(e + 8);
-      if (tag == 0x0103) compression = value;
-      if (tag == 0x0201) offset = value;
-      if (tag == 0x0202) length = value;
-    }
-    if (compression != 6 || offset < 8 || length == 0 || offset > n || length > n - offset) continue;
-    return QByteArray(reinterpret_cast<const char*>(t + offset), qsizetype(length));
+// Whether a JPEG's decode fits the cap: the picture made, and for a file whose
+// scans must be held whole (progressive, or one scan per component) the
+// library's coefficients, two bytes for each of the picture's samples. Such a
+// file codes every block of every component in at least one bit, so one
+// whose coefficients need more than 1,024 times its size is no whole picture
+// whatever the cap; with arithmetic coding that floor does not hold and the
+// cap counts the stored size.
+bool jpegFitsCap(j_decompress_ptr cinfo, qint64 outPixels, qint64 fileBytes, const ReadOptions& o) {
+  if (!jpeg_has_multiple_scans(cinfo)) return o.maxPixels <= 0 || outPixels <= o.maxPixels;
+  qint64 coefficientBytes = 0;
+  for (int c = 0; c < cinfo->num_components; ++c)
+    coefficientBytes += qint64(cinfo->comp_info[c].width_in_blocks) * cinfo->comp_info[c].height_in_blocks *
+                        qint64(DCTSIZE2 * sizeof(JCOEF));
+  if (!cinfo->arith_code && fileBytes > 0 && coefficientBytes <= fileBytes * 1024)
+    return o.maxPixels <= 0 || outPixels <= o.maxPixels;
+  return o.maxPixels <= 0 || qint64(cinfo->image_width) * cinfo->image_height <= o.maxPixels;
+}
+
+qint64 jpegSourceBytes(size_t size, FILE* file) {
+  if (!file) return qint64(size);
+  struct stat st {};
+  return ::fstat(fileno(file), &st) == 0 ? qint64(st.st_size) : -1;
+}
+
+// The scale denominator (1, 2, 4 or 8) that keeps both sides at least `atLeast`.
+unsigned jpegDenominator(qint64 w, qint64 h, const QSize& atLeast) {
+  unsigned denom = 1;
+  if (atLeast.isValid()) {
+    // The library's scaled size is the full size divided and rounded up.
+    while (denom < 8 && (w + 2 * denom - 1) / (2 * denom) >= atLeast.width() &&
+           (h + 2 * denom - 1) / (2 * denom) >= atLeast.height())
+      denom *= 2;
   }
-  return {};
+  return denom;
 }
 
-ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options, FILE* file = nullptr);
-
-// The EXIF thumbnail cut to the picture's proportions (cameras pad their
-// preview with bars to its own), or null when it would not cover the picture
-// fitted into `box`, or has another shape (a picture turned or cut since).
-QImage embeddedStandIn(const QByteArray& bytes, qint64 w, qint64 h, const QSize& box) {
-  if (bytes.isEmpty()) return {};
-  ReadOptions o;
-  o.maxPixels = 4'000'000;  // a preview, not a second picture
-  const ReadResult r = jpegDecode(reinterpret_cast<const uchar*>(bytes.constData()), size_t(bytes.size()), o);
-  if (!r.ok()) return {};
-  const qint64 tw = r.image.width(), th = r.image.height();
-  qint64 cw = tw, ch = th;
-  if (tw * h > th * w)
-    cw = (th * w + h / 2) / h;
-  else
-    ch = (tw * h + w / 2) / w;
-  if (cw * ch * 10 < tw * th * 7) return {};
-  const QSize fitted = QSize(int(w), int(h)).scaled(box, Qt::KeepAspectRatio);
-  if (cw < fitted.width() || ch < fitted.height()) return {};
-  return r.image.copy(int((tw - cw) / 2), int((th - ch) / 2), int(cw), int(ch));
-}
-
-ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options, FILE* file) {
+ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options, FILE* file = nullptr) {
   // The decoder's C state lives on the heap, away from any C++ frame.
   auto* d = static_cast<JpegDecoder*>(std::calloc(1, sizeof(JpegDecoder)));
   if (!d) return failed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Jpeg);
@@ -435,36 +434,16 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
     std::free(d);
   });
 
-  const bool standIn = options.embeddedThumbnail.isValid();
-  if (!jpegReadHeader(d, data, size, file, standIn))
+  if (!jpegReadHeader(d, data, size, file))
     return failed(Failure::Corrupt, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
                   Format::Jpeg);
   const qint64 w = d->cinfo.image_width, h = d->cinfo.image_height;
   if (w <= 0 || h <= 0)
     return failed(Failure::Corrupt, QStringLiteral("JPEG: the picture has no pixels"), Format::Jpeg);
-  if (exceedsCap(w, h, options))
-    return failed(Failure::TooLarge, tooLargeReason(w, h, options.maxPixels), Format::Jpeg);
-  if (standIn) {
-    const QImage thumbnail =
-        embeddedStandIn(exifThumbnail(d->cinfo.marker_list), w, h, options.embeddedThumbnail);
-    if (!thumbnail.isNull()) {
-      ReadResult r;
-      r.image = thumbnail;
-      r.format = Format::Jpeg;
-      r.storedSize = QSize(int(w), int(h));
-      r.embedded = true;
-      return r;
-    }
-  }
-
-  // The library's scaled size is the full size divided and rounded up.
-  unsigned denom = 1;
-  if (options.reducedSize.isValid()) {
-    while (denom < 8 && (w + 2 * denom - 1) / (2 * denom) >= options.reducedSize.width() &&
-           (h + 2 * denom - 1) / (2 * denom) >= options.reducedSize.height())
-      denom *= 2;
-  }
+  const unsigned denom = jpegDenominator(w, h, options.reducedSize);
   const qint64 ow = (w + denom - 1) / denom, oh = (h + denom - 1) / denom;
+  if (!jpegFitsCap(&d->cinfo, ow * oh, jpegSourceBytes(size, file), options))
+    return failed(Failure::TooLarge, tooLargeReason(w, h, options.maxPixels), Format::Jpeg);
   QImage image(int(ow), int(oh), QImage::Format_RGBX8888);
   if (image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(ow, oh), Format::Jpeg);
   if (!jpegReadPixels(d, image.bits(), image.bytesPerLine(), denom, JDIMENSION(ow), JDIMENSION(oh)))
@@ -523,6 +502,7 @@ struct PngSource {
   const uchar* data;
   size_t size;
   size_t pos;
+  FILE* file;  // when set, read from here instead
 };
 
 struct PngSink {
@@ -552,6 +532,10 @@ static void pngWarning(png_structp, png_const_charp) {}
 
 static void pngRead(png_structp png, png_bytep out, size_t length) {
   auto* s = static_cast<PngState*>(png_get_io_ptr(png));
+  if (s->source.file) {
+    if (std::fread(out, 1, length, s->source.file) != length) png_error(png, "Premature end of PNG file");
+    return;
+  }
   if (length > s->source.size - s->source.pos) png_error(png, "Premature end of PNG file");
   std::memcpy(out, s->source.data + s->source.pos, length);
   s->source.pos += length;
@@ -603,6 +587,16 @@ bool pngReadPixels(PngState* s, uchar* bits, qsizetype bytesPerLine) {
   return true;
 }
 
+// Every row of every pass into the one row `row`: the data is checked, the
+// pixels are not kept.
+bool pngScanRows(PngState* s, uchar* row) {
+  if (setjmp(png_jmpbuf(s->png))) return false;
+  for (int pass = 0; pass < s->passes; ++pass)
+    for (png_uint_32 y = 0; y < s->height; ++y) png_read_row(s->png, row, nullptr);
+  png_read_end(s->png, nullptr);
+  return true;
+}
+
 bool pngWriteRows(PngState* s, const uchar* bits, qsizetype bytesPerLine, int w, int h, bool alpha) {
   if (setjmp(png_jmpbuf(s->png))) return false;
   png_set_write_fn(s->png, s, pngWrite, pngFlush);
@@ -618,10 +612,10 @@ bool pngWriteRows(PngState* s, const uchar* bits, qsizetype bytesPerLine, int w,
 
 struct PngReader {
   PngState* s;
-  PngReader(const uchar* data, size_t size) {
+  PngReader(const uchar* data, size_t size, FILE* file = nullptr) {
     s = static_cast<PngState*>(std::calloc(1, sizeof(PngState)));
     if (!s) return;
-    s->source = {data, size, 0};
+    s->source = {data, size, 0, file};
     s->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, s, pngError, pngWarning);
     if (s->png) s->info = png_create_info_struct(s->png);
   }
@@ -856,9 +850,15 @@ ReadResult tiffDecodeReduced(TiffHandle& tif, uint32_t w, uint32_t h, uint32_t k
   } catch (const std::bad_alloc&) {
     return failed(Failure::OutOfMemory, outOfMemoryReason(w, k), Format::Tiff);
   }
+  // Turned to the top-left, a band of a picture stored bottom-up is read
+  // from the rows stored last: the library flips within the band it is asked for.
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+  const bool bottomUp = orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_BOTRIGHT ||
+                        orientation == ORIENTATION_LEFTBOT || orientation == ORIENTATION_RIGHTBOT;
   for (int oy = 0; oy < oh; ++oy) {
     const uint32_t y0 = uint32_t(oy) * k, rows = qMin(k, h - y0);
-    img.row_offset = int(y0);
+    img.row_offset = int(bottomUp ? h - y0 - rows : y0);
     img.col_offset = 0;
     if (!TIFFRGBAImageGet(&img, band.data(), w, rows) || tif.failed())
       return failed(Failure::Corrupt,
@@ -898,7 +898,17 @@ ReadResult tiffDecode(TiffStream stream, const ReadOptions& options) {
   if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h) ||
       !w || !h)
     return failed(Failure::Corrupt, QStringLiteral("TIFF: the picture has no size"), Format::Tiff);
-  if (exceedsCap(w, h, options) || w > uint32_t(INT_MAX) || h > uint32_t(INT_MAX))
+  if (w > uint32_t(INT_MAX) || h > uint32_t(INT_MAX))
+    return failed(Failure::TooLarge, tooLargeReason(w, h, options.maxPixels), Format::Tiff);
+  // As for JPEG: the largest power of two that keeps both sides at least this large.
+  uint32_t k = 1;
+  if (options.reducedSize.isValid() && options.reducedSize.width() > 0 && options.reducedSize.height() > 0) {
+    while (k < 64 && w / (2 * k) >= uint32_t(options.reducedSize.width()) &&
+           h / (2 * k) >= uint32_t(options.reducedSize.height()))
+      k *= 2;
+  }
+  // The cap counts what is made: a band of rows and the reduced picture.
+  if (exceedsCap((w + k - 1) / k, (h + k - 1) / k, options))
     return failed(Failure::TooLarge, tooLargeReason(w, h, options.maxPixels), Format::Tiff);
   char why[1024] = {0};
   if (!TIFFRGBAImageOK(tif.get(), why))
@@ -906,14 +916,7 @@ ReadResult tiffDecode(TiffStream stream, const ReadOptions& options) {
   uint16_t extraCount = 0;
   uint16_t* extraKinds = nullptr;
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
-  if (options.reducedSize.isValid() && options.reducedSize.width() > 0 && options.reducedSize.height() > 0) {
-    // As for JPEG: the largest power of two that keeps both sides at least this large.
-    uint32_t k = 1;
-    while (k < 64 && w / (2 * k) >= uint32_t(options.reducedSize.width()) &&
-           h / (2 * k) >= uint32_t(options.reducedSize.height()))
-      k *= 2;
-    if (k > 1) return tiffDecodeReduced(tif, w, h, k, extraCount != 0);
-  }
+  if (k > 1) return tiffDecodeReduced(tif, w, h, k, extraCount != 0);
 
   QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(w, h), Format::Tiff);
@@ -1048,6 +1051,116 @@ ReadResult decodeBytesAs(Format wanted, const QByteArray& data, const ReadOption
   return decodeAs(wanted, reinterpret_cast<const uchar*>(data.constData()), size_t(data.size()), options);
 }
 
+HeaderResult jpegCheckWhole(FILE* file) {
+  auto* d = static_cast<JpegDecoder*>(std::calloc(1, sizeof(JpegDecoder)));
+  if (!d) return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Jpeg);
+  auto cleanup = onScopeExit([d] {
+    jpegDestroy(d);
+    std::free(d);
+  });
+  auto corrupt = [d] {
+    return headerFailed(Failure::Corrupt, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
+                        Format::Jpeg);
+  };
+  if (!jpegReadHeader(d, nullptr, 0, file)) return corrupt();
+  const qint64 w = d->cinfo.image_width, h = d->cinfo.image_height;
+  if (w <= 0 || h <= 0)
+    return headerFailed(Failure::Corrupt, QStringLiteral("JPEG: the picture has no pixels"), Format::Jpeg);
+  // The rows are an eighth of the picture's width; only a file whose scans
+  // the library must hold whole costs more, and the cap's rule says how much.
+  if (!jpegFitsCap(&d->cinfo, 1, jpegSourceBytes(0, file), ReadOptions{}))
+    return headerFailed(Failure::TooLarge, tooLargeReason(w, h, kDefaultMaxPixels), Format::Jpeg);
+  if (!jpegScanRows(d)) return corrupt();
+  HeaderResult r;
+  r.format = Format::Jpeg;
+  r.size = QSize(int(w), int(h));
+  return r;
+}
+
+// Strips and tiles are decoded one at a time into one buffer; a strip larger
+// than this is read a row at a time, which libtiff streams from the file.
+constexpr tmsize_t kTiffWholeStrip = 16 << 20;
+
+HeaderResult tiffCheckWhole(TiffStream stream) {
+  TiffHandle tif(&stream, "rm", tiffAllocLimit({}));
+  if (!tif.get()) return headerFailed(Failure::Corrupt, tif.message(), Format::Tiff);
+  TIFF* t = tif.get();
+  uint32_t w = 0, h = 0;
+  if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h) || !w || !h)
+    return headerFailed(Failure::Corrupt, QStringLiteral("TIFF: the picture has no size"), Format::Tiff);
+  if (w > uint32_t(INT_MAX) || h > uint32_t(INT_MAX))
+    return headerFailed(Failure::TooLarge, QStringLiteral("TIFF: the picture is too large"), Format::Tiff);
+  char why[1024] = {0};
+  if (!TIFFRGBAImageOK(t, why))
+    return headerFailed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), Format::Tiff);
+  auto corrupt = [&tif] {
+    return headerFailed(Failure::Corrupt,
+                        tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"), Format::Tiff);
+  };
+  std::vector<uchar> buffer;
+  auto sized = [&buffer](tmsize_t n) {
+    try {
+      buffer.resize(size_t(n));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  };
+  if (TIFFIsTiled(t)) {
+    const tmsize_t size = TIFFTileSize(t);
+    if (size <= 0) return corrupt();
+    if (!sized(size)) return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
+    for (uint32_t i = 0, n = TIFFNumberOfTiles(t); i < n; ++i)
+      if (TIFFReadEncodedTile(t, i, buffer.data(), size) < 0 || tif.failed()) return corrupt();
+  } else if (const tmsize_t size = TIFFStripSize(t); size > 0 && size <= kTiffWholeStrip) {
+    if (!sized(size)) return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
+    for (uint32_t i = 0, n = TIFFNumberOfStrips(t); i < n; ++i)
+      if (TIFFReadEncodedStrip(t, i, buffer.data(), size) < 0 || tif.failed()) return corrupt();
+  } else {
+    uint16_t compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_RGB, planar = PLANARCONFIG_CONTIG,
+             samples = 1;
+    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(t, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    // Subsampled JPEG data is read by rows only once libtiff converts it, as its RGBA reader does.
+    if (compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR)
+      TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    const tmsize_t line = TIFFScanlineSize(t);
+    if (line <= 0) return corrupt();
+    if (!sized(line)) return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
+    const uint16_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    for (uint16_t p = 0; p < planes; ++p)
+      for (uint32_t y = 0; y < h; ++y)
+        if (TIFFReadScanline(t, buffer.data(), y, p) < 0 || tif.failed()) return corrupt();
+  }
+  HeaderResult r;
+  r.format = Format::Tiff;
+  r.size = QSize(int(w), int(h));
+  return r;
+}
+
+HeaderResult pngCheckWhole(FILE* file) {
+  uchar signature[8];
+  if (std::fread(signature, 1, 8, file) != 8 || !isPng(signature, 8))
+    return headerFailed(Failure::NotRecognised, QStringLiteral("Not a PNG file"));
+  std::rewind(file);
+  PngReader reader(nullptr, 0, file);
+  if (!reader.ready()) return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Png);
+  if (!pngReadHeader(reader.s)) return headerFailed(Failure::Corrupt, reader.message(), Format::Png);
+  std::vector<uchar> row;
+  try {
+    row.resize(size_t(reader.s->width) * 4);
+  } catch (const std::bad_alloc&) {
+    return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Png);
+  }
+  if (!pngScanRows(reader.s, row.data())) return headerFailed(Failure::Corrupt, reader.message(), Format::Png);
+  HeaderResult r;
+  r.format = Format::Png;
+  r.size = QSize(int(reader.s->width), int(reader.s->height));
+  return r;
+}
+
 bool checkWritable(const QImage& image, WriteResult* result) {
   if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
     report(result, writeFailed(Failure::EmptyImage, QStringLiteral("There is no picture to write")));
@@ -1145,6 +1258,19 @@ HeaderResult readHeader(const QString& path) {
       break;
   }
   return headerFailed(Failure::NotRecognised, QStringLiteral("Not a JPEG, PNG or TIFF file"));
+}
+
+HeaderResult checkWhole(const QString& path, const QVector<Format>& formats) {
+  OpenedFile o;
+  openFile(o, path);
+  if (o.failure != Failure::None) return headerFailed(o.failure, o.reason);
+  if (!formats.isEmpty() && !formats.contains(o.format))
+    return headerFailed(Failure::NotRecognised, QStringLiteral("Not a file of the formats asked for"), o.format);
+  if (o.format == Format::Tiff) return tiffCheckWhole(fileStream(o.file));
+  FILE* fp = openStdio(path);
+  if (!fp) return headerFailed(Failure::CannotOpen, QStringLiteral("The file cannot be read: ") + path);
+  auto close = onScopeExit([fp] { std::fclose(fp); });
+  return o.format == Format::Jpeg ? jpegCheckWhole(fp) : pngCheckWhole(fp);
 }
 
 ReadResult decodeJpeg(const QByteArray& d, const ReadOptions& o) {

@@ -25,20 +25,17 @@ enum class Failure {
   WriteFailed,    // encoding or writing the file failed
 };
 
-// Decoding refuses pictures above this many pixels before allocating them.
+// Decoding refuses to allocate pictures of more pixels than this: the
+// picture it makes (reduced, when a reduced size is asked), and for a JPEG
+// whose scans the library must hold whole, what it holds.
 constexpr qint64 kDefaultMaxPixels = 100'000'000;
 
 struct ReadOptions {
-  qint64 maxPixels = kDefaultMaxPixels;
+  qint64 maxPixels = kDefaultMaxPixels;  // 0: no cap
   // When valid, a JPEG may be decoded at 1/2, 1/4 or 1/8 of its size and a
   // TIFF at 1/2 to 1/64 (block means) as long as both sides stay at least
   // this large (PNG decodes at full size).
   QSize reducedSize;
-  // When valid, a JPEG's EXIF thumbnail stands in for the picture if, cut to
-  // the picture's proportions, it covers the picture fitted into this size:
-  // a camera's preview costs a millisecond where the picture costs a tenth
-  // of a second even reduced.
-  QSize embeddedThumbnail;
   // When not empty, a file of another format is refused unread.
   QVector<Format> formats;
 };
@@ -47,7 +44,6 @@ struct ReadResult {
   QImage image;  // null on failure
   Format format = Format::Unknown;
   QSize storedSize;  // the picture's own size, also when decoded reduced
-  bool embedded = false;  // the image is the file's EXIF thumbnail
   Failure failure = Failure::None;
   QString reason;  // empty on success
   bool ok() const { return failure == Failure::None; }
@@ -82,6 +78,13 @@ ReadResult readTiff(const QString& path, const ReadOptions& options = {});
 ReadResult read(const QString& path, const ReadOptions& options = {});
 // Format and pixel size from the header only; reads a few kilobytes, not the file.
 HeaderResult readHeader(const QString& path);
+
+// Whether the file holds a whole picture: every row decoded at the smallest
+// size its decoder offers and none kept, so that memory stays at a few rows
+// whatever the picture's size (a JPEG whose scans libjpeg must hold whole
+// excepted). Damage of any kind, a cut file included, is a Corrupt failure.
+// The format and the stored size come back with the verdict.
+HeaderResult checkWhole(const QString& path, const QVector<Format>& formats = {});
 
 // The same from bytes in memory (a download, a cache entry).
 ReadResult decodeJpeg(const QByteArray& data, const ReadOptions& options = {});

@@ -116,12 +116,12 @@ QSize thumbnailSize(const QSize& picture) {
 QImage batchThumbnail(const QString& path, QString* error) {
   const QString name = QFileInfo(path).fileName();
   // One pass over the file: its first bytes name the format, and a JPEG or
-  // TIFF is decoded near the size it is shown at (a 24-MP picture costs an
-  // eighth of its pixels), or taken from the camera's preview inside it.
+  // TIFF is decoded whole near the size it is shown at (a 24-MP picture costs
+  // an eighth of its pixels). A camera's preview inside it is never taken: it
+  // may be older than the picture, or whole where the picture is cut.
   ImageFiles::ReadOptions options;
   options.formats = {ImageFiles::Format::Jpeg, ImageFiles::Format::Tiff};
   options.reducedSize = QSize(2 * kThumbnailSide, 2 * kThumbnailSide);
-  options.embeddedThumbnail = options.reducedSize;
   const ImageFiles::ReadResult r = ImageFiles::read(path, options);
   if (!r.ok()) {
     if (error) {

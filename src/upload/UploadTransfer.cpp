@@ -138,11 +138,10 @@ UploadFileCheck checkUploadFile(const QString& path, const QString& fileName) {
                              tiff ? QStringLiteral("tif") : QStringLiteral("jpg"));
     return check;
   }
-  // The whole picture is decoded, at the smallest size the decoders offer:
-  // a cut file fails here rather than at the storage or in the catalogue.
-  ImageFiles::ReadOptions options;
-  options.reducedSize = QSize(1, 1);
-  const ImageFiles::ReadResult picture = ImageFiles::read(path, options);
+  // The whole picture is decoded, a few rows at a time and at the smallest
+  // size the decoders offer, whatever its size: a cut or damaged file fails
+  // here rather than at the storage or in the catalogue.
+  const ImageFiles::HeaderResult picture = ImageFiles::checkWhole(path);
   if (!picture.ok())
     check.refusal = QStringLiteral("%1 cannot be read as a picture: %2").arg(name, picture.reason);
   return check;

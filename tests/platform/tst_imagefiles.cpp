@@ -16,11 +16,11 @@
 
 #include "platform/ImageFiles.h"
 #include "support/CameraJpeg.h"
+#include "support/ProcMemory.h"
 
 using namespace ImageFiles;
 Q_DECLARE_METATYPE(ImageFiles::Format)
 Q_DECLARE_METATYPE(ImageFiles::Failure)
-Q_DECLARE_METATYPE(camerajpeg::Exif)
 
 namespace {
 
@@ -246,6 +246,24 @@ bool patchTiffTag(QByteArray& tiff, quint16 wanted, quint32 value) {
       qToLittleEndian<quint16>(quint16(value), e + 8);
     else
       qToLittleEndian<quint32>(value, e + 8);
+    return true;
+  }
+  return false;
+}
+
+// The last entry of a little-endian TIFF's strip offsets, moved past the file's end.
+bool pointLastStripPastTheEnd(QByteArray& tiff) {
+  if (!tiff.startsWith("II*")) return false;
+  const quint32 ifd = qFromLittleEndian<quint32>(tiff.constData() + 4);
+  const quint16 entries = qFromLittleEndian<quint16>(tiff.constData() + ifd);
+  for (int i = 0; i < entries; ++i) {
+    const char* e = tiff.constData() + ifd + 2 + i * 12;
+    if (qFromLittleEndian<quint16>(e) != TIFFTAG_STRIPOFFSETS || qFromLittleEndian<quint16>(e + 2) != TIFF_LONG)
+      continue;
+    const quint32 count = qFromLittleEndian<quint32>(e + 4);
+    if (count < 2) return false;
+    const quint32 array = qFromLittleEndian<quint32>(e + 8);
+    qToLittleEndian<quint32>(quint32(tiff.size()) + 4096, tiff.data() + array + 4 * (count - 1));
     return true;
   }
   return false;
@@ -683,86 +701,155 @@ class TestImageFiles : public QObject {
     const qint64 afterRead = bytesReadSoFar();
     QVERIFY2(afterRead - afterHeader < (1 << 20), qPrintable(QString::number(afterRead - afterHeader)));
   }
-  // A camera's EXIF preview stands in for the picture when, cut to the
-  // picture's proportions, it covers the picture fitted into the size asked;
-  // anything odd about it and the picture itself is decoded. The picture is
-  // green, its preview red, so the result shows which one was read.
-  void embeddedThumbnail_data() {
-    QTest::addColumn<QSize>("picture");
-    QTest::addColumn<QSize>("preview");  // invalid: no EXIF segment
-    QTest::addColumn<QByteArray>("previewBytes");  // instead of the encoded preview when not empty
-    QTest::addColumn<camerajpeg::Exif>("exif");
-    QTest::addColumn<QSize>("asked");  // invalid: the preview not asked for
-    QTest::addColumn<QSize>("decoded");
-    QTest::addColumn<bool>("embedded");
-    const QByteArray none;
-    const camerajpeg::Exif plain;
-    camerajpeg::Exif bigEndian;
-    bigEndian.bigEndian = true;
-    camerajpeg::Exif noIfd1;
-    noIfd1.secondDirectory = false;
-    camerajpeg::Exif uncompressed;
-    uncompressed.compression = 1;
-    camerajpeg::Exif offsetOutside;
-    offsetOutside.offsetShift = 70000;
-    camerajpeg::Exif lengthPastEnd;
-    lengthPastEnd.lengthShift = 1;
-    camerajpeg::Exif offsetIntoHeader;
-    offsetIntoHeader.offsetShift = -60;
-    const QSize box(100, 100);
-    QTest::newRow("3:2 picture, 4:3 preview with bars") << QSize(1200, 800) << QSize(160, 120) << none << plain << box << QSize(160, 107) << true;
-    QTest::newRow("same proportions") << QSize(1600, 1200) << QSize(160, 120) << none << plain << box << QSize(160, 120) << true;
-    QTest::newRow("big-endian segment") << QSize(1600, 1200) << QSize(160, 120) << none << bigEndian << box << QSize(160, 120) << true;
-    QTest::newRow("16:9 picture still covered") << QSize(1600, 900) << QSize(160, 120) << none << plain << box << QSize(160, 90) << true;
-    QTest::newRow("not asked for") << QSize(1600, 1200) << QSize(160, 120) << none << plain << QSize() << QSize(1600, 1200) << false;
-    QTest::newRow("no EXIF") << QSize(1600, 1200) << QSize() << none << plain << box << QSize(200, 150) << false;
-    QTest::newRow("preview too small") << QSize(1600, 1200) << QSize(80, 60) << none << plain << box << QSize(200, 150) << false;
-    QTest::newRow("preview of another shape") << QSize(1600, 1200) << QSize(90, 160) << none << plain << QSize(50, 50) << QSize(200, 150) << false;
-    QTest::newRow("no second directory") << QSize(1600, 1200) << QSize(160, 120) << none << noIfd1 << box << QSize(200, 150) << false;
-    QTest::newRow("not a JPEG preview") << QSize(1600, 1200) << QSize(160, 120) << none << uncompressed << box << QSize(200, 150) << false;
-    QTest::newRow("offset outside the segment") << QSize(1600, 1200) << QSize(160, 120) << none << offsetOutside << box << QSize(200, 150) << false;
-    QTest::newRow("length past the segment") << QSize(1600, 1200) << QSize(160, 120) << none << lengthPastEnd << box << QSize(200, 150) << false;
-    QTest::newRow("offset into the directories") << QSize(1600, 1200) << QSize(160, 120) << none << offsetIntoHeader << box << QSize(200, 150) << false;
-    QTest::newRow("damaged preview") << QSize(1600, 1200) << QSize(160, 120) << QByteArray("\xff\xd8\xff\xe0garbage", 12) << plain << box << QSize(200, 150) << false;
+  // A JPEG cut anywhere and closed with an end marker, or whose header
+  // promises more than its data holds, is refused however it is read: libjpeg
+  // only warns about it and fills the rest with grey.
+  void damagedJpegRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray whole = encode(Format::Jpeg, testPicture(1200, 800, false));
+    const QByteArray end("\xff\xd9", 2);
+    QByteArray bigHeader = whole;
+    patchJpegSize(bigHeader, 9000, 9000);
+    QTest::newRow("whole") << whole << QString();
+    QTest::newRow("cut at 50 %, closed with an end marker")
+        << whole.left(whole.size() / 2) + end << "JPEG: Corrupt JPEG data: premature end of data segment";
+    QTest::newRow("cut at 10 %, closed with an end marker")
+        << whole.left(whole.size() / 10) + end << "JPEG: Corrupt JPEG data: premature end of data segment";
+    QTest::newRow("9000 x 9000 header, 1200 x 800 data")
+        << bigHeader << "JPEG: Corrupt JPEG data: premature end of data segment";
+    QTest::newRow("cut at 50 %") << whole.left(whole.size() / 2) << "JPEG: Premature end of JPEG file";
   }
-  void embeddedThumbnail() {
-    QFETCH(QSize, picture);
-    QFETCH(QSize, preview);
-    QFETCH(QByteArray, previewBytes);
-    QFETCH(camerajpeg::Exif, exif);
-    QFETCH(QSize, asked);
-    QFETCH(QSize, decoded);
-    QFETCH(bool, embedded);
-    QImage img(picture, QImage::Format_RGB32);
-    img.fill(qRgb(20, 200, 30));
-    QByteArray bytes = camerajpeg::encode(img, 90);
-    QVERIFY(!bytes.isEmpty());
-    if (preview.isValid()) {
-      QImage small(preview, QImage::Format_RGB32);
-      small.fill(qRgb(220, 30, 30));
-      if (previewBytes.isEmpty())
-        previewBytes = camerajpeg::preview(small.scaled(picture, Qt::IgnoreAspectRatio), preview);
-      bytes = camerajpeg::withExifPreview(bytes, previewBytes, exif);
+  void damagedJpegRefused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    const QString file = path("damaged.jpg");
+    QVERIFY(writeFile(file, bytes));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(100, 100);
+    const Failure failure = reason.isEmpty() ? Failure::None : Failure::Corrupt;
+    for (const ReadResult& r : {read(file), read(file, reduced), decode(bytes), decode(bytes, reduced)}) {
+      QCOMPARE(failureName(r.failure), failureName(failure));
+      QCOMPARE(r.reason, reason);
+      QCOMPARE(r.image.isNull(), !reason.isEmpty());
     }
-    QTemporaryDir dir;
-    const QString path = dir.filePath("camera.jpg");
-    QVERIFY(writeFile(path, bytes));
+    const HeaderResult whole = checkWhole(file);
+    QCOMPARE(failureName(whole.failure), failureName(failure));
+    QCOMPARE(whole.reason, reason);
+  }
+
+  // A picture stored bottom-up comes out top-down, reduced or not, whatever
+  // its strips: the white band is at the top and the red column at the left.
+  void bottomUpTiff_data() {
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("rowsPerStrip");
+    QTest::addColumn<QSize>("atLeast");  // invalid: decoded in full
+    QTest::newRow("bottom-up, reduced, strips of one row") << int(ORIENTATION_BOTLEFT) << 1 << QSize(100, 100);
+    QTest::newRow("bottom-up, reduced, strips of 64 rows") << int(ORIENTATION_BOTLEFT) << 64 << QSize(100, 100);
+    QTest::newRow("bottom-up, reduced, one strip") << int(ORIENTATION_BOTLEFT) << 600 << QSize(50, 50);
+    QTest::newRow("bottom-up, in full") << int(ORIENTATION_BOTLEFT) << 16 << QSize();
+    QTest::newRow("top-down, reduced") << int(ORIENTATION_TOPLEFT) << 16 << QSize(100, 100);
+  }
+  void bottomUpTiff() {
+    QFETCH(int, orientation);
+    QFETCH(int, rowsPerStrip);
+    QFETCH(QSize, atLeast);
+    const int w = 800, h = 600;
+    const QString file = path("bottom-up.tif");
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    QVERIFY(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(orientation));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
+    QByteArray row(w * 3, '\0');
+    bool written = true;
+    for (int stored = 0; stored < h; ++stored) {
+      // The picture's row shown at y: a white band over the top eighth,
+      // green below, a red column over the left tenth.
+      const int y = orientation == ORIENTATION_BOTLEFT ? h - 1 - stored : stored;
+      for (int x = 0; x < w; ++x) {
+        const QRgb c = y < h / 8 ? qRgb(255, 255, 255) : x < w / 10 ? qRgb(230, 20, 20) : qRgb(10, 200, 30);
+        row[3 * x] = char(qRed(c));
+        row[3 * x + 1] = char(qGreen(c));
+        row[3 * x + 2] = char(qBlue(c));
+      }
+      written = written && TIFFWriteScanline(t, row.data(), uint32_t(stored), 0) >= 0;
+    }
+    TIFFClose(t);
+    QVERIFY(written);
     ReadOptions options;
-    options.reducedSize = asked.isValid() ? QSize(200, 150) : QSize();
-    options.embeddedThumbnail = asked;
-    const ReadResult r = read(path, options);
+    options.reducedSize = atLeast;
+    const ReadResult r = read(file, options);
     QVERIFY2(r.ok(), qPrintable(r.reason));
-    QCOMPARE(r.embedded, embedded);
-    QCOMPARE(r.image.size(), decoded);
-    QCOMPARE(r.storedSize, picture);
-    QCOMPARE(r.image.format(), QImage::Format_RGB32);
-    // The preview's bars are cut away: near its edges it is red too.
-    for (const QPoint at : {QPoint(decoded.width() / 2, 2), QPoint(decoded.width() / 2, decoded.height() / 2),
-                            QPoint(2, decoded.height() - 3)}) {
-      const QRgb c = r.image.pixel(at);
-      QVERIFY2(embedded ? qRed(c) > 180 && qGreen(c) < 80 : qGreen(c) > 160 && qRed(c) < 80,
-               qPrintable(QStringLiteral("%1 at %2,%3").arg(c, 8, 16).arg(at.x()).arg(at.y())));
+    QCOMPARE(r.storedSize, QSize(w, h));
+    const QImage& img = r.image;
+    QVERIFY(atLeast.isValid() ? img.width() < w : img.width() == w);
+    auto is = [&img](double fx, double fy, QRgb want) {
+      const QRgb p = img.pixel(int(fx * img.width()), int(fy * img.height()));
+      return qAbs(qRed(p) - qRed(want)) < 40 && qAbs(qGreen(p) - qGreen(want)) < 40 && qAbs(qBlue(p) - qBlue(want)) < 40;
+    };
+    QVERIFY(is(0.5, 0.02, qRgb(255, 255, 255)));
+    QVERIFY(is(0.5, 0.98, qRgb(10, 200, 30)));
+    QVERIFY(is(0.02, 0.6, qRgb(230, 20, 20)));
+    QVERIFY(is(0.98, 0.6, qRgb(10, 200, 30)));
+  }
+
+  // Every row of a file is decoded to tell whether it is whole; none is kept.
+  void checkWholeReadsEveryRow_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("cut");  // bytes cut from the end
+    QTest::addColumn<bool>("whole");
+    for (const char* f : {"jpg", "tif", "png"}) {
+      QTest::newRow(QByteArray(f) + " whole") << f << 0 << true;
+      QTest::newRow(QByteArray(f) + " last bytes missing") << f << 20 << false;
     }
+  }
+  void checkWholeReadsEveryRow() {
+    QFETCH(QString, format);
+    QFETCH(int, cut);
+    QFETCH(bool, whole);
+    const QString file = path("whole." + format);
+    QVERIFY(writeAs(format, testPicture(640, 480, false), file));
+    QByteArray bytes = readBytes(file);
+    // TIFF's directory follows the strips: its last strip is sent past the end instead.
+    if (format == "tif" && cut)
+      QVERIFY(pointLastStripPastTheEnd(bytes));
+    else
+      bytes.chop(cut);
+    QVERIFY(writeFile(file, bytes));
+    const HeaderResult r = checkWhole(file);
+    QCOMPARE(r.ok(), whole);
+    if (whole) {
+      QCOMPARE(r.size, QSize(640, 480));
+    } else {
+      QCOMPARE(failureName(r.failure), failureName(Failure::Corrupt));
+      QVERIFY(!r.reason.isEmpty());
+    }
+  }
+
+  // A picture far over the cap (108 megapixels) is checked whole and read
+  // reduced in the memory of a few rows; decoded in full it stays refused.
+  void largePictureCheckedInFewRows() {
+    const QString file = path("large.jpg");
+    QVERIFY(camerajpeg::writeLarge(file, 12000, 9000));
+    {
+      procmemory::PeakWatch peak;
+      const HeaderResult r = checkWhole(file);
+      QVERIFY2(r.ok(), qPrintable(r.reason));
+      QCOMPARE(r.size, QSize(12000, 9000));
+      QVERIFY2(peak.grownMb() < 40, qPrintable(QString::number(peak.grownMb())));
+    }
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(100, 100);
+    const ReadResult thumbnail = read(file, reduced);
+    QVERIFY2(thumbnail.ok(), qPrintable(thumbnail.reason));
+    QCOMPARE(thumbnail.image.size(), QSize(1500, 1125));
+    QCOMPARE(failureName(read(file).failure), failureName(Failure::TooLarge));
   }
 
   // Only the formats asked for are read; another is refused before decoding.

@@ -1,10 +1,12 @@
 #include "support/CameraJpeg.h"
 
+#include <QFile>
 #include <QPainter>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -70,6 +72,39 @@ void entry(QByteArray& b, int at, quint16 tag, quint16 type, quint32 value, bool
   }
 }
 
+// Rows made as they are written: a gradient with grain from a running seed.
+bool writeRowsInto(jpeg_compress_struct* c, EncodeError* err, FILE* out, unsigned char* row, int w, int h,
+                   int quality) {
+  c->err = jpeg_std_error(&err->pub);
+  err->pub.error_exit = cameraJpegExit;
+  if (setjmp(err->jump)) return false;
+  jpeg_create_compress(c);
+  jpeg_stdio_dest(c, out);
+  c->image_width = JDIMENSION(w);
+  c->image_height = JDIMENSION(h);
+  c->input_components = 3;
+  c->in_color_space = JCS_RGB;
+  jpeg_set_defaults(c);
+  jpeg_set_quality(c, quality, TRUE);
+  jpeg_start_compress(c, TRUE);
+  unsigned int seed = 7;
+  while (c->next_scanline < c->image_height) {
+    const int y = int(c->next_scanline);
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int grain = int(seed >> 29) - 4;
+      unsigned char* p = row + 3 * x;
+      p[0] = static_cast<unsigned char>(qBound(0, int(qint64(x) * 255 / w) + grain, 255));
+      p[1] = static_cast<unsigned char>(qBound(0, int(qint64(y) * 255 / h) - grain, 255));
+      p[2] = static_cast<unsigned char>(qBound(0, 128 + grain, 255));
+    }
+    JSAMPROW rows[1] = {row};
+    jpeg_write_scanlines(c, rows, 1);
+  }
+  jpeg_finish_compress(c);
+  return true;
+}
+
 QByteArray encodeBits(const unsigned char* bits, int bytesPerLine, int w, int h, int components,
                       J_COLOR_SPACE space, int quality, int hs, int vs) {
   jpeg_compress_struct c;
@@ -95,6 +130,18 @@ QByteArray encode(const QImage& image, int quality, int hSamp, int vSamp) {
 QByteArray encodeRows(const QByteArray& pixels, int w, int h, int components, int colourSpace, int quality) {
   return encodeBits(reinterpret_cast<const unsigned char*>(pixels.constData()), w * components, w, h,
                     components, J_COLOR_SPACE(colourSpace), quality, 0, 0);
+}
+
+bool writeLarge(const QString& path, int w, int h, int quality) {
+  FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+  if (!out) return false;
+  jpeg_compress_struct c;
+  EncodeError err;
+  std::memset(&c, 0, sizeof c);
+  std::vector<unsigned char> row(size_t(w) * 3);
+  const bool ok = writeRowsInto(&c, &err, out, row.data(), w, h, quality);
+  jpeg_destroy_compress(&c);
+  return std::fclose(out) == 0 && ok;
 }
 
 QByteArray withExifPreview(const QByteArray& jpeg, const QByteArray& preview, const Exif& exif) {

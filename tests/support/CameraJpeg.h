@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 // JPEG files as cameras write them, for tests and benchmarks: chroma
 // subsampled at any quality, and an EXIF segment carrying a preview.
@@ -14,6 +15,11 @@ QByteArray encode(const QImage& image, int quality, int hSamp = 2, int vSamp = 1
 // space `colourSpace` (a J_COLOR_SPACE: grey, CMYK, ...), sampled as the
 // library chooses; empty on failure.
 QByteArray encodeRows(const QByteArray& pixels, int w, int h, int components, int colourSpace, int quality);
+
+// A baseline JPEG of w x h written to `path` a row at a time, so that a
+// picture of a hundred megapixels and more costs a row of memory: smooth
+// gradients with a little grain, 4:2:0 at `quality`. False on failure.
+bool writeLarge(const QString& path, int w, int h, int quality = 85);
 
 // How the EXIF segment is laid out, and what is wrong with it on purpose.
 struct Exif {

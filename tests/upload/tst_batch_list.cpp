@@ -59,10 +59,6 @@ class TestBatchList : public QObject {
     QCOMPARE(::link(QFile::encodeName(m_outside.filePath("secret.jpg")).constData(),
                     QFile::encodeName(m_dir.filePath("hard.jpg")).constData()),
              0);
-    // A camera's file: a green picture whose EXIF preview is blue.
-    writeBytes(m_dir.filePath("camera.jpg"),
-               camerajpeg::withExifPreview(camerajpeg::encode(picture(1800, 1200, qRgb(30, 200, 30)), 90),
-                                           camerajpeg::preview(picture(1800, 1200, qRgb(30, 30, 220)))));
   }
 
   void lines_data() {
@@ -322,16 +318,50 @@ class TestBatchList : public QObject {
     QCOMPARE(r.thumbnails.at(1).size(), QSize(33, 50));
   }
 
-  // A camera's preview is large enough for the thumbnail: it is what is
-  // shown, in the picture's proportions, without decoding the picture.
-  void cameraPreviewMakesTheThumbnail() {
+  // A camera's file carries a preview of the picture as it was shot; the
+  // thumbnail is made from the picture itself, and a file whose picture is
+  // cut is refused however whole its preview is.
+  void cameraFileThumbnailIsThePicture_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QRgb>("top");     // the thumbnail's colour near its top; 0: refused
+    QTest::addColumn<QRgb>("bottom");  // and near its bottom
+    const QRgb green = qRgb(30, 200, 30), blue = qRgb(30, 30, 220), red = qRgb(220, 30, 30),
+               grey = qRgb(128, 128, 128);
+    auto camera = [](const QImage& now, const QImage& shot) {
+      return camerajpeg::withExifPreview(camerajpeg::encode(now, 90), camerajpeg::preview(shot));
+    };
+    // Red over blue as shot; turned half a turn since.
+    QImage shot = picture(1800, 1200, red);
+    for (int y = 600; y < 1200; ++y) std::fill_n(reinterpret_cast<QRgb*>(shot.scanLine(y)), 1800, blue);
+    const QImage turned = shot.transformed(QTransform().rotate(180));
+    const QByteArray whole = camera(picture(1800, 1200, green), picture(1800, 1200, blue));
+    QTest::newRow("preview of another colour") << whole << green << green;
+    QTest::newRow("turned grey since") << camera(picture(1800, 1200, grey), shot) << grey << grey;
+    QTest::newRow("turned half a turn since") << camera(turned, shot) << blue << red;
+    QTest::newRow("picture cut at 50 %") << whole.left(whole.size() / 2) << QRgb(0) << QRgb(0);
+  }
+  void cameraFileThumbnailIsThePicture() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QRgb, top);
+    QFETCH(QRgb, bottom);
+    writeBytes(m_dir.filePath("camera.jpg"), bytes);
     const BatchImport r = importBatchList(listFile(kHeader + "\ncamera.jpg;One\n"), false, QString());
+    if (top == 0) {
+      QCOMPARE(int(r.outcome), int(BatchImport::Outcome::Refused));
+      QCOMPARE(r.message, QStringLiteral("Row 1 (\"camera.jpg\"): camera.jpg cannot be read as a picture: "
+                                         "JPEG: Premature end of JPEG file"));
+      return;
+    }
     QCOMPARE(int(r.outcome), int(BatchImport::Outcome::Rows));
     const QImage thumbnail = r.thumbnails.at(0);
     QCOMPARE(thumbnail.size(), QSize(50, 33));
-    for (const QPoint at : {QPoint(25, 1), QPoint(25, 16), QPoint(1, 31)})
-      QVERIFY2(qBlue(thumbnail.pixel(at)) > 180 && qGreen(thumbnail.pixel(at)) < 80,
-               qPrintable(QString::number(thumbnail.pixel(at), 16)));
+    auto near = [](QRgb a, QRgb b) {
+      return qAbs(qRed(a) - qRed(b)) < 40 && qAbs(qGreen(a) - qGreen(b)) < 40 && qAbs(qBlue(a) - qBlue(b)) < 40;
+    };
+    for (const QPoint at : {QPoint(25, 2), QPoint(2, 4), QPoint(47, 6)})
+      QVERIFY2(near(thumbnail.pixel(at), top), qPrintable(QString::number(thumbnail.pixel(at), 16)));
+    for (const QPoint at : {QPoint(25, 30), QPoint(2, 28), QPoint(47, 26)})
+      QVERIFY2(near(thumbnail.pixel(at), bottom), qPrintable(QString::number(thumbnail.pixel(at), 16)));
   }
 
   // A refused header is no artwork: nothing of the list is kept, for an

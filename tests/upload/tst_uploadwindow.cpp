@@ -486,20 +486,39 @@ void TestUploadWindow::tiffFiles() {
 
 // A JPEG cut short is refused before any byte of it is sent, with the words
 // the batch import uses, and counted as not uploaded.
+// Closed with an end marker after the cut, or with a header that promises
+// more rows than the data holds, libjpeg only warns: refused all the same.
 void TestUploadWindow::truncatedJpegRefused_data() {
   QTest::addColumn<int>("percent");
-  QTest::newRow("10 %") << 10;
-  QTest::newRow("50 %") << 50;
-  QTest::newRow("95 %") << 95;
+  QTest::addColumn<bool>("closed");  // an end marker after the cut
+  QTest::addColumn<int>("claimedSide");  // 0: the header as written
+  QTest::newRow("10 %") << 10 << false << 0;
+  QTest::newRow("50 %") << 50 << false << 0;
+  QTest::newRow("95 %") << 95 << false << 0;
+  QTest::newRow("10 %, closed with an end marker") << 10 << true << 0;
+  QTest::newRow("50 %, closed with an end marker") << 50 << true << 0;
+  QTest::newRow("9000 x 9000 in the header") << 100 << false << 9000;
 }
 
 void TestUploadWindow::truncatedJpegRefused() {
   QFETCH(int, percent);
-  const QString name = QStringLiteral("cut%1.jpg").arg(percent);
+  QFETCH(bool, closed);
+  QFETCH(int, claimedSide);
+  const QString name = QStringLiteral("cut%1%2%3.jpg").arg(percent).arg(closed ? "e" : "").arg(claimedSide);
   const QByteArray whole = bytes("a.jpg");
+  QByteArray damaged = whole.left(whole.size() * percent / 100) + (closed ? QByteArray("\xff\xd9", 2) : QByteArray());
+  if (claimedSide) {
+    // The frame header's height and width.
+    const int sof = damaged.indexOf(QByteArray("\xff\xc0", 2));
+    QVERIFY(sof > 0);
+    for (int at : {sof + 5, sof + 7}) {
+      damaged[at] = char(claimedSide >> 8);
+      damaged[at + 1] = char(claimedSide & 0xff);
+    }
+  }
   QFile cut(file(name));
   QVERIFY(cut.open(QIODevice::WriteOnly));
-  cut.write(whole.left(whole.size() * percent / 100));
+  cut.write(damaged);
   cut.close();
   prepare(0, {name, "c.jpg"});
   run();
