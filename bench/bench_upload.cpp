@@ -1,28 +1,35 @@
-// A large artwork file through the Upload button's path: the upload request
-// to the fake service, the file check the window runs before a transfer
-// (type by name and content, the picture decoded whole, aside from the
-// window's thread), and the PUT to the fake's storage over loopback TLS,
-// each logged through the window's debug log. Memory
-// growth, throughput against `curl -T` of the same file to the same address,
-// and the longest pause of the event loop over the whole path. The files
-// (2 GiB and 8 GiB; TESSIVO_BENCH_BYTES sets one other size) are a real
-// JPEG followed by a sparse tail, in /tmp for the run; the fake counts what
-// it receives instead of writing it to disk, so that neither side waits for
-// a disk busy with the other's copy (TESSIVO_BENCH_KEEP=1 writes it as the
-// tests' fake does). TESSIVO_BENCH_GAPS=1 prints each pause over 30 ms and
-// when each step ended.
+// A real picture of about 2 GB through the Upload button's path: the upload
+// request to the fake service, the file check the window runs before a
+// transfer (type by name and content, every row of the picture decoded,
+// aside from the window's thread), and the PUT to the fake's storage over
+// loopback TLS, each logged through the window's debug log. Memory growth,
+// the longest pause of the event loop over the whole path, and throughput
+// against `curl -T` of the same file.
+//
+// The picture is an uncompressed RGB TIFF of 26,000 x 27,500 pixels (715
+// megapixels, 2.1 GB), made once and kept in ~/.cache/tessivo-bench
+// (TESSIVO_BENCH_CACHE names another folder). The `curl -T` anchor is a
+// process of its own sending to a second fake, a process of its own that
+// nothing else talks to; the program's path and the anchor take turns. Both
+// fakes count what they receive instead of writing it to disk, so that
+// neither side waits for a disk busy with the other's copy.
+// TESSIVO_BENCH_GAPS=1 prints each pause over 30 ms and when each step ended.
 #include <benchmark/benchmark.h>
+
+#include <tiffio.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -33,6 +40,7 @@
 #include "platform/ImageFiles.h"
 #include "platform/InstallationSettings.h"
 #include "platform/RunAside.h"
+#include "service/Login.h"
 #include "service/Requests.h"
 #include "support/ProcMemory.h"
 #include "upload/UploadRequest.h"
@@ -45,22 +53,60 @@ namespace {
 qint64 residentBytes() { return procmemory::statusKb("VmRSS") * 1024; }
 qint64 peakResidentBytes() { return procmemory::statusKb("VmHWM") * 1024; }
 
-// A small real picture and then zeros up to the size: a sparse file, so
-// that 8 GiB cost no disk; the check decodes the picture and stops at its end.
-bool writeBigJpeg(const QString& path, qint64 bytes) {
-  QImage picture(1200, 800, QImage::Format_RGB32);
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x & 255, y & 255, (x * y) & 255));
-  if (!ImageFiles::writeJpeg(picture, path, 90).ok()) return false;
-  QFile f(path);
-  return f.open(QIODevice::ReadWrite) && f.resize(bytes);
+constexpr int kBigWidth = 26000, kBigHeight = 27500;
+
+QString cacheFolder() {
+  if (qEnvironmentVariableIsSet("TESSIVO_BENCH_CACHE")) return qEnvironmentVariable("TESSIVO_BENCH_CACHE");
+  const QString xdg = qEnvironmentVariable("XDG_CACHE_HOME");
+  return (xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : xdg) + QStringLiteral("/tessivo-bench");
+}
+
+// Rows of gradients with a little grain, written as they are made.
+bool writeBigTiff(const QString& path, int w, int h) {
+  const QString part = path + QStringLiteral(".part");
+  TIFF* t = TIFFOpen(QFile::encodeName(part).constData(), "w");
+  if (!t) return false;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+  std::vector<unsigned char> row(size_t(w) * 3);
+  quint32 seed = 1;
+  bool ok = true;
+  for (int y = 0; ok && y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int grain = int(seed >> 28) - 8;
+      row[3 * size_t(x)] = uchar(qBound(0, int(qint64(x) * 255 / w) + grain, 255));
+      row[3 * size_t(x) + 1] = uchar(qBound(0, int(qint64(y) * 255 / h) - grain, 255));
+      row[3 * size_t(x) + 2] = uchar(qBound(0, 96 + grain, 255));
+    }
+    ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
+  }
+  TIFFClose(t);
+  return ok && QFile::rename(part, path);
+}
+
+// The picture, made on the first run and kept for later ones.
+QString bigPicture() {
+  const QString folder = cacheFolder();
+  const QString path = folder + QStringLiteral("/big-%1x%2.tif").arg(kBigWidth).arg(kBigHeight);
+  const ImageFiles::HeaderResult header = ImageFiles::readHeader(path);
+  if (header.ok() && header.size == QSize(kBigWidth, kBigHeight)) return path;
+  QFile::remove(path);
+  if (!QDir().mkpath(folder) || !writeBigTiff(path, kBigWidth, kBigHeight)) return {};
+  return path;
 }
 
 // Each upload has a key of its own, so that what the fake counted for it
 // tells whether every byte arrived.
 QString nextImageKey() {
   static int serial = 0;
-  return QStringLiteral("big-%1.jpg").arg(++serial);
+  return QStringLiteral("big-%1.tif").arg(++serial);
 }
 
 bool fakeGotAll(const fakeservice::FakeService& fake, const QString& url, qint64 bytes) {
@@ -70,7 +116,7 @@ bool fakeGotAll(const fakeservice::FakeService& fake, const QString& url, qint64
 
 // The upload request as the window sends it: one Manual entry, the window's
 // call with its options, the answer read by the window's reader.
-QString signedAddress(const fakeservice::FakeService& fake, const QString& imageKey, const LogFn& log) {
+QString signedAddress(const QString& apiKey, const QString& imageKey, const LogFn& log) {
   uploadrequest::FormValues form;
   form.mode = uploadrequest::Manual;
   form.artist = form.cleanedArtist = QStringLiteral("bench");
@@ -80,13 +126,60 @@ QString signedAddress(const fakeservice::FakeService& fake, const QString& image
   std::vector<nlohmann::ordered_json> entries{uploadrequest::entryFields(form, imageKey)};
   CallOptions waiting;
   waiting.keepResponsive = true;
-  const ServiceAnswer reply =
-      callService(Request::Upload, uploadrequest::requestBody(fake.apiKey(), entries), log, waiting);
+  const ServiceAnswer reply = callService(Request::Upload, uploadrequest::requestBody(apiKey, entries), log, waiting);
   if (!reply.accepted()) return {};
   const uploadrequest::Answer answer = uploadrequest::readAnswer(parseServiceAnswer(reply.text.toUtf8(), false));
   if (!answer.ok || answer.entries.isEmpty() || !answer.entries.first().usable) return {};
   return answer.entries.first().url;
 }
+
+void useSettings(const QString& ini) {
+  qputenv("TESSIVO_SETTINGS", QFile::encodeName(ini));
+  InstallationSettings::reload();
+}
+
+// The anchor's fake: the fake service as a process of its own, which only
+// the anchor's curl talks to.
+class AnchorFake {
+ public:
+  bool start(const QString& folder) {
+    m_ini = folder + QStringLiteral("/anchor.ini");
+    m_process.setProgram(QStringLiteral(TESSIVO_FAKESERVICE));
+    m_process.setArguments({QStringLiteral("--settings"), m_ini, QStringLiteral("--storage-counts-only")});
+    m_process.start();
+    QByteArray said;
+    while (!said.contains("Ready.")) {
+      if (!m_process.waitForReadyRead(30000)) return false;
+      said += m_process.readAllStandardOutput();
+    }
+    return true;
+  }
+  ~AnchorFake() {
+    if (m_process.state() == QProcess::NotRunning) return;
+    m_process.terminate();
+    m_process.waitForFinished(10000);
+  }
+  QString caBundle() const { return QSettings(m_ini, QSettings::IniFormat).value("tls/caBundle").toString(); }
+
+  // A signed address of the anchor's fake, asked with the program's own
+  // calls; the program's settings are `back` again afterwards.
+  QString signedAddress(const QString& back) const {
+    useSettings(m_ini);
+    const LogFn log = W_Main::logFn();
+    const fakeservice::Options account;
+    QString url;
+    const ServiceAnswer login = callService(Request::Login, login::requestBody(account.user, account.password), log);
+    const auto answer = nlohmann::json::parse(login.text.toStdString(), nullptr, false);
+    if (login.accepted() && answer.is_object() && answer.contains("APIKey") && answer["APIKey"].is_string())
+      url = ::signedAddress(QString::fromStdString(answer["APIKey"].get<std::string>()), nextImageKey(), log);
+    useSettings(back);
+    return url;
+  }
+
+ private:
+  QString m_ini;
+  QProcess m_process;
+};
 
 struct TransferFigures {
   double seconds = 0;
@@ -96,18 +189,18 @@ struct TransferFigures {
   int lines = 0;
 };
 
-// curl -T of the same file to the same address, same server, same run.
-bool curlPut(const fakeservice::FakeService& fake, const QString& path, qint64 bytes, double& seconds) {
-  const QString url = signedAddress(fake, nextImageKey(), W_Main::logFn());
+// curl -T of the same file, a process of its own, to the anchor's fake.
+bool curlPut(const AnchorFake& anchor, const QString& ourSettings, const QString& path, double& seconds) {
+  const QString url = anchor.signedAddress(ourSettings);
   if (url.isEmpty()) return false;
   QProcess curl;
   QElapsedTimer clock;
   clock.start();
-  curl.start(QStringLiteral("curl"), {"-sSf", "-o", "/dev/null", "--cacert", fake.caBundlePath(), "-H",
-                                      "Content-Type: image/jpeg", "-H", "Expect:", "-T", path, url});
+  curl.start(QStringLiteral("curl"), {"-sSf", "-o", "/dev/null", "--cacert", anchor.caBundle(), "-H",
+                                      "Content-Type: image/tiff", "-H", "Expect:", "-T", path, url});
   curl.waitForFinished(-1);
   seconds = clock.nsecsElapsed() / 1e9;
-  return curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0 && fakeGotAll(fake, url, bytes);
+  return curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
 }
 
 // Ours, the window's steps in its order (upload request, file check,
@@ -146,7 +239,7 @@ bool ourPut(const fakeservice::FakeService& fake, const QString& path, qint64 by
       std::printf("%s done at %lld ms (%lld ms since the last tick)\n", name, (long long)sinceStart.elapsed(),
                   (long long)sinceTick.elapsed());
   };
-  const QString url = signedAddress(fake, nextImageKey(), log);
+  const QString url = signedAddress(fake.apiKey(), nextImageKey(), log);
   phase("upload request");
   closeGap();
   if (url.isEmpty()) {
@@ -193,30 +286,30 @@ void BM_UploadButtonPath(benchmark::State& state) {
   static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
   (void)app;
 
-  const qint64 bytes = qEnvironmentVariableIsSet("TESSIVO_BENCH_BYTES")
-                           ? qEnvironmentVariable("TESSIVO_BENCH_BYTES").toLongLong()
-                           : (qint64(state.range(0)) << 30);
+  const QString path = bigPicture();
+  if (path.isEmpty()) return state.SkipWithError("could not write the picture");
+  const qint64 bytes = QFileInfo(path).size();
   QTemporaryDir dir(QStringLiteral("/tmp/tessivo-bench-XXXXXX"));
-  const QString path = dir.filePath(QStringLiteral("big.jpg"));
-  if (!writeBigJpeg(path, bytes)) return state.SkipWithError("could not write the test file");
   // The debug log goes where the window writes it, in this run's folder.
   qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
   if (!QDir().mkpath(dir.filePath(QStringLiteral("data/PVXapp"))))
     return state.SkipWithError("could not make the log folder");
 
   fakeservice::Options options;
-  options.storageKeepsBodies = qEnvironmentVariableIsSet("TESSIVO_BENCH_KEEP");
+  options.storageKeepsBodies = false;
   fakeservice::FakeService fake(options);
   if (!fake.start()) return state.SkipWithError("fake service did not start");
   const QString ini = dir.filePath(QStringLiteral("tessivo.ini"));
   fake.settingsIni(ini);
-  qputenv("TESSIVO_SETTINGS", ini.toLocal8Bit());
-  InstallationSettings::reload();
-  if (signedAddress(fake, nextImageKey(), W_Main::logFn()).isEmpty()) return state.SkipWithError("no signed address");
+  useSettings(ini);
+  if (signedAddress(fake.apiKey(), nextImageKey(), W_Main::logFn()).isEmpty())
+    return state.SkipWithError("no signed address");
+  AnchorFake anchor;
+  if (!anchor.start(dir.path())) return state.SkipWithError("the anchor's fake did not start");
 
   for (auto _ : state) {
     // Two rounds in opposite order (curl first, then ours first), so that
-    // neither side always meets the server's disk busy with the other's copy.
+    // neither side always meets a machine still busy with the other's turn.
     double curlSeconds = 0, seconds = 0, checkSeconds = 0;
     qint64 growth = 0, longestGapMs = 0;
     int lines = 0;
@@ -224,7 +317,7 @@ void BM_UploadButtonPath(benchmark::State& state) {
       for (int turn = 0; turn < 2; ++turn) {
         if ((turn == 0) == (round == 0)) {
           double s = 0;
-          if (!curlPut(fake, path, bytes, s)) return state.SkipWithError("curl failed");
+          if (!curlPut(anchor, ini, path, s)) return state.SkipWithError("curl failed");
           curlSeconds += s;
           continue;
         }
@@ -258,5 +351,4 @@ void BM_UploadButtonPath(benchmark::State& state) {
 
 }  // namespace
 
-// The argument is the file's size in GiB.
-BENCHMARK(BM_UploadButtonPath)->Arg(2)->Arg(8)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_UploadButtonPath)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -3,14 +3,16 @@
 // pictures, the way the window imports it (the list read aside, the pictures
 // on worker threads, the window's events let run meanwhile) with the longest
 // pause of the event loop. The pictures are made once per run in a temporary
-// folder: eight different ones per size, each under 125 names (hard links),
+// folder: eight different ones per size, each named by 125 rows of the list,
 // so the set stays in memory as a publisher's folder read a second time would.
 //
 // Two kinds of 24-MP set: the smooth synthetic one (4:4:4, about 3 MB, no
 // EXIF), and camera-like files (4:2:2 at quality 90, grain enough for the
 // 8-10 MB of a real photo), once with the camera's 160 x 120 EXIF preview
-// and once without it. Without a preview every row costs one reduced decode,
-// whose entropy decoding reads the whole file; with one, the preview stands in.
+// and once without it. Every row costs one reduced decode of the picture
+// itself, whose entropy decoding reads the whole file; the preview is never
+// taken for it. The 24-MP rows run `djpeg -scale 1/8` over the same files,
+// divided among the cores, in turns with the import: the decode floor.
 #include <benchmark/benchmark.h>
 
 #include <QDir>
@@ -21,10 +23,13 @@
 #include <QImage>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTimer>
 #include <unistd.h>
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include <QThread>
 
@@ -167,10 +172,8 @@ QString batchListOf(int w, int h, Kind kind = Kind::Synthetic) {
   QByteArray list = "File Name;Title;Category;Artist;Keywords;Costs Value;Units;Limited Edition\n";
   writePictures(folder, w, h, kind);
   for (int i = 0; i < 1000; ++i) {
-    const QString name = QStringLiteral("art%1.jpg").arg(i);
-    if (i >= 8)
-      ::link(QFile::encodeName(folder.filePath(QStringLiteral("art%1.jpg").arg(i % 8))).constData(),
-             QFile::encodeName(folder.filePath(name)).constData());
+    // A file with a second name is refused at import: rows repeat the names.
+    const QString name = QStringLiteral("art%1.jpg").arg(i % 8);
     list += name.toUtf8() + ";Title " + QByteArray::number(i) + ";Abstract;Ann;Red,Sea;12,5;5;\n";
   }
   const QString p = folder.filePath("list.csv");
@@ -181,14 +184,43 @@ QString batchListOf(int w, int h, Kind kind = Kind::Synthetic) {
   return p;
 }
 
+// The decode floor: `djpeg -scale 1/8` over the list's 1,000 pictures, the
+// files divided among as many processes as the import has threads; seconds,
+// or -1 when djpeg is missing or failed.
+double djpegSeconds(const QString& listPath) {
+  const QDir folder = QFileInfo(listPath).dir();
+  const int processes = QThread::idealThreadCount();
+  QVector<QStringList> shares(processes);
+  for (int i = 0; i < 1000; ++i) shares[i % processes] << folder.filePath(QStringLiteral("art%1.jpg").arg(i % 8));
+  std::vector<std::unique_ptr<QProcess>> runs;
+  QElapsedTimer clock;
+  clock.start();
+  for (const QStringList& share : shares) {
+    runs.push_back(std::make_unique<QProcess>());
+    runs.back()->start(QStringLiteral("sh"),
+                       QStringList{QStringLiteral("-c"),
+                                   QStringLiteral("for f; do djpeg -scale 1/8 -outfile /dev/null \"$f\" || exit 1; done"),
+                                   QStringLiteral("sh")} +
+                           share);
+  }
+  bool ok = true;
+  for (auto& run : runs)
+    ok = run->waitForFinished(-1) && run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0 && ok;
+  return ok ? clock.nsecsElapsed() / 1e9 : -1;
+}
+
 // The window's import: the list read aside, this thread letting events run
 // and reading the count, and a timer of this thread measuring the longest
-// time they could not run.
-void importAsTheWindowDoes(benchmark::State& state, const QString& path) {
+// time they could not run. With `floor`, each import takes turns with the
+// djpeg floor over the same files, and the ratio of the two is reported.
+void importAsTheWindowDoes(benchmark::State& state, const QString& path, bool floor = false) {
   // The pictures' size on disk: decoding costs about in proportion to it.
   state.counters["picture_MB"] = double(QFileInfo(QFileInfo(path).dir().filePath("art0.jpg")).size()) / 1e6;
   qint64 longestGap = 0;
+  double importSeconds = 0, floorSeconds = 0;
   for (auto _ : state) {
+    QElapsedTimer importing;
+    importing.start();
     QElapsedTimer sinceTick;
     QTimer tick;
     tick.setInterval(5);
@@ -200,8 +232,23 @@ void importAsTheWindowDoes(benchmark::State& state, const QString& path) {
         [&done, path] { return uploadform::importBatchList(path, false, QString(), [&done](int d, int) { done = d; }); },
         [&done] { benchmark::DoNotOptimize(done.load()); });
     longestGap = std::max(longestGap, sinceTick.elapsed());
+    importSeconds += importing.nsecsElapsed() / 1e9;
     if (r.rows.size() != 1000 || r.thumbnails.value(999).isNull()) state.SkipWithError("the list did not import");
     benchmark::DoNotOptimize(r);
+    if (floor) {
+      state.PauseTiming();
+      const double djpeg = djpegSeconds(path);
+      state.ResumeTiming();
+      if (djpeg < 0) {
+        state.SkipWithError("djpeg failed (scripts/install-deps.sh installs it)");
+        break;
+      }
+      floorSeconds += djpeg;
+    }
+  }
+  if (floor && floorSeconds > 0) {
+    state.counters["djpeg_ms"] = floorSeconds * 1000 / double(state.iterations());
+    state.counters["vs_djpeg"] = importSeconds / floorSeconds;
   }
   state.counters["max_gap_ms"] = double(longestGap);
   state.counters["threads"] = QThread::idealThreadCount();
@@ -217,7 +264,8 @@ BENCHMARK(BM_ImportBatchList1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 static void BM_ImportBatchList1000Of(benchmark::State& state, int w, int h, Kind kind) {
   const QString path = batchListOf(w, h, kind);
   if (kind != Kind::Synthetic) state.counters["preview"] = kind == Kind::Camera ? 1 : 0;
-  importAsTheWindowDoes(state, path);
+  // The 24-MP rows against the decode floor; the goal is within 1.3 x of it.
+  importAsTheWindowDoes(state, path, w * h >= 24'000'000);
 }
 BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 6MP, 3000, 2000, Kind::Synthetic)
     ->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ clang pkg-config
   qt6-base-dev qt6-base-private-dev libgl-dev qtkeychain-qt6-dev
   libcurl4-openssl-dev nlohmann-json3-dev libgraphicsmagick++1-dev
-  libjpeg-dev libpng-dev libtiff-dev
+  libjpeg-dev libpng-dev libtiff-dev libjpeg-turbo-progs
   libcpp-httplib-dev libssl-dev openssl libbenchmark-dev mold
   xvfb xauth dbus dbus-x11 gnome-keyring fonts-dejavu-core
 )

@@ -96,8 +96,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption catalogueOpt(QStringLiteral("generated-artworks"),
                                         QStringLiteral("Generated artworks after the twelve samples."),
                                         QStringLiteral("count"), QStringLiteral("480"));
+  const QCommandLineOption countOnlyOpt(
+      QStringLiteral("storage-counts-only"),
+      QStringLiteral("Count the bytes of storage uploads and drop them instead of writing them to disk."));
   parser.addOptions({settingsOpt, portOpt, probePortOpt, userOpt, passwordOpt, versionOpt, regionOpt,
-                     bucketOpt, faultOpt, answerOpt, answerFileOpt, catalogueOpt});
+                     bucketOpt, faultOpt, answerOpt, answerFileOpt, catalogueOpt, countOnlyOpt});
   parser.process(app);
 
   fakeservice::Options options;
@@ -109,6 +112,7 @@ int main(int argc, char** argv) {
   options.port = quint16(parser.value(portOpt).toUInt());
   options.probePort = quint16(parser.value(probePortOpt).toUInt());
   options.generatedArtworks = qMax(0, parser.value(catalogueOpt).toInt());
+  options.storageKeepsBodies = !parser.isSet(countOnlyOpt);
 
   fakeservice::FakeService fake(options);
   for (const QString& f : parser.values(faultOpt)) {
