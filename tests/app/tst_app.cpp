@@ -3,11 +3,11 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -114,15 +114,30 @@ void TestApp::logLinesDoNotWaitForTheFile() {
   QCOMPARE(::mkfifo(pipePath.constData(), 0600), 0);
   const QStringList texts{"first", "second", "third"};
   QStringList received;
+  std::atomic_bool logged{false};
+  std::atomic_bool flushed{false};
+  std::atomic_bool readerWaitedForLogging{false};
+  std::atomic_bool flushedWhileUnread{false};
+  // Ten seconds: far past the moment a log call returns, and a bound on the
+  // wait when a call blocks on the pipe, so the test fails instead of hanging.
+  auto waitUntil = [](const std::atomic_bool& flag) {
+    for (int i = 0; i < 10000 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return flag.load();
+  };
   std::thread reader([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The pipe gets a reader only once the log calls returned.
+    readerWaitedForLogging = waitUntil(logged);
     // Held open for reading and writing, the pipe never loses a line
     // between two of the log's openings.
     const int fd = ::open(pipePath.constData(), O_RDWR);
     if (fd < 0) return;
+    // Nothing is read before the flush returned: what the flush waited for is
+    // in the pipe then.
+    flushedWhileUnread = waitUntil(flushed);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     QByteArray all;
     char buffer[256];
-    while (all.count('\n') < texts.size()) {
+    for (;;) {
       const ssize_t n = ::read(fd, buffer, sizeof buffer);
       if (n <= 0) break;
       all.append(buffer, n);
@@ -131,16 +146,14 @@ void TestApp::logLinesDoNotWaitForTheFile() {
     for (const QByteArray& line : all.split('\n'))
       if (!line.isEmpty()) received << QString::fromUtf8(line).trimmed().section(QStringLiteral(" : "), 1);
   });
-  QElapsedTimer clock;
-  clock.start();
   for (const QString& text : texts) App::debuglog(text);
-  const qint64 loggingMs = clock.elapsed();
+  logged = true;
   flushDebugLog();
-  const qint64 flushedMs = clock.elapsed();
+  flushed = true;
   reader.join();
   QFile::remove(debugLogPath());
-  QVERIFY2(loggingMs < 250, qPrintable(QStringLiteral("%1 ms").arg(loggingMs)));
-  QVERIFY2(flushedMs >= 400, qPrintable(QStringLiteral("%1 ms").arg(flushedMs)));
+  QVERIFY2(readerWaitedForLogging, "a log call waited for the file");
+  QVERIFY(flushedWhileUnread);
   QCOMPARE(received, texts);
 }
 

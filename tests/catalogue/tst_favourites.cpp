@@ -392,7 +392,8 @@ void TestFavourites::showingKeepsSelectionAndMarksMissing() {
 void TestFavourites::laterShowingSupersedesWaitingOne() {
   W_Main& m = w();
   m.Favorites(0, 1) = QStringLiteral("12_345,12_34_5,");
-  m_fake.setFault("/pvx/images", Fault::silence().onlyFor(1));
+  // The first answer comes slowly but whole: only the newer showing stops it.
+  m_fake.setFault("/pvx/images", Fault::trickle(0).onlyFor(1));
   // Runs while the first request waits for its answer.
   bool ran = false;
   QTimer::singleShot(0, &m, [&] {
@@ -559,6 +560,7 @@ void TestFavourites::itemDetailsFailures() {
   } else {
     m_fake.setAnswer("/pvx/images", 200, answer);
   }
+  servicewindow::ShortTimeOuts shortTimeOuts(f.kind == Fault::Kind::Silence);
   m.Legend = QStringLiteral("before");
   m.pvx_ID = QStringLiteral("1_1");
   m.PVXitemsPerPage = 25;
@@ -631,7 +633,7 @@ void TestFavourites::newListDialog() {
   QCOMPARE(Window_Input::existing(), d);
   QTest::keyClicks(d->TextField1, QStringLiteral("summer"));
   QVERIFY(d->PushButton_OK->isEnabled());
-  QTest::qWait(100);
+  QCoreApplication::processEvents();
   const QImage shot = d->grab().toImage();
   QCOMPARE(shot.pixelColor(4, 4), QColor(0x28, 0x28, 0x28));
   const QString path = qEnvironmentVariable("TESSIVO_SHOT");

@@ -195,19 +195,21 @@ void TestSearch::keywordAndItemsPerPageResetPaging() {
 
 void TestSearch::newerSearchSupersedesWaitingOne() {
   W_Main& m = w();
-  // The first search waits on a silent service; a second one, for another
+  // The first search waits on a slow service; a second one, for another
   // publisher, starts and ends while it waits. It starts only once the fake
   // holds the first request: on a loaded machine a fixed delay can let the
-  // second request arrive first and take the silence.
-  m_fake.setFault("/pvx/images", Fault::silence().onlyFor(1));
+  // second request arrive first and take the hold. Then the first answer
+  // comes, whole, and must change nothing.
+  m_fake.setFault("/pvx/images", Fault::hold().onlyFor(1));
   servicewindow::setPublishers(m, 2);
   QTimer second;
   second.setInterval(10);
   QObject::connect(&second, &QTimer::timeout, &m, [&] {
-    if (m_fake.requests("/pvx/images").size() != 1) return;
+    if (m_fake.held("/pvx/images") != 1) return;
     second.stop();
     servicewindow::setPublishers(m, 3);
     m.PushButton_Search_Action();
+    m_fake.release("/pvx/images");
   });
   second.start();
   m.PushButton_Search_Action();
@@ -292,6 +294,7 @@ void TestSearch::failedOrEmptySearch() {
   testenv::clearLog();
   if (silent) m_fake.setFault("/pvx/images", Fault::silence());
   else m_fake.setAnswer("/pvx/images", status, body, "application/json");
+  servicewindow::ShortTimeOuts shortTimeOuts(silent);
   m.PVXfirstPage = 1;
   m.pageMemory = 0;
   m.PushButton_Search_Action();
@@ -411,7 +414,7 @@ void TestSearch::selectionPageScreenshot() {
   m.piDogSimpleList->SelectItem(m.piDogSimpleList->Item(1));
   QVERIFY(!m.PreviewImage.isNull());
   QVERIFY(!m.PushButton_confirmPVXselection->isHidden());
-  QTest::qWait(200);
+  settle();
   const QImage shot = m.grab().toImage();
   // The preview is painted over the window's background colour.
   const QRect canvas(m.Canvas_LargePreview->mapTo(&m, QPoint(0, 0)), m.Canvas_LargePreview->size());

@@ -32,8 +32,11 @@ private slots:
 private:
   QString address(const QString& id) const { return m_fake.baseUrl() + "/thumbs/" + id + ".jpg"; }
   QStringList files() const { return QDir(m_data->path() + "/Thumbs").entryList(QDir::Files); }
-  QImage fetch(const QString& id, const QString& url) {
-    thumbnails::Cache cache(m_data->path(), 0.3);
+  // The time-out the search gives its thumbnails; only tests of a stall shorten it.
+  static constexpr double kTimeoutSeconds = 5.0;
+  static constexpr double kShortTimeoutSeconds = 0.3;
+  QImage fetch(const QString& id, const QString& url, double timeoutSeconds = kTimeoutSeconds) {
+    thumbnails::Cache cache(m_data->path(), timeoutSeconds);
     return cache.thumbnail(id, url, [this](const QString& l) { m_log << l; });
   }
   FakeService m_fake;
@@ -127,7 +130,8 @@ void TestThumbnails::failuresLeaveNoFile() {
     p.save(&b, "JPG");
   }
   if (status) m_fake.setAnswer(path, status, body, "image/jpeg");
-  QVERIFY(fetch(id, address(id)).isNull());
+  const bool stalls = fault.kind == Fault::Kind::Silence || fault.kind == Fault::Kind::HoldAfterHeaders;
+  QVERIFY(fetch(id, address(id), stalls ? kShortTimeoutSeconds : kTimeoutSeconds).isNull());
   QVERIFY(files().isEmpty());
 }
 
@@ -165,7 +169,7 @@ void TestThumbnails::readAheadKeepsTheRules() {
   damaged.write("not a jpeg");
   damaged.close();
   m_log.clear();
-  thumbnails::Cache cache(m_data->path(), 0.3);
+  thumbnails::Cache cache(m_data->path(), kTimeoutSeconds);
   cache.readAhead({"1006", "1007", "1008", "../1009"});
   const LogFn log = [this](const QString& l) { m_log << l; };
   QVERIFY(!cache.thumbnail("1006", address("1006"), log).isNull());

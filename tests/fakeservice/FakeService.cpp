@@ -210,6 +210,9 @@ struct FakeService::Impl {
 
   mutable std::mutex mutex;
   std::map<std::string, Fault> faults;
+  std::map<std::string, int> releases;  // per path: release() calls so far
+  std::map<std::string, int> heldNow;   // per path: requests a hold keeps now
+  int faultsCleared = 0;  // clearFaults() calls so far: each lets every held request go
   std::map<std::string, Answer> answers;
   std::vector<RecordedRequest> records;
   std::string versionText;
@@ -242,6 +245,37 @@ struct FakeService::Impl {
         if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return;
         if (pause(50)) return;
       }
+    }
+  }
+
+  // Blocks until the test releases a held request to the path (true), or
+  // the client leaves or the service stops (false).
+  bool waitForRelease(const std::string& path, int fd) {
+    int cleared = 0, released = 0;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      cleared = faultsCleared;
+      released = releases[path];
+      ++heldNow[path];
+    }
+    const auto done = [&](bool answer) {
+      std::lock_guard<std::mutex> lock(mutex);
+      --heldNow[path];
+      return answer;
+    };
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (faultsCleared != cleared || releases[path] != released) {
+          --heldNow[path];
+          return true;
+        }
+      }
+      if (fd >= 0) {
+        pollfd p{fd, short(POLLRDHUP), 0};
+        if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))) return done(false);
+      }
+      if (pause(5)) return done(false);
     }
   }
 
@@ -418,6 +452,11 @@ struct FakeService::Impl {
 
     const Fault fault = takeFault(req.path);
     const int fd = req.ssl ? SSL_get_fd(req.ssl) : -1;
+    if (fault.kind == Fault::Kind::Hold && !waitForRelease(req.path, fd)) {
+      if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+      res.set_header("Connection", "close");
+      return;
+    }
     if (fault.kind == Fault::Kind::Silence || fault.kind == Fault::Kind::CloseAtOnce) {
       if (fault.kind == Fault::Kind::Silence && fd >= 0) waitForClientGone(fd);
       if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
@@ -891,9 +930,21 @@ void FakeService::clearFault(const QString& path) {
   d->faults.erase(s(path));
 }
 
+int FakeService::held(const QString& path) const {
+  std::lock_guard<std::mutex> lock(d->mutex);
+  const auto it = d->heldNow.find(s(path));
+  return it == d->heldNow.end() ? 0 : it->second;
+}
+
+void FakeService::release(const QString& path) {
+  std::lock_guard<std::mutex> lock(d->mutex);
+  ++d->releases[s(path)];
+}
+
 void FakeService::clearFaults() {
   std::lock_guard<std::mutex> lock(d->mutex);
   d->faults.clear();
+  ++d->faultsCleared;
 }
 
 void FakeService::setAnswer(const QString& path, int status, const QByteArray& body,

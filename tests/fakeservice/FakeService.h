@@ -24,6 +24,7 @@ struct Fault {
     ErrorPage,         // HTTP 500 with an HTML page
     CloseAtOnce,       // close the connection without a byte
     HoldAfterHeaders,  // send the header block, then nothing until the client leaves
+    Hold,              // send nothing until release(), then the answer as usual
   };
   Kind kind = Kind::None;
   int intervalMs = 400;
@@ -35,6 +36,8 @@ struct Fault {
   static Fault errorPage() { return {Kind::ErrorPage}; }
   static Fault closeAtOnce() { return {Kind::CloseAtOnce}; }
   static Fault holdAfterHeaders() { return {Kind::HoldAfterHeaders}; }
+  // A slow service the test decides about: the answer waits for release().
+  static Fault hold() { return {Kind::Hold}; }
   Fault onlyFor(int count) const {
     Fault f = *this;
     f.times = count;
@@ -113,6 +116,12 @@ class FakeService {
 
   void setFault(const QString& path, const Fault& fault);
   void clearFault(const QString& path);
+  // Lets every request to the path that a hold() fault keeps now go on to
+  // its answer (one whose client has left gets nothing); later ones are held
+  // again while the fault lasts. clearFaults() lets every held request go.
+  void release(const QString& path);
+  // How many requests to the path a hold() fault keeps now.
+  int held(const QString& path) const;
   void clearFaults();
   // Answers the path with this status and body instead of its own answer.
   void setAnswer(const QString& path, int status, const QByteArray& body, const QByteArray& contentType = {},

@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QtTest>
 #include <cstring>
+#include <thread>
 
 #include "fakeservice/ServiceLogic.h"
 #include "platform/Http.h"
@@ -417,6 +418,26 @@ class TestFakeService : public QObject {
     QCOMPARE(QString::fromStdString(rates["base"].get<std::string>()), QStringLiteral("EUR"));
     QVERIFY(rates["rates"]["GBP"].is_number());
     QVERIFY(rates["rates"]["USD"].is_number());
+    QCOMPARE(m_fake.requests("/api/latest").size(), 2);
+  }
+
+  // A held request gets nothing until the test lets it go, then its answer.
+  void heldAnswerWaitsForItsRelease() {
+    m_fake.setFault("/api/latest", Fault::hold());
+    Http waiting;
+    waiting.setUrl(m_fake.baseUrl() + "/api/latest");
+    waiting.setIdleTimeoutMs(1000);
+    QCOMPARE(waiting.perform().transportCode, 28);
+    // Let go once the next request is held (the first, left by its client, goes too).
+    std::thread tester([this] {
+      while (m_fake.requests("/api/latest").size() < 2 || m_fake.held("/api/latest") == 0)
+        std::this_thread::yield();
+      m_fake.release("/api/latest");
+    });
+    const HttpResult released = get("/api/latest");
+    tester.join();
+    QCOMPARE(released.httpStatus, 200);
+    QVERIFY(ojson::parse(released.body.toStdString())["rates"]["GBP"].is_number());
     QCOMPARE(m_fake.requests("/api/latest").size(), 2);
   }
 

@@ -201,7 +201,9 @@ void TestFavouritesJourney::newListAddShowRemoveDelete() {
   // A new list, named in its dialog and confirmed with Return.
   journey::ModalAnswers boxes;
   boxes.act([](QWidget* dialog) {
-    QCOMPARE(journey::focus(), dialog->findChild<QLineEdit*>(QStringLiteral("TextField1")));
+    // The keyboard comes to the name field as the dialog is shown.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("TextField1"));
+    QVERIFY(journey::waitFor([&] { return journey::focus() == name; }));
     journey::type(QStringLiteral("Walls"));
   });
   boxes.enter();

@@ -129,10 +129,12 @@ bool TestOrderingJourney::dragArtwork(const Room& room, QPoint by, int step) {
 
 void TestOrderingJourney::chooseMoveSizeAndOrder() {
   m_fake.clearRequests();
-  // ---- Selection: page 3, a card there.
+  // ---- Selection: a card looked at on page 1, on to page 3 with the arrow
+  // key and the page arrows, a card there.
   QVERIFY(journey::click("PushButton_Search"));
   QVERIFY(journey::onPage(1));
-  QVERIFY(journey::clickPageArrow(true));
+  QVERIFY(!journey::clickCard(2).isEmpty());
+  QVERIFY(journey::key(Qt::Key_Right));
   QVERIFY(journey::onPage(2));
   QVERIFY(journey::clickPageArrow(true));
   QVERIFY(journey::onPage(3));
@@ -176,7 +178,7 @@ void TestOrderingJourney::chooseMoveSizeAndOrder() {
   QVERIFY2(heightFollows(20), qPrintable(journey::shownText("TextField_RLheight")));
   // Right of the handle: one page step up, and no more once the button is up.
   QVERIFY(journey::click(slider, QPoint(slider->width() - 6, slider->height() / 2)));
-  QTest::qWait(800);
+  QVERIFY(journey::sliderAtRest(slider));
   QCOMPARE(slider->value(), 40);
   QCOMPARE(journey::shownText("TextField_RLwidth"), QStringLiteral("40.0"));
   QVERIFY2(heightFollows(40), qPrintable(journey::shownText("TextField_RLheight")));

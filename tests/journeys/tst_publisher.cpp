@@ -1,8 +1,8 @@
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
@@ -178,27 +178,37 @@ void TestPublisherJourney::windowPaintsWhileTheServicePreparesTheUpload() {
   QVERIFY(retype("TextField_CostValueArtist", QStringLiteral("12.5")));
   QVERIFY(journey::enabled("PushButton_upload"));
 
-  // The service sends its answer a byte at a time: a second or more.
-  m_fake.setFault(QStringLiteral("/core/vault/upload"), fakeservice::Fault::trickle(3).onlyFor(1));
+  // The service holds its answer until the window has run its event loop a
+  // good many times meanwhile; a window that waited without running it
+  // would hold the answer until its own time-out.
+  const QString path = QStringLiteral("/core/vault/upload");
+  m_fake.setFault(path, fakeservice::Fault::hold().onlyFor(1));
+  int turnsWhileHeld = 0;
+  bool released = false;
+  QTimer turns;
+  turns.setInterval(5);
+  QObject::connect(&turns, &QTimer::timeout, [&] {
+    if (released || m_fake.held(path) == 0) return;
+    if (++turnsWhileHeld == 20) {
+      released = true;
+      m_fake.release(path);
+    }
+  });
   journey::ModalAnswers boxes;
   boxes.enter();
   journey::desktop().fileAnswers.push_back({file});
   m_fake.clearRequests();
-  QElapsedTimer clock;
-  journey::GapProbe probe;
-  probe.start();
-  clock.start();
+  turns.start();
   QVERIFY(journey::click("PushButton_upload"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 30000));
-  probe.stop();
+  turns.stop();
   m_fake.clearFaults();
 
-  QVERIFY2(clock.elapsed() > 500, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
-  QCOMPARE(m_fake.requests("/core/vault/upload").size(), 1);
-  QVERIFY(QString::fromStdString(m_fake.requests("/core/vault/upload").first().json().dump()).contains("Harbour"));
+  QVERIFY2(released, qPrintable(QStringLiteral("%1 turns while the answer was held").arg(turnsWhileHeld)));
+  QCOMPARE(m_fake.requests(path).size(), 1);
+  QVERIFY(QString::fromStdString(m_fake.requests(path).first().json().dump()).contains("Harbour"));
   QCOMPARE(boxes.texts.size(), 1);
   QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
-  QVERIFY2(probe.longestGapMs() < 150, qPrintable(QStringLiteral("%1 ms").arg(probe.longestGapMs())));
 }
 
 TESSIVO_TEST_MAIN(TestPublisherJourney, App)

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
 #include "support/Journey.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -78,6 +79,7 @@ void TestSearchAnswersJourney::failedSearchIsToldAndChangesNoLabel() {
   } else {
     m_fake.setAnswer("/pvx/images", status, answer, "application/json");
   }
+  servicewindow::ShortTimeOuts shortTimeOuts(fault == QLatin1String("silence"));
   journey::ModalAnswers answers;
   answers.enter();
   const int before = searches();

@@ -82,15 +82,15 @@ void TestSizeAndRoomsJourney::oneTrackClickIsOneStep() {
   // Queued together, as a quick click reaches a busy window: the release is
   // waiting while the press moves the slider and its handler runs.
   QVERIFY(journey::clickArrivingTogether(slider(), trackRightEnd()));
-  // Past the auto-repeat's first delay: a lost release would have repeated.
-  QTest::qWait(800);
+  // A lost release would leave the step repeating.
+  QVERIFY(journey::sliderAtRest(slider()));
   QCOMPARE(slider()->value(), 60);
   QVERIFY(settled());
   QCOMPARE(journey::shownText("TextField_RLwidth"), QStringLiteral("60.0"));
 
   // A plain click the same.
   QVERIFY(journey::click(slider(), trackRightEnd()));
-  QTest::qWait(800);
+  QVERIFY(journey::sliderAtRest(slider()));
   QCOMPARE(slider()->value(), 80);
   QVERIFY(settled());
   QCOMPARE(journey::shownText("TextField_RLwidth"), QStringLiteral("80.0"));
@@ -104,7 +104,7 @@ void TestSizeAndRoomsJourney::heldTrackPressRepeatsUntilReleased() {
   QVERIFY(journey::release(slider(), trackRightEnd()));
   const int atRelease = slider()->value();
   QVERIFY(atRelease < 400);
-  QTest::qWait(600);
+  QVERIFY(journey::sliderAtRest(slider()));
   QCOMPARE(slider()->value(), atRelease);
   QVERIFY(settled());
   QCOMPARE(journey::shownText("TextField_RLwidth"), QString::number(atRelease) + QStringLiteral(".0"));

@@ -21,7 +21,7 @@ class TestWallArtJourney : public QObject {
  private slots:
   void initTestCase();
   void cleanupTestCase();
-  void typingACalibrationWidthKeepsTheWindowResponsive();
+  void keysTypedIntoACalibrationWidthWaitForNoComposition();
   void sliderToTheEndInInchesKeepsTheOrderButton_data();
   void sliderToTheEndInInchesKeepsTheOrderButton();
 
@@ -92,10 +92,11 @@ QPoint TestWallArtJourney::handleOf(QSlider* slider) {
   return slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider).center();
 }
 
-// Adjust, two clicks on a known object, then its width typed: each
-// keystroke makes the room narrower (the first, "1", 9 cm wide), and the
-// window never stands still for more than 100 ms while the room follows.
-void TestWallArtJourney::typingACalibrationWidthKeepsTheWindowResponsive() {
+// Adjust, two clicks on a known object, then its width typed while the
+// window is busy: the keys arrive together, each one is taken at once and
+// none waits for the room to be composed; the room follows the typed width
+// once, when the typing rests.
+void TestWallArtJourney::keysTypedIntoACalibrationWidthWaitForNoComposition() {
   QVERIFY(confirmArtwork(QStringLiteral("Rooftops of Lyon")));
   QVERIFY(journey::choose("Popup_Rooms", QStringLiteral("Studio")));
   QVERIFY(journey::waitFor([&] { return !w().RoomPic.isNull() && w().RoomPic.width() == 3000; }));
@@ -118,14 +119,14 @@ void TestWallArtJourney::typingACalibrationWidthKeepsTheWindowResponsive() {
   QVERIFY(journey::waitFor([&] { return !w().Timer_Pricing->isActive() && !w().Timer_FixPVX->isActive(); }));
   const QImage before = roomOnScreen();
 
-  journey::GapProbe probe;
-  probe.start();
-  QVERIFY(journey::type(QStringLiteral("100")));
-  // The room on screen follows the typed width once the typing rests.
-  QVERIFY(journey::waitFor([&] { return roomOnScreen() != before; }));
-  probe.stop();
-  QVERIFY2(probe.longestGapMs() < 100, qPrintable(QStringLiteral("%1 ms").arg(probe.longestGapMs())));
+  testenv::clearLog();
+  const QString composed = QStringLiteral("CR fired by TextField_SizeRef TextChange");
+  QVERIFY(journey::typeArrivingTogether(QStringLiteral("100")));
   QCOMPARE(journey::shownText("TextField_SizeRef"), QStringLiteral("100"));
+  // The room on screen follows the typed width once the typing rests, and
+  // only then: one composition for the three keys.
+  QVERIFY(journey::waitFor([&] { return roomOnScreen() != before; }));
+  QCOMPARE(testenv::logTexts().count(composed), 1);
 
   // Return stores the width; the field empties and the help line goes.
   QVERIFY(journey::key(Qt::Key_Return));

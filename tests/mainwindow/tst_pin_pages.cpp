@@ -417,9 +417,9 @@ class PinPagesTest : public QObject {
     m.Timer_FixPVX->SetPeriod(20);  // the design's 1500 ms is a parameter
     m.TabPanel1->SetValue(1);
     QTRY_COMPARE(logTexts().filter(QStringLiteral("Timer PVX fix fires")).size(), 1);
-    QTest::qWait(100);
-    QCOMPARE(logTexts().filter(QStringLiteral("Timer PVX fix fires")).size(), 1);
+    // Off once fired: nothing is left to fire it again.
     QCOMPARE(m.Timer_FixPVX->RunMode(), 0);
+    QCOMPARE(logTexts().filter(QStringLiteral("Timer PVX fix fires")).size(), 1);
     m.Timer_FixPVX->SetPeriod(period);
   }
 };

@@ -289,10 +289,13 @@ private slots:
     w->_AddControl(QStringLiteral("Canvas_LargePreview"), preview);
     w->_AddControl(QStringLiteral("PushButton_confirmPVXselection"), confirm);
     PaintCounter roomPaints(room), previewPaints(preview), confirmPaints(confirm);
-    // Let the first drawing of the three pass.
+    // Let the first drawing of the three pass, until a pass of the event loop paints nothing.
     QTRY_VERIFY(roomPaints.count > 0 && previewPaints.count > 0 && confirmPaints.count > 0);
-    QTest::qWait(50);
-    roomPaints.count = previewPaints.count = confirmPaints.count = 0;
+    QTRY_VERIFY([&] {
+      roomPaints.count = previewPaints.count = confirmPaints.count = 0;
+      QCoreApplication::processEvents();
+      return roomPaints.count + previewPaints.count + confirmPaints.count == 0;
+    }());
 
     w->Event_Resizing();
     QCOMPARE(roomPaints.count + previewPaints.count + confirmPaints.count, 0);  // a request only

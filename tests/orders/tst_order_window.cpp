@@ -321,6 +321,7 @@ void TestOrderWindow::failures() {
     QVERIFY(fakeservice::parseFault(fault, f));
     m_fake.setFault(kSubmit, f);
   }
+  servicewindow::ShortTimeOuts shortTimeOuts(fault == QLatin1String("silence"));
   okNotes();
   w.PushButton_PVXorder->click();
   QCOMPARE(m_fake.requests(kSubmit).size(), 1);
@@ -477,7 +478,7 @@ void TestOrderWindow::notesDialogLayout() {
   d.PushButton_Cancel_Action();
   QVERIFY(!Window_Notes::existing());
   QCOMPARE(w.InputReturned, QStringLiteral("cancel"));
-  QTest::qWait(1);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // Count 2^40 and 100,000 job numbers wrote 890 MB of log: the order is

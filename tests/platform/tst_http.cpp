@@ -16,6 +16,9 @@
 using fakeservice::FakeService;
 using fakeservice::Fault;
 
+// An answer that trickles for longer than the idle time-out.
+const QByteArray kSlowBody = "123456789012345678901234567890";
+
 class TestHttp : public QObject {
   Q_OBJECT
 
@@ -147,17 +150,17 @@ class TestHttp : public QObject {
     QTest::addColumn<int>("idleMs");
     QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("body");
-    // The ratio of a byte every 4 s under a 5 s time-out, made shorter.
-    QTest::newRow("one byte every 800 ms under 1000 ms completes") << 800 << 1000 << 102 << QByteArray("123");
-    QTest::newRow("one byte every 1500 ms under 1000 ms gives up")
-        << 1500 << 1000 << int(CURLE_OPERATION_TIMEDOUT) << QByteArray();
+    // Every byte well inside the time-out, the whole answer three times as long.
+    QTest::newRow("one byte every 100 ms under 1000 ms completes") << 100 << 1000 << 102 << kSlowBody;
+    QTest::newRow("one byte every 3000 ms under 1000 ms gives up")
+        << 3000 << 1000 << int(CURLE_OPERATION_TIMEDOUT) << QByteArray();
   }
   void idleTimeOutCountsTimeWithoutProgress() {
     QFETCH(int, intervalMs);
     QFETCH(int, idleMs);
     QFETCH(int, code);
     QFETCH(QByteArray, body);
-    m_fake.setAnswer(QStringLiteral("/test/slow"), 200, "123");
+    m_fake.setAnswer(QStringLiteral("/test/slow"), 200, kSlowBody);
     m_fake.setFault(QStringLiteral("/test/slow"), Fault::trickle(intervalMs));
     Http http;
     http.setUrl(url(QStringLiteral("/test/slow")));
@@ -447,14 +450,16 @@ class TestHttp : public QObject {
     QSignalSpy content(&connection, &URLConnection::ContentReceived);
     QSignalSpy errors(&connection, &URLConnection::Error);
     m_fake.setAnswer(QStringLiteral("/test/rates"), 200, "{\"rates\":{}}", "application/json");
-    m_fake.setFault(QStringLiteral("/test/rates"), Fault::trickle(40));
+    // The answer is held until Send has returned: a Send that waited for it
+    // would wait until its time-out.
+    m_fake.setFault(QStringLiteral("/test/rates"), Fault::hold());
     const QString address = url(QStringLiteral("/test/rates"));
-    QElapsedTimer clock;
-    clock.start();
     connection.Send(QStringLiteral("GET"), address, 5);
-    QVERIFY2(clock.elapsed() < 100, "Send waited for the answer");
     QVERIFY(connection.IsBusy());
     QVERIFY(content.isEmpty());
+    QVERIFY(errors.isEmpty());
+    QTRY_COMPARE(m_fake.held(QStringLiteral("/test/rates")), 1);
+    m_fake.release(QStringLiteral("/test/rates"));
     QVERIFY(content.wait(15000));
     QCOMPARE(content.size(), 1);
     QCOMPARE(content[0][0].toString(), address);

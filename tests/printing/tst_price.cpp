@@ -343,14 +343,17 @@ void TestPrice::burstGivesOneRequest() {
   w().PreviewImage.fill(Qt::gray);
   const int period = w().Timer_Pricing->Period();
   w().Timer_Pricing->SetPeriod(400);
-  // A drag: many value changes, each arming the timer again.
+  // A drag: many value changes, each arming the timer again, with the
+  // window's events handled between them.
   for (int v = 51; v <= 70; ++v) {
     w().Slider_FrameSize->setValue(v);
-    QTest::qWait(5);
+    QCoreApplication::processEvents();
   }
   QCOMPARE(w().TextField_RLwidth->text(), QStringLiteral("70.0"));
   QTRY_COMPARE(m_fake.requests(kPath).size(), 1);
-  QTest::qWait(400);
+  QTRY_COMPARE(w().Label_calculatedPrice->text(), QStringLiteral("EUR 100.00 + 21% VAT = EUR 121.00"));
+  // The timer is off once it fired: nothing is left to ask again.
+  QCOMPARE(w().Timer_Pricing->RunMode(), 0);
   QCOMPARE(m_fake.requests(kPath).size(), 1);
   QCOMPARE(m_fake.requests(kPath)[0].json()["FrameWidth"].get<double>(), 700.0);
   QCOMPARE(w().Label_calculatedPrice->text(), QStringLiteral("EUR 100.00 + 21% VAT = EUR 121.00"));

@@ -452,10 +452,9 @@ void TestMediaWindow::noCostUnitSendsNothing() {
   testenv::clearLog();
   // Clicked through the event loop, so that the failure reaches the application's handler.
   QTimer::singleShot(0, w.PushButton_updateMedia, &QPushButton::click);
-  QTest::qWait(50);
+  QTRY_COMPARE(logTexts(), QStringList{"Unhandled exception caught:no cost unit is chosen"});
   QVERIFY(m_fake.requests(pathOf("update")).isEmpty());
   QVERIFY(m_fake.requests(kList).isEmpty());
-  QCOMPARE(logTexts(), QStringList{"Unhandled exception caught:no cost unit is chosen"});
 }
 
 void TestMediaWindow::failedReloadLeavesNoMediumToActOn() {

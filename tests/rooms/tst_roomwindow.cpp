@@ -9,6 +9,7 @@
 #include "platform/ImageFiles.h"
 #include "rooms/RoomExport.h"
 #include "rooms/RoomFiles.h"
+#include "rooms/window/RoomState.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -507,7 +508,8 @@ class RoomWindowTest : public QObject {
     w().TextField_SizeRef->setText("50");
     QVERIFY(!w().TextField_SizeRef_KeyDown(QString(QChar(13))));
     QVERIFY(QFile::exists(room("Attic*%400.jpg")));
-    QTest::qWait(500);
+    // Nothing is left waiting for the typing to rest.
+    QVERIFY(!roomState().typingPause || !roomState().typingPause->isActive());
     QCOMPARE(count("CR fired by TextField_SizeRef TextChange"), 1);
   }
 

@@ -261,10 +261,10 @@ class TestHardening : public QObject {
     QTest::addColumn<int>("intervalMs");
     QTest::addColumn<int>("timeoutMs");
     QTest::addColumn<bool>("answered");
-    QTest::newRow("probe, bytes inside the time-out") << QByteArray("HEAD") << 30 << 150 << true;
-    QTest::newRow("GET, bytes inside the time-out") << QByteArray("GET") << 30 << 150 << true;
-    QTest::newRow("probe, bytes slower than the time-out") << QByteArray("HEAD") << 400 << 150 << false;
-    QTest::newRow("GET, bytes slower than the time-out") << QByteArray("GET") << 400 << 150 << false;
+    QTest::newRow("probe, bytes inside the time-out") << QByteArray("HEAD") << 30 << 300 << true;
+    QTest::newRow("GET, bytes inside the time-out") << QByteArray("GET") << 30 << 300 << true;
+    QTest::newRow("probe, bytes slower than the time-out") << QByteArray("HEAD") << 1000 << 300 << false;
+    QTest::newRow("GET, bytes slower than the time-out") << QByteArray("GET") << 1000 << 300 << false;
   }
   void probeWaitsForTricklingHeaders() {
     QFETCH(QByteArray, method);

@@ -190,6 +190,7 @@ void TestLogin::failedLoginHidesAVisibleSplash() {
   QVERIFY(splash->isVisible());
   // Unanswered: the refused line and then the failed marker.
   m_fake.setFault("/core/apikey", Fault::silence());
+  servicewindow::ShortTimeOuts shortTimeOuts;
   loginAs("demo", "demo-pass");
   QVERIFY(!splash->isVisible());
   QCOMPARE(logTexts(), (QStringList{"PVX CORE login", "PVXError: API Error:28", "Failed to login to PVX"}));
@@ -204,6 +205,7 @@ void TestLogin::offlineLoginSendsNothing() {
   m_fake.clearRequests();
   testenv::clearLog();
   m_fake.setFault(FakeService::probePath(), Fault::silence());
+  servicewindow::ShortTimeOuts shortTimeOuts;
   loginAs("demo", "demo-pass");
   QVERIFY(!App::instance().logSuccess);
   QCOMPARE(w().APIkey, key);
@@ -334,6 +336,7 @@ void TestLogin::publisherRequestUnanswered() {
   QVERIFY(App::instance().logSuccess);
   QVERIFY(w().PushButton_Search->isEnabled());
   m_fake.setFault("/pvx/publishers", Fault::silence());
+  servicewindow::ShortTimeOuts shortTimeOuts;
   QVERIFY_THROWS_EXCEPTION(JSONException, loginAs("demo", "demo-pass"));
   QVERIFY(!App::instance().logSuccess);
   QVERIFY(!w().PushButton_Search->isEnabled());

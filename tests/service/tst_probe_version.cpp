@@ -88,7 +88,7 @@ void TestProbeVersion::probeAnswers_data() {
   QTest::addColumn<bool>("answered");
   QTest::addColumn<int>("atLeastMs");
   QTest::addColumn<int>("belowMs");
-  // The probe's time-out here is 100 ms (2 s scaled).
+  // The probe's time-out is 2 s; 100 ms (scaled) in the row that meets it.
   QTest::newRow("ok") << 200 << "" << true << 0 << 2000;
   QTest::newRow("redirect, not followed") << 301 << "" << true << 0 << 2000;
   QTest::newRow("not found") << 404 << "" << true << 0 << 2000;
@@ -114,6 +114,7 @@ void TestProbeVersion::probeAnswers() {
     QVERIFY(fakeservice::parseFault(fault, f));
     m_fake.setFault(FakeService::probePath(), f);
   }
+  servicewindow::ShortTimeOuts shortTimeOuts(fault == QLatin1String("silence"));
   QElapsedTimer clock;
   clock.start();
   QCOMPARE(probe::answered(m_fake.probeUrl(), scaledTimeoutMs(2)), answered);
@@ -182,6 +183,7 @@ void TestProbeVersion::offlineLoginKeepsTheKey() {
   w.APIkey = "earlier key";
   App::instance().logSuccess = true;
   m_fake.setFault(FakeService::probePath(), Fault::silence());
+  servicewindow::ShortTimeOuts shortTimeOuts;
   w.PVXlogin();
   QVERIFY(!App::instance().logSuccess);
   QCOMPARE(w.APIkey, QStringLiteral("earlier key"));
@@ -413,6 +415,7 @@ void TestProbeVersion::updateCheckWithSilentStorage() {
   // 15 s without data, scaled to 750 ms: given up, nothing offered.
   m_fake.setVersionText("9.9.9");
   m_fake.setFault("/tessivo-releases/version.txt", Fault::silence());
+  servicewindow::ShortTimeOuts shortTimeOuts;
   testenv::DialogScope dialogs;
   QElapsedTimer clock;
   clock.start();

@@ -121,6 +121,7 @@ void TestRights::realScript() {
 
 void TestRights::unanswered() {
   m_fake.setFault(kScript, Fault::silence());
+  servicewindow::ShortTimeOuts shortTimeOuts;
   QVERIFY(!W_Main::instance().PVXcheckRights());
   QCOMPARE(logTexts(), (QStringList{"PVX Rights check", "Rights:", "PVX rights read", "Read only"}));
 }

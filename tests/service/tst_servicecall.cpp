@@ -104,17 +104,18 @@ void TestServiceCall::acceptedAndRefusedLogLines() {
 }
 
 void TestServiceCall::trickleUnderTheTimeOutCompletes() {
-  // One byte every 150 ms against an idle time-out of 250 ms: never cut off,
-  // although the whole answer takes far longer than the time-out.
-  const QByteArray body = "{\"Artists\":[\"A\"]}";
+  // One byte every 100 ms against an idle time-out of a second: never cut
+  // off, although the whole answer takes longer than the time-out.
+  servicewindow::ShortTimeOuts idleOfASecond(true, 0.2);
+  const QByteArray body = "{\"Artists\":[\"A\",\"B\"]}";
   m_fake.setAnswer(kPath, 200, body, "application/json");
-  m_fake.setFault(kPath, Fault::trickle(150));
+  m_fake.setFault(kPath, Fault::trickle(100));
   QElapsedTimer clock;
   clock.start();
   ServiceRequest r = request(kPath);
   r.marker = QStringLiteral("Artists");
   const ServiceAnswer a = ServiceCall(r, &App::debuglog);
-  QVERIFY(clock.elapsed() > 1000);
+  QVERIFY2(clock.elapsed() > 1000, qPrintable(QString::number(clock.elapsed())));
   QCOMPARE(a.transportCode, 102);
   QCOMPARE(a.text, QString::fromUtf8(body));
   QCOMPARE(a.json["Artists"][0].get<std::string>(), std::string("A"));
@@ -122,6 +123,7 @@ void TestServiceCall::trickleUnderTheTimeOutCompletes() {
 
 void TestServiceCall::silentServerIsGivenUp() {
   m_fake.setFault(kPath, Fault::silence());
+  servicewindow::ShortTimeOuts shortTimeOuts;
   QElapsedTimer clock;
   clock.start();
   ServiceRequest r = request(kPath);

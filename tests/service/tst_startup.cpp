@@ -52,7 +52,12 @@ void TestStartup::init() {
   App::instance().BootFlag = true;
   App::instance().splashFlag = true;
   App::instance().logSuccess = false;
-  if (W_Main* w = W_Main::existing()) w->hide();
+  if (W_Main* w = W_Main::existing()) {
+    w->hide();
+    // A room redraw an earlier start-up armed would fire inside this one's
+    // waits and log between its lines.
+    if (w->Timer_FixPVX) w->Timer_FixPVX->SetRunMode(Timer::Off);
+  }
 }
 
 void TestStartup::cleanup() {
@@ -116,6 +121,7 @@ void TestStartup::progressTexts() {
 
 void TestStartup::offlineStartQuitsWithoutTheWindow() {
   m_fake.setFault(FakeService::probePath(), Fault::silence());
+  servicewindow::ShortTimeOuts shortTimeOuts;
   watchSteps();
   testenv::DialogScope dialogs;
   QVERIFY(!App::instance().Event_Open());

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -190,12 +191,26 @@ static void clickToFocus(QWindow* window) {
       window, Qt::MouseFocusReason);
 }
 
+// Press and release both in the window system's queue before the press is
+// handled, as a quick click reaches a window that is busy: whatever the press
+// starts finds the release already waiting.
+static void queueClick(const Target& t) {
+  const ulong when = nextTimestamp();
+  using Queue = QWindowSystemInterface::AsynchronousDelivery;
+  QWindowSystemInterface::handleMouseEvent<Queue>(t.window, when, t.local, t.global, Qt::LeftButton,
+                                                  Qt::LeftButton, QEvent::MouseButtonPress);
+  QWindowSystemInterface::handleMouseEvent<Queue>(t.window, when + 1, t.local, t.global, Qt::NoButton,
+                                                  Qt::LeftButton, QEvent::MouseButtonRelease);
+  QWindowSystemInterface::flushWindowSystemEvents();
+  QCoreApplication::processEvents();
+}
+
 bool click(QWidget* widget, QPoint at) {
   windowManager();
   const auto t = targetOf(widget, at);
   if (!t) return false;
   if (!QApplication::activePopupWidget()) clickToFocus(t->window);
-  QTest::mouseClick(t->window, Qt::LeftButton, Qt::NoModifier, t->local);
+  queueClick(*t);
   return true;
 }
 
@@ -245,14 +260,7 @@ bool drag(QWidget* widget, QPoint from, QPoint to, int steps) {
 bool clickArrivingTogether(QWidget* widget, QPoint at) {
   const auto t = targetOf(widget, at);
   if (!t) return false;
-  const ulong when = nextTimestamp();
-  using Queue = QWindowSystemInterface::AsynchronousDelivery;
-  QWindowSystemInterface::handleMouseEvent<Queue>(t->window, when, t->local, t->global, Qt::LeftButton,
-                                                  Qt::LeftButton, QEvent::MouseButtonPress);
-  QWindowSystemInterface::handleMouseEvent<Queue>(t->window, when + 1, t->local, t->global, Qt::NoButton,
-                                                  Qt::LeftButton, QEvent::MouseButtonRelease);
-  QWindowSystemInterface::flushWindowSystemEvents();
-  QCoreApplication::processEvents();
+  queueClick(*t);
   return true;
 }
 
@@ -301,6 +309,19 @@ bool key(int k, Qt::KeyboardModifiers modifiers) {
   return true;
 }
 
+bool typeArrivingTogether(const QString& text) {
+  QWindow* w = keyWindow();
+  if (!w) return refuse(QStringLiteral("no window has the keyboard"));
+  using Queue = QWindowSystemInterface::AsynchronousDelivery;
+  for (const QChar c : text) {
+    QWindowSystemInterface::handleKeyEvent<Queue>(w, QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QWindowSystemInterface::handleKeyEvent<Queue>(w, QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+  }
+  QWindowSystemInterface::flushWindowSystemEvents();
+  QCoreApplication::processEvents();
+  return true;
+}
+
 bool type(const QString& text) {
   QWindow* w = keyWindow();
   if (!w) return refuse(QStringLiteral("no window has the keyboard"));
@@ -333,6 +354,17 @@ bool listSettled() {
   return waitFor([list] {
     return list->PassesRun() > 0 && !list->UpdatePending() && !list->Measuring() && !list->LayoutPending();
   });
+}
+
+// The repeating step a held press keeps going: Qt keeps it to the slider and
+// its subclasses, so it is read through a pointer to the member.
+struct SliderRepeat : QAbstractSlider {
+  static SliderAction of(const QAbstractSlider& s) { return (s.*(&SliderRepeat::repeatAction))(); }
+};
+
+bool sliderAtRest(const QAbstractSlider* slider) {
+  if (!slider) return refuse(QStringLiteral("no slider"));
+  return !slider->isSliderDown() && SliderRepeat::of(*slider) == QAbstractSlider::SliderNoAction;
 }
 
 // ---- What a person sees -------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "fakeservice/FakeService.h"
 #include "platform/Dialogs.h"
 
+class QAbstractSlider;
 class QWidget;
 class W_Main;
 class Window_Edit;
@@ -84,7 +85,10 @@ T* control(const QString& name) {
 
 // A click at the control's centre, or at a point of it. A click into another
 // window gives that window the keyboard, as window managers do, unless a
-// modal box holds it.
+// modal box holds it. Press and release reach the program together, as a
+// quick click reaches a busy window: the release is already waiting while
+// the press's handlers run (a field's LostFocus, a slider's step, a drag's
+// start).
 bool click(const QString& name);
 bool click(QWidget* widget);
 bool click(QWidget* widget, QPoint at);
@@ -94,10 +98,8 @@ bool press(QWidget* widget, QPoint at);
 bool move(QWidget* widget, QPoint at);
 bool release(QWidget* widget, QPoint at);
 bool drag(QWidget* widget, QPoint from, QPoint to, int steps);
-// A press and its release that reach the program together, as remote
-// desktops, touch screens and tablets deliver them: both are queued in the
-// window system's queue before the press is handled, so the release is
-// already waiting while the press's handlers run.
+// The same as click(), named where a journey leans on the release waiting
+// (remote desktops, touch screens and tablets deliver clicks that way too).
 bool clickArrivingTogether(QWidget* widget, QPoint at);
 bool clickArrivingTogether(const QString& name);
 
@@ -120,6 +122,9 @@ bool type(const QString& text);
 // takes input, as a key held down while the program works delivers its
 // repeats (a press or a release; `repeat` marks an auto-repeat).
 bool queueKey(QEvent::Type type, int key, bool repeat);
+// Text typed while the program is busy: every key is queued before the
+// first is handled, so each key's handler finds the later keys waiting.
+bool typeArrivingTogether(const QString& text);
 
 // ---- Waiting -----------------------------------------------------------------
 
@@ -127,6 +132,9 @@ bool queueKey(QEvent::Type type, int key, bool repeat);
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
 // The card list has measured and stacked its cards and wants nothing more.
 bool listSettled();
+// The slider holds no press and repeats no step: nothing moves it again
+// until new input comes (a lost release leaves a step repeating).
+bool sliderAtRest(const QAbstractSlider* slider);
 
 // ---- What a person sees --------------------------------------------------------
 

@@ -9,6 +9,14 @@
 
 namespace servicewindow {
 
+ShortTimeOuts::ShortTimeOuts(bool shorten, double scale) : m_before(serviceTimeScale()) {
+  if (shorten) setServiceTimeScale(scale);
+}
+
+ShortTimeOuts::~ShortTimeOuts() {
+  setServiceTimeScale(m_before);
+}
+
 bool startFake(fakeservice::FakeService& fake) {
   QString error;
   if (fake.start(&error)) return true;

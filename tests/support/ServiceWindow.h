@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of tests that run against the fake service, most of them with
 // the main window: the fake started on loopback and named in the installation
-// settings, service time-outs shortened, and the checks those tests share.
+// settings, and the checks those tests share.
 #include <QList>
 #include <QStringList>
 
@@ -11,8 +11,24 @@
 
 namespace servicewindow {
 
-// Time-outs run at a twentieth.
-constexpr double kTimeScale = 0.05;
+// The service time-outs every exchange of a test has: the real ones, so a
+// slow answer on a busy machine is not taken for a silent one.
+constexpr double kTimeScale = 1.0;
+// Only a test about a time-out shortens it, to a twentieth, with ShortTimeOuts.
+constexpr double kShortTimeScale = 0.05;
+
+// The service time-outs at `scale` (kShortTimeScale unless said) while it
+// lives, when `shorten`; the ones before after.
+class ShortTimeOuts {
+public:
+  explicit ShortTimeOuts(bool shorten = true, double scale = kShortTimeScale);
+  ~ShortTimeOuts();
+  ShortTimeOuts(const ShortTimeOuts&) = delete;
+  ShortTimeOuts& operator=(const ShortTimeOuts&) = delete;
+
+private:
+  double m_before;
+};
 
 // Starts the fake; false, with the reason as a warning, when it cannot.
 bool startFake(fakeservice::FakeService& fake);

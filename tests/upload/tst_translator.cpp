@@ -312,6 +312,7 @@ class TestTranslator : public QObject {
     QFETCH(QByteArray, answer);
     if (fault != int(Fault::Kind::None)) m_fake.setFault("/", Fault{Fault::Kind(fault)});
     if (!answer.isEmpty()) m_fake.setAnswer("/", 502, answer, "application/json");
+    servicewindow::ShortTimeOuts shortTimeOuts(fault == int(Fault::Kind::Silence));
     AWSTranslator t = client();
     t.TargetLanguageCode = "de";
     t.SourceText = "sea";

@@ -646,7 +646,7 @@ class TestUploadForm : public QObject {
     if (opens)
       QTRY_VERIFY(openEditor());
     else
-      QTest::qWait(30);
+      QCoreApplication::processEvents();  // an editor is opened by a queued call
     QLineEdit* editor = openEditor();
     QCOMPARE(editor != nullptr, opens);
     if (editor) {
@@ -758,7 +758,7 @@ class TestUploadForm : public QObject {
     m_w->Listbox_tags->setCurrentItem(m_w->Listbox_tags->topLevelItem(1));
     m_w->Listbox_tags->scrollToTop();
     m_w->CheckBox_AutoColor->SetValue(true);
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     const QImage shot = m_w->RoundRectangle_Upload->grab().toImage();
     const QString out = qEnvironmentVariable("TESSIVO_UPLOAD_SHOT");
     if (!out.isEmpty()) QVERIFY(shot.save(out));

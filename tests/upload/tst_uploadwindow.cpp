@@ -340,6 +340,7 @@ void TestUploadWindow::storageFailures() {
   if (how == "drop") m_fake.setFault(middle, Fault::dropMidBody());
   if (how == "stall") m_fake.setFault(middle, Fault::silence());
   if (how == "500") m_fake.setFault(middle, Fault::errorPage());
+  servicewindow::ShortTimeOuts shortTimeOuts(how == "stall");
   run();
   QCOMPARE(m_dialogs->messages.size(), 1);
   const QStringList report = m_dialogs->messages[0].split('\n');
@@ -433,6 +434,7 @@ void TestUploadWindow::oddAnswers() {
 void TestUploadWindow::serviceUnreachable() {
   prepare(0, {"b.jpg"});
   m_fake.setFault("/core/vault/upload", Fault::silence());
+  servicewindow::ShortTimeOuts shortTimeOuts;
   run();
   QCOMPARE(m_dialogs->messages, QStringList{"Error requesting upload"});
   QVERIFY(logTexts().contains("UploadRequest API error: 28"));
