@@ -87,6 +87,10 @@ auto runAsideTakingInput(F step) -> decltype(step()) {
     // own: woken now, the loop takes it at once rather than with the next event.
     if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance()) events->wakeUp();
     loop.exec();
+    if (quitting::requested()) {
+      watcher.waitForFinished();
+      quitting::leaveIfRequested();
+    }
   }
   watcher.waitForFinished();
   if (failure) std::rethrow_exception(failure);

@@ -402,61 +402,6 @@ bool queueKey(QEvent::Type type, int k, bool repeat) {
   return true;
 }
 
-// ---- Input that arrives while the program is busy ----------------------------------
-
-namespace {
-using Queued = QWindowSystemInterface::AsynchronousDelivery;
-
-void queuePressAndRelease(const Target& t, ulong when) {
-  QWindowSystemInterface::handleMouseEvent<Queued>(t.window, when, t.local, t.global, Qt::LeftButton,
-                                                   Qt::LeftButton, QEvent::MouseButtonPress);
-  QWindowSystemInterface::handleMouseEvent<Queued>(t.window, when + 1, t.local, t.global, Qt::NoButton,
-                                                   Qt::LeftButton, QEvent::MouseButtonRelease);
-}
-}  // namespace
-
-bool queueClick(QWidget* widget, QPoint at) {
-  const auto t = targetOf(widget, at);
-  if (!t) return false;
-  queuePressAndRelease(*t, nextTimestamp());
-  return true;
-}
-
-bool queueClick(const QString& name) {
-  QWidget* c = control(name);
-  return c && queueClick(c, c->rect().center());
-}
-
-bool queueDoubleClick(const QString& name) {
-  QWidget* c = control(name);
-  if (!c) return false;
-  const auto t = targetOf(c, c->rect().center());
-  if (!t) return false;
-  const ulong when = nextTimestamp();
-  const ulong apart = ulong(qMax(2, QGuiApplication::styleHints()->mouseDoubleClickInterval() / 4));
-  queuePressAndRelease(*t, when);
-  queuePressAndRelease(*t, when + apart);
-  // Later input comes later.
-  QTest::lastMouseTimestamp = int(when + apart + 1);
-  return true;
-}
-
-bool queueKey(int key, const QString& text) {
-  QWindow* w = keyWindow();
-  if (!w) return refuse(QStringLiteral("no window has the keyboard"));
-  const ulong when = nextTimestamp();
-  QWindowSystemInterface::handleKeyEvent<Queued>(w, when, QEvent::KeyPress, key, Qt::NoModifier, text);
-  QWindowSystemInterface::handleKeyEvent<Queued>(w, when + 1, QEvent::KeyRelease, key, Qt::NoModifier, text);
-  return true;
-}
-
-bool queueClose(QWidget* widget) {
-  QWindow* w = widget ? widget->window()->windowHandle() : nullptr;
-  if (!w || !widget->isVisible()) return refuse(nameOf(widget) + QStringLiteral(" has no shown window"));
-  QWindowSystemInterface::handleCloseEvent<Queued>(w);
-  return true;
-}
-
 // ---- Waiting ------------------------------------------------------------------------
 
 bool waitFor(const std::function<bool()>& condition, int timeoutMs) {

@@ -147,24 +147,6 @@ bool queueClose(QWidget* widget);
 // repeats (a press or a release; `repeat` marks an auto-repeat).
 bool queueKey(QEvent::Type type, int key, bool repeat);
 
-// ---- Input that arrives while the program is busy ------------------------------
-// Put in the window system's queue and left there, as input arrives while a
-// handler runs: the program takes it whenever it next takes the person's
-// input, or holds it back. Give it from a timer that fires inside the work
-// (while the fake holds an answer, while a list is read), or before a wait.
-// Each returns false (with a warning) when the control cannot be clicked now.
-
-// A press and its release, together.
-bool queueClick(QWidget* widget, QPoint at);
-bool queueClick(const QString& name);
-// Both clicks of a double click, the second within the desktop's
-// double-click interval.
-bool queueDoubleClick(const QString& name);
-// A key pressed and released where the keyboard is; text is what it types.
-bool queueKey(int key, const QString& text = {});
-// The window system's close button of the widget's window.
-bool queueClose(QWidget* widget);
-
 // ---- Waiting -----------------------------------------------------------------
 
 // Lets the program run until the condition holds, at most timeoutMs.
