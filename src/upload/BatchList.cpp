@@ -16,6 +16,7 @@
 
 #include "platform/ImageFiles.h"
 #include "platform/SafeOpen.h"
+#include "platform/ThreadPriority.h"
 
 namespace uploadform {
 
@@ -195,7 +196,11 @@ ThumbnailFailure readThumbnails(const QVector<ThumbnailJob>& jobs, QVector<QImag
   const int threads = qBound(1, QThread::idealThreadCount(), total);
   std::vector<std::thread> workers;
   // With progress to report, this thread only waits; otherwise it works too.
-  for (int t = progress ? 0 : 1; t < threads; ++t) workers.emplace_back(work);
+  for (int t = progress ? 0 : 1; t < threads; ++t)
+    workers.emplace_back([&work] {
+      threadpriority::lowerThisThread();
+      work();
+    });
   if (progress) {
     std::unique_lock<std::mutex> lock(mutex);
     while (done < total) {

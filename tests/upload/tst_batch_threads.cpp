@@ -1,0 +1,104 @@
+// The batch import's picture workers run below the thread that waits for
+// them, so that on a busy machine the window keeps its turn.
+#include <unistd.h>
+
+#include <QtTest>
+
+#include "platform/ImageFiles.h"
+#include "platform/ThreadPriority.h"
+#include "support/TestEnv.h"
+#include "upload/BatchList.h"
+
+namespace {
+// What /proc tells of one thread of this process.
+struct ThreadStat {
+  int nice = INT_MIN;
+  qint64 ticks = 0;  // processor time used so far
+};
+
+ThreadStat statOf(const QString& tid) {
+  QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+  if (!stat.open(QIODevice::ReadOnly)) return {};
+  const QByteArray text = stat.readAll();
+  // Fields after the command name (which may hold blanks), from field 3 on.
+  const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() <= 16) return {};
+  return {fields.at(16).toInt(), fields.at(11).toLongLong() + fields.at(12).toLongLong()};
+}
+
+QHash<QString, ThreadStat> threadStats() {
+  QHash<QString, ThreadStat> out;
+  for (const QString& tid :
+       QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    out.insert(tid, statOf(tid));
+  return out;
+}
+
+QString thisThread() {
+  return QString::number(gettid());
+}
+}  // namespace
+
+class TestBatchThreads : public QObject {
+  Q_OBJECT
+  QTemporaryDir m_dir;
+
+ private slots:
+  void workersRunBelowTheWaitingThread() {
+    QVERIFY(m_dir.isValid());
+    // Enough rows for the workers to be seen working: PNG pictures, which
+    // are decoded whole, each file of its own (a row's file has one name).
+    QImage picture(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
+    const QByteArray png = ImageFiles::encodePng(picture);
+    QVERIFY(!png.isEmpty());
+    QByteArray list = "File Name;Title;Category;Artist;Keywords;Costs Value;Units;Limited Edition\n";
+    constexpr int kRows = 120;
+    for (int i = 0; i < kRows; ++i) {
+      const QString name = QStringLiteral("art%1.png").arg(i);
+      QFile art(m_dir.filePath(name));
+      QVERIFY(art.open(QIODevice::WriteOnly));
+      QCOMPARE(art.write(png), png.size());
+      list += name.toUtf8() + ";Title;Abstract;Ann;Red;12;5;\n";
+    }
+    QFile f(m_dir.filePath("list.csv"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(list);
+    f.close();
+
+    // A first import starts what the program starts once (the log's writer).
+    QCOMPARE(uploadform::importBatchList(f.fileName(), false, QString(), {}).rows.size(), kRows);
+
+    const QString waiting = thisThread();
+    const int own = statOf(waiting).nice;
+    QVERIFY(own != INT_MIN);
+    const QSet<QString> before = QSet<QString>(threadStats().keyBegin(), threadStats().keyEnd());
+    // Each new thread as last seen while rows remained.
+    QHash<QString, ThreadStat> workers;
+    const uploadform::BatchImport imported =
+        uploadform::importBatchList(f.fileName(), false, QString(), [&](int done, int total) {
+          if (done >= total) return;
+          const QHash<QString, ThreadStat> now = threadStats();
+          for (auto it = now.cbegin(); it != now.cend(); ++it)
+            if (it.key() != waiting && !before.contains(it.key())) workers.insert(it.key(), it.value());
+        });
+    QCOMPARE(imported.rows.size(), kRows);
+    // Every worker that has run, ran lowered (one not yet run may not have
+    // lowered itself yet on a busy machine).
+    const int lowered = std::min(own + threadpriority::kNiceBelowWindow, 19);
+    int ran = 0;
+    for (auto it = workers.cbegin(); it != workers.cend(); ++it) {
+      if (it.value().ticks == 0) continue;
+      ++ran;
+      QVERIFY2(it.value().nice == lowered,
+               qPrintable(QStringLiteral("thread %1 ran at %2").arg(it.key()).arg(it.value().nice)));
+    }
+    QVERIFY2(ran > 0, "no worker was seen running while rows remained");
+    // The waiting thread itself keeps its priority.
+    QCOMPARE(statOf(waiting).nice, own);
+  }
+};
+
+TESSIVO_TEST_MAIN(TestBatchThreads, QGuiApplication)
+#include "tst_batch_threads.moc"
