@@ -167,8 +167,7 @@ QImage Composer::compose(const QImage& room, const QImage& art, const QImage& sh
   }
   g.setRenderHint(QPainter::SmoothPixmapTransform, true);
   if (m_roomKey != room.cacheKey() || m_room.size() != out) {
-    m_room = room.scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                 .convertToFormat(QImage::Format_RGB32);
+    m_room = viewRoom(room, out);
     m_roomKey = room.cacheKey();
   }
   g.drawImage(QPointF(0, 0), m_room);
@@ -183,6 +182,16 @@ QImage Composer::compose(const QImage& room, const QImage& art, const QImage& sh
   if (!shadow.isNull()) draw(m_shadow, shadow, scaled(l.shadowTarget, scale), QRectF(shadow.rect()));
   draw(m_art, art, scaled(l.artTarget, scale), l.artSource);
   return picture;
+}
+
+QImage viewRoom(const QImage& room, const QSize& out) {
+  return room.scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+}
+
+void Composer::keepRoom(const QImage& room, const QImage& scaled) {
+  if (room.isNull() || scaled.isNull()) return;
+  m_room = scaled;
+  m_roomKey = room.cacheKey();
 }
 
 void Composer::clear() {

@@ -86,6 +86,11 @@ Visible visiblePart(const QRectF& target, const QRectF& source, const QRectF& bo
 void paint(QPainter& g, const QImage& room, const QImage& art, const QRectF& artSource, const QImage& shadow,
            const Layout& l, double scale);
 
+// The room photo scaled to a view-sized picture's size, as the composition
+// draws it. It takes a tenth of a second for a 24-megapixel photo, so a new
+// photo's copy may be made aside and handed to the composer.
+QImage viewRoom(const QImage& room, const QSize& out);
+
 // Makes pictures from layouts, keeping the room photo and the visible parts
 // of artwork and shadow scaled for the last view size so that a drag step
 // only copies and blits. Nothing it makes is larger than the picture.
@@ -96,6 +101,8 @@ class Composer {
   QImage compose(const QImage& room, const QImage& art, const QImage& shadow, const Layout& l,
                  const QSize& out);
   void clear();
+  // Takes room's copy made by viewRoom (aside), used while room and size match.
+  void keepRoom(const QImage& room, const QImage& scaled);
 
  private:
   qint64 m_roomKey = 0;

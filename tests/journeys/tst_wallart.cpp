@@ -1,8 +1,12 @@
 #include <QDir>
 #include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/App.h"
@@ -24,6 +28,7 @@ class TestWallArtJourney : public QObject {
   void keysTypedIntoACalibrationWidthWaitForNoComposition();
   void sliderToTheEndInInchesKeepsTheOrderButton_data();
   void sliderToTheEndInInchesKeepsTheOrderButton();
+  void importingACameraPhotoKeepsTheWindowAnswering();
 
  private:
   W_Main& w() { return journey::window(); }
@@ -180,6 +185,74 @@ void TestWallArtJourney::sliderToTheEndInInchesKeepsTheOrderButton() {
       qPrintable(journey::shownText("TextField_RLwidth") + " x " + journey::shownText("TextField_RLheight")));
   QVERIFY2(journey::enabled("PushButton_PVXorder"), qPrintable(journey::shownText("Label_WhyNot")));
   QVERIFY(journey::shownText("Label_WhyNot").isEmpty());
+}
+
+// A camera's 24-megapixel room photo is imported while the person goes on
+// clicking: a second press on Import and a click on the Selection tab,
+// both made while the program reads the photo. The tab changes at once, the
+// second press starts no second import, and the window never stands still
+// for long (the photo's decoding alone took seconds on the window's thread).
+void TestWallArtJourney::importingACameraPhotoKeepsTheWindowAnswering() {
+  QVERIFY(confirmArtwork(QStringLiteral("Grand Panorama")));
+  QVERIFY(journey::waitFor([&] { return !w().Timer_Pricing->isActive() && !w().Timer_FixPVX->isActive(); }));
+  // Teal walls over a darker floor, with the detail of a photo.
+  QTemporaryDir files;
+  QImage photo(6000, 4000, QImage::Format_RGB32);
+  {
+    QPainter p(&photo);
+    p.fillRect(0, 0, 6000, 2800, QColor(30, 150, 140));
+    QLinearGradient floor(0, 2800, 6000, 4000);
+    floor.setColorAt(0, QColor(90, 60, 40));
+    floor.setColorAt(1, QColor(150, 110, 70));
+    p.fillRect(0, 2800, 6000, 1200, floor);
+    p.setPen(QColor(20, 120, 110));
+    for (int x = 0; x < 6000; x += 7) p.drawLine(x, 0, x + 300, 2790);
+  }
+  const QString attic = files.filePath(QStringLiteral("Attic.jpg"));
+  QVERIFY(ImageFiles::writeJpeg(photo, attic, 92).ok());
+  photo = QImage();
+  const QString second = files.filePath(QStringLiteral("Cellar.jpg"));
+  QVERIFY(ImageFiles::writeJpeg(QImage(QSize(300, 200), QImage::Format_RGB32), second, 90).ok());
+  journey::desktop().fileAnswers = {{attic}, {second}};
+  auto listed = [&](const QString& room) { return w().Popup_Rooms->findText(room) >= 0; };
+
+  // The program runs the import inside the click, so the page's change is
+  // seen as it happens, with what the room list held then.
+  QElapsedTimer clock;
+  qint64 changedAfterMs = -1;
+  bool listedAtChange = true;
+  QMetaObject::Connection seen = connect(w().TabPanel1, &TabPanel::Change, this, [&] {
+    changedAfterMs = clock.elapsed();
+    listedAtChange = listed(QStringLiteral("Attic"));
+  });
+  journey::GapProbe probe;
+  probe.start();
+  QTabBar* tabs = w().TabPanel1->tabBar();
+  clock.start();
+  QVERIFY(journey::queueClick("PushButton_ImportRoom"));
+  QVERIFY(journey::queueClick("PushButton_ImportRoom"));
+  QVERIFY(journey::queueClick(tabs, tabs->tabRect(0).center()));
+  QVERIFY(journey::waitFor([&] { return listed(QStringLiteral("Attic")); }, 60000));
+  disconnect(seen);
+  // The tab was taken at once, while the photo was still being read.
+  QVERIFY2(changedAfterMs >= 0 && changedAfterMs < 500, qPrintable(QString::number(changedAfterMs)));
+  QVERIFY(!listedAtChange);
+  QCOMPARE(w().TabPanel1->Value(), 0);
+  QCOMPARE(journey::shownText("Popup_Rooms"), QStringLiteral("Attic"));
+  // Back on the Wall Art page the room on screen is the new photo: its wall
+  // at the top of the drawn picture.
+  QVERIFY(toPage(1));
+  QVERIFY(journey::waitFor([&] {
+    const QImage shown = w().CanvasRoom->grab().toImage();
+    const QColor top = shown.pixelColor(shown.width() / 2, 4);
+    return qAbs(top.red() - 30) < 20 && qAbs(top.green() - 150) < 20 && qAbs(top.blue() - 140) < 20;
+  }));
+  probe.stop();
+  QVERIFY2(probe.longestGapMs() < 500, qPrintable(QStringLiteral("%1 ms").arg(probe.longestGapMs())));
+  // The second press asked for no file: no second import ran.
+  QCOMPARE(journey::desktop().fileAnswers.size(), size_t(1));
+  QVERIFY(!listed(QStringLiteral("Cellar")));
+  journey::desktop().fileAnswers.clear();
 }
 
 TESSIVO_TEST_MAIN(TestWallArtJourney, App)

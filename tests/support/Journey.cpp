@@ -269,6 +269,23 @@ bool clickArrivingTogether(const QString& name) {
   return c && clickArrivingTogether(c, c->rect().center());
 }
 
+bool queueClick(QWidget* widget, QPoint at) {
+  const auto t = targetOf(widget, at);
+  if (!t) return false;
+  const ulong when = nextTimestamp();
+  using Queue = QWindowSystemInterface::AsynchronousDelivery;
+  QWindowSystemInterface::handleMouseEvent<Queue>(t->window, when, t->local, t->global, Qt::LeftButton,
+                                                  Qt::LeftButton, QEvent::MouseButtonPress);
+  QWindowSystemInterface::handleMouseEvent<Queue>(t->window, when + 1, t->local, t->global, Qt::NoButton,
+                                                  Qt::LeftButton, QEvent::MouseButtonRelease);
+  return true;
+}
+
+bool queueClick(const QString& name) {
+  QWidget* c = control(name);
+  return c && queueClick(c, c->rect().center());
+}
+
 bool choose(const QString& popupName, const QString& rowText) {
   auto* popup = qobject_cast<QComboBox*>(control(popupName));
   if (!popup) return false;

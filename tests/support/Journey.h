@@ -102,6 +102,11 @@ bool drag(QWidget* widget, QPoint from, QPoint to, int steps);
 // (remote desktops, touch screens and tablets deliver clicks that way too).
 bool clickArrivingTogether(QWidget* widget, QPoint at);
 bool clickArrivingTogether(const QString& name);
+// A click (press and release) put in the window system's queue and left
+// there: the program takes it when it next reads input, as with a click made
+// while it is busy. Several queued in a row arrive in that order.
+bool queueClick(QWidget* widget, QPoint at);
+bool queueClick(const QString& name);
 
 // Opens a pop-up menu with a click and clicks the row with that text.
 bool choose(const QString& popupName, const QString& rowText);

@@ -14,6 +14,9 @@
 #include "platform/Folders.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
+#include "platform/RunAside.h"
+#include "platform/ScopeExit.h"
+#include "rooms/Composition.h"
 #include "rooms/RoomExport.h"
 #include "rooms/RoomFiles.h"
 #include "rooms/RoomView.h"
@@ -77,9 +80,17 @@ void W_Main::Popup_Rooms_Change() {
     return;
   }
   const QString path = chosenRoomPath(*this);
-  const ImageFiles::ReadResult photo = ImageFiles::read(path);
-  if (!photo.ok()) return;
   RoomWindowState& st = roomState();
+  ImageFiles::ReadResult photo;
+  const bool justImported = !st.imported.photo.isNull() && path == st.imported.path;
+  // The listing after an import chooses its remembered row first and the
+  // imported room next: that row's photo is not read in between.
+  if (st.importing && !st.imported.photo.isNull() && !justImported) return;
+  if (justImported)
+    photo.image = st.imported.photo;  // read back from its file by the import, aside
+  else
+    photo = ImageFiles::read(path);
+  if (!photo.ok()) return;
   if (path != st.loadedPath) {
     // The artwork stays where it was in the view while it is on the new
     // photo; only off it is it placed anew.
@@ -94,6 +105,7 @@ void W_Main::Popup_Rooms_Change() {
     st.endCalibration();
   }
   RoomPic = photo.image;
+  if (justImported) st.composer.keepRoom(RoomPic, st.imported.view);
   const qint64 width = roomfiles::widthFromName(roomfiles::fileNameOf(path));
   if (width > 0)
     RoomActualWidth = width;
@@ -105,6 +117,14 @@ void W_Main::Popup_Rooms_Change() {
 
 void W_Main::importRoom() {
   const LogFn log = logFn();
+  RoomWindowState& st = roomState();
+  // The window answers while a photo is read and stored: one import at a time.
+  if (st.importing) return;
+  st.importing = true;
+  auto done = onScopeExit([&st] {
+    st.importing = false;
+    st.imported = {};
+  });
   const QString filter =
       FileTypes::join(FileTypes::join(FileTypes1::Jpeg(), FileTypes1::ImageXTiff()), FileTypes1::Png());
   const QString chosen = Dialogs::current().openFile(QString(), FileTypes::dialogFilter(filter));
@@ -112,7 +132,8 @@ void W_Main::importRoom() {
   if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) return;
 
   const QString roomName = roomfiles::importRoomName(chosen);
-  const ImageFiles::ReadResult picture = ImageFiles::read(chosen);
+  // A camera's photo takes seconds to decode and store: aside, below the window.
+  ImageFiles::ReadResult picture = runAsideTakingInput([chosen] { return ImageFiles::read(chosen); });
   if (!picture.ok() || picture.image.isNull()) {
     Dialogs::current().message(Strings::text(QStringLiteral("Strings.ImportOnly")));
     return;
@@ -143,16 +164,47 @@ void W_Main::importRoom() {
     Dialogs::current().message(Strings::text(QStringLiteral("Strings.ErrorSaving")));
     return;
   }
-  QImage opaque = picture.image.convertToFormat(QImage::Format_RGB32);
-  const ImageFiles::WriteResult written = ImageFiles::writeJpeg(opaque, destination, 100);
+  // Stored, then read back as choosing the room would read it, with the
+  // view's copy; one full-size picture at a time.
+  const QSize viewSize = roomViewSize(*this, picture.image.size());
+  struct Stored {
+    ImageFiles::WriteResult written;
+    RoomWindowState::Imported room;
+  };
+  Stored stored = runAsideTakingInput(
+      [image = std::move(picture.image), destination, viewSize]() mutable {
+        Stored out;
+        {
+          // Converted in place: the encoder takes these pixels without a copy.
+          const QImage pixels = std::move(image)
+                                    .convertToFormat(QImage::Format_RGB32)
+                                    .convertToFormat(QImage::Format_RGBA8888);
+          out.written = ImageFiles::writeJpeg(pixels, destination, 100);
+        }
+        if (!out.written.ok()) return out;
+        out.room.path = destination;
+        out.room.photo = ImageFiles::read(destination).image;
+        if (!out.room.photo.isNull()) out.room.view = roomcomposition::viewRoom(out.room.photo, viewSize);
+        return out;
+      });
+  const ImageFiles::WriteResult& written = stored.written;
   if (!written.ok()) {
     log(QStringLiteral("PVXError: Error ") + written.reason + QStringLiteral(" exporting ") + destination);
     Dialogs::current().message(Strings::text(QStringLiteral("Strings.ErrorSaving")));
   }
+  st.imported = std::move(stored.room);
   scanRooms();
   if (!written.ok() || !Popup_Rooms) return;
+  bool selected = false;
   for (int i = 0; i < Popup_Rooms->RowCount(); ++i)
-    if (Popup_Rooms->RowTag(i).toString() == destination) Popup_Rooms->SetSelectedRowIndex(i);
+    if (Popup_Rooms->RowTag(i).toString() == destination) {
+      Popup_Rooms->SetSelectedRowIndex(i);
+      selected = true;
+    }
+  if (selected || st.imported.photo.isNull()) return;
+  // Not listed after all: the listing's own choice is loaded now.
+  st.imported = {};
+  if (Popup_Rooms->SelectedRowIndex() >= 0) Popup_Rooms_Change();
 }
 
 void W_Main::deleteRoom() {

@@ -14,16 +14,15 @@
 #include "rooms/RoomView.h"
 #include "rooms/window/RoomState.h"
 
-namespace {
-// The size the view draws the photo at now; the design canvas before the
-// view has a size of its own.
-QSize viewSizeFor(W_Main& w, const QSize& photo) {
+QSize roomViewSize(const W_Main& w, const QSize& photo) {
   QSize canvas = w.CanvasRoom ? w.CanvasRoom->size() : QSize();
   if (canvas.isEmpty())
     canvas = QSize(roomcomposition::kDesignCanvasWidth, roomcomposition::kDesignCanvasHeight);
   const roomview::Fit fit = roomview::fitInto(canvas, photo);
   return QSize(fit.width, fit.height);
 }
+
+namespace {
 
 // Fills empty print fields from the artwork's size at the chosen resolution,
 // else from its natural size (centimetres).
@@ -73,7 +72,7 @@ QImage composeRoom(W_Main& w, bool fullSize) {
     return w.WallArtPic;
   }
   const QSize photo = w.RoomPic.size();
-  const QSize out = fullSize ? photo : viewSizeFor(w, photo);
+  const QSize out = fullSize ? photo : roomViewSize(w, photo);
   log(QStringLiteral("WallArtPic=%1 x %2").arg(out.width()).arg(out.height()));
   log(QStringLiteral("   Roompic=%1 x %2").arg(photo.width()).arg(photo.height()));
 
@@ -156,7 +155,7 @@ void W_Main::CanvasRoom_Paint(QPainter& g) {
   RoomWindowState& st = roomState();
   // No picture yet, or one made for another view size: compose after this paint.
   if (!PreviewImage.isNull() &&
-      (WallArtPic.isNull() || (!RoomPic.isNull() && viewSizeFor(*this, RoomPic.size()) != st.composedFor)))
+      (WallArtPic.isNull() || (!RoomPic.isNull() && roomViewSize(*this, RoomPic.size()) != st.composedFor)))
     scheduleComposition(*this);
   if (WallArtPic.isNull()) return;
   const roomview::Fit fit = roomview::fitInto(CanvasRoom->size(), WallArtPic.size());

@@ -1,4 +1,5 @@
 #pragma once
+#include <QImage>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -23,6 +24,16 @@ struct RoomWindowState {
   roomview::DragAnchor drag;
   // Composes once a typed known size rests.
   QPointer<QTimer> typingPause;
+  // An import is under way: the window answers meanwhile, so a second one
+  // must not start inside it.
+  bool importing = false;
+  // The photo an import stored, as read back from its file, and its copy for
+  // the view, both made aside: choosing the new room takes them.
+  struct Imported {
+    QString path;
+    QImage photo;
+    QImage view;
+  } imported;
 
   void endCalibration() {
     calibratingPath.clear();
@@ -39,3 +50,7 @@ QString roomsFolder();
 class W_Main;
 // The chosen room's photo path (its row tag); empty with no row chosen.
 QString chosenRoomPath(const W_Main& w);
+
+// The size the view draws a photo of this size at now; the design canvas
+// before the view has a size of its own.
+QSize roomViewSize(const W_Main& w, const QSize& photo);
