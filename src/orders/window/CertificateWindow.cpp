@@ -16,6 +16,7 @@
 #include "platform/Folders.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
+#include "platform/RunAside.h"
 
 using Strings::text;
 
@@ -81,9 +82,6 @@ void W_Main::PVXcertificate() {
       }
     }
 
-    certificate::PagePainter page;
-    log(QStringLiteral("New picture created"));
-
     certificate::Content c;
     c.proof = CheckBox_Proof && CheckBox_Proof->isChecked();
     c.texts = pageTexts(c.proof);
@@ -116,12 +114,18 @@ void W_Main::PVXcertificate() {
     c.printedBy = pvx_PrintedBy;
     c.limitedEdition = pvx_LimitedEdition;
     c.printLimit = pvx_PrintLimit;
-    certificate::draw(page, c, log);
 
-    log(QStringLiteral("Save certificate to ") + QDir::toNativeSeparators(path));
-    const ImageFiles::WriteResult written =
-        ImageFiles::writeJpeg(page.finish(), path, certificate::kJpegQuality);
-    if (!written.ok()) throw IOException(written.reason.toStdString());
+    // Drawing and saving the page take half a second: aside, below the
+    // window, which answers meanwhile (the order button stays busy).
+    runAsideTakingInput([&c, &path, log] {
+      certificate::PagePainter page;
+      log(QStringLiteral("New picture created"));
+      certificate::draw(page, c, log);
+      log(QStringLiteral("Save certificate to ") + QDir::toNativeSeparators(path));
+      const ImageFiles::WriteResult written =
+          ImageFiles::writeJpeg(page.finish(), path, certificate::kJpegQuality);
+      if (!written.ok()) throw IOException(written.reason.toStdString());
+    });
     saved = path;
     log(QStringLiteral("Launch certificate"));
   });
