@@ -5,6 +5,7 @@
 // pause of the event loop. The pictures are made once per run in a temporary
 // folder: eight different ones per size, each under 125 names (hard links),
 // so the set stays in memory as a publisher's folder read a second time would.
+// The 24-MP imports once more with every core kept busy by other processes.
 //
 // Two kinds of 24-MP set: the smooth synthetic one (4:4:4, about 3 MB, no
 // EXIF), and camera-like files (4:2:2 at quality 90, grain enough for the
@@ -22,9 +23,13 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <vector>
 
 #include <QThread>
 
@@ -229,6 +234,46 @@ BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 24MPCameraWithoutPreview, 6000, 4000
     ->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 6MPCameraWithoutPreview, 3000, 2000, Kind::CameraWithoutPreview)
     ->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Every core kept busy by other processes (one spinning child per core), as
+// on a machine that builds or renders meanwhile. The children end with it,
+// or with this process.
+class BusyCores {
+ public:
+  explicit BusyCores(int n) {
+    for (int i = 0; i < n; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        volatile unsigned spin = 0;
+        for (;;) spin = spin + 1;
+      }
+      if (pid > 0) m_children.push_back(pid);
+    }
+  }
+  ~BusyCores() {
+    for (const pid_t pid : m_children) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+ private:
+  std::vector<pid_t> m_children;
+};
+
+// The 24-MP imports with every core busy: the window's pause is what the
+// workers, below the window's priority, leave it.
+static void BM_ImportBatchList1000OnBusyCores(benchmark::State& state, Kind kind) {
+  const QString path = batchListOf(6000, 4000, kind);
+  const BusyCores busy(QThread::idealThreadCount());
+  state.counters["busy_processes"] = QThread::idealThreadCount();
+  importAsTheWindowDoes(state, path);
+}
+BENCHMARK_CAPTURE(BM_ImportBatchList1000OnBusyCores, 24MP, Kind::Synthetic)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_ImportBatchList1000OnBusyCores, 24MPCameraWithoutPreview, Kind::CameraWithoutPreview)
+    ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One row's thumbnail of a 24-MP picture on one thread: what each worker
 // pays per picture.
