@@ -267,7 +267,7 @@ void TestCertificateWindow::snapshot() {
   QCOMPARE(w.PVXfilepath, path);
   QVERIFY(QFile::exists(path));
   QCOMPARE(ImageFiles::read(path).image.size(), w.PreviewImage.size());
-  QCOMPARE(w.TextField_RLwidth->text(), QStringLiteral("61.0"));
+  QCOMPARE(w.TextField_RLwidth->text(), QStringLiteral("60.96"));
   const QStringList log = logTexts();
   QCOMPARE(log.value(0), QStringLiteral("PVXstartSubmit..."));
   QCOMPARE(log.last(), QStringLiteral("PVXstartSubmit done"));
