@@ -46,20 +46,20 @@ class TestBatchThreads : public QObject {
  private slots:
   void workersRunBelowTheWaitingThread() {
     QVERIFY(m_dir.isValid());
-    // Enough rows for the workers to be seen working: PNG pictures, which
-    // are decoded whole, each file of its own (a row's file has one name).
-    QImage picture(1600, 1200, QImage::Format_RGB32);
+    // Enough rows for the workers to be seen working: one camera-sized
+    // JPEG's bytes in a file of its own per row (a row's file has one name).
+    QImage picture(3000, 2000, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
       for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
-    const QByteArray png = ImageFiles::encodePng(picture);
-    QVERIFY(!png.isEmpty());
+    const QByteArray jpeg = ImageFiles::encodeJpeg(picture, 90);
+    QVERIFY(!jpeg.isEmpty());
     QByteArray list = "File Name;Title;Category;Artist;Keywords;Costs Value;Units;Limited Edition\n";
     constexpr int kRows = 120;
     for (int i = 0; i < kRows; ++i) {
-      const QString name = QStringLiteral("art%1.png").arg(i);
+      const QString name = QStringLiteral("art%1.jpg").arg(i);
       QFile art(m_dir.filePath(name));
       QVERIFY(art.open(QIODevice::WriteOnly));
-      QCOMPARE(art.write(png), png.size());
+      QCOMPARE(art.write(jpeg), jpeg.size());
       list += name.toUtf8() + ";Title;Abstract;Ann;Red;12;5;\n";
     }
     QFile f(m_dir.filePath("list.csv"));
@@ -68,7 +68,8 @@ class TestBatchThreads : public QObject {
     f.close();
 
     // A first import starts what the program starts once (the log's writer).
-    QCOMPARE(uploadform::importBatchList(f.fileName(), false, QString(), {}).rows.size(), kRows);
+    const uploadform::BatchImport first = uploadform::importBatchList(f.fileName(), false, QString(), {});
+    QVERIFY2(first.rows.size() == kRows, qPrintable(first.message));
 
     const QString waiting = thisThread();
     const int own = statOf(waiting).nice;
