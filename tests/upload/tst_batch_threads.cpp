@@ -46,9 +46,9 @@ class TestBatchThreads : public QObject {
  private slots:
   void workersRunBelowTheWaitingThread() {
     QVERIFY(m_dir.isValid());
-    // Enough rows for the workers to be seen working, each file of its own
-    // (a row's file has one name).
-    QImage picture(1600, 1200, QImage::Format_RGB32);
+    // Enough rows for the workers to be seen working: one camera-sized
+    // JPEG's bytes in a file of its own per row (a row's file has one name).
+    QImage picture(3000, 2000, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
       for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x & 255, y & 255, (x ^ y) & 255));
     const QByteArray jpeg = ImageFiles::encodeJpeg(picture, 90);
@@ -68,7 +68,7 @@ class TestBatchThreads : public QObject {
     f.close();
 
     // A first import starts what the program starts once (the log's writer).
-    const auto first = uploadform::importBatchList(f.fileName(), false, QString(), {});
+    const uploadform::BatchImport first = uploadform::importBatchList(f.fileName(), false, QString(), {});
     QVERIFY2(first.rows.size() == kRows, qPrintable(first.message));
 
     const QString waiting = thisThread();
