@@ -141,33 +141,41 @@ void TestFavouritesJourney::clickLeavingThePageSizeFieldStillClicks() {
   QVERIFY(journey::click(field));
   QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
   QVERIFY(journey::type(QStringLiteral("5")));
+  testenv::clearLog();
+  const auto searchesRun = [] { return testenv::logTexts().count(QStringLiteral("PVX Search button pressed")); };
   QVERIFY(journey::clickArrivingTogether(button));
 
-  // Leaving the field searched at five a page ...
-  QVERIFY(journey::waitFor([&] { return !searches().isEmpty(); }));
-  QCOMPARE(searches().first().json()["Quantity"].get<int>(), 5);
-  QCOMPARE(searches().first().json()["Start"].get<int>(), 0);
+  // Leaving the field started a search; the click's own work replaces it, so
+  // it may end before its request goes out. What did go out asked five a
+  // page from the first.
+  QVERIFY(journey::waitFor([&] { return searchesRun() >= 1; }));
   // ... and the click did what the button does.
   if (button == QLatin1String("PushButton_ShowFavs")) {
     QVERIFY(journey::waitFor([&] { return cardLabels() == favourites; }));
     QVERIFY(journey::listSettled());
     QCOMPARE(journey::shownText("Label_ImagesFound"), QStringLiteral("Favorites Default"));
     QCOMPARE(cardLabels(), favourites);
-    QCOMPARE(searches().size(), 1);
+    QCOMPARE(searchesRun(), 1);
   } else {
-    QVERIFY(journey::waitFor([&] { return searches().size() == 2; }));
+    // Two searches ran: the field's and the button's.
+    QVERIFY(journey::waitFor([&] { return searchesRun() == 2 && !searches().isEmpty(); }));
+    QVERIFY(journey::listSettled());
     QCOMPARE(searches().last().json()["Quantity"].get<int>(), 5);
     QVERIFY(journey::onPage(1));
     QCOMPARE(w().piDogSimpleList->Count(), 5);
   }
   QVERIFY(!journey::control<QAbstractButton>(button)->isDown());
+  for (const auto& search : searches()) {
+    QCOMPARE(search.json()["Quantity"].get<int>(), 5);
+    QCOMPARE(search.json()["Start"].get<int>(), 0);
+  }
 
   // Back to 25 for the other journeys.
   QVERIFY(journey::click(field));
   QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
   QVERIFY(journey::type(QStringLiteral("25")));
   QVERIFY(journey::key(Qt::Key_Tab));
-  QVERIFY(journey::waitFor([&] { return searches().size() >= 2 && searches().last().json()["Quantity"] == 25; }));
+  QVERIFY(journey::waitFor([&] { return !searches().isEmpty() && searches().last().json()["Quantity"] == 25; }));
   QVERIFY(journey::listSettled());
 }
 
