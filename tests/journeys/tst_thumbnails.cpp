@@ -11,6 +11,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Folders.h"
 #include "support/Journey.h"
+#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -56,6 +57,8 @@ void TestThumbnailsJourney::windowAnswersWhileAThumbnailTrickles() {
   QVERIFY(QDir(Folders::PVXapp() + QStringLiteral("/Thumbs")).removeRecursively());
   m_fake.clearRequests();
 
+  // A test of the whole-transfer bound: the time-outs are shortened.
+  const servicewindow::ShortTimeOuts shortTimeOuts;
   // The second thumbnail comes a byte at a time, each byte well within the
   // idle time-out: only the whole-transfer bound ends it.
   const QString trickled = thumbs.at(1);
