@@ -7,29 +7,28 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
-#include <memory>
-#include <vector>
-
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "app/App.h"
 #include "catalogue/ArtworkRecord.h"
-#include "catalogue/window/ListView.h"
-#include "fakeservice/FakeService.h"
-#include "mainwindow/W_Main.h"
-#include "support/ServiceWindow.h"
-#include "support/TestEnv.h"
 #include "catalogue/ListItem.h"
 #include "catalogue/SearchAnswer.h"
 #include "catalogue/ThumbnailCache.h"
+#include "catalogue/window/ListView.h"
+#include "fakeservice/FakeService.h"
+#include "mainwindow/W_Main.h"
 #include "platform/Folders.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
 
 namespace {
 
@@ -44,7 +43,8 @@ void ensureApp() {
   if (app) return;
   // Under a named X display (xvfb-run) the window is drawn there, as the
   // program draws it; otherwise offscreen as in the tests.
-  const bool onDisplay = !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+  const bool onDisplay =
+      !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
   testenv::isolate();
   if (onDisplay) qunsetenv("QT_QPA_PLATFORM");
   static int argc = 1;
@@ -84,8 +84,7 @@ struct SearchWindow {
 // Paint events of the card list once it holds the whole answer, laid out.
 class PaintWatch : public QObject {
  public:
-  explicit PaintWatch(piDogSimpleListView::ListView* list)
-      : m_list(list), m_passesBefore(list->PassesRun()) {
+  explicit PaintWatch(piDogSimpleListView::ListView* list) : m_list(list), m_passesBefore(list->PassesRun()) {
     list->installEventFilter(this);
   }
   ~PaintWatch() override { m_list->removeEventFilter(this); }
@@ -115,13 +114,29 @@ struct Fixture {
     for (int i = 0; i < 500; ++i) {
       const std::string id = std::to_string(5000 + i);
       const int w = i % 3 == 0 ? 4000 : 3000, h = i % 3 == 0 ? 3000 : 4500;
-      images.push_back(ojson{{"Width", w}, {"Height", h}, {"DpiX", 300}, {"Category", "Landscape"},
-                             {"Reference", "TSV-" + id}, {"ItemName", "Quiet Harbour " + id},
-                             {"CostValueSquareMilN", 0.00003}, {"PrintLimit", -1}, {"LimitedEdition", -1},
-                             {"PremiumFactor", 1.0}, {"CostFactorA", 1.0}, {"CostUnit", 5}, {"Artist", "Mara Lindqvist"},
-                             {"ImageAvailable", true}, {"Tags", {"sea", "boat", "blue"}}, {"Tags_en", {"sea", "boat"}},
-                             {"Tags_nl", {"zee"}}, {"Tags_de", {"Meer"}}, {"Tags_it", {"mare"}}, {"Tags_es", {"mar"}},
-                             {"Tags_fr", {"mer"}}, {"ImageID", id}, {"PublisherID", "1"},
+      images.push_back(ojson{{"Width", w},
+                             {"Height", h},
+                             {"DpiX", 300},
+                             {"Category", "Landscape"},
+                             {"Reference", "TSV-" + id},
+                             {"ItemName", "Quiet Harbour " + id},
+                             {"CostValueSquareMilN", 0.00003},
+                             {"PrintLimit", -1},
+                             {"LimitedEdition", -1},
+                             {"PremiumFactor", 1.0},
+                             {"CostFactorA", 1.0},
+                             {"CostUnit", 5},
+                             {"Artist", "Mara Lindqvist"},
+                             {"ImageAvailable", true},
+                             {"Tags", {"sea", "boat", "blue"}},
+                             {"Tags_en", {"sea", "boat"}},
+                             {"Tags_nl", {"zee"}},
+                             {"Tags_de", {"Meer"}},
+                             {"Tags_it", {"mare"}},
+                             {"Tags_es", {"mar"}},
+                             {"Tags_fr", {"mer"}},
+                             {"ImageID", id},
+                             {"PublisherID", "1"},
                              {"ThumbPath", "https://127.0.0.1:1/thumbs/" + id + ".jpg"}});
       QImage thumb(w > h ? 200 : 133, w > h ? 150 : 200, QImage::Format_RGB32);
       thumb.fill(QColor::fromHsv((i * 37) % 360, 120, 200));
@@ -163,7 +178,8 @@ void BM_Search500ToCardsPainted(benchmark::State& state) {
     QTest::mouseClick(w.PushButton_Search, Qt::LeftButton);
     QElapsedTimer wait;
     wait.start();
-    while (watch.paintedAtNs < 0 && wait.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (watch.paintedAtNs < 0 && wait.elapsed() < 20000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     if (watch.paintedAtNs < 0) return state.SkipWithError("the cards were not painted");
     state.SetIterationTime(double(watch.paintedAtNs) / 1e9);
     painted.push_back(double(watch.paintedAtNs) / 1e6);
@@ -173,7 +189,8 @@ void BM_Search500ToCardsPainted(benchmark::State& state) {
   state.counters["median_ms"] = painted[painted.size() / 2];
   state.counters["max_gap_ms"] = double(longestGap);
   // One search request each and no thumbnail fetched: the cache answers.
-  state.counters["requests_per_search"] = double(sw.fake.allRequests().size() - requestsBefore) / double(painted.size());
+  state.counters["requests_per_search"] =
+      double(sw.fake.allRequests().size() - requestsBefore) / double(painted.size());
 }
 BENCHMARK(BM_Search500ToCardsPainted)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
@@ -211,7 +228,8 @@ void BM_Page100UncachedThumbnails(benchmark::State& state) {
     QTest::mouseClick(w.PushButton_Search, Qt::LeftButton);
     QElapsedTimer wait;
     wait.start();
-    while (!(list->isVisible() && list->Count() == 100 && !w.ProgressBar_Scan->isVisible()) && wait.elapsed() < 60000)
+    while (!(list->isVisible() && list->Count() == 100 && !w.ProgressBar_Scan->isVisible()) &&
+           wait.elapsed() < 60000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     done = true;
     if (list->Count() != 100) return state.SkipWithError("the cards did not come");
@@ -273,7 +291,8 @@ BENCHMARK(BM_AnswerToLaidOutCards)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // The parts of the above, to see where the time goes.
 void BM_ReadAnswerOnly(benchmark::State& state) {
   Fixture& f = fixture();
-  for (auto _ : state) benchmark::DoNotOptimize(searchanswer::readSearchAnswerText(f.answer, 500, {}).entries.size());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(searchanswer::readSearchAnswerText(f.answer, 500, {}).entries.size());
 }
 BENCHMARK(BM_ReadAnswerOnly)->Unit(benchmark::kMillisecond);
 

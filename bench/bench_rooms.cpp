@@ -11,8 +11,8 @@
 #include <algorithm>
 
 #include "rooms/Composition.h"
-#include "support/ProcMemory.h"
 #include "rooms/RoomView.h"
+#include "support/ProcMemory.h"
 
 namespace {
 struct Scene {

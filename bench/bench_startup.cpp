@@ -138,7 +138,9 @@ class XWatch {
   ~XWatch() {
     if (m_c) xcb_disconnect(m_c);
   }
-  bool active() const { return m_c != nullptr; }
+  bool active() const {
+    return m_c != nullptr;
+  }
 
   // Before a launch: forget old events, remember the middle pixel.
   void arm() {
@@ -180,7 +182,9 @@ class XWatch {
   int16_t m_middleY = 0;
   quint32 m_before = 0;
 #else
-  bool active() const { return false; }
+  bool active() const {
+    return false;
+  }
   void arm() {}
   void poll() {}
   qint64 mappedNs = 0;

@@ -15,24 +15,23 @@
 // neither side waits for a disk busy with the other's copy.
 // TESSIVO_BENCH_GAPS=1 prints each pause over 30 ms and when each step ended.
 #include <benchmark/benchmark.h>
-
 #include <tiffio.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSettings>
-#include <QImage>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <vector>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "fakeservice/FakeService.h"
 #include "mainwindow/W_Main.h"
@@ -50,15 +49,20 @@ namespace {
 
 // Resident sizes in bytes; the peak since the last reset is a thread-free way
 // to see a peak that lasts only while the window's thread is busy.
-qint64 residentBytes() { return procmemory::statusKb("VmRSS") * 1024; }
-qint64 peakResidentBytes() { return procmemory::statusKb("VmHWM") * 1024; }
+qint64 residentBytes() {
+  return procmemory::statusKb("VmRSS") * 1024;
+}
+qint64 peakResidentBytes() {
+  return procmemory::statusKb("VmHWM") * 1024;
+}
 
 constexpr int kBigWidth = 26000, kBigHeight = 27500;
 
 QString cacheFolder() {
   if (qEnvironmentVariableIsSet("TESSIVO_BENCH_CACHE")) return qEnvironmentVariable("TESSIVO_BENCH_CACHE");
   const QString xdg = qEnvironmentVariable("XDG_CACHE_HOME");
-  return (xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : xdg) + QStringLiteral("/tessivo-bench");
+  return (xdg.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache") : xdg) +
+         QStringLiteral("/tessivo-bench");
 }
 
 // Rows of gradients with a little grain, written as they are made.
@@ -126,9 +130,11 @@ QString signedAddress(const QString& apiKey, const QString& imageKey, const LogF
   std::vector<nlohmann::ordered_json> entries{uploadrequest::entryFields(form, imageKey)};
   CallOptions waiting;
   waiting.keepResponsive = true;
-  const ServiceAnswer reply = callService(Request::Upload, uploadrequest::requestBody(apiKey, entries), log, waiting);
+  const ServiceAnswer reply =
+      callService(Request::Upload, uploadrequest::requestBody(apiKey, entries), log, waiting);
   if (!reply.accepted()) return {};
-  const uploadrequest::Answer answer = uploadrequest::readAnswer(parseServiceAnswer(reply.text.toUtf8(), false));
+  const uploadrequest::Answer answer =
+      uploadrequest::readAnswer(parseServiceAnswer(reply.text.toUtf8(), false));
   if (!answer.ok || answer.entries.isEmpty() || !answer.entries.first().usable) return {};
   return answer.entries.first().url;
 }
@@ -168,7 +174,8 @@ class AnchorFake {
     const LogFn log = W_Main::logFn();
     const fakeservice::Options account;
     QString url;
-    const ServiceAnswer login = callService(Request::Login, login::requestBody(account.user, account.password), log);
+    const ServiceAnswer login =
+        callService(Request::Login, login::requestBody(account.user, account.password), log);
     const auto answer = nlohmann::json::parse(login.text.toStdString(), nullptr, false);
     if (login.accepted() && answer.is_object() && answer.contains("APIKey") && answer["APIKey"].is_string())
       url = ::signedAddress(QString::fromStdString(answer["APIKey"].get<std::string>()), nextImageKey(), log);
@@ -323,7 +330,8 @@ void BM_UploadButtonPath(benchmark::State& state) {
         }
         TransferFigures f;
         QString error;
-        if (!ourPut(fake, path, bytes, f, error)) return state.SkipWithError(qPrintable("upload failed: " + error));
+        if (!ourPut(fake, path, bytes, f, error))
+          return state.SkipWithError(qPrintable("upload failed: " + error));
         seconds += f.seconds;
         checkSeconds += f.checkSeconds;
         growth = std::max(growth, f.rssGrowth);
@@ -340,7 +348,8 @@ void BM_UploadButtonPath(benchmark::State& state) {
     state.counters["log_lines"] = lines;
     state.counters["check_s"] = checkSeconds / 2;
     std::printf(
-        "file %.0f MB, two uploads each: tessivo %.1f MB/s (%.2f s, of which check %.2f s), curl -T %.1f MB/s "
+        "file %.0f MB, two uploads each: tessivo %.1f MB/s (%.2f s, of which check %.2f s), curl -T %.1f "
+        "MB/s "
         "(%.2f s), ratio %.2f; RSS growth %.1f MB; longest event-loop gap %lld ms; %d log lines per file\n",
         mb / 2, mb / seconds, seconds, checkSeconds, mb / curlSeconds, curlSeconds, curlSeconds / seconds,
         double(growth) / 1e6, static_cast<long long>(longestGapMs), lines);

@@ -15,27 +15,25 @@
 // taken for it. The 24-MP rows run `djpeg -scale 1/8` over the same files,
 // divided among the cores, in turns with the import: the decode floor.
 #include <benchmark/benchmark.h>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QHash>
-#include <QImage>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
-#include <QProcess>
-#include <QTimer>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <atomic>
 #include <memory>
 #include <vector>
-
-#include <QThread>
 
 #include "platform/ImageFiles.h"
 #include "platform/RunAside.h"
@@ -195,17 +193,19 @@ double djpegSeconds(const QString& listPath) {
   const QDir folder = QFileInfo(listPath).dir();
   const int processes = QThread::idealThreadCount();
   QVector<QStringList> shares(processes);
-  for (int i = 0; i < 1000; ++i) shares[i % processes] << folder.filePath(QStringLiteral("art%1.jpg").arg(i % 8));
+  for (int i = 0; i < 1000; ++i)
+    shares[i % processes] << folder.filePath(QStringLiteral("art%1.jpg").arg(i % 8));
   std::vector<std::unique_ptr<QProcess>> runs;
   QElapsedTimer clock;
   clock.start();
   for (const QStringList& share : shares) {
     runs.push_back(std::make_unique<QProcess>());
-    runs.back()->start(QStringLiteral("sh"),
-                       QStringList{QStringLiteral("-c"),
-                                   QStringLiteral("for f; do djpeg -scale 1/8 -outfile /dev/null \"$f\" || exit 1; done"),
-                                   QStringLiteral("sh")} +
-                           share);
+    runs.back()->start(
+        QStringLiteral("sh"),
+        QStringList{QStringLiteral("-c"),
+                    QStringLiteral("for f; do djpeg -scale 1/8 -outfile /dev/null \"$f\" || exit 1; done"),
+                    QStringLiteral("sh")} +
+            share);
   }
   bool ok = true;
   for (auto& run : runs)
@@ -228,16 +228,20 @@ void importAsTheWindowDoes(benchmark::State& state, const QString& path, bool fl
     QElapsedTimer sinceTick;
     QTimer tick;
     tick.setInterval(5);
-    QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     tick.start();
     sinceTick.start();
     std::atomic<int> done{0};
     const uploadform::BatchImport r = runAside(
-        [&done, path] { return uploadform::importBatchList(path, false, QString(), [&done](int d, int) { done = d; }); },
+        [&done, path] {
+          return uploadform::importBatchList(path, false, QString(), [&done](int d, int) { done = d; });
+        },
         [&done] { benchmark::DoNotOptimize(done.load()); });
     longestGap = std::max(longestGap, sinceTick.elapsed());
     importSeconds += importing.nsecsElapsed() / 1e9;
-    if (r.rows.size() != 1000 || r.thumbnails.value(999).isNull()) state.SkipWithError("the list did not import");
+    if (r.rows.size() != 1000 || r.thumbnails.value(999).isNull())
+      state.SkipWithError("the list did not import");
     benchmark::DoNotOptimize(r);
     if (floor) {
       state.PauseTiming();
@@ -272,15 +276,20 @@ static void BM_ImportBatchList1000Of(benchmark::State& state, int w, int h, Kind
   importAsTheWindowDoes(state, path, w * h >= 24'000'000);
 }
 BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 6MP, 3000, 2000, Kind::Synthetic)
-    ->Unit(benchmark::kMillisecond)->Iterations(2);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 24MP, 6000, 4000, Kind::Synthetic)
-    ->Unit(benchmark::kMillisecond)->Iterations(2);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 24MPCameraWithPreview, 6000, 4000, Kind::Camera)
-    ->Unit(benchmark::kMillisecond)->Iterations(2);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 24MPCameraWithoutPreview, 6000, 4000, Kind::CameraWithoutPreview)
-    ->Unit(benchmark::kMillisecond)->Iterations(2);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 6MPCameraWithoutPreview, 3000, 2000, Kind::CameraWithoutPreview)
-    ->Unit(benchmark::kMillisecond)->Iterations(2);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 // Every core kept busy by other processes (one spinning child per core), as
 // on a machine that builds or renders meanwhile. The children end with it,
@@ -318,9 +327,11 @@ static void BM_ImportBatchList1000OnBusyCores(benchmark::State& state, Kind kind
   importAsTheWindowDoes(state, path);
 }
 BENCHMARK_CAPTURE(BM_ImportBatchList1000OnBusyCores, 24MP, Kind::Synthetic)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(BM_ImportBatchList1000OnBusyCores, 24MPCameraWithoutPreview, Kind::CameraWithoutPreview)
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // One row's thumbnail of a 24-MP picture on one thread: what each worker
 // pays per picture.
@@ -334,10 +345,15 @@ static void BM_RowThumbnail24MP(benchmark::State& state, Kind kind) {
   }
   state.counters["picture_MB"] = double(QFileInfo(picture).size()) / 1e6;
 }
-BENCHMARK_CAPTURE(BM_RowThumbnail24MP, Synthetic, Kind::Synthetic)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK_CAPTURE(BM_RowThumbnail24MP, CameraWithPreview, Kind::Camera)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_RowThumbnail24MP, Synthetic, Kind::Synthetic)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_RowThumbnail24MP, CameraWithPreview, Kind::Camera)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK_CAPTURE(BM_RowThumbnail24MP, CameraWithoutPreview, Kind::CameraWithoutPreview)
-    ->Unit(benchmark::kMillisecond)->MinTime(1.0);
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -180,8 +180,8 @@ void trashcan() {
     const QColor ink(0xD8D8D8);
     p.setPen(QPen(ink, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(Qt::NoBrush);
-    p.drawLine(QPointF(7, 4.8), QPointF(18, 4.8));                  // lid
-    p.drawRoundedRect(QRectF(10.5, 2.4, 4, 2.4), 0.8, 0.8);          // handle
+    p.drawLine(QPointF(7, 4.8), QPointF(18, 4.8));           // lid
+    p.drawRoundedRect(QRectF(10.5, 2.4, 4, 2.4), 0.8, 0.8);  // handle
     QPainterPath body;
     body.moveTo(8.2, 6.6);
     body.lineTo(16.8, 6.6);
@@ -190,7 +190,8 @@ void trashcan() {
     body.closeSubpath();
     p.drawPath(body);
     p.setPen(QPen(ink, 1.0, Qt::SolidLine, Qt::RoundCap));
-    for (const qreal x : {10.6, 12.5, 14.4}) p.drawLine(QPointF(x, 8.8), QPointF(x + (x - 12.5) * 0.08, 15.6));
+    for (const qreal x : {10.6, 12.5, 14.4})
+      p.drawLine(QPointF(x, 8.8), QPointF(x + (x - 12.5) * 0.08, 15.6));
   });
 }
 
@@ -267,14 +268,15 @@ void sofa(QPainter& p, qreal s, qreal floorY, qreal centreX, const QColor& fabri
   softShadow(p, QRectF(x - 20, base - 25, w + 40, 50));
   p.setPen(Qt::NoPen);
   p.setBrush(fabric.darker(115));
-  p.drawRoundedRect(QRectF(x, base - h, w, h * 0.62), 14, 14);                // back
+  p.drawRoundedRect(QRectF(x, base - h, w, h * 0.62), 14, 14);  // back
   p.setBrush(fabric);
   p.drawRoundedRect(QRectF(x + 6, base - h * 0.52, w - 12, h * 0.34), 10, 10);  // seat
   p.setBrush(fabric.darker(108));
   p.drawRoundedRect(QRectF(x - 10, base - h * 0.66, 24 * s, h * 0.6), 12, 12);  // arms
   p.drawRoundedRect(QRectF(x + w + 10 - 24 * s, base - h * 0.66, 24 * s, h * 0.6), 12, 12);
   p.setBrush(QColor(0x3B2F25));
-  for (const qreal lx : {x + 18 * s, x + w - 22 * s}) p.drawRect(QRectF(lx, base - h * 0.18, 4 * s, h * 0.18));
+  for (const qreal lx : {x + 18 * s, x + w - 22 * s})
+    p.drawRect(QRectF(lx, base - h * 0.18, 4 * s, h * 0.18));
   p.setBrush(fabric.lighter(120));
   p.drawRoundedRect(QRectF(x + 30 * s, base - h * 0.82, 40 * s, 30 * s), 12, 12);  // cushions
   p.drawRoundedRect(QRectF(x + w - 70 * s, base - h * 0.82, 40 * s, 30 * s), 12, 12);
@@ -339,7 +341,8 @@ void table(QPainter& p, qreal s, qreal floorY, qreal centreX, qreal wCm, qreal h
   p.setBrush(wood);
   p.drawRect(QRectF(x, base - h, w, 4 * s));
   p.setBrush(wood.darker(120));
-  for (const qreal lx : {x + 3 * s, x + w - 7 * s}) p.drawRect(QRectF(lx, base - h + 4 * s, 4 * s, h - 4 * s));
+  for (const qreal lx : {x + 3 * s, x + w - 7 * s})
+    p.drawRect(QRectF(lx, base - h + 4 * s, 4 * s, h - 4 * s));
 }
 
 void bed(QPainter& p, qreal s, qreal floorY, qreal centreX) {
@@ -347,7 +350,8 @@ void bed(QPainter& p, qreal s, qreal floorY, qreal centreX) {
   softShadow(p, QRectF(centreX - w / 2 - 30, base - 30, w + 60, 60));
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0x6E5B4A));
-  p.drawRoundedRect(QRectF(centreX - w / 2 - 6 * s, base - 115 * s, w + 12 * s, 80 * s), 10, 10);  // headboard
+  p.drawRoundedRect(QRectF(centreX - w / 2 - 6 * s, base - 115 * s, w + 12 * s, 80 * s), 10,
+                    10);  // headboard
   p.setBrush(QColor(0xF2EFE9));
   p.drawRoundedRect(QRectF(centreX - w / 2, base - 50 * s, w, 40 * s), 8, 8);  // mattress
   p.setBrush(QColor(0x8FA3B5));
@@ -390,7 +394,8 @@ void vase(QPainter& p, qreal s, qreal topY, qreal centreX) {
   p.drawEllipse(QRectF(centreX - 9 * s, topY - 28 * s, 18 * s, 28 * s));
   p.setPen(QPen(QColor(0x4C6B3C), 1.6 * s));
   for (int i = -2; i <= 2; ++i)
-    p.drawLine(QPointF(centreX, topY - 24 * s), QPointF(centreX + i * 8 * s, topY - (55 + 6 * (2 - std::abs(i))) * s));
+    p.drawLine(QPointF(centreX, topY - 24 * s),
+               QPointF(centreX + i * 8 * s, topY - (55 + 6 * (2 - std::abs(i))) * s));
 }
 
 void rooms() {

@@ -11,7 +11,7 @@ class QLabel;
 // one; once closed it is gone.
 class Window_About : public QDialog {
   Q_OBJECT
-public:
+ public:
   // The accessor Window_About.
   static Window_About& instance();
   static Window_About* existing();
@@ -27,11 +27,11 @@ public:
 
   void PushButton_OK_Action();
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
-private:
+ private:
   explicit Window_About(QWidget* parent);
   ~Window_About() override;
   void Layout();

@@ -13,15 +13,15 @@
 #include <exception>
 
 #include "app/DebugLog.h"
-#include "platform/CredentialStore.h"
-#include "platform/Guarded.h"
 #include "app/MenuBar.h"
 #include "app/Pictures.h"
 #include "app/StartupTrace.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "platform/CredentialStore.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
+#include "platform/Guarded.h"
 #include "platform/Quitting.h"
 #include "platform/SystemInformation.h"
 
@@ -59,16 +59,27 @@ App::~App() {
   if (s_app == this) s_app = nullptr;
 }
 
-App& App::instance() { return *s_app; }
-App* App::existing() { return s_app; }
-
-void App::debuglog(const QString& text) { appendDebugLog(text); }
-
-QString App::ShortVersion() {
-  return QStringLiteral("%1.%2.%3").arg(TESSIVO_VERSION_MAJOR).arg(TESSIVO_VERSION_MINOR).arg(TESSIVO_VERSION_BUG);
+App& App::instance() {
+  return *s_app;
+}
+App* App::existing() {
+  return s_app;
 }
 
-QString App::LongVersion() { return QStringLiteral("Tessivo %1 by the Tessivo team").arg(ShortVersion()); }
+void App::debuglog(const QString& text) {
+  appendDebugLog(text);
+}
+
+QString App::ShortVersion() {
+  return QStringLiteral("%1.%2.%3")
+      .arg(TESSIVO_VERSION_MAJOR)
+      .arg(TESSIVO_VERSION_MINOR)
+      .arg(TESSIVO_VERSION_BUG);
+}
+
+QString App::LongVersion() {
+  return QStringLiteral("Tessivo %1 by the Tessivo team").arg(ShortVersion());
+}
 
 QString App::mutexPath() {
   QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -114,8 +125,9 @@ void App::runStep(const char* what, const std::function<void()>& step) {
         if (m_quitPending) throw QuitRequested{m_quitCode};
       },
       [&](const QString& message) {
-        Event_UnhandledException(message.isEmpty() ? QString::fromUtf8(what)
-                                                   : QString::fromUtf8(what) + QStringLiteral(": ") + message);
+        Event_UnhandledException(message.isEmpty()
+                                     ? QString::fromUtf8(what)
+                                     : QString::fromUtf8(what) + QStringLiteral(": ") + message);
       });
 }
 

@@ -10,7 +10,7 @@
 // guard, the outcome of the last login, the version values and the logger.
 class App : public QApplication {
   Q_OBJECT
-public:
+ public:
   App(int& argc, char** argv);
   ~App() override;
   static App& instance();
@@ -45,7 +45,7 @@ public:
   bool splashFlag = true;
   bool logSuccess = false;
 
-private:
+ private:
   void runStep(const char* what, const std::function<void()>& step);
   void requestQuit(int exitCode);
   int m_quitCode = 0;

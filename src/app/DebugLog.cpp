@@ -13,12 +13,15 @@
 #include "platform/Folders.h"
 #include "platform/JsonParse.h"
 
-QString shortDate(const QDate& date) { return QLocale::system().toString(date, QLocale::ShortFormat); }
+QString shortDate(const QDate& date) {
+  return QLocale::system().toString(date, QLocale::ShortFormat);
+}
 
 namespace {
 QString lineWith(const QString& dateText, const QTime& t, const QString& text) {
-  return dateText + QLatin1Char(' ') + QString::number(t.hour()) + QLatin1Char(':') + QString::number(t.minute()) +
-         QLatin1Char(':') + QString::number(t.second()) + QStringLiteral(" : ") + text + QStringLiteral("\r\n");
+  return dateText + QLatin1Char(' ') + QString::number(t.hour()) + QLatin1Char(':') +
+         QString::number(t.minute()) + QLatin1Char(':') + QString::number(t.second()) +
+         QStringLiteral(" : ") + text + QStringLiteral("\r\n");
 }
 
 bool isRegularFileAt(const QByteArray& path, struct stat& st) {

@@ -24,8 +24,8 @@ const FileType& jpeg() {
 }
 
 const FileType& tiff() {
-  static const FileType t{QStringLiteral("image/x-tiff"), QStringLiteral(".tif;.tiff"), QStringLiteral("TIFF"),
-                          QStringLiteral("ogle"), QString()};
+  static const FileType t{QStringLiteral("image/x-tiff"), QStringLiteral(".tif;.tiff"),
+                          QStringLiteral("TIFF"), QStringLiteral("ogle"), QString()};
   return t;
 }
 
@@ -61,11 +61,19 @@ bool FileType::matches(const QString& fileName) const {
 
 namespace FileTypes1 {
 
-const FileType& Jpeg() { return jpeg(); }
-const FileType& ImageXTiff() { return tiff(); }
-const FileType& Png() { return png(); }
+const FileType& Jpeg() {
+  return jpeg();
+}
+const FileType& ImageXTiff() {
+  return tiff();
+}
+const FileType& Png() {
+  return png();
+}
 
-QString All() { return QStringLiteral("image/jpeg;image/x-tiff;image/png"); }
+QString All() {
+  return QStringLiteral("image/jpeg;image/x-tiff;image/png");
+}
 
 void _Initialize() {
   for (const FileType* t : {&jpeg(), &tiff(), &png()}) (void)t->text();
@@ -87,7 +95,9 @@ QString join(const FileType& left, const FileType& right) {
   return joined(l + QLatin1Char(';') + right.text());
 }
 
-QString join(const QString& filter, const FileType& right) { return joined(filter + QLatin1Char(';') + right.text()); }
+QString join(const QString& filter, const FileType& right) {
+  return joined(filter + QLatin1Char(';') + right.text());
+}
 
 void registerType(const FileType& type) {
   QList<FileType>& all = registry();
@@ -130,7 +140,8 @@ QString dialogFilter(const QString& filter) {
     }
   }
   if (patterns.isEmpty()) return QString();
-  return names.join(QStringLiteral(", ")) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  return names.join(QStringLiteral(", ")) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+         QLatin1Char(')');
 }
 
 }  // namespace FileTypes

@@ -10,7 +10,7 @@ class QMenu;
 // is left to the main window, which binds it by name.
 class MainMenuBar : public QMenuBar {
   Q_OBJECT
-public:
+ public:
   // The one menu bar, made on first use. The window that shows it owns it;
   // should that window go, the next call makes a fresh bar.
   static MainMenuBar& instance();
@@ -33,7 +33,7 @@ public:
   QAction* EditSeparator2 = nullptr;
   QAction* EditSelectAll = nullptr;
 
-private:
+ private:
   MainMenuBar();
   void Untitled0();  // the File menu
   void Untitled1();  // the Edit menu

@@ -147,12 +147,24 @@ void Picture::draw(QPainter& painter, const QRectF& target) const {
   painter.drawImage(target, r, QRectF(0, 0, r.width(), r.height()));
 }
 
-const Picture& VevUroze() { return g_slots[0].get(); }
-const Picture& shadow() { return g_slots[1].get(); }
-const Picture& Popup_image() { return g_slots[2].get(); }
-const Picture& Popup_mask() { return g_slots[3].get(); }
-const Picture& Star() { return g_slots[4].get(); }
-const Picture& Trashcan() { return g_slots[5].get(); }
+const Picture& VevUroze() {
+  return g_slots[0].get();
+}
+const Picture& shadow() {
+  return g_slots[1].get();
+}
+const Picture& Popup_image() {
+  return g_slots[2].get();
+}
+const Picture& Popup_mask() {
+  return g_slots[3].get();
+}
+const Picture& Star() {
+  return g_slots[4].get();
+}
+const Picture& Trashcan() {
+  return g_slots[5].get();
+}
 
 void startReadingSplash() {
   for (Slot* slot : {&g_slots[2], &g_slots[3]}) {
@@ -182,7 +194,9 @@ SplashPictures readSplash() {
   return out;
 }
 
-int filesRead() { return g_filesRead; }
+int filesRead() {
+  return g_filesRead;
+}
 
 void reset() {
   for (Slot& s : g_slots) s.forget();

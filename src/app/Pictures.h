@@ -15,7 +15,7 @@ namespace Pictures {
 // One picture with a representation per pixel density. As a QImage it is
 // the normal-density representation, which also gives its width and height.
 class Picture : public QImage {
-public:
+ public:
   // The representations in density order (1x, 2x, 3x, as far as present),
   // each with its devicePixelRatio set.
   const QList<QImage>& representations() const { return m_representations; }
@@ -28,7 +28,7 @@ public:
   // Why the last read failed; empty once read.
   const QString& error() const { return m_error; }
 
-private:
+ private:
   friend struct Slot;
   QList<QImage> m_representations;
   QString m_error;

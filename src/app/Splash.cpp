@@ -1,11 +1,10 @@
 #include "app/Splash.h"
 
-#include "app/Pictures.h"
-
 #include <QPainter>
 
-OverlayMBS::OverlayMBS(int left, int top, int width, int height, bool windowsNoActivate,
-                       bool windowsTopMost)
+#include "app/Pictures.h"
+
+OverlayMBS::OverlayMBS(int left, int top, int width, int height, bool windowsNoActivate, bool windowsTopMost)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) {
   setAttribute(Qt::WA_TranslucentBackground);
   if (windowsTopMost) setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -26,4 +25,6 @@ void OverlayMBS::UpdateShow() {
   repaint();
 }
 
-void OverlayMBS::Update() { repaint(); }
+void OverlayMBS::Update() {
+  repaint();
+}

@@ -7,7 +7,7 @@
 // without waiting for the event loop, since the start-up doesn't return to it.
 class OverlayMBS : public QWidget {
   Q_OBJECT
-public:
+ public:
   OverlayMBS(int left, int top, int width, int height, bool windowsNoActivate, bool windowsTopMost);
 
   // Pict() and Mask() hand out the picture or the mask for changing: the
@@ -23,10 +23,10 @@ public:
   void Update();
   void Close() { close(); }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override;
 
-private:
+ private:
   QImage& changing(QImage& part) {
     m_masked = QImage();
     return part;

@@ -10,4 +10,4 @@ void mark(const char* name);
 // Appends "library <path>" for each shared library the process has mapped,
 // so that the benchmark sees what a phase needed, not what came after it.
 void libraries();
-}
+}  // namespace startuptrace

@@ -36,7 +36,8 @@ const std::vector<std::pair<const char*, const char*>>& table() {
       {"Strings.CustomColor", "Color"},
       {"Strings.EnterText", "Enter Text"},
       {"Strings.Favorites", "Favorites"},
-      {"Strings.PVXorderPlaced", "The job has been ordered  in the cloud and will arrive at the printshop within 3 minutes"},
+      {"Strings.PVXorderPlaced",
+       "The job has been ordered  in the cloud and will arrive at the printshop within 3 minutes"},
       {"Strings.Category", "Category"},
       {"Strings.Artist", "Artist"},
       {"Strings.Orientation", "Orientation"},
@@ -66,8 +67,11 @@ const std::vector<std::pair<const char*, const char*>>& table() {
       {"Strings.Certificate", "Certificate of Authenticity"},
       {"Strings.printedBy", "Printed by"},
       {"Strings.PrintDate", "Print Date"},
-      {"Strings.CertPayOff1", "This Certificate of Authenticity certifies that the associated print has been produced to the highest possible standards."},
-      {"Strings.CertPayOff2", "Premium Printers, Ink, Media and Custom Profiling, enable the highest possible Print Quality."},
+      {"Strings.CertPayOff1",
+       "This Certificate of Authenticity certifies that the associated print has been produced to the "
+       "highest possible standards."},
+      {"Strings.CertPayOff2",
+       "Premium Printers, Ink, Media and Custom Profiling, enable the highest possible Print Quality."},
       {"Strings.CertPayOff3", " © Tessivo"},
       {"Strings.PrintSize", "Print Size"},
       {"Strings.PaperType", "Paper Type"},
@@ -116,7 +120,8 @@ const std::vector<std::pair<const char*, const char*>>& table() {
       {"Strings.ArtworkUpdated", "Artwork has been updated"},
       {"Strings.DoYouWantToRemove", "Do you want to remove this artwork from the published collection?"},
       {"Strings.onlyUnordered", "Only Artwork that has not been ordered can be deleted.\""},
-      {"Strings.invalidFileFormat", "Invalid File Format: make only CSV with ; separation and header matching the table shown will work."},
+      {"Strings.invalidFileFormat",
+       "Invalid File Format: make only CSV with ; separation and header matching the table shown will work."},
       {"Strings.Thousand", " files selected. Only the first 1000 files will be uploaded"},
       {"Strings.onlyJpgAndTif", "Please only upload TIFF or JPEG pictures"},
       {"Strings.maxFav", "Maximum Number of 100 favorites reached; please delete a previous favorites first"},
@@ -190,7 +195,8 @@ const std::vector<std::pair<const char*, const char*>>& table() {
       {"Strings.jobHold", "Print Immediately"},
       {"Strings.ProofText", "Proof Print (not for resale)"},
       {"Strings.ShowAll", "Show all"},
-      {"Strings.PVXproofPlaced", "The proof print has been submitted and will arrive at the printshop within 3 minutes"},
+      {"Strings.PVXproofPlaced",
+       "The proof print has been submitted and will arrive at the printshop within 3 minutes"},
       {"Strings.ErrorOrder", "Order not placed, please retry."},
       {"Strings.OneAtTheTime", "You cannot have more than one copy of PVX running on one computer!"},
   };
@@ -248,7 +254,9 @@ QString text(const QString& key, const QString& language) {
   return lookup(key, english(key), language);
 }
 
-bool contains(const QString& key) { return indexOfKey().contains(key); }
+bool contains(const QString& key) {
+  return indexOfKey().contains(key);
+}
 
 QStringList keys() {
   QStringList out;
@@ -260,9 +268,15 @@ void setTranslation(const QString& language, const QHash<QString, QString>& text
   translations().insert(language, texts);
 }
 
-void removeTranslation(const QString& language) { translations().remove(language); }
+void removeTranslation(const QString& language) {
+  translations().remove(language);
+}
 
-void setActiveLanguage(const QString& language) { active() = language; }
+void setActiveLanguage(const QString& language) {
+  active() = language;
+}
 
-QString activeLanguage() { return active(); }
+QString activeLanguage() {
+  return active();
+}
 }  // namespace Strings

@@ -13,7 +13,9 @@ namespace Strings {
 // A key that is not in the table gives an empty text.
 QString text(const QString& key, const QString& language = QString());
 // The same for a key written in the code: text("Strings.OK").
-inline QString text(const char* key) { return text(QString::fromLatin1(key)); }
+inline QString text(const char* key) {
+  return text(QString::fromLatin1(key));
+}
 // The English text of key, as the table holds it.
 QString english(const QString& key);
 bool contains(const QString& key);

@@ -19,8 +19,8 @@ QString cardLabel(const QString& key, const QString& itemName) {
 QString oneLine(const QString& value) {
   QString out = value;
   out.replace(QLatin1String("\r\n"), QLatin1String(" "));
-  for (QChar c : {QChar(u'\n'), QChar(u'\r'), QChar(0x0B), QChar(0x0C), QChar(0x85), QChar(0x2028),
-                  QChar(0x2029)})
+  for (QChar c :
+       {QChar(u'\n'), QChar(u'\r'), QChar(0x0B), QChar(0x0C), QChar(0x85), QChar(0x2028), QChar(0x2029)})
     out.replace(c, QLatin1Char(' '));
   return out;
 }
@@ -72,7 +72,8 @@ Record recordOf(const ArtworkEntry& e) {
   f += QStringLiteral("Tags_it:") + oneLine(e.Tags_it) + lf;
   f += QStringLiteral("Tags_es:") + oneLine(e.Tags_es) + lf;
   f += QStringLiteral("Tags_fr:") + oneLine(e.Tags_fr) + lf;
-  f += QStringLiteral("ImageAvailable:") + (e.ImageAvailable ? QStringLiteral("True") : QStringLiteral("False")) + lf;
+  f += QStringLiteral("ImageAvailable:") +
+       (e.ImageAvailable ? QStringLiteral("True") : QStringLiteral("False")) + lf;
   return r;
 }
 

@@ -6,7 +6,9 @@
 namespace cardgeometry {
 
 namespace {
-int trunc(double v) { return int(std::trunc(v)); }
+int trunc(double v) {
+  return int(std::trunc(v));
+}
 }  // namespace
 
 QSize thumbnailSize(int w, int h) {

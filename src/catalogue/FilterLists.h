@@ -2,11 +2,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/LogFn.h"
-
 #include "service/Requests.h"
 
 // The artist and category filters of the Selection page: the request and
@@ -19,15 +18,14 @@ enum class Kind { Artists, Categories };
 
 // The fixed texts of one list's load.
 struct Texts {
-  Request request;        // the service request that fetches the list
-  const char* member;     // the list member, also the answer's marker
-  QString initLine;       // followed by the publisher identifier
+  Request request;     // the service request that fetches the list
+  const char* member;  // the list member, also the answer's marker
+  QString initLine;    // followed by the publisher identifier
   QString markerFailure;
   QString countPhrase;  // follows the count
   QString completion;
 };
 const Texts& texts(Kind kind);
-
 
 struct NameList {
   qint64 count = 0;      // the answer's "Count"

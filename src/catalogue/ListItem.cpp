@@ -151,7 +151,8 @@ void ListItem::SetImage(const QImage& picture) {
 qint64 ListItem::UpdateHeight() {
   TextCache& c = cache();
   c.recordMeasure.measure(m_value, double(m_width - 30), recordFont());
-  m_subItemsTop = cardgeometry::contentHeight(thumbnail.isNull() ? 0 : thumbnail.height(), c.recordMeasure.height);
+  m_subItemsTop =
+      cardgeometry::contentHeight(thumbnail.isNull() ? 0 : thumbnail.height(), c.recordMeasure.height);
   if (thumbnail.isNull() && !m_value.isEmpty()) {
     // Without a picture the height above does not count the caption, and
     // the text's last line (a favourite's "(not available)") would be cut
@@ -181,9 +182,9 @@ void ListItem::Paint(QPainter& g, const QRectF& area, double scrollX, double scr
   g.setBrush(m_bgColor);
   g.drawRoundedRect(card, kCorner, kCorner);
   QColor outline = BorderColor;
-  if (Selected) outline = QColor::fromHsvF(BorderColor.hsvHueF() < 0 ? 0 : BorderColor.hsvHueF(),
-                                           BorderColor.hsvSaturationF(),
-                                           std::min(1.0f, BorderColor.valueF() * 1.5f));
+  if (Selected)
+    outline = QColor::fromHsvF(BorderColor.hsvHueF() < 0 ? 0 : BorderColor.hsvHueF(),
+                               BorderColor.hsvSaturationF(), std::min(1.0f, BorderColor.valueF() * 1.5f));
   g.setPen(outline);
   g.setBrush(Qt::NoBrush);
   g.drawRoundedRect(card, kCorner, kCorner);
@@ -241,6 +242,8 @@ bool ListItem::RemoveItem(ListItem* item) {
   return false;
 }
 
-void ListItem::RemoveAll() { SubItems.clear(); }
+void ListItem::RemoveAll() {
+  SubItems.clear();
+}
 
 }  // namespace piDogSimpleListView

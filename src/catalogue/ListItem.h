@@ -18,7 +18,7 @@ namespace piDogSimpleListView {
 // that changes its size or look was set) and the Edit notice (it was
 // clicked). Setters store first, then send the update notice, on every write.
 class ListItem {
-public:
+ public:
   using Update = std::function<void()>;
   using Edit = std::function<void(ListItem*)>;
 
@@ -82,7 +82,7 @@ public:
   static const QFont& captionFont();
   static const QFont& recordFont();
 
-private:
+ private:
   QString m_label;
   QString m_value;
   Update m_update;

@@ -19,8 +19,10 @@ ItemsPerPage itemsPerPageFromField(const QString& typed) {
   ItemsPerPage out;
   out.fieldText = typed;
   const double n = NumberText::Val(typed);
-  if (n < double(kMinItemsPerPage)) out.fieldText = QString::number(kMinItemsPerPage);
-  else if (n > double(kMaxItemsPerPage)) out.fieldText = QString::number(kMaxItemsPerPage);
+  if (n < double(kMinItemsPerPage))
+    out.fieldText = QString::number(kMinItemsPerPage);
+  else if (n > double(kMaxItemsPerPage))
+    out.fieldText = QString::number(kMaxItemsPerPage);
   out.value = wholePart(NumberText::Val(out.fieldText));
   return out;
 }
@@ -47,7 +49,9 @@ qint64 totalPages(qint64 total, qint64 itemsPerPage) {
   return qint64(std::ceil(double(total) / double(itemsPerPage)));
 }
 
-qint64 previousPage(qint64 firstPage) { return firstPage >= 2 ? firstPage - 1 : firstPage; }
+qint64 previousPage(qint64 firstPage) {
+  return firstPage >= 2 ? firstPage - 1 : firstPage;
+}
 
 qint64 followingPage(qint64 firstPage, qint64 totalPages) {
   return firstPage < totalPages ? firstPage + 1 : firstPage;

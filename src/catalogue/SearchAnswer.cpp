@@ -73,7 +73,8 @@ bool readArtworkEntry(const ojson& e, ArtworkEntry& a, QString* problem, Thumb t
     if (problem) *problem = QStringLiteral("not an object");
     return false;
   }
-  for (const char* required : {"Width", "Height", "DpiX", "Reference", "ImageID", "PublisherID", "ThumbPath"}) {
+  for (const char* required :
+       {"Width", "Height", "DpiX", "Reference", "ImageID", "PublisherID", "ThumbPath"}) {
     if (thumb == Thumb::Optional && qstrcmp(required, "ThumbPath") == 0) continue;
     if (!optional(e, required)) {
       if (problem) *problem = QStringLiteral("no ") + QString::fromLatin1(required);
@@ -99,8 +100,8 @@ bool readArtworkEntry(const ojson& e, ArtworkEntry& a, QString* problem, Thumb t
   if (auto v = optional(e, "ImageAvailable")) a.ImageAvailable = sj::boolean(*v);
   if (auto v = optional(e, "Tags"); v && v->is_array()) a.Tags = boundedTags(*v, &cut);
   const std::pair<const char*, QString*> langs[] = {{"Tags_en", &a.Tags_en}, {"Tags_nl", &a.Tags_nl},
-                                                   {"Tags_de", &a.Tags_de}, {"Tags_it", &a.Tags_it},
-                                                   {"Tags_es", &a.Tags_es}, {"Tags_fr", &a.Tags_fr}};
+                                                    {"Tags_de", &a.Tags_de}, {"Tags_it", &a.Tags_it},
+                                                    {"Tags_es", &a.Tags_es}, {"Tags_fr", &a.Tags_fr}};
   for (const auto& [key, field] : langs)
     if (auto v = optional(e, key)) *field = boundedTags(*v, &cut);
   a.ImageID = boundedText(e.at("ImageID"), &cut);
@@ -129,8 +130,10 @@ Answer readSearchAnswer(const ojson& answer, qint64 itemsPerPage, const LogFn& l
   out.totalPages = paging::totalPages(out.total, itemsPerPage);
   logLine(log, QStringLiteral("There are ") + QString::number(out.total) + QStringLiteral(" images found"));
   if (itemsPerPage < out.total)
-    logLine(log, QStringLiteral("Limiting to ") + QString::number(itemsPerPage) + QStringLiteral(" items page page"));
-  logLine(log, QStringLiteral("Showing ") + QString::number(itemsPerPage) + QStringLiteral(" items per page"));
+    logLine(log, QStringLiteral("Limiting to ") + QString::number(itemsPerPage) +
+                     QStringLiteral(" items page page"));
+  logLine(log,
+          QStringLiteral("Showing ") + QString::number(itemsPerPage) + QStringLiteral(" items per page"));
 
   out.pageCardCount = std::min(out.count, itemsPerPage);
   const ojson* images = optional(answer, "Images");
@@ -139,7 +142,9 @@ Answer readSearchAnswer(const ojson& answer, qint64 itemsPerPage, const LogFn& l
   // A count beyond the array reads the elements that are there.
   const qint64 n = std::min<qint64>(out.pageCardCount, qint64(images->size()));
   if (n < out.pageCardCount)
-    logLine(log, QStringLiteral("Images answer counts %1 but lists %2").arg(out.pageCardCount).arg(images->size()));
+    logLine(
+        log,
+        QStringLiteral("Images answer counts %1 but lists %2").arg(out.pageCardCount).arg(images->size()));
   out.entries.reserve(size_t(std::max<qint64>(0, n)));
   for (qint64 i = 0; i < n; ++i) {
     logLine(log, QStringLiteral("Adding Image ") + QString::number(i + 1));
@@ -181,7 +186,8 @@ QString failureText(Failure failure, int httpStatus) {
     case Failure::NoAnswer:
       return QStringLiteral("The search failed: no answer from the service. Please try again.");
     case Failure::ServiceError:
-      return QStringLiteral("The search failed: the service answered with an error (HTTP %1). Please try again.")
+      return QStringLiteral(
+                 "The search failed: the service answered with an error (HTTP %1). Please try again.")
           .arg(httpStatus);
     case Failure::Unreadable:
       break;

@@ -62,8 +62,8 @@ struct Answer {
   qint64 count = 0;
   qint64 total = 0;
   qint64 totalPages = 0;
-  qint64 pageCardCount = 0;  // min(Count, items per page)
-  bool hasImages = false;    // "Images" is an array
+  qint64 pageCardCount = 0;           // min(Count, items per page)
+  bool hasImages = false;             // "Images" is an array
   std::vector<ArtworkEntry> entries;  // at most pageCardCount, unusable elements left out
 };
 

@@ -10,10 +10,14 @@ using ojson = nlohmann::ordered_json;
 
 QString orientationValue(int row) {
   switch (row) {
-    case 1: return QStringLiteral("square");
-    case 2: return QStringLiteral("horizontal");
-    case 3: return QStringLiteral("vertical");
-    default: return {};
+    case 1:
+      return QStringLiteral("square");
+    case 2:
+      return QStringLiteral("horizontal");
+    case 3:
+      return QStringLiteral("vertical");
+    default:
+      return {};
   }
 }
 

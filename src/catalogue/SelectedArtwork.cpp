@@ -12,7 +12,9 @@ using artworkrecord::lineValue;
 
 namespace {
 
-QString str(double v) { return NumberText::Str(v); }
+QString str(double v) {
+  return NumberText::Str(v);
+}
 
 qint64 whole(double v) {
   if (!std::isfinite(v)) return 0;
@@ -21,7 +23,9 @@ qint64 whole(double v) {
 
 }  // namespace
 
-QString captionOfLabel(const QString& cardLabel) { return cardLabel.mid(3, 99); }
+QString captionOfLabel(const QString& cardLabel) {
+  return cardLabel.mid(3, 99);
+}
 
 QString keyOfCaption(const QString& caption) {
   const qsizetype q = caption.indexOf(QLatin1String(" ("));
@@ -54,8 +58,7 @@ SelectedArtwork readRecord(const QString& record, const QString& caption, const 
   s.printLimit = whole(number("PrintLimit:", 0));
   s.limitedEdition = whole(number("LimitedEdition:", 0));
   text("Tags:", s.tags);
-  for (const TagLanguageForms& f : tagLanguages())
-    text(f.recordLabel, s.tagsOf(f.language));
+  for (const TagLanguageForms& f : tagLanguages()) text(f.recordLabel, s.tagsOf(f.language));
   // The general tag list stands in for the interface language's own field.
   const TagLanguage lingo = tagLanguageFromInterfaceName(interfaceLanguage);
   if (lingo != TagLanguage::English) s.tagsOf(lingo) = s.tags;
@@ -89,8 +92,8 @@ SelectedArtwork readRecord(const QString& record, const QString& caption, const 
     logLine(log, QStringLiteral("File Dimensions in mm: ") + str(s.widthCm * 10.0) + QStringLiteral(" x ") +
                      str(s.heightCm * 10.0));
   } else {
-    logLine(log, QStringLiteral("File Dimensions in inch: ") + str(width / s.resolution) + QStringLiteral(" x ") +
-                     str(height / s.resolution));
+    logLine(log, QStringLiteral("File Dimensions in inch: ") + str(width / s.resolution) +
+                     QStringLiteral(" x ") + str(height / s.resolution));
   }
   return s;
 }

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentMap>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentMap>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -46,7 +46,9 @@ QImage decodeLimited(const QByteArray& bytes) {
   return withinLimits(ImageFiles::decode(bytes, limits()));
 }
 
-QImage readLimited(const QString& path) { return withinLimits(ImageFiles::read(path, limits())); }
+QImage readLimited(const QString& path) {
+  return withinLimits(ImageFiles::read(path, limits()));
+}
 
 QImage readCacheFile(const QString& path, bool* regular) {
   if (regular) *regular = false;
@@ -87,7 +89,9 @@ void Cache::readAhead(const QStringList& imageIds) {
   m_ahead = QtConcurrent::mapped(paths, [](const QString& path) { return readCacheFile(path); });
 }
 
-QString Cache::folder() const { return m_dataFolder + QStringLiteral("/Thumbs"); }
+QString Cache::folder() const {
+  return m_dataFolder + QStringLiteral("/Thumbs");
+}
 
 QString Cache::prepare(const QString& imageId, const LogFn& log) {
   // The folders are checked for every artwork: one removed meanwhile comes back.

@@ -2,9 +2,9 @@
 #include <QFuture>
 #include <QHash>
 #include <QImage>
+#include <QString>
 #include <QStringList>
 #include <functional>
-#include <QString>
 #include <optional>
 
 #include "platform/LogFn.h"
@@ -37,7 +37,7 @@ QImage readLimited(const QString& path);
 QImage readCacheFile(const QString& path, bool* regular = nullptr);
 
 class Cache {
-public:
+ public:
   // dataFolder: the per-user data folder (PVXapp); Thumbs lies inside it.
   explicit Cache(QString dataFolder, double idleTimeoutSeconds = 5.0,
                  double transferTimeoutSeconds = kMaxTransferSeconds);
@@ -66,7 +66,7 @@ public:
   // local thumb" or "No Thumb exists anymore".
   QImage cached(const QString& imageId, const LogFn& log);
 
-private:
+ private:
   // Makes the data folder and Thumbs when missing; the path of the
   // identifier's file, empty when it can have none.
   QString prepare(const QString& imageId, const LogFn& log);

@@ -10,9 +10,9 @@
 #include "mainwindow/PinDialog.h"
 #include "mainwindow/PrefsFile.h"
 #include "mainwindow/W_Main.h"
+#include "platform/PendingEvents.h"
 #include "printing/PrintFields.h"
 #include "printing/Units.h"
-#include "platform/PendingEvents.h"
 
 namespace {
 constexpr int kSelection = 0;

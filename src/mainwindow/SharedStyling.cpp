@@ -17,5 +17,9 @@ void setFontSize(QWidget* label, double size) {
 }
 }  // namespace
 
-void W_Main::Label_pricedebug_Open(QWidget* label) { setFontSize(label, 9); }
-void W_Main::Label_PVXqueue_Open(QWidget* label) { setFontSize(label, 10); }
+void W_Main::Label_pricedebug_Open(QWidget* label) {
+  setFontSize(label, 9);
+}
+void W_Main::Label_PVXqueue_Open(QWidget* label) {
+  setFontSize(label, 10);
+}

@@ -37,7 +37,9 @@ W_Main& W_Main::instance() {
   return *s_instance;
 }
 
-W_Main* W_Main::existing() { return s_instance; }
+W_Main* W_Main::existing() {
+  return s_instance;
+}
 
 LogFn W_Main::logFn() {
   return &App::debuglog;
@@ -83,14 +85,30 @@ void W_Main::CreateControls() {
   _CreateControls7();
 }
 
-void W_Main::_CreateControls0() { buildStep(designStep1()); }
-void W_Main::_CreateControls1() { buildStep(designStep2()); }
-void W_Main::_CreateControls2() { buildStep(designStep3()); }
-void W_Main::_CreateControls3() { buildStep(designStep4()); }
-void W_Main::_CreateControls4() { buildStep(designStep5()); }
-void W_Main::_CreateControls5() { buildStep(designStep6()); }
-void W_Main::_CreateControls6() { buildStep(designStep7()); }
-void W_Main::_CreateControls7() { buildStep(designStep8()); }
+void W_Main::_CreateControls0() {
+  buildStep(designStep1());
+}
+void W_Main::_CreateControls1() {
+  buildStep(designStep2());
+}
+void W_Main::_CreateControls2() {
+  buildStep(designStep3());
+}
+void W_Main::_CreateControls3() {
+  buildStep(designStep4());
+}
+void W_Main::_CreateControls4() {
+  buildStep(designStep5());
+}
+void W_Main::_CreateControls5() {
+  buildStep(designStep6());
+}
+void W_Main::_CreateControls6() {
+  buildStep(designStep7());
+}
+void W_Main::_CreateControls7() {
+  buildStep(designStep8());
+}
 
 void W_Main::AddMenuHandlers() {
   // About is the one entry the window answers; Exit and Edit are the bar's own.
@@ -143,11 +161,20 @@ void W_Main::keyPressEvent(QKeyEvent* e) {
   if (windowevents::isTextEntry(QApplication::focusWidget())) return;
   QString key = e->text();
   switch (e->key()) {
-    case Qt::Key_Up: key = QString(QChar(30)); break;
-    case Qt::Key_Down: key = QString(QChar(31)); break;
-    case Qt::Key_Left: key = QString(QChar(28)); break;
-    case Qt::Key_Right: key = QString(QChar(29)); break;
-    default: break;
+    case Qt::Key_Up:
+      key = QString(QChar(30));
+      break;
+    case Qt::Key_Down:
+      key = QString(QChar(31));
+      break;
+    case Qt::Key_Left:
+      key = QString(QChar(28));
+      break;
+    case Qt::Key_Right:
+      key = QString(QChar(29));
+      break;
+    default:
+      break;
   }
   if (!key.isEmpty() && Event_KeyDown(key, e->key())) return;
   QMainWindow::keyPressEvent(e);

@@ -29,7 +29,7 @@ class QPainter;
 // design tables of the layout folder.
 class W_Main : public QMainWindow {
   Q_OBJECT
-public:
+ public:
   // The one main window; creates it (hidden, opened) on first use.
   static W_Main& instance();
   // The open main window, or nullptr when none is open.
@@ -42,10 +42,16 @@ public:
 #undef TESSIVO_DECLARE_CONTROL
 
   void _AddControl(const QString& name, QObject* control);
-  QObject* _ControlByName(const QString& name) const { return m_controls.value(name); }
-  int ControlCount() const { return int(m_controls.size()); }
+  QObject* _ControlByName(const QString& name) const {
+    return m_controls.value(name);
+  }
+  int ControlCount() const {
+    return int(m_controls.size());
+  }
   // Controls in building order.
-  const QList<QObject*>& Controls() const { return m_controlOrder; }
+  const QList<QObject*>& Controls() const {
+    return m_controlOrder;
+  }
   const ControlDesign* DesignOf(const QString& name) const;
 
   // ---- Build hooks -------------------------------------------------------------
@@ -358,7 +364,7 @@ public:
   qint64 previousTab = 0;
   qint64 pvxpixW = 0;
   QString latestJob;
-  QString uploadFile;                      // empty: none
+  QString uploadFile;                                    // empty: none
   QVector<QString> uploadFiles = QVector<QString>(101);  // empty entries: none
   qint64 uploadCount = 0;
   QString InputReturned;
@@ -431,13 +437,13 @@ public:
   // building order; a throw there stops the building like any failure.
   static std::function<void(int number, const QString& name)> beforeBuildingControl;
 
-protected:
+ protected:
   explicit W_Main(QWidget* parent = nullptr);
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
-private:
+ private:
   void runOpenPass();
   void retire();
   QObject* createControl(const QString& name, QWidget* parent);

@@ -16,8 +16,8 @@
 #include "editing/window/EditDialog.h"
 #include "mainwindow/W_Main.h"
 #include "platform/InstallationSettings.h"
-#include "upload/Translator.h"
 #include "platform/ScopeExit.h"
+#include "upload/Translator.h"
 
 namespace windowevents {
 

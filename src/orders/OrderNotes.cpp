@@ -45,7 +45,8 @@ AddressLines readAddressLines(const QByteArray& text) {
   size_t index = 0;
   QString current;
   auto take = [&] {
-    if (index < lines.size() && !current.isEmpty()) lines[index] = jsonparse::cut(current, kMaxAddressFieldChars);
+    if (index < lines.size() && !current.isEmpty())
+      lines[index] = jsonparse::cut(current, kMaxAddressFieldChars);
     ++index;
     current.clear();
   };

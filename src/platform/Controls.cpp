@@ -5,19 +5,24 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStyleOptionFrame>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 
 namespace {
 QString keyText(QKeyEvent* e) {
   if (!e->text().isEmpty()) return e->text();
   switch (e->key()) {
-    case Qt::Key_Up: return QString(QChar(30));
-    case Qt::Key_Down: return QString(QChar(31));
-    case Qt::Key_Left: return QString(QChar(28));
-    case Qt::Key_Right: return QString(QChar(29));
-    default: return {};
+    case Qt::Key_Up:
+      return QString(QChar(30));
+    case Qt::Key_Down:
+      return QString(QChar(31));
+    case Qt::Key_Left:
+      return QString(QChar(28));
+    case Qt::Key_Right:
+      return QString(QChar(29));
+    default:
+      return {};
   }
 }
 }  // namespace
@@ -55,8 +60,8 @@ void Label::paintEvent(QPaintEvent* e) {
   p.setFont(f);
   const int m = margin();
   style()->drawItemText(&p, contentsRect().adjusted(m, m, -m, -m),
-                        int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
-                        isEnabled(), text(), foregroundRole());
+                        int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(), isEnabled(),
+                        text(), foregroundRole());
 }
 
 TextField::TextField(QWidget* parent) : QLineEdit(parent) {
@@ -170,9 +175,13 @@ void Rectangle::paintEvent(QPaintEvent*) {
     p.drawRect(r);
 }
 
-RoundRectangle::RoundRectangle(QWidget* parent) : Rectangle(parent) { CornerWidth = 10; }
+RoundRectangle::RoundRectangle(QWidget* parent) : Rectangle(parent) {
+  CornerWidth = 10;
+}
 
-Canvas::Canvas(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+Canvas::Canvas(QWidget* parent) : QWidget(parent) {
+  setMouseTracking(true);
+}
 
 void Canvas::paintEvent(QPaintEvent*) {
   QPainter p(this);
@@ -225,7 +234,9 @@ void Canvas::dropEvent(QDropEvent* e) {
   emit DropObject(e->mimeData(), e->dropAction());
 }
 
-ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) { setTextVisible(false); }
+ProgressBar::ProgressBar(QWidget* parent) : QProgressBar(parent) {
+  setTextVisible(false);
+}
 
 ProgressWheel::ProgressWheel(QWidget* parent) : QWidget(parent) {
   m_spin.setInterval(80);
@@ -250,13 +261,17 @@ void ProgressWheel::paintEvent(QPaintEvent*) {
   }
 }
 
-void ProgressWheel::showEvent(QShowEvent*) { m_spin.start(); }
-void ProgressWheel::hideEvent(QHideEvent*) { m_spin.stop(); }
+void ProgressWheel::showEvent(QShowEvent*) {
+  m_spin.start();
+}
+void ProgressWheel::hideEvent(QHideEvent*) {
+  m_spin.stop();
+}
 
 namespace {
 // Runs the list's cell hooks around Qt's own drawing of a cell.
 class ListboxCellDelegate : public QStyledItemDelegate {
-public:
+ public:
   explicit ListboxCellDelegate(Listbox* list) : QStyledItemDelegate(list), m_list(list) {}
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -312,7 +327,7 @@ public:
     p->restore();
   }
 
-private:
+ private:
   Listbox* m_list;
 };
 }  // namespace
@@ -360,7 +375,8 @@ void Listbox::SetCell(int row, int column, const QString& text) {
 Slider::Slider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
 
 UpDownArrows::UpDownArrows(QWidget* parent)
-    : QWidget(parent), m_up(new QPushButton(QStringLiteral("▲"), this)),
+    : QWidget(parent),
+      m_up(new QPushButton(QStringLiteral("▲"), this)),
       m_down(new QPushButton(QStringLiteral("▼"), this)) {
   for (QPushButton* b : {m_up, m_down}) {
     b->setAutoDefault(false);
@@ -426,8 +442,7 @@ void TabPanel::SetValue(int index) {
 
 void TabPanel::resizeEvent(QResizeEvent*) {
   m_bar->setGeometry(0, 0, width(), TabBarHeight);
-  for (QWidget* page : m_pages)
-    page->setGeometry(0, TabBarHeight, width(), qMax(0, height() - TabBarHeight));
+  for (QWidget* page : m_pages) page->setGeometry(0, TabBarHeight, width(), qMax(0, height() - TabBarHeight));
 }
 
 bool pressDialogButton(QKeyEvent* e, QPushButton* defaultButton, QPushButton* cancelButton) {
@@ -447,11 +462,15 @@ void setRoleColour(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
   w->setPalette(pal);
 }
 
-QString textOf(const QLineEdit* field) { return field ? field->text() : QString(); }
+QString textOf(const QLineEdit* field) {
+  return field ? field->text() : QString();
+}
 void setTextOf(QLineEdit* field, const QString& text) {
   if (field) field->setText(text);
 }
-QString captionOf(const QLabel* label) { return label ? label->text() : QString(); }
+QString captionOf(const QLabel* label) {
+  return label ? label->text() : QString();
+}
 void setCaptionOf(QLabel* label, const QString& text) {
   if (label) label->setText(text);
 }

@@ -23,7 +23,7 @@ class QTabBar;
 
 class Label : public QLabel {
   Q_OBJECT
-public:
+ public:
   explicit Label(QWidget* parent = nullptr);
   // A one-line text too wide for the label is drawn with narrower letters
   // (down to 80 % of their width) instead of being cut off; the label's size
@@ -31,15 +31,17 @@ public:
   void setNarrowToFit(bool on);
   // The font the text is drawn with now.
   QFont shownFont() const;
-protected:
+
+ protected:
   void paintEvent(QPaintEvent* e) override;
-private:
+
+ private:
   bool m_narrowToFit = false;
 };
 
 class TextField : public QLineEdit {
   Q_OBJECT
-public:
+ public:
   explicit TextField(QWidget* parent = nullptr);
   // KeyDown: return true to swallow the key. Given the key as text.
   std::function<bool(const QString& key, int keyCode)> KeyDown;
@@ -49,15 +51,17 @@ public:
   void setNarrowToFit(bool on);
   // The width the field has for its text, in pixels.
   int textRoom() const;
-signals:
+ signals:
   void LostFocus();
   void GotFocus();
-protected:
+
+ protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
-private:
+
+ private:
   void fitText();
   bool m_narrowToFit = false;
   int m_baseStretch = 0;  // the font's own stretch, before any narrowing
@@ -65,23 +69,25 @@ private:
 
 class TextArea : public QPlainTextEdit {
   Q_OBJECT
-public:
+ public:
   explicit TextArea(QWidget* parent = nullptr);
   QString Text() const { return toPlainText(); }
   void SetText(const QString& t) { setPlainText(t); }
   std::function<bool(const QString& key, int keyCode)> KeyDown;
-signals:
+ signals:
   void LostFocus();
-protected:
+
+ protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 };
 
 class PushButton : public QPushButton {
   Q_OBJECT
-public:
+ public:
   explicit PushButton(QWidget* parent = nullptr);
-protected:
+
+ protected:
   // The arrow keys are the window's (paging, scrolling), also while a
   // button has the keyboard: Qt's buttons would use them to move it on.
   void keyPressEvent(QKeyEvent* e) override;
@@ -89,11 +95,11 @@ protected:
 
 class CheckBox : public QCheckBox {
   Q_OBJECT
-public:
+ public:
   explicit CheckBox(QWidget* parent = nullptr);
   bool Value() const { return isChecked(); }
   void SetValue(bool v) { setChecked(v); }
-signals:
+ signals:
   // Runs for clicks and for changes of the value made from code.
   void Action();
 };
@@ -101,20 +107,24 @@ signals:
 // Draws a filled shape with a border; groups other controls.
 class Rectangle : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit Rectangle(QWidget* parent = nullptr);
   QColor FillColor{Qt::white};
   QColor BorderColor{Qt::black};
   int BorderThickness = 1;
   int CornerWidth = 0;  // 0: square corners
-  void setFill(const QColor& c) { FillColor = c; update(); }
-protected:
+  void setFill(const QColor& c) {
+    FillColor = c;
+    update();
+  }
+
+ protected:
   void paintEvent(QPaintEvent*) override;
 };
 
 class RoundRectangle : public Rectangle {
   Q_OBJECT
-public:
+ public:
   explicit RoundRectangle(QWidget* parent = nullptr);
 };
 
@@ -122,12 +132,12 @@ public:
 // set, is drawn before Paint.
 class Canvas : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit Canvas(QWidget* parent = nullptr);
   QImage Backdrop;
   // MouseDown returns true to receive the drag and MouseUp.
   std::function<bool(int x, int y)> MouseDown;
-signals:
+ signals:
   void Paint(QPainter& g);
   void MouseDrag(int x, int y);
   void MouseUp(int x, int y);
@@ -137,7 +147,8 @@ signals:
   void MouseEnter();
   // Something dropped on a canvas that accepts drops (setAcceptDrops).
   void DropObject(const QMimeData* data, Qt::DropAction action);
-protected:
+
+ protected:
   void paintEvent(QPaintEvent*) override;
   void enterEvent(QEnterEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
@@ -147,26 +158,29 @@ protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;
-private:
+
+ private:
   bool m_dragging = false;
 };
 
 class ProgressBar : public QProgressBar {
   Q_OBJECT
-public:
+ public:
   explicit ProgressBar(QWidget* parent = nullptr);
 };
 
 // A busy wheel: spins while visible.
 class ProgressWheel : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit ProgressWheel(QWidget* parent = nullptr);
-protected:
+
+ protected:
   void paintEvent(QPaintEvent*) override;
   void showEvent(QShowEvent*) override;
   void hideEvent(QHideEvent*) override;
-private:
+
+ private:
   QTimer m_spin;
   int m_step = 0;
 };
@@ -174,7 +188,7 @@ private:
 // A multi-column list.
 class Listbox : public QTreeWidget {
   Q_OBJECT
-public:
+ public:
   explicit Listbox(QWidget* parent = nullptr);
   void AddRow(const QStringList& cells);
   void RemoveAllRows() { clear(); }
@@ -195,29 +209,31 @@ public:
   // A press on a cell, at x, y within it; true keeps the list from handling it.
   std::function<bool(int row, int column, int x, int y)> CellClick;
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent* e) override;
 
-private:
+ private:
   int m_rowHeight = 0;
 };
 
 class Slider : public QSlider {
   Q_OBJECT
-public:
+ public:
   explicit Slider(QWidget* parent = nullptr);
 };
 
 class UpDownArrows : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit UpDownArrows(QWidget* parent = nullptr);
-signals:
+ signals:
   void Up();
   void Down();
-protected:
+
+ protected:
   void resizeEvent(QResizeEvent*) override;
-private:
+
+ private:
   QPushButton* m_up;
   QPushButton* m_down;
 };
@@ -225,7 +241,7 @@ private:
 // A timer that knows its window. Mode: 0 off, 1 single shot, 2 repeating.
 class Timer : public QTimer {
   Q_OBJECT
-public:
+ public:
   enum RunModes { Off = 0, Single = 1, Multiple = 2 };
   explicit Timer(QObject* window = nullptr);
   int RunMode() const { return isActive() ? (isSingleShot() ? Single : Multiple) : Off; }
@@ -234,7 +250,7 @@ public:
   void SetPeriod(int ms) { setInterval(ms); }
   // Arms a single shot from now, restarting one already pending.
   void Reset() { SetRunMode(Single); }
-signals:
+ signals:
   void Action();
 };
 
@@ -243,7 +259,7 @@ signals:
 // can be placed on them without waiting for a layout pass.
 class TabPanel : public QWidget {
   Q_OBJECT
-public:
+ public:
   static constexpr int TabBarHeight = 20;
   explicit TabPanel(QWidget* parent = nullptr);
   void AddPage(const QString& caption);
@@ -253,11 +269,13 @@ public:
   // Shows the page and raises Change at once, as a click would.
   void SetValue(int index);
   QTabBar* tabBar() const { return m_bar; }
-signals:
+ signals:
   void Change();
-protected:
+
+ protected:
   void resizeEvent(QResizeEvent*) override;
-private:
+
+ private:
   QTabBar* m_bar;
   QList<QWidget*> m_pages;
   int m_current = -1;

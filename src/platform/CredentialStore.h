@@ -1,10 +1,11 @@
 #pragma once
-#include "platform/LogFn.h"
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
+
+#include "platform/LogFn.h"
 
 // The platform's protected storage of secrets (the service password, the
 // settings PIN), one text per name. Nothing here ever writes a secret to a

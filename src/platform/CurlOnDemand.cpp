@@ -5,9 +5,9 @@
 // library once, on whichever thread calls first, and pass each call on.
 // Without the library every exchange fails as libcurl's own set-up would.
 #define CURL_DISABLE_TYPECHECK
-#include <curl/curl.h>
-
 #include "platform/CurlOnDemand.h"
+
+#include <curl/curl.h>
 
 #include <QLibrary>
 #include <cstdarg>
@@ -102,7 +102,9 @@ CURLcode curl_global_init(long flags) {
   return curl().loaded ? curl().global_init(flags) : CURLE_FAILED_INIT;
 }
 
-CURL* curl_easy_init() { return curl().loaded ? curl().easy_init() : nullptr; }
+CURL* curl_easy_init() {
+  return curl().loaded ? curl().easy_init() : nullptr;
+}
 
 // The one argument after the option is read by the option's type, as
 // libcurl itself reads it.
@@ -157,7 +159,9 @@ void curl_slist_free_all(curl_slist* list) {
   if (curl().loaded) curl().slist_free_all(list);
 }
 
-CURLM* curl_multi_init() { return curl().loaded ? curl().multi_init() : nullptr; }
+CURLM* curl_multi_init() {
+  return curl().loaded ? curl().multi_init() : nullptr;
+}
 
 CURLMcode curl_multi_add_handle(CURLM* multi, CURL* easy) {
   return curl().loaded ? curl().multi_add_handle(multi, easy) : CURLM_BAD_HANDLE;

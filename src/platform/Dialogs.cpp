@@ -14,7 +14,9 @@ std::unique_ptr<Dialogs>& slot() {
   static std::unique_ptr<Dialogs> d = std::make_unique<DesktopDialogs>();
   return d;
 }
-QWidget* activeParent() { return QApplication::activeWindow(); }
+QWidget* activeParent() {
+  return QApplication::activeWindow();
+}
 
 // The first button is the default (Return); of two or more, the last one
 // cancels: Escape and the box's close button choose it.
@@ -31,14 +33,18 @@ QList<QPushButton*> addAnswerButtons(QMessageBox& box, const QStringList& button
 }
 }  // namespace
 
-Dialogs& Dialogs::current() { return *slot(); }
+Dialogs& Dialogs::current() {
+  return *slot();
+}
 
 std::unique_ptr<Dialogs> Dialogs::install(std::unique_ptr<Dialogs> d) {
   std::swap(slot(), d);
   return d;
 }
 
-void Dialogs::quit(int exitCode) { throw QuitRequested{exitCode}; }
+void Dialogs::quit(int exitCode) {
+  throw QuitRequested{exitCode};
+}
 
 QStringList Dialogs::chooseFiles(const FileChoice& choice) {
   if (choice.multiple) return openFiles(choice.title, choice.filter);
@@ -116,7 +122,8 @@ QString Dialogs::saveFileOfType(const QString& title, const QString& suggestedNa
   return saveFile(title, suggestedName);
 }
 
-QString DesktopDialogs::saveFileOfType(const QString& title, const QString& suggestedName, const QString& filter) {
+QString DesktopDialogs::saveFileOfType(const QString& title, const QString& suggestedName,
+                                       const QString& filter) {
   return QFileDialog::getSaveFileName(activeParent(), title, suggestedName, filter);
 }
 

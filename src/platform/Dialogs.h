@@ -16,7 +16,7 @@ class QWidget;
 // program: message boxes, confirmations, file and colour dialogs, the
 // desktop's opening of files and addresses, quitting. Tests install their own.
 class Dialogs {
-public:
+ public:
   virtual ~Dialogs() = default;
 
   virtual void message(const QString& text) = 0;
@@ -67,7 +67,7 @@ public:
 
 // The real thing: Qt's dialogs and the desktop services.
 class DesktopDialogs : public Dialogs {
-public:
+ public:
   void message(const QString& text) override;
   void messageWithDetails(const QString& text, const QString& details) override;
   int confirm(const QString& text, const QString& detail, const QStringList& buttons) override;

@@ -28,7 +28,9 @@ QString documents() {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-QString certificates() { return documents() + QStringLiteral("/Tessivo/Certificates"); }
+QString certificates() {
+  return documents() + QStringLiteral("/Tessivo/Certificates");
+}
 
 QString resources() {
   if (!resourcesOverride().isEmpty()) return resourcesOverride();
@@ -36,12 +38,15 @@ QString resources() {
   if (!env.isEmpty()) return env;
   // Also before the application object exists (the splash pictures are
   // read that early); the system names the running program the same way.
-  const QFileInfo exe(QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                                   : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+  const QFileInfo exe(QCoreApplication::instance()
+                          ? QCoreApplication::applicationFilePath()
+                          : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
   return exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(" Resources");
 }
 
-void setResourcesOverride(const QString& path) { resourcesOverride() = path; }
+void setResourcesOverride(const QString& path) {
+  resourcesOverride() = path;
+}
 
 bool makePrivateFolder(const QString& path) {
   if (path.isEmpty()) return false;

@@ -4,10 +4,10 @@
 // Where the program keeps things. Tests point these elsewhere through the
 // usual XDG variables and TESSIVO_RESOURCES.
 namespace Folders {
-QString applicationData();   // the user's application-data folder
-QString PVXapp();            // applicationData() + "/PVXapp"
-QString documents();         // the user's documents folder
-QString certificates();      // documents() + "/Tessivo/Certificates"
+QString applicationData();  // the user's application-data folder
+QString PVXapp();           // applicationData() + "/PVXapp"
+QString documents();        // the user's documents folder
+QString certificates();     // documents() + "/Tessivo/Certificates"
 // The resources folder beside the program: "<executable> Resources".
 QString resources();
 void setResourcesOverride(const QString& path);  // for tests

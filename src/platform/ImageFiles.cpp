@@ -87,7 +87,7 @@ QString outOfMemoryReason(qint64 w, qint64 h) {
 // The bytes of a file. Read rather than memory-mapped: a mapped file that
 // shrinks under us (a share, another program) would end the process.
 class FileBytes {
-public:
+ public:
   bool open(const QString& path, Failure* failure, QString* reason) {
     QFile file(path);
     if (!QFileInfo::exists(path)) {
@@ -110,7 +110,8 @@ public:
     }
     if (file.error() != QFileDevice::NoError) {
       *failure = Failure::CannotOpen;
-      *reason = QStringLiteral("The file cannot be read: ") + path + QStringLiteral(" (") + file.errorString() + ')';
+      *reason = QStringLiteral("The file cannot be read: ") + path + QStringLiteral(" (") +
+                file.errorString() + ')';
       return false;
     }
     return true;
@@ -118,7 +119,7 @@ public:
   const uchar* data() const { return reinterpret_cast<const uchar*>(m_bytes.constData()); }
   size_t size() const { return size_t(m_bytes.size()); }
 
-private:
+ private:
   QByteArray m_bytes;
 };
 
@@ -338,8 +339,9 @@ bool jpegScanRows(JpegDecoder* d) {
   d->cinfo.scale_num = 1;
   d->cinfo.scale_denom = 8;
   jpeg_start_decompress(&d->cinfo);
-  JSAMPARRAY row = (*d->cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d->cinfo), JPOOL_IMAGE,
-                                                 d->cinfo.output_width * JDIMENSION(d->cinfo.output_components), 1);
+  JSAMPARRAY row =
+      (*d->cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d->cinfo), JPOOL_IMAGE,
+                                    d->cinfo.output_width * JDIMENSION(d->cinfo.output_components), 1);
   while (d->cinfo.output_scanline < d->cinfo.output_height) {
     if (jpeg_read_scanlines(&d->cinfo, row, 1) != 1) break;
     if (d->err.damaged) break;
@@ -995,8 +997,9 @@ void openFile(OpenedFile& o, const QString& path) {
   o.file.setFileName(path);
   if (QFileInfo(path).isDir() || !o.file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     o.failure = Failure::CannotOpen;
-    o.reason = QStringLiteral("The file cannot be read: ") + path +
-               (o.file.errorString().isEmpty() ? QString() : QStringLiteral(" (") + o.file.errorString() + ')');
+    o.reason =
+        QStringLiteral("The file cannot be read: ") + path +
+        (o.file.errorString().isEmpty() ? QString() : QStringLiteral(" (") + o.file.errorString() + ')');
     return;
   }
   const QByteArray head = o.file.read(16);
@@ -1092,10 +1095,12 @@ HeaderResult tiffCheckWhole(TiffStream stream) {
     return headerFailed(Failure::TooLarge, QStringLiteral("TIFF: the picture is too large"), Format::Tiff);
   char why[1024] = {0};
   if (!TIFFRGBAImageOK(t, why))
-    return headerFailed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), Format::Tiff);
+    return headerFailed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why),
+                        Format::Tiff);
   auto corrupt = [&tif] {
     return headerFailed(Failure::Corrupt,
-                        tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"), Format::Tiff);
+                        tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"),
+                        Format::Tiff);
   };
   std::vector<uchar> buffer;
   auto sized = [&buffer](tmsize_t n) {
@@ -1109,11 +1114,13 @@ HeaderResult tiffCheckWhole(TiffStream stream) {
   if (TIFFIsTiled(t)) {
     const tmsize_t size = TIFFTileSize(t);
     if (size <= 0) return corrupt();
-    if (!sized(size)) return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
+    if (!sized(size))
+      return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
     for (uint32_t i = 0, n = TIFFNumberOfTiles(t); i < n; ++i)
       if (TIFFReadEncodedTile(t, i, buffer.data(), size) < 0 || tif.failed()) return corrupt();
   } else if (const tmsize_t size = TIFFStripSize(t); size > 0 && size <= kTiffWholeStrip) {
-    if (!sized(size)) return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
+    if (!sized(size))
+      return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
     for (uint32_t i = 0, n = TIFFNumberOfStrips(t); i < n; ++i)
       if (TIFFReadEncodedStrip(t, i, buffer.data(), size) < 0 || tif.failed()) return corrupt();
   } else {
@@ -1128,7 +1135,8 @@ HeaderResult tiffCheckWhole(TiffStream stream) {
       TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     const tmsize_t line = TIFFScanlineSize(t);
     if (line <= 0) return corrupt();
-    if (!sized(line)) return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
+    if (!sized(line))
+      return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
     const uint16_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
     for (uint16_t p = 0; p < planes; ++p)
       for (uint32_t y = 0; y < h; ++y)
@@ -1146,7 +1154,8 @@ HeaderResult pngCheckWhole(FILE* file) {
     return headerFailed(Failure::NotRecognised, QStringLiteral("Not a PNG file"));
   std::rewind(file);
   PngReader reader(nullptr, 0, file);
-  if (!reader.ready()) return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Png);
+  if (!reader.ready())
+    return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Png);
   if (!pngReadHeader(reader.s)) return headerFailed(Failure::Corrupt, reader.message(), Format::Png);
   std::vector<uchar> row;
   try {
@@ -1154,7 +1163,8 @@ HeaderResult pngCheckWhole(FILE* file) {
   } catch (const std::bad_alloc&) {
     return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Png);
   }
-  if (!pngScanRows(reader.s, row.data())) return headerFailed(Failure::Corrupt, reader.message(), Format::Png);
+  if (!pngScanRows(reader.s, row.data()))
+    return headerFailed(Failure::Corrupt, reader.message(), Format::Png);
   HeaderResult r;
   r.format = Format::Png;
   r.size = QSize(int(reader.s->width), int(reader.s->height));
@@ -1265,7 +1275,8 @@ HeaderResult checkWhole(const QString& path, const QVector<Format>& formats) {
   openFile(o, path);
   if (o.failure != Failure::None) return headerFailed(o.failure, o.reason);
   if (!formats.isEmpty() && !formats.contains(o.format))
-    return headerFailed(Failure::NotRecognised, QStringLiteral("Not a file of the formats asked for"), o.format);
+    return headerFailed(Failure::NotRecognised, QStringLiteral("Not a file of the formats asked for"),
+                        o.format);
   if (o.format == Format::Tiff) return tiffCheckWhole(fileStream(o.file));
   FILE* fp = openStdio(path);
   if (!fp) return headerFailed(Failure::CannotOpen, QStringLiteral("The file cannot be read: ") + path);

@@ -41,8 +41,10 @@ class BoundedBuilder {
     std::size_t at = members.size();
     if (top.index) {
       const auto found = top.index->find(name);
-      if (found != top.index->end()) at = found->second;
-      else top.index->emplace(name, at);
+      if (found != top.index->end())
+        at = found->second;
+      else
+        top.index->emplace(name, at);
     } else {
       for (std::size_t i = 0; i < members.size(); ++i)
         if (members[i].first == name) {

@@ -2,8 +2,12 @@
 
 namespace LocaleInfo {
 
-QString currencySymbol() { return currencySymbol(QLocale::system()); }
+QString currencySymbol() {
+  return currencySymbol(QLocale::system());
+}
 
-QString currencySymbol(const QLocale& locale) { return locale.currencySymbol(QLocale::CurrencySymbol); }
+QString currencySymbol(const QLocale& locale) {
+  return locale.currencySymbol(QLocale::CurrencySymbol);
+}
 
 }  // namespace LocaleInfo

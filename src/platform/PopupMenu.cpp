@@ -80,7 +80,9 @@ void PopupMenu::SetSelectedRowIndex(int row) {
   emitIfChanged();
 }
 
-QVariant PopupMenu::SelectedRowTag() const { return RowTag(currentIndex()); }
+QVariant PopupMenu::SelectedRowTag() const {
+  return RowTag(currentIndex());
+}
 
 bool PopupMenu::SelectRowWithText(const QString& text) {
   for (int i = 0; i < count(); ++i) {

@@ -8,7 +8,7 @@
 // row carries a tag.
 class PopupMenu : public QComboBox {
   Q_OBJECT
-public:
+ public:
   explicit PopupMenu(QWidget* parent = nullptr);
 
   void AddRow(const QString& text, const QVariant& tag = {});
@@ -30,10 +30,10 @@ public:
   // Selects the first row whose text equals text; returns false when none does.
   bool SelectRowWithText(const QString& text);
 
-signals:
+ signals:
   void Change();
 
-private:
+ private:
   void emitIfChanged();
   int m_lastEmitted = -1;
   int m_silent = 0;

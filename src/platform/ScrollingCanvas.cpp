@@ -18,11 +18,17 @@ void piDogScrollingCanvas::SetScrollingLayerSize(const QSize& size) {
   update();
 }
 
-int piDogScrollingCanvas::ScrollPositionY() const { return m_bar->value(); }
+int piDogScrollingCanvas::ScrollPositionY() const {
+  return m_bar->value();
+}
 
-void piDogScrollingCanvas::SetScrollPositionY(int y) { m_bar->setValue(y); }
+void piDogScrollingCanvas::SetScrollPositionY(int y) {
+  m_bar->setValue(y);
+}
 
-int piDogScrollingCanvas::MaxScrollPositionY() const { return m_bar->maximum(); }
+int piDogScrollingCanvas::MaxScrollPositionY() const {
+  return m_bar->maximum();
+}
 
 void piDogScrollingCanvas::SetBuiltInScrollers(bool on) {
   m_builtInScrollers = on;

@@ -9,7 +9,7 @@ class QScrollBar;
 // built-in scrollers are off; the wheel and code scroll it either way.
 class piDogScrollingCanvas : public Canvas {
   Q_OBJECT
-public:
+ public:
   explicit piDogScrollingCanvas(QWidget* parent = nullptr);
 
   QSize ScrollingLayerSize() const { return m_layerSize; }
@@ -37,20 +37,20 @@ public:
   double ScrollToDuration = 0.5;
   double MaxZoom = -1;
 
-signals:
+ signals:
   void PaintScrollingLayer(QPainter& g, const QRect& visibleArea);
   void MouseDownScrollingLayer(int x, int y);
   void Resized();
   void Close();
 
-protected:
+ protected:
   void paintEvent(QPaintEvent*) override;
   void resizeEvent(QResizeEvent*) override;
   void wheelEvent(QWheelEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
-private:
+ private:
   void updateScrollBar();
   QScrollBar* m_bar;
   QSize m_layerSize;

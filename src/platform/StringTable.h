@@ -5,7 +5,7 @@
 // A two-dimensional table of strings indexed 0..lastRow and 0..lastColumn,
 // every cell empty at creation. Grows on request only.
 class StringTable {
-public:
+ public:
   StringTable(int lastRow, int lastColumn)
       : m_rows(lastRow + 1), m_cols(lastColumn + 1), m_cells(m_rows * m_cols) {}
 
@@ -25,7 +25,7 @@ public:
   }
   void clear() { m_cells.fill(QString()); }
 
-private:
+ private:
   int index(int row, int col) const {
     Q_ASSERT(contains(row, col));
     return row * m_cols + col;

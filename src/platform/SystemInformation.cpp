@@ -1,17 +1,24 @@
 #include "platform/SystemInformation.h"
 
-#include <QSysInfo>
-#include <QThread>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QSysInfo>
+#include <QThread>
+
 namespace SystemInformation {
 
-QString ComputerName() { return QSysInfo::machineHostName(); }
+QString ComputerName() {
+  return QSysInfo::machineHostName();
+}
 
-QString OSName() { return QSysInfo::prettyProductName(); }
+QString OSName() {
+  return QSysInfo::prettyProductName();
+}
 
-QString OSVersionString() { return QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion(); }
+QString OSVersionString() {
+  return QSysInfo::kernelType() + QLatin1Char(' ') + QSysInfo::kernelVersion();
+}
 
 QString UserName() {
   // The account's name as the system gives it, blanks kept.
@@ -25,6 +32,8 @@ double PhysicalRAM() {
   return pages > 0 && size > 0 ? double(pages) * double(size) : 0.0;
 }
 
-int ProcessorCount(int) { return QThread::idealThreadCount(); }
+int ProcessorCount(int) {
+  return QThread::idealThreadCount();
+}
 
 }  // namespace SystemInformation

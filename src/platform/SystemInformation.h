@@ -7,6 +7,6 @@ QString ComputerName();
 QString OSName();
 QString OSVersionString();
 QString UserName();
-double PhysicalRAM();           // bytes
+double PhysicalRAM();  // bytes
 int ProcessorCount(int mode = 0);
 }  // namespace SystemInformation

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/LogFn.h"
-
 #include "platform/StringTable.h"
 
 // The print media that the service offers this account: the request and the
@@ -15,7 +14,6 @@ using Json = nlohmann::ordered_json;
 
 // Columns of the media table.
 enum Column { Profile = 0, Server = 1, MaxWidth = 2, WebName = 3, Queue = 4 };
-
 
 struct Read {
   qint64 count = 0;      // the answer's "Count"

@@ -34,7 +34,9 @@ QString costValuePattern(qint64 code) {
 
 // The platform formatter writes a point in every locale, so no comma needs
 // turning into one.
-QString twoDecimals(double value) { return NumberText::Format(value, QStringLiteral("###.00")); }
+QString twoDecimals(double value) {
+  return NumberText::Format(value, QStringLiteral("###.00"));
+}
 
 std::optional<PublisherFactors> apply(const Json& answer, const Sink& sink) {
   PublisherFactors f;

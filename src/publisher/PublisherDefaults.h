@@ -11,7 +11,6 @@ namespace publisherdefaults {
 
 using Json = nlohmann::ordered_json;
 
-
 // The controls that the answer writes.
 enum class Field {
   PublisherID,

@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/LogFn.h"
-
 #include "platform/StringTable.h"
 #include "printing/MediaList.h"
 

@@ -189,7 +189,8 @@ QImage Composer::compose(const QImage& room, const QImage& art, const QImage& sh
 }
 
 QImage viewRoom(const QImage& room, const QSize& out) {
-  return room.scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+  return room.scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+      .convertToFormat(QImage::Format_RGB32);
 }
 
 void Composer::keepRoom(const QImage& room, const QImage& scaled) {

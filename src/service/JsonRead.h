@@ -16,7 +16,7 @@ const ojson& member(const ojson& object, const char* name);
 // Element i of an array; OutOfBoundsException beyond the last one.
 const ojson& element(const ojson& array, std::size_t index);
 
-QString text(const ojson& value);    // strings as they are, numbers in decimal
+QString text(const ojson& value);  // strings as they are, numbers in decimal
 // A text that is shown to the person (a name, a currency), as text() reads
 // it but cut to kMaxShownChars characters: no one reads further, and every
 // later paint would pay for the rest.
@@ -28,8 +28,8 @@ bool boolean(const ojson& value);    // Booleans, numbers (non-zero), "true"
 // A list answer: its "Count" and the array under a member. Only the entries
 // both have are read; a count beyond the array reads what is there.
 struct CountedList {
-  qint64 count = 0;               // the answer's "Count"
-  const ojson* array = nullptr;   // the member, when it is an array
+  qint64 count = 0;              // the answer's "Count"
+  const ojson* array = nullptr;  // the member, when it is an array
   qint64 listed() const { return array ? qint64(array->size()) : 0; }
   qint64 take() const { return array ? qMax<qint64>(0, qMin(count, listed())) : 0; }
 };

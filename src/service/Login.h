@@ -1,8 +1,8 @@
 #pragma once
 #include <QString>
 #include <QVector>
-#include <nlohmann/json.hpp>
 #include <exception>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "platform/LogFn.h"
@@ -31,8 +31,8 @@ struct Account {
   bool isPSP = false;
   bool isCS = false;
   QString companyName;
-  std::optional<QString> businessLabel;    // Label_Business
-  std::optional<QString> businessIdText;   // Label_Business2
+  std::optional<QString> businessLabel;   // Label_Business
+  std::optional<QString> businessIdText;  // Label_Business2
   std::optional<QString> currencyCode, currencySymbol;
   QString apiKey;
 };
@@ -46,8 +46,8 @@ struct Publisher {
   QString name;
 };
 struct PublisherList {
-  qint64 count = 0;         // the answer's "Count"
-  bool listed = false;      // "Publishers" is an array
+  qint64 count = 0;               // the answer's "Count"
+  bool listed = false;            // "Publishers" is an array
   QVector<Publisher> publishers;  // the first min(Count, listed) entries
   // An entry that could not be read ends the list: the ones before it are
   // listed (they are shown), then the failure is raised by the caller.

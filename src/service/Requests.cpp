@@ -25,8 +25,8 @@ const RequestRow kRows[] = {
      "PVXError: API  add mediasError:", "PaperMediaID", true, true, false},
     {Request::MediaRemove, "/core/publisher/medias/remove", 0, "Valid Media Remove request",
      "PVXError: API  remove mediasError:", "Success", true, true, false},
-    {Request::ImageSearch, "/pvx/images", 15, "OK", "PVXError: image search error: ", "Total", false, false, true,
-     false},
+    {Request::ImageSearch, "/pvx/images", 15, "OK", "PVXError: image search error: ", "Total", false, false,
+     true, false},
     // Read by the upload once the exchange completed: a failed one has no answer.
     {Request::Upload, "/core/vault/upload", 15, "OK:", "UploadRequest API error: ", nullptr, false, false,
      false, false},
@@ -36,10 +36,11 @@ const RequestRow kRows[] = {
     {Request::VaultRemove, "/core/vault/remove", 0, "Valid request", "PVXError: API Error:", nullptr, true,
      false, false, false},
     // Refusal words come as bare text, so the price reader tests and parses itself.
-    {Request::Price, "/pvx/images/price", 0, "Valid request", "PVXError: API Error:", nullptr, true, false, false,
-     false},
+    {Request::Price, "/pvx/images/price", 0, "Valid request", "PVXError: API Error:", nullptr, true, false,
+     false, false},
     // The order reads its answer itself: a refusal in the raw text, then JSON.
-    {Request::PrintJob, "/pvx/jobs/submit", 15, "", "Artists API error: ", nullptr, false, false, false, false},
+    {Request::PrintJob, "/pvx/jobs/submit", 15, "", "Artists API error: ", nullptr, false, false, false,
+     false},
 };
 
 }  // namespace
@@ -75,7 +76,8 @@ ServiceRequest serviceRequest(Request id, const nlohmann::ordered_json& body, co
       id == Request::ImageSearch ? kMaxSearchAnswerBytes : ServiceRequest::kDefaultMaxAnswerBytes;
   if (id == Request::Upload) {
     const auto files = body.find("ImageKeys");
-    request.maxAnswerBytes = uploadAnswerLimit(files != body.end() && files->is_array() ? qint64(files->size()) : 0);
+    request.maxAnswerBytes =
+        uploadAnswerLimit(files != body.end() && files->is_array() ? qint64(files->size()) : 0);
   }
   return request;
 }

@@ -11,21 +11,21 @@
 // the API base, an idle time-out, a log line picked by the transport code,
 // optional percent-decoding, an optional marker test and a JSON parse.
 struct ServiceRequest {
-  QString path;                      // begins with "/"
+  QString path;  // begins with "/"
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   int timeoutSeconds = 5;
   bool keepResponsive = false;
   // With keepResponsive: asked on each pass of the wait; false drops the
   // exchange (code 42), for a caller that a newer one replaced meanwhile.
   std::function<bool()> stillWanted{};
-  bool acceptZero = false;           // accepted codes {0, 102} instead of {102}
+  bool acceptZero = false;  // accepted codes {0, 102} instead of {102}
   QString acceptedLog = QStringLiteral("OK");
-  QString refusedPrefix;             // logged directly followed by the code
+  QString refusedPrefix;  // logged directly followed by the code
   bool decode = true;
-  bool decodeAfterMarker = false;    // the print job request tests its marker first
-  std::optional<QString> marker;     // tested ignoring letter case
-  bool markerAsWord = false;         // the marker must stand as a word of its own
-  bool parse = true;                 // parse the answer as JSON once the marker is found
+  bool decodeAfterMarker = false;  // the print job request tests its marker first
+  std::optional<QString> marker;   // tested ignoring letter case
+  bool markerAsWord = false;       // the marker must stand as a word of its own
+  bool parse = true;               // parse the answer as JSON once the marker is found
   // A longer answer is refused as unreadable: transport code 23, no text.
   qint64 maxAnswerBytes = kDefaultMaxAnswerBytes;
   static constexpr qint64 kDefaultMaxAnswerBytes = 1024 * 1024;
@@ -34,12 +34,12 @@ struct ServiceRequest {
 struct ServiceAnswer {
   int transportCode = 0;
   int httpStatus = 0;
-  QString text;                      // the answer, decoded when asked
-  bool markerFound = true;           // true when no marker was asked for
-  nlohmann::ordered_json json;       // parsed when the marker was found (or none asked) and asked for
-  bool accepted() const;             // transport code in the accepted set
-  bool zeroAccepted = false;         // the request accepted code 0 as well
-  bool tooLarge = false;             // the answer outgrew maxAnswerBytes and was dropped
+  QString text;                 // the answer, decoded when asked
+  bool markerFound = true;      // true when no marker was asked for
+  nlohmann::ordered_json json;  // parsed when the marker was found (or none asked) and asked for
+  bool accepted() const;        // transport code in the accepted set
+  bool zeroAccepted = false;    // the request accepted code 0 as well
+  bool tooLarge = false;        // the answer outgrew maxAnswerBytes and was dropped
 };
 
 // The body of a request that sends nothing but the API key.

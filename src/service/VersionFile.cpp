@@ -93,7 +93,8 @@ Verdict judge(const VersionFileClient& client, const QString& published, const Q
   if (!client.ErrorType.isEmpty()) return {QStringLiteral("Version check skipped: ") + client.ErrorMessage};
   if (client.TransportCode != HttpResult::Completed)
     return {QStringLiteral("Version file not fetched: error %1").arg(client.TransportCode)};
-  if (client.HttpStatus != 200) return {QStringLiteral("Version file not fetched: HTTP %1").arg(client.HttpStatus)};
+  if (client.HttpStatus != 200)
+    return {QStringLiteral("Version file not fetched: HTTP %1").arg(client.HttpStatus)};
   const auto latest = parseVersion(published);
   if (!latest)
     return {published.trimmed().isEmpty() ? QStringLiteral("Version file empty")

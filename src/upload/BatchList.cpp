@@ -246,8 +246,9 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
   }
   // The limits are checked on the bytes, before any text is made of them.
   if (file.size() > kMaxBatchListBytes)
-    return refused(
-        QStringLiteral("The list file is larger than %1 MB: %2").arg(kMaxBatchListBytes / (1024 * 1024)).arg(listName));
+    return refused(QStringLiteral("The list file is larger than %1 MB: %2")
+                       .arg(kMaxBatchListBytes / (1024 * 1024))
+                       .arg(listName));
   const QByteArray bytes = file.read(kMaxBatchListBytes);
   file.close();
   // The rows are taken as the lines come, up to kMaxBatchRows: text is made
@@ -273,8 +274,9 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
     return true;
   });
   if (overlong >= 0)
-    return refused((overlong == 0 ? QStringLiteral("The header line") : QStringLiteral("Row %1").arg(overlong)) +
-                   QStringLiteral(": the line is longer than %1 KB").arg(kMaxBatchLineBytes / 1024));
+    return refused(
+        (overlong == 0 ? QStringLiteral("The header line") : QStringLiteral("Row %1").arg(overlong)) +
+        QStringLiteral(": the line is longer than %1 KB").arg(kMaxBatchLineBytes / 1024));
   if (lines.isEmpty()) return out;
   if (!isBatchHeader(lines.first())) {
     out.outcome = BatchImport::Outcome::BadHeader;

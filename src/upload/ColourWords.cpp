@@ -105,7 +105,8 @@ QImage readPictureForColours(const QString& path, QString* error) {
   // A pipe chosen for a manual upload would hold the reading until someone writes.
   const QString problem = safeopen::regularFileProblem(path);
   if (!problem.isEmpty()) {
-    if (error) *error = QStringLiteral("The picture %1 cannot be read: %2").arg(QFileInfo(path).fileName(), problem);
+    if (error)
+      *error = QStringLiteral("The picture %1 cannot be read: %2").arg(QFileInfo(path).fileName(), problem);
     return {};
   }
   ImageFiles::ReadOptions options;

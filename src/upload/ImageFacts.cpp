@@ -44,10 +44,10 @@ MetadataModule loadMetadataModule(const QStringList& folders) {
 
 const MetadataModule& metadataModule() {
   static const MetadataModule module = [] {
-    const QString program =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    return program.isEmpty() ? MetadataModule{nullptr, QStringLiteral("the picture metadata module is missing")}
-                             : loadMetadataModule(metadataModuleFolders(program));
+    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    return program.isEmpty()
+               ? MetadataModule{nullptr, QStringLiteral("the picture metadata module is missing")}
+               : loadMetadataModule(metadataModuleFolders(program));
   }();
   return module;
 }

@@ -20,9 +20,9 @@ struct ImageFacts {
   QString colourSpace;  // "RGB", "Gray", "CMYK"
   QString exifArtist;
   QString exifDescription;
-  QString exifXResolution;  // as the file writes it ("300/1"), empty when absent
-  QString comment;          // a TIFF's description, a JPEG or PNG comment
-  double xResolution = 0;   // the image's own horizontal resolution (dots per inch), 0 when absent
+  QString exifXResolution;          // as the file writes it ("300/1"), empty when absent
+  QString comment;                  // a TIFF's description, a JPEG or PNG comment
+  double xResolution = 0;           // the image's own horizontal resolution (dots per inch), 0 when absent
   bool detailsUnavailable = false;  // the metadata module could not be loaded
 };
 

@@ -216,7 +216,8 @@ Summary summary(const QVector<FileOutcome>& outcomes, const QStringList& untrans
     if (untranslated.contains(code, Qt::CaseInsensitive)) codes << code;
   }
   if (!codes.isEmpty())
-    out.text += QStringLiteral("\nKeywords were not translated into: %1.").arg(codes.join(QStringLiteral(", ")));
+    out.text +=
+        QStringLiteral("\nKeywords were not translated into: %1.").arg(codes.join(QStringLiteral(", ")));
   if (sent < outcomes.size()) {
     out.details = QStringLiteral("Not uploaded:");
     for (const FileOutcome& o : outcomes) {

@@ -130,7 +130,9 @@ UploadFileCheck checkUploadFile(const QString& path, const QString& fileName) {
   const QString name = info.fileName(), suffix = info.suffix().toLower();
   const bool namedJpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
   const bool namedTiff = suffix == QLatin1String("tif") || suffix == QLatin1String("tiff");
-  check.contentType = namedJpeg ? QStringLiteral("image/jpeg") : namedTiff ? QStringLiteral("image/tiff") : check.found;
+  check.contentType = namedJpeg   ? QStringLiteral("image/jpeg")
+                      : namedTiff ? QStringLiteral("image/tiff")
+                                  : check.found;
   if (check.contentType != check.found) {
     const bool tiff = check.found == QLatin1String("image/tiff");
     check.refusal = QStringLiteral("%1 is a %2 picture named .%3; rename it to .%4")

@@ -21,7 +21,7 @@
 
 class TestApp : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void logLineFormat_data();
   void logLineFormat();
   void logAppendsAndNeverCreatesFolder();
@@ -38,7 +38,7 @@ private slots:
   void completeStartBeginsTheLog();
   void failedWindowStillEndsStartUp();
 
-private:
+ private:
   QString m_shipped;
 };
 
@@ -46,11 +46,16 @@ void TestApp::logLineFormat_data() {
   QTest::addColumn<QTime>("time");
   QTest::addColumn<QString>("text");
   QTest::addColumn<QString>("suffix");
-  QTest::newRow("single digits") << QTime(9, 5, 7) << "PVX launched" << " 9:5:7 : PVX launched\r\n";
-  QTest::newRow("midnight") << QTime(0, 0, 0) << "x" << " 0:0:0 : x\r\n";
-  QTest::newRow("two digits") << QTime(23, 59, 58) << "y" << " 23:59:58 : y\r\n";
-  QTest::newRow("empty text keeps the blank") << QTime(12, 0, 1) << "" << " 12:0:1 : \r\n";
-  QTest::newRow("line break kept as is") << QTime(1, 2, 3) << "a\nb" << " 1:2:3 : a\nb\r\n";
+  QTest::newRow("single digits") << QTime(9, 5, 7) << "PVX launched"
+                                 << " 9:5:7 : PVX launched\r\n";
+  QTest::newRow("midnight") << QTime(0, 0, 0) << "x"
+                            << " 0:0:0 : x\r\n";
+  QTest::newRow("two digits") << QTime(23, 59, 58) << "y"
+                              << " 23:59:58 : y\r\n";
+  QTest::newRow("empty text keeps the blank") << QTime(12, 0, 1) << ""
+                                              << " 12:0:1 : \r\n";
+  QTest::newRow("line break kept as is") << QTime(1, 2, 3) << "a\nb"
+                                         << " 1:2:3 : a\nb\r\n";
 }
 
 void TestApp::logLineFormat() {
@@ -88,8 +93,9 @@ void TestApp::logFollowsTheFileAtItsPath() {
   testenv::clearLog();
   App::debuglog("after removal");
   QCOMPARE(testenv::logTexts(), QStringList{"after removal"});
-  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+  const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                          QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                          QFileDevice::WriteOther | QFileDevice::ExeOther;
   QCOMPARE(QFile::permissions(debugLogPath()) & others, QFileDevice::Permissions());
 
   const QString other = folder + "/replacement.txt";
@@ -209,8 +215,8 @@ void TestApp::logEscapesControlCharacters_data() {
   QTest::newRow("C1 control") << QString(QChar(0x85)) << "\\x85";
   QTest::newRow("line break and tab kept") << "a\nb\tc"
                                            << "a\nb\tc";
-  QTest::newRow("other letters kept") << QStringLiteral("Zo\u00eb \u65e5")
-                                      << QStringLiteral("Zo\u00eb \u65e5");
+  QTest::newRow("other letters kept")
+      << QStringLiteral("Zo\u00eb \u65e5") << QStringLiteral("Zo\u00eb \u65e5");
 }
 
 void TestApp::logEscapesControlCharacters() {
@@ -276,8 +282,9 @@ void TestApp::secondCopyShowsMessageAndQuits() {
   testenv::DialogScope dialogs;
   QVERIFY(!App::instance().Event_Open());
   // No service here: the start-up login fails, and the category step says so.
-  QCOMPARE(dialogs->messages, (QStringList{"Incorrect User/Password combination",
-                                           "You cannot have more than one copy of PVX running on one computer!"}));
+  QCOMPARE(dialogs->messages,
+           (QStringList{"Incorrect User/Password combination",
+                        "You cannot have more than one copy of PVX running on one computer!"}));
   QCOMPARE(dialogs->quits, 1);
   QVERIFY(!App::instance().BootFlag);
   QVERIFY(!App::instance().mMutex);
@@ -305,9 +312,8 @@ void TestApp::completeStartBeginsTheLog() {
   const QStringList lines = testenv::logLines();
   QCOMPARE(lines.size(), 8);
   const QStringList starts = {" : PVX launched", " : PVX version ", " : Computername: ", " : OS :",
-                              " : OS version: ", " : User: ", " : RAM: ", " : Processors: "};
-  for (int i = 0; i < starts.size(); ++i)
-    QVERIFY2(lines[i].contains(starts[i]), qPrintable(lines[i]));
+                              " : OS version: ", " : User: ",       " : RAM: ",          " : Processors: "};
+  for (int i = 0; i < starts.size(); ++i) QVERIFY2(lines[i].contains(starts[i]), qPrintable(lines[i]));
   QVERIFY(lines[0].endsWith(" : PVX launched"));
   QVERIFY(W_Main::existing() && W_Main::existing()->isVisible());
   QVERIFY(W_Main::existing()->TabPanel1->isEnabled());

@@ -1,9 +1,8 @@
-#include "support/TestEnv.h"
-
 #include <QApplication>
 #include <QtTest>
 
 #include "app/FileTypes.h"
+#include "support/TestEnv.h"
 
 using Member = const FileType& (*)();
 Q_DECLARE_METATYPE(Member)
@@ -11,7 +10,7 @@ Q_DECLARE_METATYPE(Member)
 class TestFileTypes : public QObject {
   Q_OBJECT
 
-private slots:
+ private slots:
   void members_data() {
     QTest::addColumn<Member>("member");
     QTest::addColumn<QString>("name");
@@ -19,11 +18,21 @@ private slots:
     QTest::addColumn<QString>("macType");
     QTest::addColumn<QString>("macCreator");
     QTest::addColumn<QString>("uti");
-    QTest::newRow("Jpeg") << Member(&FileTypes1::Jpeg) << "image/jpeg" << ".jfif;.jpe;.jpeg;.jpg" << "JPEG"
-                          << "prvw" << "public.jpeg";
-    QTest::newRow("ImageXTiff") << Member(&FileTypes1::ImageXTiff) << "image/x-tiff" << ".tif;.tiff" << "TIFF"
-                                << "ogle" << "";
-    QTest::newRow("Png") << Member(&FileTypes1::Png) << "image/png" << ".png" << "PNGf" << "ogle" << "public.png";
+    QTest::newRow("Jpeg") << Member(&FileTypes1::Jpeg) << "image/jpeg"
+                          << ".jfif;.jpe;.jpeg;.jpg"
+                          << "JPEG"
+                          << "prvw"
+                          << "public.jpeg";
+    QTest::newRow("ImageXTiff") << Member(&FileTypes1::ImageXTiff) << "image/x-tiff"
+                                << ".tif;.tiff"
+                                << "TIFF"
+                                << "ogle"
+                                << "";
+    QTest::newRow("Png") << Member(&FileTypes1::Png) << "image/png"
+                         << ".png"
+                         << "PNGf"
+                         << "ogle"
+                         << "public.png";
   }
   void members() {
     QFETCH(Member, member);
@@ -52,7 +61,8 @@ private slots:
         FileTypes::join(FileTypes::join(FileTypes1::Jpeg(), FileTypes1::ImageXTiff()), FileTypes1::Png());
     QCOMPARE(joined, all);
     QCOMPARE(FileTypes1::Png().text(), QStringLiteral("image/png"));
-    QCOMPARE(FileTypes::join(QStringLiteral("image/jpeg;"), FileTypes1::Png()), QStringLiteral("image/jpeg;image/png"));
+    QCOMPARE(FileTypes::join(QStringLiteral("image/jpeg;"), FileTypes1::Png()),
+             QStringLiteral("image/jpeg;image/png"));
     QCOMPARE(FileTypes::join(QStringLiteral("a;;;b"), FileTypes1::Png()), QStringLiteral("a;b;image/png"));
   }
 
@@ -74,7 +84,8 @@ private slots:
     QTest::newRow("logo png") << logo << "logo.png" << true;
     QTest::newRow("logo jpg") << logo << "logo.jpg" << false;
     QTest::newRow("logo tif") << logo << "logo.tif" << false;
-    QTest::newRow("unknown name") << "image/gif" << "anim.gif" << false;
+    QTest::newRow("unknown name") << "image/gif"
+                                  << "anim.gif" << false;
   }
   void offered() {
     QFETCH(QString, filter);
@@ -85,8 +96,8 @@ private slots:
 
   // A type the program builds itself, here the room export's.
   void ownType() {
-    const FileType tif{QStringLiteral("image/tif"), QStringLiteral("tif;tiff"), QStringLiteral("TIF"), QString(),
-                       QString()};
+    const FileType tif{QStringLiteral("image/tif"), QStringLiteral("tif;tiff"), QStringLiteral("TIF"),
+                       QString(), QString()};
     QVERIFY(!FileTypes::offers(QStringLiteral("image/tif"), QStringLiteral("a.tif")));
     QCOMPARE(tif.text(), QStringLiteral("image/tif"));
     QVERIFY(FileTypes::offers(QStringLiteral("image/tif"), QStringLiteral("a.tif")));
@@ -96,8 +107,9 @@ private slots:
 
   void dialogFilters() {
     QCOMPARE(FileTypes::dialogFilter(FileTypes1::All()),
-             QStringLiteral("image/jpeg, image/x-tiff, image/png (*.jfif *.JFIF *.jpe *.JPE *.jpeg *.JPEG *.jpg *.JPG "
-                            "*.tif *.TIF *.tiff *.TIFF *.png *.PNG)"));
+             QStringLiteral(
+                 "image/jpeg, image/x-tiff, image/png (*.jfif *.JFIF *.jpe *.JPE *.jpeg *.JPEG *.jpg *.JPG "
+                 "*.tif *.TIF *.tiff *.TIFF *.png *.PNG)"));
     QCOMPARE(FileTypes::dialogFilter(QStringLiteral("image/png")), QStringLiteral("image/png (*.png *.PNG)"));
     QCOMPARE(FileTypes::dialogFilter(QStringLiteral("image/gif")), QString());
   }

@@ -1,5 +1,3 @@
-#include "support/TestEnv.h"
-
 #include <QClipboard>
 #include <QDir>
 #include <QPointer>
@@ -10,6 +8,7 @@
 #include "app/MenuBar.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Folders.h"
+#include "support/TestEnv.h"
 
 namespace {
 int aboutBoxes() {
@@ -31,7 +30,7 @@ class MenusAboutTest : public QObject {
     QTRY_COMPARE(aboutBoxes(), 0);
   }
 
-private slots:
+ private slots:
   void initTestCase() {
     QVERIFY(QDir().mkpath(Folders::PVXapp()));
     w = &W_Main::instance();

@@ -1,5 +1,3 @@
-#include "support/TestEnv.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +10,7 @@
 #include "app/Pictures.h"
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
+#include "support/TestEnv.h"
 
 using Pictures::Picture;
 using Accessor = const Picture& (*)();
@@ -32,7 +31,7 @@ class TestPictures : public QObject {
   QTemporaryDir m_dir;
   QString file(const QString& name) const { return m_dir.filePath(name); }
 
-private slots:
+ private slots:
   void init() {
     QDir dir(m_dir.path());
     for (const QString& f : dir.entryList(QDir::Files)) dir.remove(f);
@@ -206,9 +205,7 @@ private slots:
   }
 
   // What ships in the resources folder beside the program.
-  void shippedPictures_data() {
-    densitiesPerPicture_data();
-  }
+  void shippedPictures_data() { densitiesPerPicture_data(); }
   void shippedPictures() {
     QFETCH(Accessor, accessor);
     QFETCH(int, representations);

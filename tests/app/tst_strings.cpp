@@ -1,5 +1,3 @@
-#include "support/TestEnv.h"
-
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -7,6 +5,7 @@
 #include <QtTest>
 
 #include "app/Strings.h"
+#include "support/TestEnv.h"
 
 namespace {
 struct Entry {
@@ -35,7 +34,7 @@ QList<Entry> fixture() {
 
 // Answers one key of the "Strings" context, as a loaded .qm file would.
 class OneKeyTranslator : public QTranslator {
-public:
+ public:
   OneKeyTranslator(QString key, QString text) : m_key(std::move(key)), m_text(std::move(text)) {}
   bool isEmpty() const override { return false; }
   QString translate(const char* context, const char* source, const char*, int) const override {
@@ -43,7 +42,7 @@ public:
     return QString();
   }
 
-private:
+ private:
   QString m_key;
   QString m_text;
 };
@@ -51,7 +50,7 @@ private:
 
 class StringsTest : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void tableHasEveryKeyInOrder() {
     const QList<Entry> expected = fixture();
     QCOMPARE(expected.size(), 184);

@@ -22,7 +22,7 @@ Q_DECLARE_METATYPE(searchrequest::Filters)
 // record text, the selection's reading, paging and the card geometry.
 class TestCatalogueCore : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void requestBody_data();
   void requestBody();
   void answer_data();
@@ -71,7 +71,8 @@ void TestCatalogueCore::requestBody_data() {
   searchrequest::Filters base;
   base.apiKey = QStringLiteral("K");
   QTest::newRow("defaults") << base
-                            << ojson::parse(R"({"APIKey":"K","Start":0,"Quantity":25,"Locale":"en","webClient":1,
+                            << ojson::parse(
+                                   R"({"APIKey":"K","Start":0,"Quantity":25,"Locale":"en","webClient":1,
                                 "AllImages":false,"Keyword":[""]})");
   auto page3 = base;
   page3.firstPage = 3;
@@ -117,7 +118,8 @@ void TestCatalogueCore::requestBody_data() {
   vertical.orientationRow = 3;
   vertical.keyword = QStringLiteral("boat");
   QTest::newRow("vertical") << vertical
-                            << ojson::parse(R"({"APIKey":"K","Start":0,"Quantity":25,"Locale":"en","webClient":1,
+                            << ojson::parse(
+                                   R"({"APIKey":"K","Start":0,"Quantity":25,"Locale":"en","webClient":1,
                                 "AllImages":false,"Keyword":["boat"],"Orientation":["vertical"]})");
   auto notPublisher = base;
   notPublisher.showAll = true;
@@ -143,8 +145,13 @@ void TestCatalogueCore::requestBody() {
 
 namespace {
 ojson entry(const std::string& id, const std::string& publisher = "1") {
-  return ojson{{"Width", 4000}, {"Height", 3000}, {"DpiX", 300}, {"Reference", "R-" + id},
-               {"ItemName", "Item " + id}, {"ImageID", id}, {"PublisherID", publisher},
+  return ojson{{"Width", 4000},
+               {"Height", 3000},
+               {"DpiX", 300},
+               {"Reference", "R-" + id},
+               {"ItemName", "Item " + id},
+               {"ImageID", id},
+               {"PublisherID", publisher},
                {"ThumbPath", "https://127.0.0.1/t/" + id + ".jpg"}};
 }
 ojson answerOf(qint64 count, qint64 total, const ojson& images) {
@@ -167,8 +174,8 @@ void TestCatalogueCore::answer_data() {
       << int(Outcome::Found) << qint64(1) << QStringList{"7"};
   QTest::newRow("no marker") << QByteArray(R"({"Count":1})") << qint64(25) << int(Outcome::NotSearchAnswer)
                              << qint64(0) << QStringList{};
-  QTest::newRow("marker but no JSON") << QByteArray("Total failure") << qint64(25) << int(Outcome::NotSearchAnswer)
-                                      << qint64(0) << QStringList{};
+  QTest::newRow("marker but no JSON") << QByteArray("Total failure") << qint64(25)
+                                      << int(Outcome::NotSearchAnswer) << qint64(0) << QStringList{};
   QTest::newRow("count 0") << dump(answerOf(0, 40, ojson::array())) << qint64(25) << int(Outcome::NoArtworks)
                            << qint64(0) << QStringList{};
   ojson twentyFive = ojson::array();
@@ -177,12 +184,12 @@ void TestCatalogueCore::answer_data() {
     twentyFive.push_back(entry(std::to_string(100 + i)));
     ids << QString::number(100 + i);
   }
-  QTest::newRow("total 26 at 25 a page: two pages") << dump(answerOf(25, 26, twentyFive)) << qint64(25)
-                                                    << int(Outcome::Found) << qint64(2) << ids;
-  QTest::newRow("total 25 at 25: one page") << dump(answerOf(25, 25, twentyFive)) << qint64(25)
-                                            << int(Outcome::Found) << qint64(1) << ids;
-  QTest::newRow("count above page size reads a page")
-      << dump(answerOf(25, 51, twentyFive)) << qint64(10) << int(Outcome::Found) << qint64(6) << ids.mid(0, 10);
+  QTest::newRow("total 26 at 25 a page: two pages")
+      << dump(answerOf(25, 26, twentyFive)) << qint64(25) << int(Outcome::Found) << qint64(2) << ids;
+  QTest::newRow("total 25 at 25: one page")
+      << dump(answerOf(25, 25, twentyFive)) << qint64(25) << int(Outcome::Found) << qint64(1) << ids;
+  QTest::newRow("count above page size reads a page") << dump(answerOf(25, 51, twentyFive)) << qint64(10)
+                                                      << int(Outcome::Found) << qint64(6) << ids.mid(0, 10);
   QTest::newRow("count beyond the array reads what is there")
       << dump(answerOf(5, 5, ojson::array({entry("1"), entry("2")}))) << qint64(25) << int(Outcome::Found)
       << qint64(1) << QStringList{"1", "2"};
@@ -192,10 +199,10 @@ void TestCatalogueCore::answer_data() {
   ojson noThumb = entry("3");
   noThumb.erase("ThumbPath");
   QTest::newRow("an entry without a required member is skipped")
-      << dump(answerOf(2, 2, ojson::array({noThumb, entry("5")}))) << qint64(25) << int(Outcome::Found) << qint64(1)
-      << QStringList{"5"};
-  QTest::newRow("no images array") << dump(ojson{{"Count", 2}, {"Total", 2}, {"Images", nullptr}}) << qint64(25)
-                                   << int(Outcome::Found) << qint64(1) << QStringList{};
+      << dump(answerOf(2, 2, ojson::array({noThumb, entry("5")}))) << qint64(25) << int(Outcome::Found)
+      << qint64(1) << QStringList{"5"};
+  QTest::newRow("no images array") << dump(ojson{{"Count", 2}, {"Total", 2}, {"Images", nullptr}})
+                                   << qint64(25) << int(Outcome::Found) << qint64(1) << QStringList{};
   QTest::newRow("count without total") << QByteArray(R"({"Count":2,"Totals":[]})") << qint64(25)
                                        << int(Outcome::NotSearchAnswer) << qint64(0) << QStringList{};
 }
@@ -341,11 +348,12 @@ void TestCatalogueCore::goldenRecord_data() {
   const QString display = QStringLiteral(
       "ItemName: Sunset\nReference: R-345\nArtist: Ann\nCategory: Photo\nPixels: 4000x3000@300dpi\n"
       "Tags: red, blue\n#ID:12_345  (Sunset)\n");
-  QTest::newRow("22 lines") << plain << QStringLiteral("ID:12_345  (Sunset)") << display
-                            << display + QStringLiteral(
-                                   "CostValue:3e-05\nPrintLimit:-1\nLimitedEdition:-1\nPremiumFactor:1\n"
-                                   "CostFactorA:1\nPublisher:12\nImageID:345\nCostUnit:5\nTags_en:[\"red\",\"blue\"]\n"
-                                   "Tags_de:{}\nTags_nl:{}\nTags_it:{}\nTags_es:{}\nTags_fr:{}\nImageAvailable:True\n");
+  QTest::newRow("22 lines")
+      << plain << QStringLiteral("ID:12_345  (Sunset)") << display
+      << display + QStringLiteral(
+                       "CostValue:3e-05\nPrintLimit:-1\nLimitedEdition:-1\nPremiumFactor:1\n"
+                       "CostFactorA:1\nPublisher:12\nImageID:345\nCostUnit:5\nTags_en:[\"red\",\"blue\"]\n"
+                       "Tags_de:{}\nTags_nl:{}\nTags_it:{}\nTags_es:{}\nTags_fr:{}\nImageAvailable:True\n");
   ojson limited = entry("7", "3");
   limited["ItemName"] = "";
   limited["PrintLimit"] = 100;
@@ -355,12 +363,13 @@ void TestCatalogueCore::goldenRecord_data() {
   const QString display2 = QStringLiteral(
       "ItemName: \nReference: R-7\nLimited Edition:100 of 5 Remaining\nArtist: \nCategory: \n"
       "Pixels: 4000x3000@300dpi\nTags: \n#ID:3_7  ()\n");
-  QTest::newRow("23 lines, limited edition") << limited << QStringLiteral("ID:3_7  ()") << display2
-                                             << display2 + QStringLiteral(
-                                                    "CostValue:0\nPrintLimit:100\nLimitedEdition:5\nPremiumFactor:1.25\n"
-                                                    "CostFactorA:1\nPublisher:3\nImageID:7\nCostUnit:1\nTags_en:{}\n"
-                                                    "Tags_de:{}\nTags_nl:{}\nTags_it:{}\nTags_es:{}\nTags_fr:{}\n"
-                                                    "ImageAvailable:False\n");
+  QTest::newRow("23 lines, limited edition")
+      << limited << QStringLiteral("ID:3_7  ()") << display2
+      << display2 + QStringLiteral(
+                        "CostValue:0\nPrintLimit:100\nLimitedEdition:5\nPremiumFactor:1.25\n"
+                        "CostFactorA:1\nPublisher:3\nImageID:7\nCostUnit:1\nTags_en:{}\n"
+                        "Tags_de:{}\nTags_nl:{}\nTags_it:{}\nTags_es:{}\nTags_fr:{}\n"
+                        "ImageAvailable:False\n");
 }
 
 void TestCatalogueCore::goldenRecord() {
@@ -396,7 +405,8 @@ void TestCatalogueCore::valuesCannotStartLines() {
   QVERIFY(!s.imageAvailable);
   QCOMPARE(s.title, QStringLiteral("Trap CostValue:999 PrintLimit:7"));
   // A label met inside a line is not a label.
-  QCOMPARE(artworkrecord::lineValue(QStringLiteral("Tags: a CostValue:3\nCostValue:4\n"), QStringLiteral("CostValue:")),
+  QCOMPARE(artworkrecord::lineValue(QStringLiteral("Tags: a CostValue:3\nCostValue:4\n"),
+                                    QStringLiteral("CostValue:")),
            std::optional<QString>(QStringLiteral("4")));
 }
 
@@ -409,20 +419,20 @@ void TestCatalogueCore::readRecord_data() {
   QTest::addColumn<double>("widthCm");
   QTest::addColumn<double>("heightCm");
   QTest::addColumn<QString>("sizeLine");
-  QTest::newRow("metric") << "4000x3000@300dpi" << true << qint64(4000) << qint64(3000) << true << 33.86666666666667
-                          << 25.4 << "File Dimensions in mm: 338.6666666666667 x 254";
+  QTest::newRow("metric") << "4000x3000@300dpi" << true << qint64(4000) << qint64(3000) << true
+                          << 33.86666666666667 << 25.4 << "File Dimensions in mm: 338.6666666666667 x 254";
   // The natural size stays in centimetres when the units are inches.
-  QTest::newRow("inches keep centimetres") << "4000x3000@300dpi" << false << qint64(4000) << qint64(3000) << true
-                                           << 33.86666666666667 << 25.4
-                                           << "File Dimensions in inch: 13.333333333333334 x 10";
-  QTest::newRow("resolution 0") << "4000x3000@0dpi" << true << qint64(4000) << qint64(3000) << false << 0.0 << 0.0
-                                << "No print size: the record gives no pixel size or resolution";
-  QTest::newRow("no resolution") << "4000x3000@dpi" << false << qint64(4000) << qint64(3000) << false << 0.0 << 0.0
-                                 << "No print size: the record gives no pixel size or resolution";
+  QTest::newRow("inches keep centimetres")
+      << "4000x3000@300dpi" << false << qint64(4000) << qint64(3000) << true << 33.86666666666667 << 25.4
+      << "File Dimensions in inch: 13.333333333333334 x 10";
+  QTest::newRow("resolution 0") << "4000x3000@0dpi" << true << qint64(4000) << qint64(3000) << false << 0.0
+                                << 0.0 << "No print size: the record gives no pixel size or resolution";
+  QTest::newRow("no resolution") << "4000x3000@dpi" << false << qint64(4000) << qint64(3000) << false << 0.0
+                                 << 0.0 << "No print size: the record gives no pixel size or resolution";
   QTest::newRow("no pixel size") << "" << true << qint64(0) << qint64(0) << false << 0.0 << 0.0
                                  << "No print size: the record gives no pixel size or resolution";
-  QTest::newRow("capital X") << "600X900@150dpi" << true << qint64(600) << qint64(900) << true << 10.16 << 15.24
-                             << "File Dimensions in mm: 101.6 x 152.4";
+  QTest::newRow("capital X") << "600X900@150dpi" << true << qint64(600) << qint64(900) << true << 10.16
+                             << 15.24 << "File Dimensions in mm: 101.6 x 152.4";
 }
 
 void TestCatalogueCore::readRecord() {
@@ -434,14 +444,16 @@ void TestCatalogueCore::readRecord() {
   QFETCH(double, widthCm);
   QFETCH(double, heightCm);
   QFETCH(QString, sizeLine);
-  const QString record = QStringLiteral(
-                             "ItemName: Sunset\nReference: R\nArtist: Ann\nCategory: Photo\nPixels: %1\n"
-                             "Tags: red, blue\n#ID:12_345  (Sunset)\nCostValue:0.25\nPrintLimit:100\n"
-                             "LimitedEdition:5\nCostUnit:2\nTags_en:[\"red\"]\nTags_de:[\"Rot\"]\nImageAvailable:true\n")
-                             .arg(pixels);
+  const QString record =
+      QStringLiteral(
+          "ItemName: Sunset\nReference: R\nArtist: Ann\nCategory: Photo\nPixels: %1\n"
+          "Tags: red, blue\n#ID:12_345  (Sunset)\nCostValue:0.25\nPrintLimit:100\n"
+          "LimitedEdition:5\nCostUnit:2\nTags_en:[\"red\"]\nTags_de:[\"Rot\"]\nImageAvailable:true\n")
+          .arg(pixels);
   QStringList lines;
-  const SelectedArtwork s = selection::readRecord(record, QStringLiteral("12_345  (Sunset)"), QStringLiteral("Deutsch"),
-                                                  metric, [&](const QString& l) { lines << l; });
+  const SelectedArtwork s =
+      selection::readRecord(record, QStringLiteral("12_345  (Sunset)"), QStringLiteral("Deutsch"), metric,
+                            [&](const QString& l) { lines << l; });
   QCOMPARE(s.pixelWidth, w);
   QCOMPARE(s.pixelHeight, h);
   QCOMPARE(s.hasPrintSize, hasSize);
@@ -466,8 +478,12 @@ void TestCatalogueCore::captionAndKey_data() {
   QTest::addColumn<QString>("label");
   QTest::addColumn<QString>("caption");
   QTest::addColumn<QString>("key");
-  QTest::newRow("search card") << "ID:12_345  (Sunset)" << "12_345  (Sunset)" << "12_345";
-  QTest::newRow("favourites card") << "ID:12_345" << "12_345" << "12_345";
+  QTest::newRow("search card") << "ID:12_345  (Sunset)"
+                               << "12_345  (Sunset)"
+                               << "12_345";
+  QTest::newRow("favourites card") << "ID:12_345"
+                                   << "12_345"
+                                   << "12_345";
   QTest::newRow("long label cut at 99") << "ID:1_2  (" + QString(105, QLatin1Char('n')) + ")"
                                         << "1_2  (" + QString(93, QLatin1Char('n')) << "1_2";
 }
@@ -483,13 +499,18 @@ void TestCatalogueCore::captionAndKey() {
 void TestCatalogueCore::tagLanguages_data() {
   QTest::addColumn<QString>("name");
   QTest::addColumn<QString>("code");
-  QTest::newRow("Deutsch") << "Deutsch" << "de";
+  QTest::newRow("Deutsch") << "Deutsch"
+                           << "de";
   QTest::newRow("Français") << QStringLiteral("Fran\u00e7ais") << "fr";
   QTest::newRow("Español") << QStringLiteral("Espa\u00f1ol") << "es";
-  QTest::newRow("Francais without cedilla") << "Francais" << "en";
-  QTest::newRow("empty") << "" << "en";
-  QTest::newRow("Nederlands") << "Nederlands" << "nl";
-  QTest::newRow("Italiano") << "Italiano" << "it";
+  QTest::newRow("Francais without cedilla") << "Francais"
+                                            << "en";
+  QTest::newRow("empty") << ""
+                         << "en";
+  QTest::newRow("Nederlands") << "Nederlands"
+                              << "nl";
+  QTest::newRow("Italiano") << "Italiano"
+                            << "it";
 }
 
 void TestCatalogueCore::tagLanguages() {
@@ -507,17 +528,28 @@ void TestCatalogueCore::itemsPerPage_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("field");
   QTest::addColumn<qint64>("value");
-  QTest::newRow("0") << "0" << "3" << qint64(3);
-  QTest::newRow("-4") << "-4" << "3" << qint64(3);
-  QTest::newRow("letters") << "abc" << "3" << qint64(3);
-  QTest::newRow("empty") << "" << "3" << qint64(3);
-  QTest::newRow("2.5") << "2.5" << "3" << qint64(3);
-  QTest::newRow("3.9 stays typed") << "3.9" << "3.9" << qint64(3);
-  QTest::newRow("12.9") << "12.9" << "12.9" << qint64(12);
-  QTest::newRow("40") << "40" << "40" << qint64(40);
-  QTest::newRow("500") << "500" << "500" << qint64(500);
-  QTest::newRow("above 500") << "501" << "500" << qint64(500);
-  QTest::newRow("huge") << "1e30" << "500" << qint64(500);
+  QTest::newRow("0") << "0"
+                     << "3" << qint64(3);
+  QTest::newRow("-4") << "-4"
+                      << "3" << qint64(3);
+  QTest::newRow("letters") << "abc"
+                           << "3" << qint64(3);
+  QTest::newRow("empty") << ""
+                         << "3" << qint64(3);
+  QTest::newRow("2.5") << "2.5"
+                       << "3" << qint64(3);
+  QTest::newRow("3.9 stays typed") << "3.9"
+                                   << "3.9" << qint64(3);
+  QTest::newRow("12.9") << "12.9"
+                        << "12.9" << qint64(12);
+  QTest::newRow("40") << "40"
+                      << "40" << qint64(40);
+  QTest::newRow("500") << "500"
+                       << "500" << qint64(500);
+  QTest::newRow("above 500") << "501"
+                             << "500" << qint64(500);
+  QTest::newRow("huge") << "1e30"
+                        << "500" << qint64(500);
 }
 
 void TestCatalogueCore::itemsPerPage() {
@@ -559,7 +591,8 @@ void TestCatalogueCore::pagingArithmetic_data() {
   QTest::newRow("51 at 25") << qint64(51) << qint64(25) << qint64(3) << qint64(3) << qint64(2) << qint64(3);
   QTest::newRow("0 found") << qint64(0) << qint64(25) << qint64(0) << qint64(1) << qint64(1) << qint64(1);
   QTest::newRow("one page") << qint64(7) << qint64(25) << qint64(1) << qint64(1) << qint64(1) << qint64(1);
-  QTest::newRow("middle of 7") << qint64(170) << qint64(25) << qint64(7) << qint64(4) << qint64(3) << qint64(5);
+  QTest::newRow("middle of 7") << qint64(170) << qint64(25) << qint64(7) << qint64(4) << qint64(3)
+                               << qint64(5);
 }
 
 void TestCatalogueCore::pagingArithmetic() {
@@ -620,11 +653,14 @@ void TestCatalogueCore::previewPlacement_data() {
   QTest::addColumn<int>("fit");
   QTest::addColumn<QRect>("target");
   using Fit = cardgeometry::Preview::Fit;
-  QTest::newRow("landscape fits") << QSize(1200, 900) << QSize(543, 546) << int(Fit::Fits) << QRect(0, 69, 543, 407);
-  QTest::newRow("portrait") << QSize(600, 900) << QSize(543, 546) << int(Fit::Portrait) << QRect(89, 0, 364, 546);
+  QTest::newRow("landscape fits") << QSize(1200, 900) << QSize(543, 546) << int(Fit::Fits)
+                                  << QRect(0, 69, 543, 407);
+  QTest::newRow("portrait") << QSize(600, 900) << QSize(543, 546) << int(Fit::Portrait)
+                            << QRect(89, 0, 364, 546);
   QTest::newRow("square overflows") << QSize(800, 800) << QSize(543, 546) << int(Fit::Portrait)
                                     << QRect(-1, 0, 546, 546);
-  QTest::newRow("too tall") << QSize(1000, 900) << QSize(719, 546) << int(Fit::TooTall) << QRect(56, 0, 606, 546);
+  QTest::newRow("too tall") << QSize(1000, 900) << QSize(719, 546) << int(Fit::TooTall)
+                            << QRect(56, 0, 606, 546);
 }
 
 void TestCatalogueCore::previewPlacement() {
@@ -632,8 +668,8 @@ void TestCatalogueCore::previewPlacement() {
   QFETCH(QSize, canvas);
   QFETCH(int, fit);
   QFETCH(QRect, target);
-  const auto p = cardgeometry::previewPlacement(picture.width(), picture.height(), canvas.width(), canvas.height(),
-                                                canvas.width(), canvas.height());
+  const auto p = cardgeometry::previewPlacement(picture.width(), picture.height(), canvas.width(),
+                                                canvas.height(), canvas.width(), canvas.height());
   QCOMPARE(int(p.fit), fit);
   QCOMPARE(p.target, target);
 }

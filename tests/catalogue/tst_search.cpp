@@ -1,8 +1,8 @@
-#include <algorithm>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/App.h"
 #include "catalogue/ListItem.h"
@@ -19,7 +19,7 @@ using ojson = nlohmann::ordered_json;
 // catalogue, and the selection of a card.
 class TestSearch : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void init();
   void cleanupTestCase();
@@ -36,7 +36,7 @@ private slots:
   void filtersPinAndApply();
   void selectionPageScreenshot();
 
-private:
+ private:
   W_Main& w() { return servicewindow::window(); }
   ojson lastBody() const {
     const auto r = m_fake.requests("/pvx/images");
@@ -46,15 +46,22 @@ private:
   void settle() {
     // Every change arms the cycle at once, so an idle list is a settled one.
     auto* list = w().piDogSimpleList;
-    QTRY_VERIFY(list->PassesRun() > 0 && !list->UpdatePending() && !list->Measuring() && !list->LayoutPending());
+    QTRY_VERIFY(list->PassesRun() > 0 && !list->UpdatePending() && !list->Measuring() &&
+                !list->LayoutPending());
   }
   static QByteArray answerOf(const ojson& images) {
     return QByteArray::fromStdString(
         ojson{{"Count", images.size()}, {"Total", images.size()}, {"Images", images}}.dump());
   }
   ojson entry(const std::string& id, double cost, long dpi = 300) const {
-    return ojson{{"Width", 4000}, {"Height", 3000}, {"DpiX", dpi}, {"Reference", "R"}, {"ItemName", "Twin"},
-                 {"CostValueSquareMilN", cost}, {"ImageID", id}, {"PublisherID", "1"},
+    return ojson{{"Width", 4000},
+                 {"Height", 3000},
+                 {"DpiX", dpi},
+                 {"Reference", "R"},
+                 {"ItemName", "Twin"},
+                 {"CostValueSquareMilN", cost},
+                 {"ImageID", id},
+                 {"PublisherID", "1"},
                  {"ThumbPath", (m_fake.baseUrl() + "/thumbs/1001.jpg").toStdString()}};
   }
   FakeService m_fake{[] {
@@ -85,17 +92,23 @@ void TestSearch::init() {
   if (m.PopupMenu_PVXmedia->RowCount() == 0) m.PopupMenu_PVXmedia->AddRow(QStringLiteral("Paper"));
 }
 
-void TestSearch::cleanupTestCase() { m_fake.stop(); }
+void TestSearch::cleanupTestCase() {
+  m_fake.stop();
+}
 
 void TestSearch::searchFillsCardsAndLabels() {
   W_Main& m = w();
   m.PushButton_Search_Action();
   const ojson body = lastBody();
-  QCOMPARE(QString::fromStdString(body.dump()),
-           QString::fromStdString(ojson{{"APIKey", m_fake.apiKey().toStdString()}, {"Start", 0}, {"Quantity", 25},
-                                        {"Locale", "en"}, {"webClient", 1}, {"AllImages", false},
-                                        {"Keyword", ojson::array({""})}}
-                                      .dump()));
+  QCOMPARE(QString::fromStdString(body.dump()), QString::fromStdString(ojson{
+                                                    {"APIKey", m_fake.apiKey().toStdString()},
+                                                    {"Start", 0},
+                                                    {"Quantity", 25},
+                                                    {"Locale", "en"},
+                                                    {"webClient", 1},
+                                                    {"AllImages", false},
+                                                    {"Keyword",
+                                                     ojson::array({""})}}.dump()));
   auto* list = m.piDogSimpleList;
   QVERIFY(list->isVisibleTo(&m));
   QCOMPARE(list->Count(), 25);
@@ -222,18 +235,19 @@ void TestSearch::newerSearchSupersedesWaitingOne() {
   QVERIFY(m.Label_ImagesFound->text().endsWith(QStringLiteral("found")));
   QVERIFY(m.Label_ImagesFound->text() != QStringLiteral("No Artwork found"));
   QVERIFY(m.PVXtotalPages > 1);
-  QCOMPARE(servicewindow::logTexts().count(QStringLiteral("PVX Images search init succesfully completed")), 1);
+  QCOMPARE(servicewindow::logTexts().count(QStringLiteral("PVX Images search init succesfully completed")),
+           1);
 }
 
 void TestSearch::failedOrEmptySearch_data() {
   QTest::addColumn<int>("status");
   QTest::addColumn<QByteArray>("body");
   QTest::addColumn<bool>("silent");
-  QTest::addColumn<QString>("message");    // the one message box; empty: none
-  QTest::addColumn<QString>("found");      // Label_ImagesFound; "=": as the last search left it
-  QTest::addColumn<QString>("pages");      // Label_PVXpages; "=": as left
-  QTest::addColumn<bool>("pagesShown");    // the page label and the arrows
-  QTest::addColumn<QString>("logged");     // a line the log must hold (a prefix)
+  QTest::addColumn<QString>("message");  // the one message box; empty: none
+  QTest::addColumn<QString>("found");    // Label_ImagesFound; "=": as the last search left it
+  QTest::addColumn<QString>("pages");    // Label_PVXpages; "=": as left
+  QTest::addColumn<bool>("pagesShown");  // the page label and the arrows
+  QTest::addColumn<QString>("logged");   // a line the log must hold (a prefix)
   const QString noAnswer = QStringLiteral("The search failed: no answer from the service. Please try again.");
   const QString unreadable =
       QStringLiteral("The search failed: the service's answer could not be read. Please try again.");
@@ -292,8 +306,10 @@ void TestSearch::failedOrEmptySearch() {
   QCOMPARE(pagesBefore, QStringLiteral("Page 3 / %1").arg(m.PVXtotalPages));
   const qint64 totalBefore = m.PVXtotalPages;
   testenv::clearLog();
-  if (silent) m_fake.setFault("/pvx/images", Fault::silence());
-  else m_fake.setAnswer("/pvx/images", status, body, "application/json");
+  if (silent)
+    m_fake.setFault("/pvx/images", Fault::silence());
+  else
+    m_fake.setAnswer("/pvx/images", status, body, "application/json");
   servicewindow::ShortTimeOuts shortTimeOuts(silent);
   m.PVXfirstPage = 1;
   m.pageMemory = 0;
@@ -319,7 +335,8 @@ void TestSearch::failedOrEmptySearch() {
 void TestSearch::eachCardReadsItsOwnRecord() {
   W_Main& m = w();
   // Two cards with the same caption but their own prices.
-  m_fake.setAnswer("/pvx/images", 200, answerOf(ojson::array({entry("77", 0.1), entry("77", 0.2)})), "application/json");
+  m_fake.setAnswer("/pvx/images", 200, answerOf(ojson::array({entry("77", 0.1), entry("77", 0.2)})),
+                   "application/json");
   m.PushButton_Search_Action();
   QCOMPARE(m.piDogSimpleList->Count(), 2);
   m.piDogSimpleList->SelectItem(m.piDogSimpleList->Item(0));
@@ -340,7 +357,8 @@ void TestSearch::cardWithoutRecordClearsSelection() {
   QVERIFY(m.WallArtWidth > 0);
   QVERIFY(m.PushButton_confirmPVXselection->isEnabled());
   // A card of its own, whose caption no record holds.
-  m.piDogSimpleList->AddItem(new piDogSimpleListView::ListItem(QStringLiteral("ID:9_999  (Stranger)"), QString()));
+  m.piDogSimpleList->AddItem(
+      new piDogSimpleListView::ListItem(QStringLiteral("ID:9_999  (Stranger)"), QString()));
   m.piDogSimpleList->SelectItem(m.piDogSimpleList->Item(m.piDogSimpleList->Count() - 1));
   QCOMPARE(m.Label_SelectedPVX->text(), QStringLiteral("9_999  (Stranger)"));
   QVERIFY(m.pvx_ID.isEmpty());
@@ -360,7 +378,8 @@ void TestSearch::naturalSizeAlwaysCentimetres() {
   QCOMPARE(m.pvxpixW, qint64(4000));
   QVERIFY(qAbs(m.WallArtWidth - 33.86666666666667) < 1e-9);
   QVERIFY(qAbs(m.WallArtHeight - 25.4) < 1e-9);
-  QVERIFY(servicewindow::logTexts().contains(QStringLiteral("File Dimensions in inch: 13.333333333333334 x 10")));
+  QVERIFY(
+      servicewindow::logTexts().contains(QStringLiteral("File Dimensions in inch: 13.333333333333334 x 10")));
 }
 
 void TestSearch::resolutionZeroGivesNoSize() {

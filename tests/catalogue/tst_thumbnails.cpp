@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -23,7 +23,7 @@ namespace {
 // the grace time is over, again and again until finish(): the test then
 // fails on released() instead of hanging.
 class PipeRelease {
-public:
+ public:
   explicit PipeRelease(const QString& path) : m_path(QFile::encodeName(path)) {
     m_thread = std::thread([this] {
       QElapsedTimer waited;
@@ -47,7 +47,7 @@ public:
     return m_released;
   }
 
-private:
+ private:
   QByteArray m_path;
   std::atomic_bool m_done{false};
   std::atomic_bool m_released{false};
@@ -60,7 +60,7 @@ Q_DECLARE_METATYPE(Fault)
 // The thumbnail cache against the fake's thumbnail addresses.
 class TestThumbnails : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void init();
   void fileNames_data();
@@ -76,7 +76,7 @@ private slots:
   void notAFileIsNotCached();
   void tricklingTransferEndsAtItsBound();
 
-private:
+ private:
   QString address(const QString& id) const { return m_fake.baseUrl() + "/thumbs/" + id + ".jpg"; }
   QStringList files() const { return QDir(m_data->path() + "/Thumbs").entryList(QDir::Files); }
   // The time-out the search gives its thumbnails; only tests of a stall shorten it.
@@ -105,13 +105,20 @@ void TestThumbnails::init() {
 void TestThumbnails::fileNames_data() {
   QTest::addColumn<QString>("id");
   QTest::addColumn<QString>("name");
-  QTest::newRow("number") << "123" << "Thumb_123.jpg";
-  QTest::newRow("letters and marks") << "A-b_c.1" << "Thumb_A-b_c.1.jpg";
-  QTest::newRow("path separator") << "a/b" << "";
-  QTest::newRow("backslash") << "a\\b" << "";
-  QTest::newRow("parent") << ".." << "";
-  QTest::newRow("empty") << "" << "";
-  QTest::newRow("blank") << "x y" << "";
+  QTest::newRow("number") << "123"
+                          << "Thumb_123.jpg";
+  QTest::newRow("letters and marks") << "A-b_c.1"
+                                     << "Thumb_A-b_c.1.jpg";
+  QTest::newRow("path separator") << "a/b"
+                                  << "";
+  QTest::newRow("backslash") << "a\\b"
+                             << "";
+  QTest::newRow("parent") << ".."
+                          << "";
+  QTest::newRow("empty") << ""
+                         << "";
+  QTest::newRow("blank") << "x y"
+                         << "";
   QTest::newRow("too long") << QString(101, QLatin1Char('7')) << "";
 }
 
@@ -223,8 +230,9 @@ void TestThumbnails::readAheadKeepsTheRules() {
   QVERIFY(!cache.thumbnail("1007", address("1007"), log).isNull());
   QVERIFY(!cache.thumbnail("1008", address("1008"), log).isNull());
   QVERIFY(!cache.thumbnail("../1009", address("1009"), log).isNull());
-  QCOMPARE(m_log, (QStringList{"Retrieving local thumb", "Retrieving local thumb", "Local thumb unreadable, removed",
-                               "Downloading Thumb", "Downloading Thumb", "Downloading Thumb"}));
+  QCOMPARE(m_log,
+           (QStringList{"Retrieving local thumb", "Retrieving local thumb", "Local thumb unreadable, removed",
+                        "Downloading Thumb", "Downloading Thumb", "Downloading Thumb"}));
   QCOMPARE(m_fake.requests("/thumbs/1006.jpg").size(), 1);
   QCOMPARE(m_fake.requests("/thumbs/1007.jpg").size(), 1);
   QCOMPARE(m_fake.requests("/thumbs/1008.jpg").size(), 1);

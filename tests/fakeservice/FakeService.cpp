@@ -127,7 +127,9 @@ std::string todayIso() {
 
 }  // namespace
 
-QString programVersion() { return QStringLiteral(TESSIVO_PROGRAM_VERSION); }
+QString programVersion() {
+  return QStringLiteral(TESSIVO_PROGRAM_VERSION);
+}
 
 bool parseFault(const QString& text, Fault& out) {
   QString kind = text.trimmed().toLower();
@@ -212,7 +214,7 @@ struct FakeService::Impl {
   std::map<std::string, Fault> faults;
   std::map<std::string, int> releases;  // per path: release() calls so far
   std::map<std::string, int> heldNow;   // per path: requests a hold keeps now
-  int faultsCleared = 0;  // clearFaults() calls so far: each lets every held request go
+  int faultsCleared = 0;                // clearFaults() calls so far: each lets every held request go
   std::map<std::string, Answer> answers;
   std::vector<RecordedRequest> records;
   std::string versionText;
@@ -273,7 +275,8 @@ struct FakeService::Impl {
       }
       if (fd >= 0) {
         pollfd p{fd, short(POLLRDHUP), 0};
-        if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))) return done(false);
+        if (::poll(&p, 1, 0) < 0 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)))
+          return done(false);
       }
       if (pause(5)) return done(false);
     }

@@ -234,8 +234,10 @@ ServiceLogic::ServiceLogic(std::string user, std::string password, int generated
   }
 
   // Generated artworks: deterministic, so every run serves the same catalogue.
-  static const char* const adjectives[] = {"Quiet", "Golden", "Misty", "Bright", "Hidden", "Distant", "Silver", "Wild"};
-  static const char* const nouns[] = {"Harbour", "Meadow", "Street", "Garden", "Coast", "Valley", "Window", "Forest", "Bridge"};
+  static const char* const adjectives[] = {"Quiet",  "Golden",  "Misty",  "Bright",
+                                           "Hidden", "Distant", "Silver", "Wild"};
+  static const char* const nouns[] = {"Harbour", "Meadow", "Street", "Garden", "Coast",
+                                      "Valley",  "Window", "Forest", "Bridge"};
   static const long shapes[][2] = {{6000, 4000}, {4000, 6000}, {5000, 5000}, {7200, 3600}, {3000, 4500},
                                    {2400, 2400}, {9000, 3000}, {3500, 7000}, {1600, 1200}, {4800, 3200}};
   static const long resolutions[] = {300, 240, 200, 150};

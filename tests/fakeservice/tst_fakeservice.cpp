@@ -52,9 +52,7 @@ class TestFakeService : public QObject {
     QVERIFY(servicewindow::startFake(m_fake));
     QVERIFY(servicewindow::useFake(m_fake));
   }
-  void cleanup() {
-    servicewindow::clearFake(m_fake);
-  }
+  void cleanup() { servicewindow::clearFake(m_fake); }
 
   void settingsPointTheProgramHere() {
     QSettings ini(InstallationSettings::path(), QSettings::IniFormat);
@@ -296,15 +294,14 @@ class TestFakeService : public QObject {
     reg.setMethod("POST");
     reg.setCaBundle(counting.caBundlePath());
     reg.setUrl(counting.baseUrl() + "/core/vault/upload");
-    reg.setBody(QByteArray::fromStdString(
-                    ojson{{"APIKey", counting.apiKey().toStdString()},
-                          {"ImageKeys", ojson::array({{{"ImageKey", "Z/big.jpg"}}})}}
-                        .dump()),
+    reg.setBody(QByteArray::fromStdString(ojson{{"APIKey", counting.apiKey().toStdString()},
+                                                {"ImageKeys", ojson::array({{{"ImageKey", "Z/big.jpg"}}})}}
+                                              .dump()),
                 "application/json");
     const HttpResult r = reg.perform();
     QCOMPARE(r.httpStatus, 200);
-    QString address = QString::fromStdString(
-        ojson::parse(r.body.toStdString())["ImageKeys"][0]["URL"].get<std::string>());
+    QString address =
+        QString::fromStdString(ojson::parse(r.body.toStdString())["ImageKeys"][0]["URL"].get<std::string>());
     if (tamper) address.replace(QRegularExpression("X-Amz-Signature=[0-9a-f]"), "X-Amz-Signature=g");
     const QByteArray body(3 * 1024 * 1024 + 5, 'x');
     qint64 at = 0;

@@ -1,7 +1,7 @@
-#include <QFile>
-#include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -19,13 +19,13 @@ using fakeservice::FakeService;
 // register, also after a good list.
 class TestBatchImportJourney : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void cleanupTestCase();
   void badListAfterAGoodOneLeavesNothingToProcess();
   void windowAnswersDuringALargeImport();
 
-private:
+ private:
   QString writeList(const QString& name, const QByteArray& text);
 
   FakeService m_fake;
@@ -98,7 +98,8 @@ void TestBatchImportJourney::windowAnswersDuringALargeImport() {
   for (int i = 0; i < 10; ++i)
     QVERIFY(ImageFiles::writeJpeg(picture, m_dir.filePath(QStringLiteral("large%1.jpg").arg(i)), 90).ok());
   for (int i = 0; i < 1000; ++i)
-    list += "large" + QByteArray::number(i % 10) + ".jpg;Work " + QByteArray::number(i) + ";Abstract;Ann;red;10;5;\n";
+    list += "large" + QByteArray::number(i % 10) + ".jpg;Work " + QByteArray::number(i) +
+            ";Abstract;Ann;red;10;5;\n";
   const QString path = writeList("large.csv", list);
   QVERIFY(!path.isEmpty());
 
@@ -111,7 +112,8 @@ void TestBatchImportJourney::windowAnswersDuringALargeImport() {
   tick.setInterval(5);
   connect(&tick, &QTimer::timeout, this, [&] {
     longestGap = qMax(longestGap, sinceTick.restart());
-    if (w.ProgressBar_Batch->isVisible() && (barValues.isEmpty() || barValues.last() != w.ProgressBar_Batch->value()))
+    if (w.ProgressBar_Batch->isVisible() &&
+        (barValues.isEmpty() || barValues.last() != w.ProgressBar_Batch->value()))
       barValues << w.ProgressBar_Batch->value();
   });
   QElapsedTimer importing;
@@ -129,7 +131,8 @@ void TestBatchImportJourney::windowAnswersDuringALargeImport() {
   // checked build on a busy machine still answers within a fraction of a second).
   QVERIFY2(barValues.size() >= 3, qPrintable(QString::number(barValues.size())));
   QCOMPARE(w.ProgressBar_Batch->maximum(), 1000);
-  QVERIFY2(longestGap < 400, qPrintable(QStringLiteral("%1 ms without answer in %2 ms").arg(longestGap).arg(took)));
+  QVERIFY2(longestGap < 400,
+           qPrintable(QStringLiteral("%1 ms without answer in %2 ms").arg(longestGap).arg(took)));
 }
 
 TESSIVO_TEST_MAIN(TestBatchImportJourney, App)

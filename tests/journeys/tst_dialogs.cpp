@@ -17,7 +17,7 @@ using fakeservice::FakeService;
 // default button.
 class TestDialogsJourney : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void cleanupTestCase();
   void editDialogEscapeCancelsReturnSends();
@@ -28,7 +28,7 @@ private slots:
   void cancelledPinLeavesTheTabsNamingTheShownPage_data();
   void cancelledPinLeavesTheTabsNamingTheShownPage();
 
-private:
+ private:
   W_Main& w() { return journey::window(); }
   // The edit dialog opened, with the keyboard in its title.
   Window_Edit* openEditDialog();
@@ -36,7 +36,8 @@ private:
   // The captions of the page tabs as they read on screen.
   QStringList tabCaptions() {
     QStringList captions;
-    for (int i = 0; i < w().TabPanel1->tabBar()->count(); ++i) captions << w().TabPanel1->tabBar()->tabText(i);
+    for (int i = 0; i < w().TabPanel1->tabBar()->count(); ++i)
+      captions << w().TabPanel1->tabBar()->tabText(i);
     return captions;
   }
   // Types a PIN into the Preferences page's field (empty: none) and goes back to the Selection page.
@@ -100,7 +101,8 @@ void TestDialogsJourney::removeQuestionCancels() {
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QCOMPARE(boxes.texts.size(), 1);
   QVERIFY(boxes.texts.first().startsWith(text("Strings.DoYouWantToRemove")));
-  QCOMPARE(boxes.buttons, QList<QStringList>{(QStringList{QStringLiteral("Delete"), text("Strings.Cancel")})});
+  QCOMPARE(boxes.buttons,
+           QList<QStringList>{(QStringList{QStringLiteral("Delete"), text("Strings.Cancel")})});
   QVERIFY(boxes.unexpected.isEmpty());
   QVERIFY(boxes.leftOpen.isEmpty());
   QVERIFY(m_fake.requests("/core/vault/remove").isEmpty());
@@ -194,7 +196,8 @@ void TestDialogsJourney::cancelledPinLeavesTheTabsNamingTheShownPage() {
 
   journey::ModalAnswers boxes;
   // Into the dialog's field first, as a person does before answering.
-  boxes.act([](QWidget* dialog) { journey::click(dialog->findChild<QLineEdit*>(QStringLiteral("TextField1"))); });
+  boxes.act(
+      [](QWidget* dialog) { journey::click(dialog->findChild<QLineEdit*>(QStringLiteral("TextField1"))); });
   boxes.queue(answer);
   QVERIFY(journey::clickPageTab(2));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));

@@ -15,12 +15,12 @@ using ojson = nlohmann::ordered_json;
 // nothing: both updates send the same details and the artwork's own tags.
 class TestEditingJourney : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void cleanupTestCase();
   void openOkReopenOkSendsTheSameTwice();
 
-private:
+ private:
   W_Main& w() { return journey::window(); }
 
   FakeService m_fake;

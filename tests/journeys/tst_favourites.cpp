@@ -130,8 +130,9 @@ void TestFavouritesJourney::clickLeavingThePageSizeFieldStillClicks() {
   // Page searches, not the single-artwork look-ups that showing a list makes.
   const auto searches = [this] {
     auto all = m_fake.requests("/pvx/images");
-    all.erase(std::remove_if(all.begin(), all.end(), [](const auto& r) { return !r.json().contains("Quantity"); }),
-              all.end());
+    all.erase(
+        std::remove_if(all.begin(), all.end(), [](const auto& r) { return !r.json().contains("Quantity"); }),
+        all.end());
     return all;
   };
 
@@ -142,7 +143,9 @@ void TestFavouritesJourney::clickLeavingThePageSizeFieldStillClicks() {
   QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
   QVERIFY(journey::type(QStringLiteral("5")));
   testenv::clearLog();
-  const auto searchesRun = [] { return testenv::logTexts().count(QStringLiteral("PVX Search button pressed")); };
+  const auto searchesRun = [] {
+    return testenv::logTexts().count(QStringLiteral("PVX Search button pressed"));
+  };
   QVERIFY(journey::clickArrivingTogether(button));
 
   // Leaving the field started a search; the click's own work replaces it, so
@@ -175,7 +178,8 @@ void TestFavouritesJourney::clickLeavingThePageSizeFieldStillClicks() {
   QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
   QVERIFY(journey::type(QStringLiteral("25")));
   QVERIFY(journey::key(Qt::Key_Tab));
-  QVERIFY(journey::waitFor([&] { return !searches().isEmpty() && searches().last().json()["Quantity"] == 25; }));
+  QVERIFY(
+      journey::waitFor([&] { return !searches().isEmpty() && searches().last().json()["Quantity"] == 25; }));
   QVERIFY(journey::listSettled());
 }
 

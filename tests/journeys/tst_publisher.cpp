@@ -18,14 +18,14 @@ using fakeservice::FakeService;
 // artwork uploaded with its progress shown.
 class TestPublisherJourney : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void cleanupTestCase();
   void mediumAddUpdateRemove();
   void uploadShowsProgress();
   void windowPaintsWhileTheServicePreparesTheUpload();
 
-private:
+ private:
   W_Main& w() { return journey::window(); }
   QStringList media() const;
   // Selects the field's text with the keyboard and types over it.
@@ -118,7 +118,8 @@ void TestPublisherJourney::uploadShowsProgress() {
   // A picture large enough that its transfer takes several passes.
   QImage picture(2400, 1600, QImage::Format_RGB32);
   for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
   const QString file = m_dir.filePath(QStringLiteral("dunes.jpg"));
   QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
 

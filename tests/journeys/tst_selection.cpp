@@ -15,7 +15,7 @@ using fakeservice::FakeService;
 // with the arrows and the arrow keys, choose a card.
 class TestSelectionJourney : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void cleanupTestCase();
   void pagingThenChoosingACard();
@@ -23,7 +23,7 @@ private slots:
   void itemsPerPageSearchesFromPageOneWhenLeft();
   void heldDownKeyStopsScrollingWhenLetGo();
 
-private:
+ private:
   W_Main& w() { return journey::window(); }
   int searches() const { return int(m_fake.requests("/pvx/images").size()); }
   int lastStart() const { return m_fake.requests("/pvx/images").last().json()["Start"].get<int>(); }
@@ -176,7 +176,7 @@ namespace {
 // and at last the release. Each event is queued when it comes due, whatever
 // the program is doing then; `sent` keeps when each press was queued.
 class HeldKey : public QObject {
-public:
+ public:
   HeldKey(Qt::Key key, int holdMs) : m_key(key), m_holdMs(holdMs) {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(5);
@@ -192,7 +192,7 @@ public:
   const QList<qint64>& sent() const { return m_sent; }
   const QElapsedTimer& clock() const { return m_clock; }
 
-private:
+ private:
   static constexpr int kDelayMs = 500;
   static constexpr int kRepeatMs = 40;
   // The keyboard repeats on its own clock: every repeat that has come due
@@ -223,14 +223,14 @@ private:
 
 // When each press of a key reached the program.
 class PressesSeen : public QObject {
-public:
+ public:
   PressesSeen(Qt::Key key, const QElapsedTimer& clock) : m_key(key), m_clock(clock) {
     qApp->installEventFilter(this);
   }
   ~PressesSeen() override { qApp->removeEventFilter(this); }
   QList<qint64> at;
 
-protected:
+ protected:
   bool eventFilter(QObject* o, QEvent* e) override {
     // Once per press: when it reaches its window.
     if (e->type() == QEvent::KeyPress && o->isWindowType() && static_cast<QKeyEvent*>(e)->key() == m_key)
@@ -238,7 +238,7 @@ protected:
     return false;
   }
 
-private:
+ private:
   Qt::Key m_key;
   const QElapsedTimer& m_clock;
 };
@@ -286,11 +286,12 @@ void TestSelectionJourney::heldDownKeyStopsScrollingWhenLetGo() {
   QCOMPARE(down.sent().size(), 39);  // the press and 38 repeats
   QVERIFY(position > 0);
   QVERIFY2(position < list->MaxScrollPositionY(), "the list reached its end: nothing more could scroll");
-  qInfo("list moved %d px, %d px of them after the release; release at %lld ms, last move at %lld ms", position,
-        position - atRelease, down.releasedAt(), lastMove);
+  qInfo("list moved %d px, %d px of them after the release; release at %lld ms, last move at %lld ms",
+        position, position - atRelease, down.releasedAt(), lastMove);
   // Each press was taken as it came, none kept for after the release.
   qint64 longestWait = 0;
-  for (int i = 0; i < down.sent().size(); ++i) longestWait = qMax(longestWait, seen.at.at(i) - down.sent().at(i));
+  for (int i = 0; i < down.sent().size(); ++i)
+    longestWait = qMax(longestWait, seen.at.at(i) - down.sent().at(i));
   qInfo("longest wait of a press: %lld ms", longestWait);
   QVERIFY2(longestWait < 300, qPrintable(QStringLiteral("a press waited %1 ms").arg(longestWait)));
   // And once the key was let go, only the scroll under way ran to its end:

@@ -24,7 +24,7 @@ using fakeservice::FakeService;
 // button.
 class TestSizeAndRoomsJourney : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void initTestCase();
   void cleanupTestCase();
   void oneTrackClickIsOneStep();
@@ -38,7 +38,7 @@ private slots:
   void orderNotesAnsweredByKeys_data();
   void orderNotesAnsweredByKeys();
 
-private:
+ private:
   QSlider* slider() { return journey::control<QSlider>("Slider_FrameSize"); }
   // The slider at `value`, by typing it into the width field and leaving it
   // with Tab, as a person would start from a known size.

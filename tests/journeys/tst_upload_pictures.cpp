@@ -161,15 +161,17 @@ void TestUploadPicturesJourney::damagedJpegRefusedAtImport() {
   QFETCH(QString, damage);
   QVERIFY(journey::openBatchUpload());
   QVERIFY(!writeFile(QStringLiteral("damaged.jpg"), bytes).isEmpty());
-  const QString list = writeFile(QStringLiteral("damaged.csv"), kHeader + "damaged.jpg;Dunes;Landscape;Ann;sand;10;5;\n");
+  const QString list =
+      writeFile(QStringLiteral("damaged.csv"), kHeader + "damaged.jpg;Dunes;Landscape;Ann;sand;10;5;\n");
   QVERIFY(!list.isEmpty());
   journey::ModalAnswers boxes;
   boxes.enter();
   QVERIFY(journey::importBatchList(list));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QCOMPARE(boxes.texts.size(), 1);
-  QVERIFY2(boxes.texts.first().contains(QStringLiteral("damaged.jpg")) && boxes.texts.first().contains(damage),
-           qPrintable(boxes.texts.first()));
+  QVERIFY2(
+      boxes.texts.first().contains(QStringLiteral("damaged.jpg")) && boxes.texts.first().contains(damage),
+      qPrintable(boxes.texts.first()));
   QCOMPARE(w().Listbox_tags->RowCount(), 0);
   QVERIFY(!journey::enabled("PushButton_processTags"));
   QVERIFY(m_fake.requests(QStringLiteral("/core/vault/upload")).isEmpty());
@@ -187,10 +189,13 @@ void TestUploadPicturesJourney::editedCameraFilesShowThePictureItself() {
   QImage grey = filled(1800, 1200, qRgb(128, 128, 128));
   for (int y = 0; y < 1200; ++y) std::fill_n(reinterpret_cast<QRgb*>(grey.scanLine(y)), 900, qRgb(8, 8, 8));
   QVERIFY(!writeFile(QStringLiteral("grey.jpg"), cameraFile(grey, shot)).isEmpty());
-  QVERIFY(!writeFile(QStringLiteral("turned.jpg"), cameraFile(shot.transformed(QTransform().rotate(180)), shot))
-               .isEmpty());
-  const QString list = writeFile(QStringLiteral("edited.csv"), kHeader + "grey.jpg;Grey;Landscape;Ann;sky;10;5;\n"
-                                                                         "turned.jpg;Turned;Landscape;Ann;sky;10;5;\n");
+  QVERIFY(
+      !writeFile(QStringLiteral("turned.jpg"), cameraFile(shot.transformed(QTransform().rotate(180)), shot))
+           .isEmpty());
+  const QString list =
+      writeFile(QStringLiteral("edited.csv"), kHeader +
+                                                  "grey.jpg;Grey;Landscape;Ann;sky;10;5;\n"
+                                                  "turned.jpg;Turned;Landscape;Ann;sky;10;5;\n");
   QVERIFY(journey::openBatchUpload());
   QVERIFY(journey::importBatchList(list));
   QVERIFY(journey::waitFor([&] { return w().Listbox_tags->RowCount() == 2; }));

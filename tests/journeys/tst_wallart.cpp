@@ -59,8 +59,7 @@ void TestWallArtJourney::cleanupTestCase() {
 }
 
 bool TestWallArtJourney::toPage(int page) {
-  return journey::clickPageTab(page) &&
-         journey::waitFor([&] { return w().TabPanel1->Value() == page; });
+  return journey::clickPageTab(page) && journey::waitFor([&] { return w().TabPanel1->Value() == page; });
 }
 
 bool TestWallArtJourney::confirmArtwork(const QString& title) {

@@ -33,15 +33,20 @@ class TestLabelFit : public QObject {
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("currency");
-    QTest::newRow("design text") << "Label_upDate" << "Last update 2019-10-25"
+    QTest::newRow("design text") << "Label_upDate"
+                                 << "Last update 2019-10-25"
                                  << "-";
-    QTest::newRow("this year") << "Label_upDate" << "Last update 2026-12-17"
+    QTest::newRow("this year") << "Label_upDate"
+                               << "Last update 2026-12-17"
                                << "EUR";
-    QTest::newRow("widest digits") << "Label_upDate" << "Last update 2000-00-00"
+    QTest::newRow("widest digits") << "Label_upDate"
+                                   << "Last update 2000-00-00"
                                    << "GBP";
-    QTest::newRow("short date") << "Label_upDate" << "Last update 2026-1-5"
+    QTest::newRow("short date") << "Label_upDate"
+                                << "Last update 2026-1-5"
                                 << "USD";
-    QTest::newRow("price with VAT") << "Label_calculatedPrice" << "EUR 46.71 + 21% VAT = EUR 56.52"
+    QTest::newRow("price with VAT") << "Label_calculatedPrice"
+                                    << "EUR 46.71 + 21% VAT = EUR 56.52"
                                     << "EUR";
     QTest::newRow("large price, odd rate") << "Label_calculatedPrice"
                                            << "GBP 98888.88 + 21.5% VAT = GBP 120149.99"

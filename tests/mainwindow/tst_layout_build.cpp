@@ -9,7 +9,7 @@
 // list gives it, and a failure part-way through keeps what was built.
 class TestLayoutBuild : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void everyControlInBuildingOrder();
   void failureKeepsEarlierControlsAndStopsLaterSteps_data();
   void failureKeepsEarlierControlsAndStopsLaterSteps();

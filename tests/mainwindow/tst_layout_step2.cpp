@@ -230,7 +230,9 @@ class TestLayoutStep2 : public QObject {
     if (w._ControlByName("PushButton_ShowFavs")) QCOMPARE(first, 30);
   }
 
-  void design_data() { addRows(rows()); }
+  void design_data() {
+    addRows(rows());
+  }
 
   // Each control as the design has it, found through the registry and its accessor.
   void design() {

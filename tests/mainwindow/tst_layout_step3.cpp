@@ -70,9 +70,7 @@ class TestLayoutStep3 : public QObject {
   testenv::DialogScope m_dialogs;
 
  private slots:
-  void initTestCase() {
-    showAtDesignSize(W_Main::instance());
-  }
+  void initTestCase() { showAtDesignSize(W_Main::instance()); }
 
   void controlsAsDesigned_data() { addRows(rows()); }
 

@@ -246,9 +246,7 @@ class TestLayoutStep4 : public QObject {
   }
 
   // Growing the window stretches the upload group alone; its contents stay.
-  void resizing() {
-    checkResizing(*m_w, rows());
-  }
+  void resizing() { checkResizing(*m_w, rows()); }
 };
 
 TESSIVO_TEST_MAIN(TestLayoutStep4, QApplication)

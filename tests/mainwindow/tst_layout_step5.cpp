@@ -66,9 +66,7 @@ class TestLayoutStep5 : public QObject {
   }
 
   // Right after the last control of the step before, one after the other.
-  void buildingOrder() {
-    checkConsecutive(*m_w, QStringList{"PopupMenu_CostUnitArtist"} + namesOf(rows()));
-  }
+  void buildingOrder() { checkConsecutive(*m_w, QStringList{"PopupMenu_CostUnitArtist"} + namesOf(rows())); }
 
   void controls_data() { addRows(rows()); }
   void controls() { checkTableRow(*m_w); }
@@ -230,9 +228,7 @@ class TestLayoutStep5 : public QObject {
 
   // Growing the window stretches the batch table and the pricing frame and
   // moves the batch buttons down; everything else keeps its place.
-  void resizing() {
-    checkResizing(*m_w, rows());
-  }
+  void resizing() { checkResizing(*m_w, rows()); }
 };
 
 TESSIVO_TEST_MAIN(TestLayoutStep5, QApplication)

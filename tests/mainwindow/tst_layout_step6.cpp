@@ -68,9 +68,7 @@ class TestLayoutStep6 : public QObject {
   testenv::DialogScope m_dialogs;
 
  private slots:
-  void initTestCase() {
-    showAtDesignSize(W_Main::instance());
-  }
+  void initTestCase() { showAtDesignSize(W_Main::instance()); }
 
   void controlsAsDesigned_data() { addRows(rows()); }
 
@@ -213,9 +211,10 @@ class TestLayoutStep6 : public QObject {
     QCOMPARE(walked.first(), static_cast<QWidget*>(w.TextField_MediaFactor));
     // This step's stops, in the order their tab indexes give; disabled and
     // hidden controls are skipped, labels and frames take no focus.
-    const QStringList expected = {"TextField_MediaFactor", "PopupMenu_MediaCostUnit", "CheckBox_isPremium",
-                                  "TextField_MediaID",     "CheckBox_isAvailable",    "TextField_GBP",
-                                  "TextField_EUR",         "TextField_USD",           "PushButton_showPVXfolder"};
+    const QStringList expected = {
+        "TextField_MediaFactor", "PopupMenu_MediaCostUnit", "CheckBox_isPremium",
+        "TextField_MediaID",     "CheckBox_isAvailable",    "TextField_GBP",
+        "TextField_EUR",         "TextField_USD",           "PushButton_showPVXfolder"};
     QStringList mine;
     for (QWidget* f : walked) {
       QVERIFY(f);
@@ -226,9 +225,9 @@ class TestLayoutStep6 : public QObject {
 
   void escapeAndReturnPressNoButton_data() {
     QTest::addColumn<int>("unused");
-    for (const char* name : {"PushButton_showPVXfolder", "PushButton_updateMedia", "TextField_MediaFactor",
-                             "TextField_MediaID", "TextField_GBP", "CheckBox_isPremium",
-                             "PopupMenu_MediaCostUnit"})
+    for (const char* name :
+         {"PushButton_showPVXfolder", "PushButton_updateMedia", "TextField_MediaFactor", "TextField_MediaID",
+          "TextField_GBP", "CheckBox_isPremium", "PopupMenu_MediaCostUnit"})
       QTest::newRow(name) << 0;
   }
 

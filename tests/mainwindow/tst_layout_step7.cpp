@@ -102,9 +102,7 @@ class TestLayoutStep7 : public QObject {
   testenv::DialogScope m_dialogs;
 
  private slots:
-  void initTestCase() {
-    showAtDesignSize(W_Main::instance());
-  }
+  void initTestCase() { showAtDesignSize(W_Main::instance()); }
 
   void controlsAsDesigned_data() { addRows(rows()); }
 
@@ -150,7 +148,8 @@ class TestLayoutStep7 : public QObject {
     QCOMPARE(w.findChildren<URLConnection*>().size(), 1);
     QVERIFY(w.WebConnection);
     QCOMPARE(w._ControlByName(QStringLiteral("WebConnection")), w.WebConnection);
-    QCOMPARE(QString::fromLatin1(w.WebConnection->metaObject()->className()), QStringLiteral("URLConnection"));
+    QCOMPARE(QString::fromLatin1(w.WebConnection->metaObject()->className()),
+             QStringLiteral("URLConnection"));
     QCOMPARE(w.WebConnection->parent(), static_cast<QObject*>(&w));
     QVERIFY(w.DesignOf(QStringLiteral("WebConnection"))->rect.isNull());
     QVERIFY(!w.WebConnection->IsBusy());
@@ -317,18 +316,18 @@ class TestLayoutStep7 : public QObject {
       if (f->parentWidget() == w.Rectangle_System) mine << f->objectName();
     }
     // The System group's stops, in the order their tab indexes give.
-    const QStringList expected = {"PushButton_showPVXfolder", "PushButton_IPTC",       "PopupMenu_Units",
-                                  "TextField_VAT",            "CheckBox_PubFilter",    "CheckBox_ArtistFilter",
-                                  "PushButton_CertLogo",      "CheckBox_PrintDate",    "TextField_PVXprintedBy",
-                                  "CheckBox_ShowAll"};
+    const QStringList expected = {
+        "PushButton_showPVXfolder", "PushButton_IPTC",       "PopupMenu_Units",     "TextField_VAT",
+        "CheckBox_PubFilter",       "CheckBox_ArtistFilter", "PushButton_CertLogo", "CheckBox_PrintDate",
+        "TextField_PVXprintedBy",   "CheckBox_ShowAll"};
     QCOMPARE(mine, expected);
   }
 
   void escapeAndReturnPressNoButton_data() {
     QTest::addColumn<int>("unused");
-    for (const char* name : {"PushButton_CertLogo", "PushButton_IPTC", "PushButton_showPVXfolder", "TextField_VAT",
-                             "TextField_PVXprintedBy", "CheckBox_ShowAll", "CheckBox_PubFilter",
-                             "PopupMenu_Units"})
+    for (const char* name :
+         {"PushButton_CertLogo", "PushButton_IPTC", "PushButton_showPVXfolder", "TextField_VAT",
+          "TextField_PVXprintedBy", "CheckBox_ShowAll", "CheckBox_PubFilter", "PopupMenu_Units"})
       QTest::newRow(name) << 0;
   }
 

@@ -2,11 +2,11 @@
 #include <QTabBar>
 #include <QtTest>
 
-#include "printing/Units.h"
 #include "mainwindow/PinDialog.h"
 #include "mainwindow/W_Main.h"
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
+#include "printing/Units.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -402,8 +402,8 @@ class PinPagesTest : public QObject {
     QCOMPARE(captions(m), captionsShowing(1));
     // The composition's two opening lines; with no artwork it stops there.
     QStringList expected({"Calling PrepWallArt", "PrepWallArt done", "Setting WallArtPic",
-                          "CR fired by TabPanel1 change", "CreateRoom done", "Updating Canvas", "VVVVVVVVVVVVV",
-                          "CreateRoom Starts", "Canvas updated"});
+                          "CR fired by TabPanel1 change", "CreateRoom done", "Updating Canvas",
+                          "VVVVVVVVVVVVV", "CreateRoom Starts", "Canvas updated"});
     // The page chose the first medium, whose handler tells what it is.
     if (mediaSelected < 0 && mediaRows > 0) expected << "Not a canvas";
     QCOMPARE(logTexts(), expected);

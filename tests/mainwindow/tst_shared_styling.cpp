@@ -1,15 +1,14 @@
-#include "support/TestEnv.h"
-
 #include <QtTest>
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
+#include "support/TestEnv.h"
 
 class SharedStylingTest : public QObject {
   Q_OBJECT
   W_Main* w = nullptr;
 
-private slots:
+ private slots:
   void initTestCase() { w = &W_Main::instance(); }
 
   void darkFieldKeepsTheFieldsState_data() {

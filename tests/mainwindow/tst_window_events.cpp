@@ -1,5 +1,3 @@
-#include "support/TestEnv.h"
-
 #include <QDir>
 #include <QPointer>
 #include <QRegularExpression>
@@ -9,6 +7,7 @@
 #include "mainwindow/W_Main.h"
 #include "mainwindow/WindowEvents.h"
 #include "platform/Folders.h"
+#include "support/TestEnv.h"
 
 namespace {
 // The texts of the log lines, without their date and time.
@@ -28,7 +27,7 @@ QStringList keyLines() {
 
 // Counts paint events of a widget.
 class PaintCounter : public QObject {
-public:
+ public:
   explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
   int count = 0;
   bool eventFilter(QObject*, QEvent* e) override {
@@ -58,7 +57,7 @@ class WindowEventsTest : public QObject {
     list->SetScrollingLayerSize(QSize(300, 5000));
   }
 
-private slots:
+ private slots:
   void initTestCase() {
     QVERIFY(QDir().mkpath(Folders::PVXapp()));  // the log goes nowhere without it
     w = &W_Main::instance();

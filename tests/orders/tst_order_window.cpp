@@ -556,15 +556,22 @@ void TestOrderWindow::confirmSelection_data() {
   QTest::addColumn<QString>("caption");
   const QString known = QStringLiteral("1_1003  (Quiet Geometry)");
   // Both sizes in the number's default text form, in the current unit.
-  QTest::newRow("metric") << true << 60.96 << "60.96" << "40.64" << "Coming from Search" << known;
-  QTest::newRow("inch") << false << 60.96 << "24" << "16" << "Coming from Search" << known;
+  QTest::newRow("metric") << true << 60.96 << "60.96"
+                          << "40.64"
+                          << "Coming from Search" << known;
+  QTest::newRow("inch") << false << 60.96 << "24"
+                        << "16"
+                        << "Coming from Search" << known;
   // A favourites card has no size yet: the artwork's details are fetched first.
-  QTest::newRow("favourite fetched") << true << 0.0 << "25.4" << "16.933333333333334"
+  QTest::newRow("favourite fetched") << true << 0.0 << "25.4"
+                                     << "16.933333333333334"
                                      << "Coming from Favorites" << QStringLiteral("7_700");
-  QTest::newRow("favourite fetched, inch") << false << 0.0 << "10" << "6.666666666666667"
+  QTest::newRow("favourite fetched, inch") << false << 0.0 << "10"
+                                           << "6.666666666666667"
                                            << "Coming from Favorites" << QStringLiteral("7_700");
-  QTest::newRow("no size known") << true << 0.0 << "0" << "40.64" << "Coming from Favorites"
-                                 << QStringLiteral("99_99999");
+  QTest::newRow("no size known") << true << 0.0 << "0"
+                                 << "40.64"
+                                 << "Coming from Favorites" << QStringLiteral("99_99999");
 }
 
 void TestOrderWindow::confirmSelection() {
@@ -623,8 +630,10 @@ void TestOrderWindow::confirmOneDpiArtwork_data() {
   QTest::addColumn<bool>("metric");
   QTest::addColumn<QString>("width");
   QTest::addColumn<QString>("height");
-  QTest::newRow("metric") << true << "15240" << "10160";
-  QTest::newRow("inch") << false << "6000" << "4000";
+  QTest::newRow("metric") << true << "15240"
+                          << "10160";
+  QTest::newRow("inch") << false << "6000"
+                        << "4000";
 }
 
 void TestOrderWindow::confirmOneDpiArtwork() {

@@ -130,11 +130,10 @@ void TestPrintJob::bodies_data() {
                                << "40" << true << 25.0 << true << 1 << "3" << false
                                << golden(R"("FrameWidth":500.0,"FrameHeight":400.0,"FitFill":"fill",)", "2.0",
                                          R"("CanvasBorderSize":30.0,"CanvasBorderType":"mirror",)");
-  QTest::newRow("white edge, inch")
-      << "20"
-      << "16" << false << 50.8 << false << 2 << "2" << false
-      << golden(R"("FrameWidth":508.0,"FrameHeight":406.4,)", "1.0",
-                R"("CanvasBorderSize":50.8,"CanvasBorderType":"none",)");
+  QTest::newRow("white edge, inch") << "20"
+                                    << "16" << false << 50.8 << false << 2 << "2" << false
+                                    << golden(R"("FrameWidth":508.0,"FrameHeight":406.4,)", "1.0",
+                                              R"("CanvasBorderSize":50.8,"CanvasBorderType":"none",)");
   QTest::newRow("colour edge") << "50"
                                << "40" << true << 25.0 << false << 3 << "3" << false
                                << golden(R"("FrameWidth":500.0,"FrameHeight":400.0,)", "2.0",
@@ -163,10 +162,10 @@ void TestPrintJob::bodies_data() {
                               << golden(
                                      R"("FrameWidth":1000000000000000.0,"FrameHeight":1000000000000000.0,)",
                                      "100000000000000.0", none);
-  QTest::newRow("every digit of the double") << "10"
-                                             << "10" << true << 3.0 << false << 0 << "" << false
-                                             << golden(R"("FrameWidth":100.0,"FrameHeight":100.0,)",
-                                                       "3.3333333333333335", none);
+  QTest::newRow("every digit of the double")
+      << "10"
+      << "10" << true << 3.0 << false << 0 << "" << false
+      << golden(R"("FrameWidth":100.0,"FrameHeight":100.0,)", "3.3333333333333335", none);
 }
 
 void TestPrintJob::bodies() {

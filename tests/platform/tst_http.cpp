@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/Http.h"
 #include "platform/Exceptions.h"
+#include "platform/Http.h"
 #include "platform/InstallationSettings.h"
 #include "platform/Quitting.h"
 #include "platform/URLConnection.h"
@@ -38,9 +38,7 @@ class TestHttp : public QObject {
     QCOMPARE(InstallationSettings::value(QStringLiteral("tls/caBundle")), m_fake.caBundlePath());
   }
 
-  void cleanup() {
-    servicewindow::clearFake(m_fake);
-  }
+  void cleanup() { servicewindow::clearFake(m_fake); }
 
   // libcurl is not part of a start: the first exchange opens it.
   void libcurlOpensOnTheFirstExchange() {

@@ -1,5 +1,3 @@
-#include "support/TestEnv.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +6,8 @@
 #include <QtTest>
 #include <csetjmp>
 #include <cstdio>
+
+#include "support/TestEnv.h"
 
 // After <cstdio>: jpeglib.h needs size_t and FILE.
 #include <jpeglib.h>
@@ -258,7 +258,8 @@ bool pointLastStripPastTheEnd(QByteArray& tiff) {
   const quint16 entries = qFromLittleEndian<quint16>(tiff.constData() + ifd);
   for (int i = 0; i < entries; ++i) {
     const char* e = tiff.constData() + ifd + 2 + i * 12;
-    if (qFromLittleEndian<quint16>(e) != TIFFTAG_STRIPOFFSETS || qFromLittleEndian<quint16>(e + 2) != TIFF_LONG)
+    if (qFromLittleEndian<quint16>(e) != TIFFTAG_STRIPOFFSETS ||
+        qFromLittleEndian<quint16>(e + 2) != TIFF_LONG)
       continue;
     const quint32 count = qFromLittleEndian<quint32>(e + 4);
     if (count < 2) return false;
@@ -636,7 +637,8 @@ class TestImageFiles : public QObject {
     QTest::newRow("none asked") << QSize(800, 600) << "jpg" << QSize() << QSize(800, 600);
     QTest::newRow("PNG in full") << QSize(800, 600) << "png" << QSize(100, 100) << QSize(800, 600);
     QTest::newRow("TIFF quarter") << QSize(1600, 1200) << "tif" << QSize(200, 200) << QSize(400, 300);
-    QTest::newRow("TIFF odd sides round up") << QSize(1601, 1201) << "tif" << QSize(200, 200) << QSize(401, 301);
+    QTest::newRow("TIFF odd sides round up")
+        << QSize(1601, 1201) << "tif" << QSize(200, 200) << QSize(401, 301);
     QTest::newRow("TIFF by 64 at most") << QSize(3300, 3300) << "tif" << QSize(50, 50) << QSize(52, 52);
     QTest::newRow("TIFF already small") << QSize(150, 120) << "tif" << QSize(200, 200) << QSize(150, 120);
   }
@@ -650,7 +652,8 @@ class TestImageFiles : public QObject {
     img.fill(qRgb(10, 200, 30));
     const QString path = dir.filePath("p." + format);
     // A white band across the top shows the rows come out in their order.
-    for (int y = 0; y < size.height() / 8; ++y) std::fill_n(reinterpret_cast<QRgb*>(img.scanLine(y)), size.width(), qRgb(255, 255, 255));
+    for (int y = 0; y < size.height() / 8; ++y)
+      std::fill_n(reinterpret_cast<QRgb*>(img.scanLine(y)), size.width(), qRgb(255, 255, 255));
     QVERIFY(writeAs(format, img, path));
     ImageFiles::ReadOptions options;
     options.reducedSize = atLeast;
@@ -744,8 +747,10 @@ class TestImageFiles : public QObject {
     QTest::addColumn<int>("orientation");
     QTest::addColumn<int>("rowsPerStrip");
     QTest::addColumn<QSize>("atLeast");  // invalid: decoded in full
-    QTest::newRow("bottom-up, reduced, strips of one row") << int(ORIENTATION_BOTLEFT) << 1 << QSize(100, 100);
-    QTest::newRow("bottom-up, reduced, strips of 64 rows") << int(ORIENTATION_BOTLEFT) << 64 << QSize(100, 100);
+    QTest::newRow("bottom-up, reduced, strips of one row")
+        << int(ORIENTATION_BOTLEFT) << 1 << QSize(100, 100);
+    QTest::newRow("bottom-up, reduced, strips of 64 rows")
+        << int(ORIENTATION_BOTLEFT) << 64 << QSize(100, 100);
     QTest::newRow("bottom-up, reduced, one strip") << int(ORIENTATION_BOTLEFT) << 600 << QSize(50, 50);
     QTest::newRow("bottom-up, in full") << int(ORIENTATION_BOTLEFT) << 16 << QSize();
     QTest::newRow("top-down, reduced") << int(ORIENTATION_TOPLEFT) << 16 << QSize(100, 100);
@@ -791,7 +796,8 @@ class TestImageFiles : public QObject {
     QVERIFY(atLeast.isValid() ? img.width() < w : img.width() == w);
     auto is = [&img](double fx, double fy, QRgb want) {
       const QRgb p = img.pixel(int(fx * img.width()), int(fy * img.height()));
-      return qAbs(qRed(p) - qRed(want)) < 40 && qAbs(qGreen(p) - qGreen(want)) < 40 && qAbs(qBlue(p) - qBlue(want)) < 40;
+      return qAbs(qRed(p) - qRed(want)) < 40 && qAbs(qGreen(p) - qGreen(want)) < 40 &&
+             qAbs(qBlue(p) - qBlue(want)) < 40;
     };
     QVERIFY(is(0.5, 0.02, qRgb(255, 255, 255)));
     QVERIFY(is(0.5, 0.98, qRgb(10, 200, 30)));

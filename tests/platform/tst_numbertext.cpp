@@ -1,5 +1,3 @@
-#include "support/TestEnv.h"
-
 #include <QApplication>
 #include <QtTest>
 #include <cmath>
@@ -7,6 +5,7 @@
 
 #include "platform/LocaleInfo.h"
 #include "platform/NumberText.h"
+#include "support/TestEnv.h"
 
 // The whole program runs in a German locale (decimal comma, euro), set before
 // the application object reads it: numbers must not notice, the currency
@@ -20,7 +19,7 @@ using NumberText::Val;
 class TestNumberText : public QObject {
   Q_OBJECT
 
-private slots:
+ private slots:
   void initTestCase() {
     QVERIFY(g_germanLocale);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -206,11 +205,16 @@ private slots:
   void currencySymbol_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("symbol");
-    QTest::newRow("germany") << "de_DE" << "€";
-    QTest::newRow("united states") << "en_US" << "$";
-    QTest::newRow("united kingdom") << "en_GB" << "£";
-    QTest::newRow("netherlands") << "nl_NL" << "€";
-    QTest::newRow("C") << "C" << "";
+    QTest::newRow("germany") << "de_DE"
+                             << "€";
+    QTest::newRow("united states") << "en_US"
+                                   << "$";
+    QTest::newRow("united kingdom") << "en_GB"
+                                    << "£";
+    QTest::newRow("netherlands") << "nl_NL"
+                                 << "€";
+    QTest::newRow("C") << "C"
+                       << "";
   }
   void currencySymbol() {
     QFETCH(QString, locale);

@@ -7,7 +7,7 @@
 // The pop-up menu keeps the program's rules, not QComboBox's defaults.
 class TestPopupMenu : public QObject {
   Q_OBJECT
-private slots:
+ private slots:
   void appendingSelectsNothing();
   void selectingFromCodeRaisesChangeOnce();
   void clearingRaisesNoChange();

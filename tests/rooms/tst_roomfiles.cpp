@@ -178,8 +178,8 @@ class RoomFilesTest : public QObject {
   // Layout: <tmp>/home (a link to <tmp>/real-home) holding PVXapp/Rooms, and
   // <tmp>/elsewhere; each row first changes what Rooms is.
   void realFolder_data() {
-    QTest::addColumn<QString>("rooms");     // "folder", "link", "dangling link", "missing"
-    QTest::addColumn<QString>("entry");     // relative to Rooms as named
+    QTest::addColumn<QString>("rooms");  // "folder", "link", "dangling link", "missing"
+    QTest::addColumn<QString>("entry");  // relative to Rooms as named
     QTest::addColumn<bool>("inside");
     // clang-format off
     QTest::newRow("file in the folder")            << "folder"        << "Loft*%420.jpg" << true;

@@ -172,12 +172,14 @@ class TestHardening : public QObject {
       const QString url =
           QStringLiteral("https://tessivo-vault.s3.eu-central-1.amazonaws.com/1/") +
           QString::fromLatin1(QUrl::toPercentEncoding(key, "/")) +
-          QStringLiteral("?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=ASIAZ7EXAMPLE4KEYID%2F20261218%2F"
-                         "eu-central-1%2Fs3%2Faws4_request&X-Amz-Date=20261218T031500Z&X-Amz-Expires=3600"
-                         "&X-Amz-SignedHeaders=content-type%3Bhost&X-Amz-Security-Token=") +
+          QStringLiteral(
+              "?X-Amz-Algorithm=AWS4-HMAC-SHA256&X-Amz-Credential=ASIAZ7EXAMPLE4KEYID%2F20261218%2F"
+              "eu-central-1%2Fs3%2Faws4_request&X-Amz-Date=20261218T031500Z&X-Amz-Expires=3600"
+              "&X-Amz-SignedHeaders=content-type%3Bhost&X-Amz-Security-Token=") +
           token + QStringLiteral("&X-Amz-Signature=") + QString(64, QLatin1Char('f'));
       longestUrl = std::max<qint64>(longestUrl, url.size());
-      answer["ImageKeys"].push_back({{"ImageKey", key.toStdString()}, {"URL", url.toStdString()}, {"Existing", false}});
+      answer["ImageKeys"].push_back(
+          {{"ImageKey", key.toStdString()}, {"URL", url.toStdString()}, {"Existing", false}});
     }
     QVERIFY(longestUrl >= 1024 && longestUrl <= 2048);
     const QByteArray text = QByteArray::fromStdString(answer.dump(-1, ' ', true));

@@ -226,8 +226,8 @@ void TestLists::longMediaNameIsCut() {
   medium["WebName"] = std::string(500000, 'm');
   StringTable table(25, 6);
   QStringList log;
-  const medialist::Read read = medialist::readMedia(Json{{"Count", 1}, {"Medias", Json::array({medium})}}, table,
-                                                    [&](const QString& l) { log << l; });
+  const medialist::Read read = medialist::readMedia(Json{{"Count", 1}, {"Medias", Json::array({medium})}},
+                                                    table, [&](const QString& l) { log << l; });
   QCOMPARE(read.stored, 1);
   const QString shown(servicejson::kMaxShownChars, QLatin1Char('m'));
   QCOMPARE(table(0, medialist::WebName), shown);

@@ -435,8 +435,8 @@ void TestPublisher::factorsAnswers_data() {
   QTest::newRow("json success") << QByteArray(R"({"Message":"Success"})") << "Update success";
   QTest::newRow("plain text, any case") << QByteArray("all fine: SUCCESS") << "Update success";
   // The marker counts only as a word of its own.
-  QTest::newRow("inside another word") << QByteArray("unSUCCESSful? no, fine")
-                                       << "Update Failure: unSUCCESSful? no, fine";
+  QTest::newRow("inside another word")
+      << QByteArray("unSUCCESSful? no, fine") << "Update Failure: unSUCCESSful? no, fine";
   QTest::newRow("failure") << QByteArray(R"({"Message":"Invalid factor"})")
                            << R"(Update Failure: {"Message":"Invalid factor"})";
   QTest::newRow("percent-encoded failure") << QByteArray("Not%20allowed") << "Update Failure: Not allowed";
@@ -496,8 +496,7 @@ void TestPublisher::publisherMediaEndsWithOneAddNew_data() {
   QTest::addColumn<int>("selected");
   QTest::addColumn<QString>("lastLog");
   QTest::newRow("count above list") << publisherMediaAnswer(3, 2)
-                                    << QStringList{"Medium 0", "Medium 1", "Add New"} << 0
-                                    << "PREMIUM=False";
+                                    << QStringList{"Medium 0", "Medium 1", "Add New"} << 0 << "PREMIUM=False";
   QTest::newRow("count below list") << publisherMediaAnswer(1, 3) << QStringList{"Medium 0", "Add New"} << 0
                                     << "PREMIUM=False";
   QTest::newRow("count zero") << publisherMediaAnswer(0, 0) << QStringList{"Add New"} << -1

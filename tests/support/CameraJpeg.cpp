@@ -1,5 +1,7 @@
 #include "support/CameraJpeg.h"
 
+#include <jpeglib.h>
+
 #include <QFile>
 #include <QPainter>
 #include <csetjmp>
@@ -7,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "platform/ImageFiles.h"
 

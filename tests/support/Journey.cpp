@@ -1,5 +1,7 @@
 #include "support/Journey.h"
 
+#include <qpa/qwindowsysteminterface.h>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
@@ -16,7 +18,6 @@
 #include <QTest>
 #include <QWindow>
 #include <cmath>
-#include <qpa/qwindowsysteminterface.h>
 
 #include "app/App.h"
 #include "editing/window/EditDialog.h"
@@ -150,14 +151,22 @@ QString Desktop::openFile(const QString&, const QString&) {
   const QStringList a = nextFiles();
   return a.isEmpty() ? QString() : a.first();
 }
-QStringList Desktop::openFiles(const QString&, const QString&) { return nextFiles(); }
-QStringList Desktop::chooseFiles(const FileChoice&) { return nextFiles(); }
-QString Desktop::saveFile(const QString& t, const QString& f) { return openFile(t, f); }
+QStringList Desktop::openFiles(const QString&, const QString&) {
+  return nextFiles();
+}
+QStringList Desktop::chooseFiles(const FileChoice&) {
+  return nextFiles();
+}
+QString Desktop::saveFile(const QString& t, const QString& f) {
+  return openFile(t, f);
+}
 QString Desktop::saveFileOfType(const QString& t, const QString& name, const QString& filter) {
   saveFilters << filter;
   return saveFile(t, name);
 }
-QString Desktop::selectFolder(const QString& t) { return openFile(t, {}); }
+QString Desktop::selectFolder(const QString& t) {
+  return openFile(t, {});
+}
 
 bool Desktop::chooseColor(QColor& colour, const QString&) {
   if (colourAnswers.empty()) return false;
@@ -166,7 +175,9 @@ bool Desktop::chooseColor(QColor& colour, const QString&) {
   return true;
 }
 
-void Desktop::openWithDesktop(const QString& pathOrUrl) { opened << pathOrUrl; }
+void Desktop::openWithDesktop(const QString& pathOrUrl) {
+  opened << pathOrUrl;
+}
 
 bool Desktop::openFileWithDesktop(const QString& path) {
   opened << path;
@@ -316,7 +327,8 @@ bool clickPageTab(int page) {
 
 QWidget* focus() {
   windowManager();
-  if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
+  if (QWidget* popup = QApplication::activePopupWidget())
+    return popup->focusWidget() ? popup->focusWidget() : popup;
   return QApplication::focusWidget();
 }
 
@@ -436,7 +448,8 @@ QString shownText(const QString& name) {
   if (auto* field = qobject_cast<QLineEdit*>(c)) return field->text();
   if (auto* area = qobject_cast<QPlainTextEdit*>(c)) return area->toPlainText();
   if (auto* button = qobject_cast<QAbstractButton*>(c)) return button->text();
-  if (auto* popup = qobject_cast<QComboBox*>(c)) return popup->currentIndex() < 0 ? QString() : popup->currentText();
+  if (auto* popup = qobject_cast<QComboBox*>(c))
+    return popup->currentIndex() < 0 ? QString() : popup->currentText();
   return {};
 }
 
@@ -570,15 +583,27 @@ ModalAnswers::~ModalAnswers() {
   m_timer.stop();
 }
 
-void ModalAnswers::escape() { m_answers.push_back({Answer::Kind::Escape, {}, {}}); }
-void ModalAnswers::enter() { m_answers.push_back({Answer::Kind::Return, {}, {}}); }
-void ModalAnswers::close() { m_answers.push_back({Answer::Kind::Close, {}, {}}); }
-void ModalAnswers::press(const QString& buttonText) { m_answers.push_back({Answer::Kind::Button, buttonText, {}}); }
+void ModalAnswers::escape() {
+  m_answers.push_back({Answer::Kind::Escape, {}, {}});
+}
+void ModalAnswers::enter() {
+  m_answers.push_back({Answer::Kind::Return, {}, {}});
+}
+void ModalAnswers::close() {
+  m_answers.push_back({Answer::Kind::Close, {}, {}});
+}
+void ModalAnswers::press(const QString& buttonText) {
+  m_answers.push_back({Answer::Kind::Button, buttonText, {}});
+}
 void ModalAnswers::queue(const QString& how) {
-  if (how == QLatin1String("escape")) escape();
-  else if (how == QLatin1String("close")) close();
-  else if (how == QLatin1String("return")) enter();
-  else press(how);
+  if (how == QLatin1String("escape"))
+    escape();
+  else if (how == QLatin1String("close"))
+    close();
+  else if (how == QLatin1String("return"))
+    enter();
+  else
+    press(how);
 }
 void ModalAnswers::act(std::function<void(QWidget*)> steps) {
   m_answers.push_back({Answer::Kind::Act, {}, std::move(steps)});
@@ -600,8 +625,10 @@ void ModalAnswers::poll() {
   if (m_answers.empty()) {
     // Nobody expected it: note it and get it out of the way.
     if (box != m_answered) unexpected << boxText(box);
-    if (auto* d = qobject_cast<QDialog*>(box)) d->reject();
-    else box->hide();
+    if (auto* d = qobject_cast<QDialog*>(box))
+      d->reject();
+    else
+      box->hide();
     return;
   }
   const Answer a = m_answers.front();
@@ -615,18 +642,27 @@ void ModalAnswers::poll() {
     m_answered = box;
     QWindow* w = box->windowHandle();
     switch (a.kind) {
-      case Answer::Kind::Escape: QTest::keyClick(w, Qt::Key_Escape); break;
-      case Answer::Kind::Return: QTest::keyClick(w, Qt::Key_Return); break;
-      case Answer::Kind::Close: QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(w); break;
+      case Answer::Kind::Escape:
+        QTest::keyClick(w, Qt::Key_Escape);
+        break;
+      case Answer::Kind::Return:
+        QTest::keyClick(w, Qt::Key_Return);
+        break;
+      case Answer::Kind::Close:
+        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(w);
+        break;
       case Answer::Kind::Button: {
         QAbstractButton* chosen = nullptr;
         for (QAbstractButton* b : buttonsOf(box))
           if (plain(b->text()) == a.button) chosen = b;
-        if (chosen) click(chosen);
-        else unexpected << QStringLiteral("no button ") + a.button + QStringLiteral(" in: ") + boxText(box);
+        if (chosen)
+          click(chosen);
+        else
+          unexpected << QStringLiteral("no button ") + a.button + QStringLiteral(" in: ") + boxText(box);
         break;
       }
-      case Answer::Kind::Act: break;
+      case Answer::Kind::Act:
+        break;
     }
   }
   m_inHand.remove(box);

@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
-#include <QStringList>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -49,7 +49,7 @@ W_Main& window();
 // not the program's: journeys answer them from code. Messages and
 // confirmations are the program's real boxes (see ModalAnswers).
 class Desktop : public DesktopDialogs {
-public:
+ public:
   std::deque<QStringList> fileAnswers;  // one entry per dialog; empty: cancelled
   std::deque<QColor> colourAnswers;     // none left: cancelled
   QStringList opened;                   // files and addresses handed to the desktop
@@ -65,7 +65,7 @@ public:
   void openWithDesktop(const QString& pathOrUrl) override;
   bool openFileWithDesktop(const QString& path) override;
 
-private:
+ private:
   QStringList nextFiles();
 };
 // Installed by start().
@@ -205,7 +205,7 @@ bool importBatchList(const QString& path);
 // closed (the test then fails on `unexpected`), so a journey never hangs.
 class ModalAnswers : public QObject {
   Q_OBJECT
-public:
+ public:
   ModalAnswers();
   ~ModalAnswers() override;
 
@@ -234,7 +234,7 @@ public:
   int pending() const { return int(m_answers.size()); }
   bool allUsed() const { return m_answers.empty(); }
 
-private:
+ private:
   struct Answer {
     enum class Kind { Escape, Return, Close, Button, Act } kind;
     QString button;
@@ -255,12 +255,12 @@ private:
 // the probe ran: how long the window stood still for a person.
 class GapProbe : public QObject {
   Q_OBJECT
-public:
+ public:
   void start();
   void stop();
   qint64 longestGapMs() const { return m_longest; }
 
-private:
+ private:
   QTimer m_timer;
   QElapsedTimer m_clock;
   qint64 m_last = 0;

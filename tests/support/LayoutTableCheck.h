@@ -53,7 +53,9 @@ inline QStringList namesOf(const Rows& rows) {
 }
 
 // Where the control lies once the window has grown by 100 x 50.
-inline QRect grownRect(const Row& r) { return r.grown.isNull() ? r.rect : r.grown; }
+inline QRect grownRect(const Row& r) {
+  return r.grown.isNull() ? r.rect : r.grown;
+}
 
 // The main window's control of that name, if it is a widget.
 inline QWidget* widget(const QString& name) {
@@ -61,13 +63,17 @@ inline QWidget* widget(const QString& name) {
 }
 
 // The control a data row is named after (its tag).
-inline QWidget* rowWidget() { return widget(QString::fromLatin1(QTest::currentDataTag())); }
+inline QWidget* rowWidget() {
+  return widget(QString::fromLatin1(QTest::currentDataTag()));
+}
 
 // Where a control lies, in window coordinates (the window's content area).
 inline QRect windowRect(W_Main& w, const QWidget* c) {
   return QRect(c->mapTo(w.centralWidget(), QPoint(0, 0)), c->size());
 }
-inline QRect windowRect(const QWidget* c) { return windowRect(W_Main::instance(), c); }
+inline QRect windowRect(const QWidget* c) {
+  return windowRect(W_Main::instance(), c);
+}
 
 // The page of TabPanel1 a control lies on, -1 for none.
 inline int pageOf(const QWidget* c) {
@@ -112,8 +118,9 @@ inline QVariant valueOf(const QWidget* w) {
 // A control as its design row has it: registered under its name, of its
 // class, on its page and place, shown or hidden, enabled, taking the Tab key
 // or not, showing its text. The parent and the value are the caller's.
-inline void checkDesigned(const QWidget* c, const QString& name, const QString& cls, int page, const QRect& rect,
-                          bool visible, bool enabled, bool takesFocus, const QString& text) {
+inline void checkDesigned(const QWidget* c, const QString& name, const QString& cls, int page,
+                          const QRect& rect, bool visible, bool enabled, bool takesFocus,
+                          const QString& text) {
   QVERIFY2(c, qPrintable(name + " is not registered"));
   QCOMPARE(QString::fromLatin1(c->metaObject()->className()), cls);
   QCOMPARE(c->objectName(), name);
@@ -126,8 +133,8 @@ inline void checkDesigned(const QWidget* c, const QString& name, const QString& 
 }
 
 inline void checkDesigned(const QWidget* c, const Row& r) {
-  checkDesigned(c, QString::fromLatin1(r.name), QString::fromLatin1(r.cls), r.page, r.rect, r.visible, r.enabled,
-                r.takesFocus, r.text);
+  checkDesigned(c, QString::fromLatin1(r.name), QString::fromLatin1(r.cls), r.page, r.rect, r.visible,
+                r.enabled, r.takesFocus, r.text);
 }
 
 // A label never reads its text as markup; no button of the window answers

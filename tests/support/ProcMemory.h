@@ -25,11 +25,11 @@ inline bool resetPeak() {
 // How far the peak rose above the size at the watch's making, in MB; -1
 // where the peak could not be lowered first, so that nothing is known.
 class PeakWatch {
-public:
+ public:
   PeakWatch() : m_measured(resetPeak()), m_beforeKb(statusKb("VmRSS")) {}
   qint64 grownMb() const { return m_measured ? (statusKb("VmHWM") - m_beforeKb) / 1024 : -1; }
 
-private:
+ private:
   bool m_measured;
   qint64 m_beforeKb;
 };

@@ -20,13 +20,13 @@ constexpr double kShortTimeScale = 0.05;
 // The service time-outs at `scale` (kShortTimeScale unless said) while it
 // lives, when `shorten`; the ones before after.
 class ShortTimeOuts {
-public:
+ public:
   explicit ShortTimeOuts(bool shorten = true, double scale = kShortTimeScale);
   ~ShortTimeOuts();
   ShortTimeOuts(const ShortTimeOuts&) = delete;
   ShortTimeOuts& operator=(const ShortTimeOuts&) = delete;
 
-private:
+ private:
   double m_before;
 };
 

@@ -19,7 +19,8 @@ void isolate() {
   g_home = std::make_unique<QTemporaryDir>();
   const QString h = g_home->path();
   for (const char* sub : {"data", "config", "cache", "runtime", "Documents"}) QDir(h).mkpath(sub);
-  QFile::setPermissions(h + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QFile::setPermissions(h + "/runtime",
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   qputenv("HOME", h.toUtf8());
   qputenv("XDG_DATA_HOME", (h + "/data").toUtf8());
   qputenv("XDG_CONFIG_HOME", (h + "/config").toUtf8());
@@ -39,7 +40,9 @@ void isolate() {
     qputenv("TESSIVO_SETTINGS", (h + "/config/tessivo-test.ini").toUtf8());
 }
 
-QString home() { return g_home ? g_home->path() : QString(); }
+QString home() {
+  return g_home ? g_home->path() : QString();
+}
 
 QStringList logLines() {
   QFile f(debugLogPath());
@@ -80,8 +83,12 @@ QStringList ScriptedDialogs::openFiles(const QString& t, const QString& f) {
   return one.isEmpty() ? QStringList() : QStringList{one};
 }
 
-QString ScriptedDialogs::saveFile(const QString& t, const QString&) { return openFile(t, {}); }
-QString ScriptedDialogs::selectFolder(const QString& t) { return openFile(t, {}); }
+QString ScriptedDialogs::saveFile(const QString& t, const QString&) {
+  return openFile(t, {});
+}
+QString ScriptedDialogs::selectFolder(const QString& t) {
+  return openFile(t, {});
+}
 
 bool ScriptedDialogs::chooseColor(QColor& colour, const QString&) {
   if (colourAnswers.empty()) return false;
@@ -101,6 +108,8 @@ DialogScope::DialogScope() {
   m_previous = Dialogs::install(std::move(d));
 }
 
-DialogScope::~DialogScope() { Dialogs::install(std::move(m_previous)); }
+DialogScope::~DialogScope() {
+  Dialogs::install(std::move(m_previous));
+}
 
 }  // namespace testenv

@@ -24,7 +24,7 @@ void clearLog();
 
 // Answers dialogs from code and records what was asked.
 class ScriptedDialogs : public Dialogs {
-public:
+ public:
   QStringList messages;
   QStringList opened;
   int quits = 0;
@@ -57,12 +57,13 @@ public:
 
 // Installs ScriptedDialogs for the scope and gives access to it.
 class DialogScope {
-public:
+ public:
   DialogScope();
   ~DialogScope();
   ScriptedDialogs& operator*() { return *m_dialogs; }
   ScriptedDialogs* operator->() { return m_dialogs; }
-private:
+
+ private:
   ScriptedDialogs* m_dialogs;
   std::unique_ptr<Dialogs> m_previous;
 };
@@ -70,12 +71,12 @@ private:
 }  // namespace testenv
 
 // QTEST_MAIN with the isolation done before the application object exists.
-#define TESSIVO_TEST_MAIN(TestObject, AppClass)      \
-  int main(int argc, char** argv) {                  \
-    testenv::isolate();                              \
-    AppClass app(argc, argv);                        \
-    app.setAttribute(Qt::AA_Use96Dpi, true);         \
-    TestObject tc;                                   \
-    QTEST_SET_MAIN_SOURCE_PATH                       \
-    return QTest::qExec(&tc, argc, argv);            \
+#define TESSIVO_TEST_MAIN(TestObject, AppClass) \
+  int main(int argc, char** argv) {             \
+    testenv::isolate();                         \
+    AppClass app(argc, argv);                   \
+    app.setAttribute(Qt::AA_Use96Dpi, true);    \
+    TestObject tc;                              \
+    QTEST_SET_MAIN_SOURCE_PATH                  \
+    return QTest::qExec(&tc, argc, argv);       \
   }

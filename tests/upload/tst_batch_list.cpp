@@ -301,7 +301,8 @@ class TestBatchList : public QObject {
     QFETCH(bool, leftOut);
     QByteArray bytes = kHeader + "\n";
     bytes.reserve(bytes.size() + qsizetype(rows) * 8);
-    for (int i = 0; i < rows; ++i) bytes += "n" + QByteArray::number(i % 1000000).rightJustified(6, '0') + "\n";
+    for (int i = 0; i < rows; ++i)
+      bytes += "n" + QByteArray::number(i % 1000000).rightJustified(6, '0') + "\n";
     QVERIFY(bytes.size() < kMaxBatchListBytes);
     const BatchImport r = importBatchList(listFile(bytes), false, QString());
     QCOMPARE(int(r.outcome), int(BatchImport::Outcome::Rows));
@@ -356,7 +357,8 @@ class TestBatchList : public QObject {
     const QImage thumbnail = r.thumbnails.at(0);
     QCOMPARE(thumbnail.size(), QSize(50, 33));
     auto near = [](QRgb a, QRgb b) {
-      return qAbs(qRed(a) - qRed(b)) < 40 && qAbs(qGreen(a) - qGreen(b)) < 40 && qAbs(qBlue(a) - qBlue(b)) < 40;
+      return qAbs(qRed(a) - qRed(b)) < 40 && qAbs(qGreen(a) - qGreen(b)) < 40 &&
+             qAbs(qBlue(a) - qBlue(b)) < 40;
     };
     for (const QPoint at : {QPoint(25, 2), QPoint(2, 4), QPoint(47, 6)})
       QVERIFY2(near(thumbnail.pixel(at), top), qPrintable(QString::number(thumbnail.pixel(at), 16)));

@@ -30,7 +30,8 @@ QByteArray exifSegment(const QByteArray& artist, const QByteArray& description, 
   qToLittleEndian<quint32>(den, rational.data() + 4);
   // An empty text is left out of the block, as a camera leaves out what it lacks.
   QList<Entry> entries;
-  if (!description.isEmpty()) entries.append({0x010E, 2, quint32(description.size() + 1), description + '\0'});
+  if (!description.isEmpty())
+    entries.append({0x010E, 2, quint32(description.size() + 1), description + '\0'});
   entries.append({0x011A, 5, 1, rational});
   if (!artist.isEmpty()) entries.append({0x013B, 2, quint32(artist.size() + 1), artist + '\0'});
   QByteArray tiff("II*\0", 4);
@@ -229,7 +230,8 @@ class TestImageFacts : public QObject {
   // The metadata module is a plugin found beside the program (or in an
   // installation's lib/tessivo), never at a path of the build.
   void moduleFolders() {
-    QCOMPARE(metadataModuleFolders("/opt/tessivo/bin"), (QStringList{"/opt/tessivo/bin", "/opt/tessivo/lib/tessivo"}));
+    QCOMPARE(metadataModuleFolders("/opt/tessivo/bin"),
+             (QStringList{"/opt/tessivo/bin", "/opt/tessivo/lib/tessivo"}));
   }
   void moduleLoading_data() {
     QTest::addColumn<QString>("folder");  // "program", "empty" or "bogus"
@@ -262,7 +264,8 @@ class TestImageFacts : public QObject {
     const ImageFacts f = readImageFacts(m_dir.filePath("exif.jpg"), none);
     QVERIFY(!f.ok);
     QVERIFY(f.detailsUnavailable);
-    QCOMPARE(f.error, QStringLiteral("Picture details are unavailable: the picture metadata module is missing"));
+    QCOMPARE(f.error,
+             QStringLiteral("Picture details are unavailable: the picture metadata module is missing"));
   }
   // A pipe chosen for the check is refused at once, never waited on.
   void pipeIsNoPicture() {

@@ -355,14 +355,18 @@ class TestUploadRequest : public QObject {
     QTest::addColumn<QStringList>("files");  // "name|sent|reason"
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("details");
-    QTest::newRow("all sent") << QStringList{"a.jpg|1|", "b.jpg|1|"} << "2 of 2 files were uploaded." << "";
-    QTest::newRow("one refused")
-        << QStringList{"a.jpg|1|", "b.jpg|0|The requested URL returned error: 403", "c.jpg|1|"}
-        << "2 of 3 files were uploaded." << "Not uploaded:\nb.jpg: The requested URL returned error: 403";
-    QTest::newRow("none") << QStringList{"a.png|0|not a JPEG or TIFF picture"} << "0 of 1 files were uploaded."
+    QTest::newRow("all sent") << QStringList{"a.jpg|1|", "b.jpg|1|"} << "2 of 2 files were uploaded."
+                              << "";
+    QTest::newRow("one refused") << QStringList{"a.jpg|1|", "b.jpg|0|The requested URL returned error: 403",
+                                                "c.jpg|1|"}
+                                 << "2 of 3 files were uploaded."
+                                 << "Not uploaded:\nb.jpg: The requested URL returned error: 403";
+    QTest::newRow("none") << QStringList{"a.png|0|not a JPEG or TIFF picture"}
+                          << "0 of 1 files were uploaded."
                           << "Not uploaded:\na.png: not a JPEG or TIFF picture";
     QTest::newRow("missing file") << QStringList{"gone.jpg|0|the file was not found"}
-                                  << "0 of 1 files were uploaded." << "Not uploaded:\ngone.jpg: the file was not found";
+                                  << "0 of 1 files were uploaded."
+                                  << "Not uploaded:\ngone.jpg: the file was not found";
     // A reason that names its file is not preceded by the name a second time.
     QTest::newRow("reason naming the file")
         << QStringList{"x.jpg|0|x.jpg cannot be read as a picture: JPEG: Premature end",
@@ -373,7 +377,8 @@ class TestUploadRequest : public QObject {
     // Languages once each, in the order of translation, whatever order the files met them in.
     QTest::newRow("untranslated languages")
         << QStringList{"a.jpg|1|", "b.jpg|1|", "-es", "-nl", "-de", "-nl"}
-        << "2 of 2 files were uploaded.\nKeywords were not translated into: de, nl, es." << "";
+        << "2 of 2 files were uploaded.\nKeywords were not translated into: de, nl, es."
+        << "";
     QTest::newRow("untranslated, a file refused")
         << QStringList{"a.jpg|0|The requested URL returned error: 403", "-de"}
         << "0 of 1 files were uploaded.\nKeywords were not translated into: de."
@@ -461,16 +466,26 @@ class TestUploadRequest : public QObject {
   void batchFilesAtOpen_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("plain file") << "plain.jpg" << "";
-    QTest::newRow("link to a file of the folder") << "inner.jpg" << "the file is a link";
-    QTest::newRow("link out of the folder") << "outer.jpg" << "the file is a link";
-    QTest::newRow("link that leads nowhere") << "dangling.jpg" << "the file is a link";
-    QTest::newRow("pipe") << "pipe.jpg" << "not a file";
-    QTest::newRow("folder") << "folder.jpg" << "not a file";
-    QTest::newRow("missing") << "missing.jpg" << "the file was not found";
-    QTest::newRow("file of another folder") << "../outside/secret.jpg" << "not a file of the list's folder";
-    QTest::newRow("hard link to an outside file") << "hard.jpg" << "the file has more than one link";
-    QTest::newRow("another user's file") << "theirs.jpg" << "the file belongs to another user";
+    QTest::newRow("plain file") << "plain.jpg"
+                                << "";
+    QTest::newRow("link to a file of the folder") << "inner.jpg"
+                                                  << "the file is a link";
+    QTest::newRow("link out of the folder") << "outer.jpg"
+                                            << "the file is a link";
+    QTest::newRow("link that leads nowhere") << "dangling.jpg"
+                                             << "the file is a link";
+    QTest::newRow("pipe") << "pipe.jpg"
+                          << "not a file";
+    QTest::newRow("folder") << "folder.jpg"
+                            << "not a file";
+    QTest::newRow("missing") << "missing.jpg"
+                             << "the file was not found";
+    QTest::newRow("file of another folder") << "../outside/secret.jpg"
+                                            << "not a file of the list's folder";
+    QTest::newRow("hard link to an outside file") << "hard.jpg"
+                                                  << "the file has more than one link";
+    QTest::newRow("another user's file") << "theirs.jpg"
+                                         << "the file belongs to another user";
   }
   void batchFilesAtOpen() {
     QFETCH(QString, name);
@@ -555,21 +570,35 @@ class TestUploadRequest : public QObject {
     QTest::addColumn<int>("cutPercent");  // 100: the whole file
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("refusal");  // its start
-    QTest::newRow("JPEG .jpg") << "jpeg" << "a.jpg" << 100 << "image/jpeg" << "";
-    QTest::newRow("JPEG .JPEG") << "jpeg" << "a.JPEG" << 100 << "image/jpeg" << "";
-    QTest::newRow("TIFF .tiff") << "tiff" << "a.tiff" << 100 << "image/tiff" << "";
-    QTest::newRow("JPEG without a picture suffix") << "jpeg" << "a.bin" << 100 << "image/jpeg" << "";
-    QTest::newRow("TIFF named .jpg") << "tiff" << "t.jpg" << 100 << "image/jpeg"
+    QTest::newRow("JPEG .jpg") << "jpeg"
+                               << "a.jpg" << 100 << "image/jpeg"
+                               << "";
+    QTest::newRow("JPEG .JPEG") << "jpeg"
+                                << "a.JPEG" << 100 << "image/jpeg"
+                                << "";
+    QTest::newRow("TIFF .tiff") << "tiff"
+                                << "a.tiff" << 100 << "image/tiff"
+                                << "";
+    QTest::newRow("JPEG without a picture suffix") << "jpeg"
+                                                   << "a.bin" << 100 << "image/jpeg"
+                                                   << "";
+    QTest::newRow("TIFF named .jpg") << "tiff"
+                                     << "t.jpg" << 100 << "image/jpeg"
                                      << "t.jpg is a TIFF picture named .jpg; rename it to .tif";
-    QTest::newRow("JPEG named .TIF") << "jpeg" << "j.TIF" << 100 << "image/tiff"
+    QTest::newRow("JPEG named .TIF") << "jpeg"
+                                     << "j.TIF" << 100 << "image/tiff"
                                      << "j.TIF is a JPEG picture named .TIF; rename it to .jpg";
-    QTest::newRow("JPEG cut at 10 %") << "jpeg" << "c.jpg" << 10 << "image/jpeg"
+    QTest::newRow("JPEG cut at 10 %") << "jpeg"
+                                      << "c.jpg" << 10 << "image/jpeg"
                                       << "c.jpg cannot be read as a picture: JPEG: ";
-    QTest::newRow("JPEG cut at 50 %") << "jpeg" << "c.jpg" << 50 << "image/jpeg"
+    QTest::newRow("JPEG cut at 50 %") << "jpeg"
+                                      << "c.jpg" << 50 << "image/jpeg"
                                       << "c.jpg cannot be read as a picture: JPEG: ";
-    QTest::newRow("JPEG cut at 95 %") << "jpeg" << "c.jpg" << 95 << "image/jpeg"
+    QTest::newRow("JPEG cut at 95 %") << "jpeg"
+                                      << "c.jpg" << 95 << "image/jpeg"
                                       << "c.jpg cannot be read as a picture: JPEG: ";
-    QTest::newRow("TIFF cut at 50 %") << "tiff" << "c.tif" << 50 << "image/tiff"
+    QTest::newRow("TIFF cut at 50 %") << "tiff"
+                                      << "c.tif" << 50 << "image/tiff"
                                       << "c.tif cannot be read as a picture: TIFF";
   }
   void uploadFileChecks() {
@@ -583,7 +612,8 @@ class TestUploadRequest : public QObject {
     quint32 seed = 7;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
-    QVERIFY(kind == "tiff" ? ImageFiles::writeTiff(image, path).ok() : ImageFiles::writeJpeg(image, path, 90).ok());
+    QVERIFY(kind == "tiff" ? ImageFiles::writeTiff(image, path).ok()
+                           : ImageFiles::writeJpeg(image, path, 90).ok());
     if (cutPercent < 100) {
       QFile f(path);
       QVERIFY(f.open(QIODevice::ReadWrite));

@@ -492,7 +492,7 @@ void TestUploadWindow::tiffFiles() {
 // more rows than the data holds, libjpeg only warns: refused all the same.
 void TestUploadWindow::truncatedJpegRefused_data() {
   QTest::addColumn<int>("percent");
-  QTest::addColumn<bool>("closed");  // an end marker after the cut
+  QTest::addColumn<bool>("closed");      // an end marker after the cut
   QTest::addColumn<int>("claimedSide");  // 0: the header as written
   QTest::newRow("10 %") << 10 << false << 0;
   QTest::newRow("50 %") << 50 << false << 0;
@@ -508,7 +508,8 @@ void TestUploadWindow::truncatedJpegRefused() {
   QFETCH(int, claimedSide);
   const QString name = QStringLiteral("cut%1%2%3.jpg").arg(percent).arg(closed ? "e" : "").arg(claimedSide);
   const QByteArray whole = bytes("a.jpg");
-  QByteArray damaged = whole.left(whole.size() * percent / 100) + (closed ? QByteArray("\xff\xd9", 2) : QByteArray());
+  QByteArray damaged =
+      whole.left(whole.size() * percent / 100) + (closed ? QByteArray("\xff\xd9", 2) : QByteArray());
   if (claimedSide) {
     // The frame header's height and width.
     const int sof = damaged.indexOf(QByteArray("\xff\xc0", 2));
@@ -528,7 +529,8 @@ void TestUploadWindow::truncatedJpegRefused() {
   QCOMPARE(m_fake.requests(storagePath("c.jpg")).size(), 1);
   QCOMPARE(m_dialogs->messages.size(), 1);
   // The refusal names the file once.
-  const QString prefix = "1 of 2 files were uploaded.\nNot uploaded:\n" + name + " cannot be read as a picture: JPEG: ";
+  const QString prefix =
+      "1 of 2 files were uploaded.\nNot uploaded:\n" + name + " cannot be read as a picture: JPEG: ";
   QVERIFY2(m_dialogs->messages[0].startsWith(prefix), qPrintable(m_dialogs->messages[0]));
 }
 
@@ -548,7 +550,8 @@ void TestUploadWindow::dotArtistKeyStoredAsSigned() {
   servicewindow::window().TextField_Uartist->setText(artist);
   run();
   QCOMPARE(m_dialogs->messages, QStringList{"1 of 1 files were uploaded."});
-  QCOMPARE(m_fake.storedObject("tessivo-vault/1/" + artist + "/c.jpg"), std::optional<QByteArray>(bytes("c.jpg")));
+  QCOMPARE(m_fake.storedObject("tessivo-vault/1/" + artist + "/c.jpg"),
+           std::optional<QByteArray>(bytes("c.jpg")));
   QCOMPARE(m_fake.requests("/storage/tessivo-vault/1/" + artist + "/c.jpg").size(), 1);
 }
 
@@ -561,7 +564,8 @@ void TestUploadWindow::pipeChosenForUploadIsRefused() {
   const PipeReleaser releaser(pipe);
   prepare(0, {"pipe.jpg", "c.jpg"});
   run();
-  QCOMPARE(m_dialogs->messages, QStringList{"1 of 2 files were uploaded.\nNot uploaded:\npipe.jpg: not a file"});
+  QCOMPARE(m_dialogs->messages,
+           QStringList{"1 of 2 files were uploaded.\nNot uploaded:\npipe.jpg: not a file"});
   QCOMPARE(m_fake.storedObject("tessivo-vault/1/Ann/c.jpg"), std::optional<QByteArray>(bytes("c.jpg")));
   QVERIFY(m_fake.requests(storagePath("pipe.jpg")).isEmpty());
   QCOMPARE(releaser.released(), 0);
@@ -569,4 +573,3 @@ void TestUploadWindow::pipeChosenForUploadIsRefused() {
 
 TESSIVO_TEST_MAIN(TestUploadWindow, App)
 #include "tst_uploadwindow.moc"
-

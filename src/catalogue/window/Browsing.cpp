@@ -53,7 +53,8 @@ void turnPage(W_Main& w, bool forward) {
   // The arrows come back whatever the search does.
   auto restore = onScopeExit([&w] { w.UpDownArrows1->setEnabled(true); });
   w.pageMemory = 0;
-  w.PVXfirstPage = forward ? paging::followingPage(w.PVXfirstPage, w.PVXtotalPages) : paging::previousPage(w.PVXfirstPage);
+  w.PVXfirstPage =
+      forward ? paging::followingPage(w.PVXfirstPage, w.PVXtotalPages) : paging::previousPage(w.PVXfirstPage);
   w.Label_PVXpages->setText(paging::pageLabel(QStringLiteral("Page"), w.PVXfirstPage, w.PVXtotalPages));
   if (forward) w.pageMemory = w.PVXfirstPage;
   w.piDogSimpleList->RemoveAll();
@@ -63,14 +64,19 @@ void turnPage(W_Main& w, bool forward) {
 }
 }  // namespace
 
-void W_Main::PrevPage() { turnPage(*this, false); }
+void W_Main::PrevPage() {
+  turnPage(*this, false);
+}
 
-void W_Main::nextPage() { turnPage(*this, true); }
+void W_Main::nextPage() {
+  turnPage(*this, true);
+}
 
 namespace {
 // Checked: the choice is offered. Unchecked: the choice is hidden and pinned
 // to the row chosen, which the next searches keep sending.
-void applyFilterBox(CheckBox* box, PopupMenu* choice, QWidget* caption, QString& filter, const QString& refusal) {
+void applyFilterBox(CheckBox* box, PopupMenu* choice, QWidget* caption, QString& filter,
+                    const QString& refusal) {
   if (box->Value()) {
     choice->setVisible(true);
     caption->setVisible(true);

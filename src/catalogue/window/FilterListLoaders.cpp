@@ -8,8 +8,8 @@
 #include "catalogue/FilterLists.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
-#include "platform/ScopeExit.h"
 #include "platform/PendingEvents.h"
+#include "platform/ScopeExit.h"
 
 namespace {
 

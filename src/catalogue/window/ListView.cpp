@@ -37,7 +37,9 @@ ListView::ListView(QWidget* parent) : piDogScrollingCanvas(parent) {
   connect(this, &piDogScrollingCanvas::Close, this, &ListView::stopCycle);
 }
 
-ListView::~ListView() { stopCycle(); }
+ListView::~ListView() {
+  stopCycle();
+}
 
 ListItem* ListView::Item(int index) const {
   return index >= 0 && index < int(m_items.size()) ? m_items[size_t(index)].get() : nullptr;

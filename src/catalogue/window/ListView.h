@@ -16,7 +16,7 @@ namespace piDogSimpleListView {
 // the layer and redraws. The cycle stops when the list closes.
 class ListView : public piDogScrollingCanvas {
   Q_OBJECT
-public:
+ public:
   explicit ListView(QWidget* parent = nullptr);
   ~ListView() override;
 
@@ -46,17 +46,17 @@ public:
   // The update request: merged into one waiting within 100 ms.
   void DoUpdate();
 
-signals:
+ signals:
   void SelectionChanged(piDogSimpleListView::ListView* list, piDogSimpleListView::ListItem* item);
 
-protected:
+ protected:
   // Hidden while it has the keyboard (a search hides it), the list leaves
   // the keyboard with its parent rather than let Qt hand it to the next
   // field, and takes it back when it shows again.
   void hideEvent(QHideEvent* e) override;
   void showEvent(QShowEvent* e) override;
 
-private:
+ private:
   void DoEdit(ListItem* item);
   void workerStep();
   void layOut();

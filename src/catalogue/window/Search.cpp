@@ -82,8 +82,8 @@ void W_Main::PVXsearch() {
   // The answer is parsed here, so that an unreadable one still tells how
   // the exchange went.
   // A newer search started during the wait ends it there.
-  ServiceRequest request = serviceRequest(Request::ImageSearch, body,
-                                          CallOptions{int(timeout), true, [superseded] { return !superseded(); }});
+  ServiceRequest request = serviceRequest(
+      Request::ImageSearch, body, CallOptions{int(timeout), true, [superseded] { return !superseded(); }});
   request.parse = false;
   const ServiceAnswer answer = ServiceCall(request, log);
   if (superseded()) return;
@@ -137,7 +137,7 @@ void W_Main::PVXsearch() {
   ProgressBar_Scan->setMaximum(int(found.entries.size()));
   ProgressBar_Scan->setVisible(true);
   thumbnails::Cache cache(Folders::PVXapp(), 5.0 * serviceTimeScale(),
-                         thumbnails::kMaxTransferSeconds * serviceTimeScale());
+                          thumbnails::kMaxTransferSeconds * serviceTimeScale());
   // A download waits with the window answering: a newer search or quitting
   // ends the wait.
   cache.setGiveUp([&superseded] {

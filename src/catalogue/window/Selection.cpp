@@ -23,7 +23,8 @@ void clearSelectedFields(W_Main& w) {
   w.pvx_PrintLimit = 0;
   w.pvx_LimitedEdition = 0;
   w.pvx_tags.clear();
-  for (QString* t : {&w.pvx_Tags_DE, &w.pvx_Tags_NL, &w.pvx_Tags_FR, &w.pvx_Tags_EN, &w.pvx_Tags_IT, &w.pvx_Tags_ES})
+  for (QString* t :
+       {&w.pvx_Tags_DE, &w.pvx_Tags_NL, &w.pvx_Tags_FR, &w.pvx_Tags_EN, &w.pvx_Tags_IT, &w.pvx_Tags_ES})
     t->clear();
   w.pvx_CostUnit = 5;
   w.pvx_CostValue = 0.0;
@@ -116,12 +117,14 @@ void W_Main::Canvas_LargePreview_Paint(QPainter& g) {
   if (PreviewImage.isNull()) {
     if (CertLogoImage.isNull()) return;
     g.setRenderHint(QPainter::SmoothPixmapTransform);
-    g.drawImage(cardgeometry::logoPlacement(CertLogoImage.width(), CertLogoImage.height(), gW, gH), CertLogoImage);
+    g.drawImage(cardgeometry::logoPlacement(CertLogoImage.width(), CertLogoImage.height(), gW, gH),
+                CertLogoImage);
     return;
   }
   App::debuglog(QStringLiteral("Canvas paint starts"));
-  const auto p = cardgeometry::previewPlacement(PreviewImage.width(), PreviewImage.height(), Canvas_LargePreview->width(),
-                                                Canvas_LargePreview->height(), gW, gH);
+  const auto p =
+      cardgeometry::previewPlacement(PreviewImage.width(), PreviewImage.height(),
+                                     Canvas_LargePreview->width(), Canvas_LargePreview->height(), gW, gH);
   if (p.fit == cardgeometry::Preview::Fit::TooTall) App::debuglog(QStringLiteral("TOO TALL"));
   if (p.fit == cardgeometry::Preview::Fit::Fits) App::debuglog(QStringLiteral("Fits"));
   g.fillRect(QRectF(0, 0, gW, gH), QColor(0x29, 0x29, 0x29));
@@ -133,5 +136,6 @@ void W_Main::Canvas_LargePreview_Paint(QPainter& g) {
   const int buttonLeft = canvas.left() + canvas.width() - confirm->width();
   if (confirm->x() != buttonLeft) confirm->move(buttonLeft, confirm->y());
   const int captionWidth = buttonLeft - Label_SelectedPVX->x();
-  if (Label_SelectedPVX->width() != captionWidth) Label_SelectedPVX->resize(captionWidth, Label_SelectedPVX->height());
+  if (Label_SelectedPVX->width() != captionWidth)
+    Label_SelectedPVX->resize(captionWidth, Label_SelectedPVX->height());
 }

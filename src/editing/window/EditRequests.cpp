@@ -10,8 +10,8 @@
 #include "editing/window/EditDialog.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
-#include "platform/ScopeExit.h"
 #include "platform/PendingEvents.h"
+#include "platform/ScopeExit.h"
 
 using Strings::text;
 

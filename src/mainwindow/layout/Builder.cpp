@@ -15,10 +15,14 @@ constexpr QSize kDesignSize(1024, 768);
 
 Qt::Alignment alignmentOf(int a) {
   switch (a) {
-    case 1: return Qt::AlignLeft | Qt::AlignVCenter;
-    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
-    case 3: return Qt::AlignRight | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    case 1:
+      return Qt::AlignLeft | Qt::AlignVCenter;
+    case 2:
+      return Qt::AlignHCenter | Qt::AlignVCenter;
+    case 3:
+      return Qt::AlignRight | Qt::AlignVCenter;
+    default:
+      return Qt::AlignLeft | Qt::AlignVCenter;
   }
 }
 
@@ -56,8 +60,7 @@ void applyDesign(QObject* obj, const ControlDesign& d) {
   if (!tip.isEmpty()) w->setToolTip(tip);
   if (d.font) {
     QFont f = w->font();
-    if (!d.font->family.isEmpty() && d.font->family != QLatin1String("System"))
-      f.setFamily(d.font->family);
+    if (!d.font->family.isEmpty() && d.font->family != QLatin1String("System")) f.setFamily(d.font->family);
     if (d.font->size > 0) f.setPointSizeF(d.font->size);
     f.setBold(d.font->bold);
     f.setItalic(d.font->italic);
@@ -164,7 +167,8 @@ QWidget* W_Main::parentWidgetFor(const ControlDesign& d) const {
   if (!p) throw std::runtime_error(("parent " + d.parent + " of " + d.name + " is not built").toStdString());
   if (auto* tabs = qobject_cast<TabPanel*>(p)) {
     QWidget* page = tabs->Page(d.page);
-    if (!page) throw std::runtime_error(("no page " + QString::number(d.page) + " for " + d.name).toStdString());
+    if (!page)
+      throw std::runtime_error(("no page " + QString::number(d.page) + " for " + d.name).toStdString());
     return page;
   }
   return qobject_cast<QWidget*>(p);
@@ -175,8 +179,7 @@ QRect W_Main::windowRectOf(const ControlDesign& d, const QSize& size) const {
   // moves takes its children along.
   QRect parentDesign(QPoint(0, 0), kDesignSize);
   QRect parentNow(QPoint(0, 0), size);
-  if (const ControlDesign* pd = d.parent.isEmpty() ? nullptr : DesignOf(d.parent);
-      pd && !pd->rect.isNull()) {
+  if (const ControlDesign* pd = d.parent.isEmpty() ? nullptr : DesignOf(d.parent); pd && !pd->rect.isNull()) {
     parentDesign = pd->rect;
     parentNow = windowRectOf(*pd, size);
   }

@@ -5,8 +5,8 @@
 
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
-#include "mainwindow/layout/CostUnits.h"
 #include "mainwindow/layout/Binding.h"
+#include "mainwindow/layout/CostUnits.h"
 #include "mainwindow/layout/Steps.h"
 
 // The tables here are laid out by hand, column by column, to be read

@@ -16,13 +16,13 @@
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
 #include "platform/NumberText.h"
+#include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
 #include "printing/MediaList.h"
 #include "printing/PrintFields.h"
 #include "printing/SizeLimits.h"
 #include "printing/window/PrintStateReader.h"
 #include "service/Requests.h"
-#include "platform/PendingEvents.h"
 
 namespace {
 // A size as confirming writes it into a size field: the number's default

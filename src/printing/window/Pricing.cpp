@@ -6,9 +6,9 @@
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Guarded.h"
+#include "platform/PendingEvents.h"
 #include "printing/Price.h"
 #include "service/Requests.h"
-#include "platform/PendingEvents.h"
 
 void W_Main::PVXupdatePrice() {
   guarded(logFn(), {QStringLiteral("Error PVXupdatePrice")}, [this] {
@@ -26,8 +26,7 @@ void W_Main::PVXupdatePrice() {
     App::debuglog(QStringLiteral("Publisher=") + ids.publisher);
     App::debuglog(QStringLiteral("ItemName=") + ids.image);
     const price::Json body =
-        price::requestBody(APIkey, ids, captionOf(LabelPVXprofile),
-                           textOf(TextField_RLwidth),
+        price::requestBody(APIkey, ids, captionOf(LabelPVXprofile), textOf(TextField_RLwidth),
                            textOf(TextField_RLheight), Metric);
     CallOptions options;
     options.sessionTimeoutSeconds = int(timeout);
@@ -51,8 +50,8 @@ void W_Main::PVXupdatePrice() {
     }
     if (Label_pricedebug) Label_pricedebug->setText(QString());
     if (Label_calculatedPrice)
-      Label_calculatedPrice->setText(price::label(q, textOf(TextField_VAT),
-                                                  Strings::text(QStringLiteral("Strings.VAT"))));
+      Label_calculatedPrice->setText(
+          price::label(q, textOf(TextField_VAT), Strings::text(QStringLiteral("Strings.VAT"))));
   });
 }
 

@@ -6,13 +6,13 @@
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/NumberText.h"
+#include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
 #include "printing/CanvasEdge.h"
 #include "printing/Quality.h"
 #include "printing/SizeCheck.h"
 #include "printing/SizeLimits.h"
 #include "printing/window/PrintStateReader.h"
-#include "platform/PendingEvents.h"
 
 namespace {
 // The hidden calculator gets the size in millimetres; skip keeps it quiet.

@@ -5,12 +5,12 @@
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
+#include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
 #include "printing/PrintFields.h"
 #include "printing/SizeLimits.h"
 #include "printing/Units.h"
 #include "printing/window/PrintStateReader.h"
-#include "platform/PendingEvents.h"
 
 namespace {
 double fieldNumber(const TextField* field) {

@@ -8,13 +8,13 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
+#include "platform/Guarded.h"
 #include "publisher/BusinessDefaults.h"
 #include "publisher/MediaRequests.h"
 #include "publisher/PublisherDefaults.h"
 #include "publisher/PublisherFactors.h"
 #include "publisher/PublisherMediaList.h"
 #include "publisher/window/MediaFormWindow.h"
-#include "platform/Guarded.h"
 #include "service/Requests.h"
 
 namespace {
@@ -43,19 +43,22 @@ mediarequests::FormInput readMediaForm(W_Main& w) {
 }  // namespace
 
 void W_Main::PVXupdateFactors() {
-  guardedOr([this] {
-    publisherfactors::FieldTexts t;
-    t.factorP = need(TextField_FactorP, "TextField_FactorP").text();
-    t.costValue = need(TextField_CostValue, "TextField_CostValue").text();
-    const PopupMenu& unit = need(PopupMenu_CostUnit, "PopupMenu_CostUnit");
-    if (unit.RowCount() > 0 && unit.SelectedRowIndex() >= 0) t.costUnit = unit.SelectedRowTag().toLongLong();
-    t.fixedCostValue = need(TextField_FixedCostValue, "TextField_FixedCostValue").text();
-    t.premiumFactor = need(TextField_PremiumFactor, "TextField_PremiumFactor").text();
-    t.exchangeGBP = need(TextField_GBP, "TextField_GBP").text();
-    t.exchangeUSD = need(TextField_USD, "TextField_USD").text();
-    t.exchangeEUR = need(TextField_EUR, "TextField_EUR").text();
-    publisherfactors::send(APIkey, int(timeout), publisherfactors::readFields(t), logFn());
-  }, [](const QString&) { publisherfactors::reportSilentFailure(); });
+  guardedOr(
+      [this] {
+        publisherfactors::FieldTexts t;
+        t.factorP = need(TextField_FactorP, "TextField_FactorP").text();
+        t.costValue = need(TextField_CostValue, "TextField_CostValue").text();
+        const PopupMenu& unit = need(PopupMenu_CostUnit, "PopupMenu_CostUnit");
+        if (unit.RowCount() > 0 && unit.SelectedRowIndex() >= 0)
+          t.costUnit = unit.SelectedRowTag().toLongLong();
+        t.fixedCostValue = need(TextField_FixedCostValue, "TextField_FixedCostValue").text();
+        t.premiumFactor = need(TextField_PremiumFactor, "TextField_PremiumFactor").text();
+        t.exchangeGBP = need(TextField_GBP, "TextField_GBP").text();
+        t.exchangeUSD = need(TextField_USD, "TextField_USD").text();
+        t.exchangeEUR = need(TextField_EUR, "TextField_EUR").text();
+        publisherfactors::send(APIkey, int(timeout), publisherfactors::readFields(t), logFn());
+      },
+      [](const QString&) { publisherfactors::reportSilentFailure(); });
 }
 
 void W_Main::PVXgetPublisherDefaults() {
@@ -124,21 +127,23 @@ void W_Main::PVXpublisherMedia() {
     addNewListed = true;
     popup->AddRow(Strings::text(QStringLiteral("Strings.AddNew")));
   };
-  const bool loaded = guarded(logFn(), {QStringLiteral("PVXmedia exception error"), QStringLiteral("Error updating PVX media popupmedia")}, [&] {
-    need(popup, "PopupMenu_MediaPricing").RemoveAllRows();
-    const ServiceAnswer answer = callService(Request::PublisherMedias, apiKeyBody(APIkey), logFn());
-    if (!answer.markerFound) {
-      App::debuglog(QStringLiteral("Failed to find medias"));
-      listAddNew();
-      return;
-    }
-    App::debuglog(QStringLiteral("Found medias"));
-    const publishermedia::Read read =
-        publishermedia::readMedia(answer.json, PVXpublisherMedias, logFn(),
-                                  [popup](const QString& name) { popup->AddRow(name); });
-    listAddNew();
-    if (read.stored > 0) popup->SetSelectedRowIndex(0);
-  });
+  const bool loaded = guarded(
+      logFn(),
+      {QStringLiteral("PVXmedia exception error"), QStringLiteral("Error updating PVX media popupmedia")},
+      [&] {
+        need(popup, "PopupMenu_MediaPricing").RemoveAllRows();
+        const ServiceAnswer answer = callService(Request::PublisherMedias, apiKeyBody(APIkey), logFn());
+        if (!answer.markerFound) {
+          App::debuglog(QStringLiteral("Failed to find medias"));
+          listAddNew();
+          return;
+        }
+        App::debuglog(QStringLiteral("Found medias"));
+        const publishermedia::Read read = publishermedia::readMedia(
+            answer.json, PVXpublisherMedias, logFn(), [popup](const QString& name) { popup->AddRow(name); });
+        listAddNew();
+        if (read.stored > 0) popup->SetSelectedRowIndex(0);
+      });
   if (!loaded) listAddNew();
   // No medium chosen: nothing may be updated or removed, a new one may be added.
   if (popup && popup->SelectedRowIndex() < 0) showNewMediumForm(*this);

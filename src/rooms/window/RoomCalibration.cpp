@@ -8,11 +8,11 @@
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
+#include "platform/PendingEvents.h"
 #include "printing/PrintFields.h"
 #include "rooms/Calibration.h"
 #include "rooms/RoomFiles.h"
 #include "rooms/window/RoomState.h"
-#include "platform/PendingEvents.h"
 
 namespace {
 void setHelp(W_Main& w, const QString& key) {

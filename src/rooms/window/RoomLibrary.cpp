@@ -14,6 +14,7 @@
 #include "platform/Folders.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
+#include "platform/PendingEvents.h"
 #include "platform/RunAside.h"
 #include "platform/ScopeExit.h"
 #include "rooms/Composition.h"
@@ -21,7 +22,6 @@
 #include "rooms/RoomFiles.h"
 #include "rooms/RoomView.h"
 #include "rooms/window/RoomState.h"
-#include "platform/PendingEvents.h"
 
 RoomWindowState& roomState() {
   static RoomWindowState state;
@@ -171,22 +171,20 @@ void W_Main::importRoom() {
     ImageFiles::WriteResult written;
     RoomWindowState::Imported room;
   };
-  Stored stored = runAsideTakingInput(
-      [image = std::move(picture.image), destination, viewSize]() mutable {
-        Stored out;
-        {
-          // Converted in place: the encoder takes these pixels without a copy.
-          const QImage pixels = std::move(image)
-                                    .convertToFormat(QImage::Format_RGB32)
-                                    .convertToFormat(QImage::Format_RGBA8888);
-          out.written = ImageFiles::writeJpeg(pixels, destination, 100);
-        }
-        if (!out.written.ok()) return out;
-        out.room.path = destination;
-        out.room.photo = ImageFiles::read(destination).image;
-        if (!out.room.photo.isNull()) out.room.view = roomcomposition::viewRoom(out.room.photo, viewSize);
-        return out;
-      });
+  Stored stored = runAsideTakingInput([image = std::move(picture.image), destination, viewSize]() mutable {
+    Stored out;
+    {
+      // Converted in place: the encoder takes these pixels without a copy.
+      const QImage pixels =
+          std::move(image).convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_RGBA8888);
+      out.written = ImageFiles::writeJpeg(pixels, destination, 100);
+    }
+    if (!out.written.ok()) return out;
+    out.room.path = destination;
+    out.room.photo = ImageFiles::read(destination).image;
+    if (!out.room.photo.isNull()) out.room.view = roomcomposition::viewRoom(out.room.photo, viewSize);
+    return out;
+  });
   const ImageFiles::WriteResult& written = stored.written;
   if (!written.ok()) {
     log(QStringLiteral("PVXError: Error ") + written.reason + QStringLiteral(" exporting ") + destination);

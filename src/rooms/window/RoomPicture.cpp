@@ -94,8 +94,7 @@ QImage composeRoom(W_Main& w, bool fullSize) {
   in.art = w.PreviewImage.size();
   in.roomWidthCm = w.RoomActualWidth;
   const printfields::PrintSize print =
-      printfields::read(textOf(w.TextField_RLwidth),
-                        textOf(w.TextField_RLheight));
+      printfields::read(textOf(w.TextField_RLwidth), textOf(w.TextField_RLheight));
   in.printWidth = print.width;
   in.printHeight = print.height;
   in.metric = w.Metric;

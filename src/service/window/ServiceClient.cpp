@@ -8,16 +8,16 @@
 #include "mainwindow/W_Main.h"
 #include "platform/CurlOnDemand.h"
 #include "platform/Dialogs.h"
-#include "platform/ScopeExit.h"
 #include "platform/InstallationSettings.h"
+#include "platform/PendingEvents.h"
+#include "platform/ScopeExit.h"
 #include "service/Login.h"
 #include "service/Probe.h"
-#include "service/Rights.h"
 #include "service/Requests.h"
+#include "service/Rights.h"
 #include "service/ServiceCall.h"
-#include "service/window/Startup.h"
 #include "service/VersionFile.h"
-#include "platform/PendingEvents.h"
+#include "service/window/Startup.h"
 
 std::function<void(const QString& step)> W_Main::serviceStepObserver;
 
@@ -228,8 +228,7 @@ void W_Main::checkVersion() {
   if (!verdict.newer) return;
   if (App* app = App::existing(); app && app->o) app->o->Close();
   const int answer = Dialogs::current().caution(
-      Strings::text(QStringLiteral("Strings.updateRequired")),
-      updateMessage(running, published.trimmed()),
+      Strings::text(QStringLiteral("Strings.updateRequired")), updateMessage(running, published.trimmed()),
       {Strings::text(QStringLiteral("Strings.Download_")), Strings::text(QStringLiteral("Strings.Cancel"))});
   if (answer == 0) {
     const QString download = setting(versioncheck::DownloadUrlKey).trimmed();

@@ -1,23 +1,23 @@
 // The batch list: its look, in-place editing, the import of a list file and
 // the colour preview of the selected row.
 #include <QCoreApplication>
-#include <atomic>
 #include <QFileInfo>
 #include <QPainter>
 #include <QTreeWidgetItem>
 #include <QtDebug>
+#include <atomic>
 
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
+#include "platform/PendingEvents.h"
 #include "platform/RunAside.h"
-#include "platform/ScopeExit.h"
 #include "platform/SafeOpen.h"
+#include "platform/ScopeExit.h"
 #include "upload/BatchList.h"
 #include "upload/ColourWords.h"
-#include "platform/PendingEvents.h"
 
 using namespace uploadform;
 
@@ -161,7 +161,8 @@ void W_Main::PushButton_Import_Action() {
   // Only a whole list can be processed.
   PushButton_processTags->setEnabled(true);
   if (imported.rowsLeftOut) {
-    const QString told = QStringLiteral("The list has more than %1 rows: only the first %1 were read").arg(kMaxBatchRows);
+    const QString told =
+        QStringLiteral("The list has more than %1 rows: only the first %1 were read").arg(kMaxBatchRows);
     App::debuglog(told);
     Dialogs::current().message(told);
   }

@@ -10,10 +10,10 @@
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
+#include "platform/PendingEvents.h"
 #include "platform/RunAside.h"
 #include "upload/ImageFacts.h"
 #include "upload/KeyCleaner.h"
-#include "platform/PendingEvents.h"
 
 using namespace uploadform;
 

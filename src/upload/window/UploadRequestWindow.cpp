@@ -10,8 +10,9 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
-#include "platform/RunAside.h"
 #include "platform/ImageFiles.h"
+#include "platform/PendingEvents.h"
+#include "platform/RunAside.h"
 #include "platform/SafeOpen.h"
 #include "platform/ScopeExit.h"
 #include "service/Requests.h"
@@ -19,7 +20,6 @@
 #include "upload/Translator.h"
 #include "upload/UploadRequest.h"
 #include "upload/UploadTransfer.h"
-#include "platform/PendingEvents.h"
 
 namespace {
 
@@ -130,10 +130,12 @@ void W_Main::PVXrequestUpload() {
         log(QStringLiteral("Adding color tags"));
         // Each file's own picture, never the first file's.
         QString why;
-        const QImage picture = mode == Batch ? upThumbs.value(int(i))
-                                             : uploadform::readPictureForColours(uploadFiles.value(int(i)), &why);
+        const QImage picture = mode == Batch
+                                   ? upThumbs.value(int(i))
+                                   : uploadform::readPictureForColours(uploadFiles.value(int(i)), &why);
         if (picture.isNull())
-          log(QStringLiteral("No picture for color tags") + (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+          log(QStringLiteral("No picture for color tags") +
+              (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
         else
           tags.colourKeywords = ColorDetection(picture);
       }
@@ -250,8 +252,9 @@ void W_Main::PVXrequestUpload() {
     if (fd < 0) {
       if (problem.isEmpty()) problem = QStringLiteral("The file cannot be opened");
       outcome.reason = problem;
-      log(problem == QLatin1String("the file was not found") ? name + QStringLiteral(" was not found")
-                                                             : name + QStringLiteral(" not sent: ") + problem);
+      log(problem == QLatin1String("the file was not found")
+              ? name + QStringLiteral(" was not found")
+              : name + QStringLiteral(" not sent: ") + problem);
       continue;
     }
     auto closeFile = onScopeExit([fd] { ::close(fd); });

@@ -4,17 +4,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QStyleHints>
 #include <QStandardPaths>
+#include <QStyleHints>
 
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
+#include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
 #include "upload/UploadForm.h"
-#include "platform/PendingEvents.h"
 
 using namespace uploadform;
 
