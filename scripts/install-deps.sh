@@ -2,7 +2,7 @@
 # Installs the Debian packages that Tessivo builds, runs and tests with.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ clang pkg-config
+  cmake ninja-build g++ clang clang-format pkg-config
   qt6-base-dev qt6-base-private-dev libgl-dev qtkeychain-qt6-dev
   libcurl4-openssl-dev nlohmann-json3-dev libgraphicsmagick++1-dev
   libjpeg-dev libpng-dev libtiff-dev libjpeg-turbo-progs

@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+# Formatting is held here: a source file that clang-format would change fails the run.
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 build=build-test
 # A fresh build: precompiled headers pay off, and line tables are all the
 # sanitizers' reports need, which keeps the objects and the links small.
