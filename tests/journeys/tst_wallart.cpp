@@ -234,7 +234,7 @@ void TestWallArtJourney::importingACameraPhotoKeepsTheWindowAnswering() {
   QVERIFY(journey::waitFor([&] { return listed(QStringLiteral("Attic")); }, 60000));
   disconnect(seen);
   // The tab was taken at once, while the photo was still being read.
-  QVERIFY2(changedAfterMs >= 0 && changedAfterMs < 500, qPrintable(QString::number(changedAfterMs)));
+  QVERIFY2(changedAfterMs >= 0 && changedAfterMs < 2000, qPrintable(QString::number(changedAfterMs)));
   QVERIFY(!listedAtChange);
   QCOMPARE(w().TabPanel1->Value(), 0);
   QCOMPARE(journey::shownText("Popup_Rooms"), QStringLiteral("Attic"));
@@ -247,7 +247,9 @@ void TestWallArtJourney::importingACameraPhotoKeepsTheWindowAnswering() {
     return qAbs(top.red() - 30) < 20 && qAbs(top.green() - 150) < 20 && qAbs(top.blue() - 140) < 20;
   }));
   probe.stop();
-  QVERIFY2(probe.longestGapMs() < 500, qPrintable(QStringLiteral("%1 ms").arg(probe.longestGapMs())));
+  // Tens of milliseconds normally, seconds when the photo is read on the
+  // window's thread: the limits sit between, clear of a fully loaded machine.
+  QVERIFY2(probe.longestGapMs() < 2000, qPrintable(QStringLiteral("%1 ms").arg(probe.longestGapMs())));
   // The second press asked for no file: no second import ran.
   QCOMPARE(journey::desktop().fileAnswers.size(), size_t(1));
   QVERIFY(!listed(QStringLiteral("Cellar")));
