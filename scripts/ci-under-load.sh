@@ -12,6 +12,9 @@
 #   CORES=0,1       the cores CI is pinned to
 #   ONE_CLONE=1     clone once and run every pass in that clone (later passes
 #                   then reuse its build); default: a fresh clone per pass
+#   OTHER_NICE=n    CI's cores get one worker each at normal priority; the
+#                   other cores get theirs at this niceness, so other work on
+#                   them still runs (default: every worker at normal priority)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 repo=${1:-$here}
@@ -29,20 +32,36 @@ fi
 # What CI itself needs, installed before the clock runs.
 bash "$here/scripts/install-deps.sh"
 
-stress_pid=""
+stress_pids=()
 stop_load() {
-  if [[ -n "$stress_pid" ]]; then
-    kill -TERM "$stress_pid" 2>/dev/null || true
-    wait "$stress_pid" 2>/dev/null || true
-    stress_pid=""
-  fi
+  local pid
+  for pid in "${stress_pids[@]}"; do
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  stress_pids=()
 }
 trap stop_load EXIT INT TERM
 
 start_load() {
   # One busy worker per online core: the whole machine, not only CI's cores.
-  stress-ng --cpu 0 --timeout 0 --quiet &
-  stress_pid=$!
+  if [[ -z "${OTHER_NICE:-}" ]]; then
+    stress-ng --cpu 0 --timeout 0 --quiet &
+    stress_pids+=($!)
+    return
+  fi
+  local ci others
+  ci=$(taskset -c "$cores" python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0)))))')
+  others=$(python3 -c 'import os, sys
+ci = {int(c) for c in sys.argv[1].split(",")}
+print(",".join(str(c) for c in sorted(os.sched_getaffinity(0)) if c not in ci))' "$ci")
+  stress-ng --cpu "$(tr ',' '\n' <<<"$ci" | wc -l)" --taskset "$ci" --timeout 0 --quiet &
+  stress_pids+=($!)
+  if [[ -n "$others" ]]; then
+    nice -n "$OTHER_NICE" stress-ng --cpu "$(tr ',' '\n' <<<"$others" | wc -l)" --taskset "$others" \
+      --timeout 0 --quiet &
+    stress_pids+=($!)
+  fi
 }
 
 clone_for() {
