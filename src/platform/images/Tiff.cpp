@@ -1,0 +1,414 @@
+#include <tiffio.h>
+
+#include <QFile>
+#include <QString>
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/ScopeExit.h"
+#include "platform/images/Codec.h"
+
+// TIFF through libtiff, on streams in memory or read in place from a file:
+// header, whole and reduced decoding, the check of every strip or tile, and
+// the encoder.
+
+namespace ImageFiles::codec {
+
+namespace {
+
+struct TiffErrors {
+  char message[kMessageSize];
+  bool any;
+};
+
+extern "C" {
+static int tiffError(TIFF*, void* user, const char* module, const char* fmt, va_list ap) {
+  auto* e = static_cast<TiffErrors*>(user);
+  if (!e->any) {  // the first error says most
+    // "module: message", cut to the buffer: the prefix first, the message after it.
+    int used = module ? std::snprintf(e->message, sizeof e->message, "%s: ", module) : 0;
+    used = std::clamp(used, 0, int(sizeof e->message) - 1);
+    std::vsnprintf(e->message + used, sizeof e->message - size_t(used), fmt, ap);
+    e->any = true;
+  }
+  return 1;  // handled: nothing goes to stderr
+}
+
+static int tiffWarning(TIFF*, void*, const char*, const char*, va_list) {
+  return 1;
+}
+
+static tmsize_t tiffReadProc(thandle_t h, void* buf, tmsize_t n) {
+  auto* s = static_cast<TiffStream*>(h);
+  if (n < 0 || s->pos < 0) return -1;
+  const qint64 available = s->size - s->pos;
+  const qint64 count = qMin<qint64>(qint64(n), qMax<qint64>(available, 0));
+  if (s->file) {
+    try {
+      if (count > 0 && (!s->file->seek(s->pos) || s->file->read(static_cast<char*>(buf), count) != count))
+        return -1;
+    } catch (...) {  // libtiff callback: nothing may unwind through C
+      return -1;
+    }
+  } else if (count > 0) {
+    const uchar* from = s->out ? reinterpret_cast<const uchar*>(s->out->constData()) : s->data;
+    std::memcpy(buf, from + s->pos, size_t(count));
+  }
+  s->pos += count;
+  return tmsize_t(count);
+}
+
+static tmsize_t tiffWriteProc(thandle_t h, void* buf, tmsize_t n) {
+  auto* s = static_cast<TiffStream*>(h);
+  if (!s->out || n < 0) return -1;
+  try {
+    const qint64 end = s->pos + qint64(n);
+    if (end > s->out->size()) s->out->resize(end, '\0');
+    std::memcpy(s->out->data() + s->pos, buf, size_t(n));
+    s->pos = end;
+    s->size = s->out->size();
+  } catch (...) {  // libtiff callback: nothing may unwind through C
+    return -1;
+  }
+  return n;
+}
+
+static toff_t tiffSeekProc(thandle_t h, toff_t offset, int whence) {
+  auto* s = static_cast<TiffStream*>(h);
+  qint64 base = 0;
+  if (whence == SEEK_CUR)
+    base = s->pos;
+  else if (whence == SEEK_END)
+    base = s->size;
+  const qint64 target = base + qint64(offset);
+  if (target < 0) return toff_t(-1);
+  s->pos = target;
+  return toff_t(target);
+}
+
+static int tiffCloseProc(thandle_t) {
+  return 0;
+}
+
+static toff_t tiffSizeProc(thandle_t h) {
+  return toff_t(static_cast<TiffStream*>(h)->size);
+}
+
+static int tiffMapProc(thandle_t, void**, toff_t*) {
+  return 0;
+}
+
+static void tiffUnmapProc(thandle_t, void*, toff_t) {}
+}
+
+class TiffHandle {
+ public:
+  TiffHandle(TiffStream* stream, const char* mode, qint64 maxAlloc) {
+    std::memset(&m_errors, 0, sizeof m_errors);
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    if (!opts) {
+      std::snprintf(m_errors.message, sizeof m_errors.message, "Not enough memory");
+      return;
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, tiffError, &m_errors);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, tiffWarning, nullptr);
+    if (maxAlloc > 0) TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(maxAlloc));
+    m_tif = TIFFClientOpenExt("memory", mode, stream, tiffReadProc, tiffWriteProc, tiffSeekProc,
+                              tiffCloseProc, tiffSizeProc, tiffMapProc, tiffUnmapProc, opts);
+    TIFFOpenOptionsFree(opts);
+    if (!m_tif && !m_errors.any)
+      std::snprintf(m_errors.message, sizeof m_errors.message, "Cannot open TIFF data");
+  }
+  ~TiffHandle() { close(); }
+  TiffHandle(const TiffHandle&) = delete;
+  TiffHandle& operator=(const TiffHandle&) = delete;
+  TIFF* get() const { return m_tif; }
+  bool close() {
+    if (!m_tif) return true;
+    TIFFClose(m_tif);
+    m_tif = nullptr;
+    return !m_errors.any;
+  }
+  bool failed() const { return m_errors.any; }
+  QString message() const { return QStringLiteral("TIFF: ") + QString::fromLocal8Bit(m_errors.message); }
+
+ private:
+  TIFF* m_tif = nullptr;
+  TiffErrors m_errors;
+};
+
+// Single allocations libtiff may make while reading: room for a strip of a
+// picture at the cap, at most 16-bit RGBA.
+qint64 tiffAllocLimit(const ReadOptions& o) {
+  const qint64 floor = qint64(256) << 20;
+  return o.maxPixels > 0 ? qMax(floor, o.maxPixels * 8) : 0;
+}
+
+// A picture k times smaller on each side, every pixel the mean of its k x k
+// block, read a band of rows at a time so the full picture is never held.
+ReadResult tiffDecodeReduced(TiffHandle& tif, uint32_t w, uint32_t h, uint32_t k, bool alpha) {
+  char why[1024] = {0};
+  TIFFRGBAImage img;
+  if (!TIFFRGBAImageBegin(&img, tif.get(), 0, why))
+    return failed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), Format::Tiff);
+  auto end = onScopeExit([&img] { TIFFRGBAImageEnd(&img); });
+  img.req_orientation = ORIENTATION_TOPLEFT;
+  const int ow = int((w + k - 1) / k), oh = int((h + k - 1) / k);
+  QImage image(ow, oh, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(ow, oh), Format::Tiff);
+  std::vector<uint32_t> band;
+  std::vector<quint64> sums;
+  try {
+    band.resize(size_t(w) * k);
+    sums.resize(size_t(ow) * 4);
+  } catch (const std::bad_alloc&) {
+    return failed(Failure::OutOfMemory, outOfMemoryReason(w, k), Format::Tiff);
+  }
+  // Turned to the top-left, a band of a picture stored bottom-up is read
+  // from the rows stored last: the library flips within the band it is asked for.
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+  const bool bottomUp = orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_BOTRIGHT ||
+                        orientation == ORIENTATION_LEFTBOT || orientation == ORIENTATION_RIGHTBOT;
+  for (int oy = 0; oy < oh; ++oy) {
+    const uint32_t y0 = uint32_t(oy) * k, rows = qMin(k, h - y0);
+    img.row_offset = int(bottomUp ? h - y0 - rows : y0);
+    img.col_offset = 0;
+    if (!TIFFRGBAImageGet(&img, band.data(), w, rows) || tif.failed())
+      return failed(Failure::Corrupt,
+                    tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"),
+                    Format::Tiff);
+    std::fill(sums.begin(), sums.end(), 0);
+    for (uint32_t r = 0; r < rows; ++r) {
+      const uint32_t* line = band.data() + size_t(r) * w;
+      for (uint32_t x = 0; x < w; ++x) {
+        quint64* sum = &sums[size_t(x / k) * 4];
+        const uint32_t p = line[x];
+        sum[0] += TIFFGetR(p);
+        sum[1] += TIFFGetG(p);
+        sum[2] += TIFFGetB(p);
+        sum[3] += TIFFGetA(p);
+      }
+    }
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(oy));
+    for (int ox = 0; ox < ow; ++ox) {
+      const quint64 n = quint64(rows) * qMin<uint32_t>(k, w - uint32_t(ox) * k);
+      const quint64* sum = &sums[size_t(ox) * 4];
+      out[ox] = qRgba(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), int(sum[3] / n));
+    }
+  }
+  if (!alpha) image.convertTo(QImage::Format_RGB32);
+  ReadResult r;
+  r.image = image;
+  r.format = Format::Tiff;
+  r.storedSize = QSize(int(w), int(h));
+  return r;
+}
+
+// Strips and tiles are decoded one at a time into one buffer; a strip larger
+// than this is read a row at a time, which libtiff streams from the file.
+constexpr tmsize_t kTiffWholeStrip = 16 << 20;
+
+}  // namespace
+
+TiffStream memoryStream(const uchar* data, size_t size) {
+  TiffStream stream;
+  stream.data = data;
+  stream.size = qint64(size);
+  return stream;
+}
+
+TiffStream fileStream(QFile& file) {
+  TiffStream stream;
+  stream.file = &file;
+  stream.size = file.size();
+  return stream;
+}
+
+HeaderResult tiffHeader(TiffStream stream) {
+  TiffHandle tif(&stream, "rm", tiffAllocLimit({}));
+  if (!tif.get()) return headerFailed(Failure::Corrupt, tif.message(), Format::Tiff);
+  uint32_t w = 0, h = 0;
+  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h) ||
+      !w || !h)
+    return headerFailed(Failure::Corrupt, QStringLiteral("TIFF: the picture has no size"), Format::Tiff);
+  HeaderResult r;
+  r.format = Format::Tiff;
+  if (w > uint32_t(INT_MAX) || h > uint32_t(INT_MAX))
+    return headerFailed(Failure::TooLarge, QStringLiteral("TIFF: the picture is too large"), Format::Tiff);
+  r.size = QSize(int(w), int(h));
+  return r;
+}
+
+ReadResult tiffDecode(TiffStream stream, const ReadOptions& options) {
+  TiffHandle tif(&stream, "rm", tiffAllocLimit(options));
+  if (!tif.get()) return failed(Failure::Corrupt, tif.message(), Format::Tiff);
+  uint32_t w = 0, h = 0;
+  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h) ||
+      !w || !h)
+    return failed(Failure::Corrupt, QStringLiteral("TIFF: the picture has no size"), Format::Tiff);
+  if (w > uint32_t(INT_MAX) || h > uint32_t(INT_MAX))
+    return failed(Failure::TooLarge, tooLargeReason(w, h, options.maxPixels), Format::Tiff);
+  // As for JPEG: the largest power of two that keeps both sides at least this large.
+  uint32_t k = 1;
+  if (options.reducedSize.isValid() && options.reducedSize.width() > 0 && options.reducedSize.height() > 0) {
+    while (k < 64 && w / (2 * k) >= uint32_t(options.reducedSize.width()) &&
+           h / (2 * k) >= uint32_t(options.reducedSize.height()))
+      k *= 2;
+  }
+  // The cap counts what is made: a band of rows and the reduced picture.
+  if (exceedsCap((w + k - 1) / k, (h + k - 1) / k, options))
+    return failed(Failure::TooLarge, tooLargeReason(w, h, options.maxPixels), Format::Tiff);
+  char why[1024] = {0};
+  if (!TIFFRGBAImageOK(tif.get(), why))
+    return failed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), Format::Tiff);
+  uint16_t extraCount = 0;
+  uint16_t* extraKinds = nullptr;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+  if (k > 1) return tiffDecodeReduced(tif, w, h, k, extraCount != 0);
+
+  QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(w, h), Format::Tiff);
+  // libtiff fills 32-bit words of A, B, G, R from the top bits down, with
+  // the alpha already multiplied in.
+  auto* raster = reinterpret_cast<uint32_t*>(image.bits());
+  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster, ORIENTATION_TOPLEFT, 1) || tif.failed())
+    return failed(Failure::Corrupt,
+                  tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"),
+                  Format::Tiff);
+  const qsizetype count = qsizetype(w) * h;
+  for (qsizetype i = 0; i < count; ++i) {
+    const uint32_t p = raster[i];
+    raster[i] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
+  }
+  if (extraCount == 0) image.convertTo(QImage::Format_RGB32);
+  ReadResult r;
+  r.image = image;
+  r.format = Format::Tiff;
+  r.storedSize = QSize(int(w), int(h));
+  return r;
+}
+
+HeaderResult tiffCheckWhole(TiffStream stream) {
+  TiffHandle tif(&stream, "rm", tiffAllocLimit({}));
+  if (!tif.get()) return headerFailed(Failure::Corrupt, tif.message(), Format::Tiff);
+  TIFF* t = tif.get();
+  uint32_t w = 0, h = 0;
+  if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h) || !w || !h)
+    return headerFailed(Failure::Corrupt, QStringLiteral("TIFF: the picture has no size"), Format::Tiff);
+  if (w > uint32_t(INT_MAX) || h > uint32_t(INT_MAX))
+    return headerFailed(Failure::TooLarge, QStringLiteral("TIFF: the picture is too large"), Format::Tiff);
+  char why[1024] = {0};
+  if (!TIFFRGBAImageOK(t, why))
+    return headerFailed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why),
+                        Format::Tiff);
+  auto corrupt = [&tif] {
+    return headerFailed(Failure::Corrupt,
+                        tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"),
+                        Format::Tiff);
+  };
+  std::vector<uchar> buffer;
+  auto sized = [&buffer](tmsize_t n) {
+    try {
+      buffer.resize(size_t(n));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  };
+  if (TIFFIsTiled(t)) {
+    const tmsize_t size = TIFFTileSize(t);
+    if (size <= 0) return corrupt();
+    if (!sized(size))
+      return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
+    for (uint32_t i = 0, n = TIFFNumberOfTiles(t); i < n; ++i)
+      if (TIFFReadEncodedTile(t, i, buffer.data(), size) < 0 || tif.failed()) return corrupt();
+  } else if (const tmsize_t size = TIFFStripSize(t); size > 0 && size <= kTiffWholeStrip) {
+    if (!sized(size))
+      return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
+    for (uint32_t i = 0, n = TIFFNumberOfStrips(t); i < n; ++i)
+      if (TIFFReadEncodedStrip(t, i, buffer.data(), size) < 0 || tif.failed()) return corrupt();
+  } else {
+    uint16_t compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_RGB, planar = PLANARCONFIG_CONTIG,
+             samples = 1;
+    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(t, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    // Subsampled JPEG data is read by rows only once libtiff converts it, as its RGBA reader does.
+    if (compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR)
+      TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    const tmsize_t line = TIFFScanlineSize(t);
+    if (line <= 0) return corrupt();
+    if (!sized(line))
+      return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
+    const uint16_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    for (uint16_t p = 0; p < planes; ++p)
+      for (uint32_t y = 0; y < h; ++y)
+        if (TIFFReadScanline(t, buffer.data(), y, p) < 0 || tif.failed()) return corrupt();
+  }
+  HeaderResult r;
+  r.format = Format::Tiff;
+  r.size = QSize(int(w), int(h));
+  return r;
+}
+
+QByteArray tiffEncode(const QImage& image, WriteResult* result) {
+  if (!checkWritable(image, result)) return {};
+  const QImage pixels = rgbaPixels(image);
+  if (pixels.isNull()) {
+    report(result, writeFailed(Failure::OutOfMemory, outOfMemoryReason(image.width(), image.height())));
+    return {};
+  }
+  const int w = pixels.width(), h = pixels.height();
+  QByteArray bytes;
+  QByteArray row(qsizetype(w) * 3, '\0');
+  TiffStream stream;
+  stream.out = &bytes;
+  // Past 4 GiB only BigTIFF can hold the strips.
+  const bool big = qint64(w) * h * 3 > (qint64(0xF0000000));
+  TiffHandle tif(&stream, big ? "w8" : "w", 0);
+  if (!tif.get()) {
+    report(result, writeFailed(Failure::WriteFailed, tif.message()));
+    return {};
+  }
+  TIFF* t = tif.get();
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, 72.0);
+  TIFFSetField(t, TIFFTAG_YRESOLUTION, 72.0);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+  bool ok = true;
+  for (int y = 0; ok && y < h; ++y) {
+    const uchar* from = pixels.constScanLine(y);
+    auto* to = reinterpret_cast<uchar*>(row.data());
+    for (int x = 0; x < w; ++x) {
+      to[x * 3] = from[x * 4];
+      to[x * 3 + 1] = from[x * 4 + 1];
+      to[x * 3 + 2] = from[x * 4 + 2];
+    }
+    ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
+  }
+  ok = ok && TIFFFlush(t) && !tif.failed();
+  ok = tif.close() && ok;
+  if (!ok) {
+    report(result, writeFailed(Failure::WriteFailed, tif.message()));
+    return {};
+  }
+  report(result, {});
+  return bytes;
+}
+
+}  // namespace ImageFiles::codec
