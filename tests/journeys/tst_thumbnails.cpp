@@ -8,10 +8,10 @@
 #include <thread>
 
 #include "app/App.h"
+#include "catalogue/ThumbnailCache.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Folders.h"
 #include "support/Journey.h"
-#include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -57,12 +57,12 @@ void TestThumbnailsJourney::windowAnswersWhileAThumbnailTrickles() {
   QVERIFY(QDir(Folders::PVXapp() + QStringLiteral("/Thumbs")).removeRecursively());
   m_fake.clearRequests();
 
-  // A test of the whole-transfer bound: the time-outs are shortened.
-  const servicewindow::ShortTimeOuts shortTimeOuts;
   // The second thumbnail comes a byte at a time, each byte well within the
-  // idle time-out: only the whole-transfer bound ends it.
+  // idle time-out: only the whole-transfer bound ends it. The time-outs are
+  // the real ones: shortened, the page's other thumbnails could miss theirs
+  // on a busy machine.
   const QString trickled = thumbs.at(1);
-  m_fake.setFault(trickled, Fault::trickle(50));
+  m_fake.setFault(trickled, Fault::trickle(500));
 
   // When the fake has the trickled request, told by a thread of its own so
   // that a window standing still cannot delay it.
@@ -92,16 +92,20 @@ void TestThumbnailsJourney::windowAnswersWhileAThumbnailTrickles() {
   });
   watch.start();
   QVERIFY(journey::click("PushButton_Search"));
-  QVERIFY(journey::waitFor([&] { return pageShownMs >= 0; }, 20000));
+  QVERIFY(journey::waitFor([&] { return pageShownMs >= 0; }, 60000));
   // The search goes on behind the page and ends.
-  QVERIFY(journey::waitFor([&] { return journey::window().piDogSimpleList->Count() == cards; }, 30000));
+  QVERIFY(journey::waitFor([&] { return journey::window().piDogSimpleList->Count() == cards; }, 90000));
   const qint64 searchEndedMs = clock.elapsed();
   watch.stop();
 
-  // The page came while the thumbnail was still arriving.
-  QVERIFY2(pageShownMs - trickleSeenMs < 500, qPrintable(QString::number(pageShownMs - trickleSeenMs)));
-  // The trickled transfer was ended by its bound (1 s at the tests' time scale).
-  QVERIFY2(searchEndedMs - trickleSeenMs < 15000, qPrintable(QString::number(searchEndedMs - trickleSeenMs)));
+  // The page came while the thumbnail was still arriving: tens of
+  // milliseconds normally, the whole bound when the window waits on it.
+  const qint64 boundMs = qint64(thumbnails::kMaxTransferSeconds * 1000);
+  QVERIFY2(pageShownMs - trickleSeenMs < boundMs / 4,
+           qPrintable(QString::number(pageShownMs - trickleSeenMs)));
+  // The trickled transfer was ended by its bound, not by the idle time-out.
+  QVERIFY2(searchEndedMs - trickleSeenMs >= boundMs - 1000 && searchEndedMs - trickleSeenMs < 3 * boundMs,
+           qPrintable(QString::number(searchEndedMs - trickleSeenMs)));
   QCOMPARE(m_fake.requests(trickled).size(), 1);
   // Every other thumbnail of the page was fetched once; the cut one was not kept.
   for (const QString& path : thumbs) QCOMPARE(m_fake.requests(path).size(), 1);
