@@ -38,7 +38,7 @@
 #include "platform/Http.h"
 #include "platform/ImageFiles.h"
 #include "platform/InstallationSettings.h"
-#include "platform/RunAside.h"
+#include "platform/PendingEvents.h"
 #include "service/Login.h"
 #include "service/Requests.h"
 #include "support/ProcMemory.h"

@@ -31,12 +31,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "platform/ImageFiles.h"
-#include "platform/RunAside.h"
+#include "platform/PendingEvents.h"
 #include "support/CameraJpeg.h"
 #include "upload/BatchList.h"
 #include "upload/ColourWords.h"
@@ -232,12 +231,20 @@ void importAsTheWindowDoes(benchmark::State& state, const QString& path, bool fl
                      [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
     tick.start();
     sinceTick.start();
-    std::atomic<int> done{0};
-    const uploadform::BatchImport r = runAside(
-        [&done, path] {
-          return uploadform::importBatchList(path, false, QString(), [&done](int d, int) { done = d; });
-        },
-        [&done] { benchmark::DoNotOptimize(done.load()); });
+    // The count goes to this thread as the window's bar gets it.
+    QObject bar;
+    int shownDone = 0;
+    const uploadform::BatchImport r = runAside([&bar, &shownDone, path] {
+      int shown = -1;
+      return uploadform::importBatchList(
+          path, false, QString(), [&bar, &shownDone, shown](int d, int) mutable {
+            if (d == shown) return;
+            shown = d;
+            QMetaObject::invokeMethod(
+                &bar, [&shownDone, d] { shownDone = d; }, Qt::QueuedConnection);
+          });
+    });
+    benchmark::DoNotOptimize(shownDone);
     longestGap = std::max(longestGap, sinceTick.elapsed());
     importSeconds += importing.nsecsElapsed() / 1e9;
     if (r.rows.size() != 1000 || r.thumbnails.value(999).isNull())

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -12,12 +11,12 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <memory>
 
 #include "platform/Folders.h"
 #include "platform/Http.h"
 #include "platform/ImageFiles.h"
+#include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
 
 namespace thumbnails {
@@ -159,28 +158,24 @@ QImage Cache::download(const QString& address, const QString& path, const LogFn&
     if (std::chrono::steady_clock::now() > deadline) *cancel = true;
   });
   // The transfer, the decoding and the saving run aside; a slow host holds
-  // this picture back, never the window.
-  std::future<QImage> fetched = std::async(std::launch::async, [http, path] {
-    const HttpResult result = http->perform();
-    // A cut-off body, an error page or an oversized answer is no thumbnail.
-    if (!result.completed() || result.httpStatus < 200 || result.httpStatus > 299) return QImage();
-    QImage picture = decodeLimited(result.body);
-    // Whatever format came, the cache holds JPEG; the writer replaces whole files only.
-    if (!picture.isNull() && !path.isEmpty()) ImageFiles::writeJpeg(picture, path, kJpegQuality);
-    return picture;
-  });
-  // Leaving early (giving up, an exception from a handler) ends the transfer
-  // before the worker is waited for.
-  auto stop = onScopeExit([cancel] { *cancel = true; });
-  while (fetched.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-    QCoreApplication::processEvents();
-    if (m_giveUp && m_giveUp()) {
-      *cancel = true;
-      fetched.wait();
-      return {};
-    }
-  }
-  return fetched.get();
+  // this picture back, never the window. Giving up ends the transfer.
+  bool gaveUp = false;
+  const QImage picture = runAside(
+      [http, path] {
+        const HttpResult result = http->perform();
+        // A cut-off body, an error page or an oversized answer is no thumbnail.
+        if (!result.completed() || result.httpStatus < 200 || result.httpStatus > 299) return QImage();
+        QImage picture = decodeLimited(result.body);
+        // Whatever format came, the cache holds JPEG; the writer replaces whole files only.
+        if (!picture.isNull() && !path.isEmpty()) ImageFiles::writeJpeg(picture, path, kJpegQuality);
+        return picture;
+      },
+      [this, &gaveUp, &cancel] {
+        if (gaveUp || !m_giveUp || !m_giveUp()) return;
+        gaveUp = true;
+        *cancel = true;
+      });
+  return gaveUp ? QImage() : picture;
 }
 
 }  // namespace thumbnails

@@ -59,7 +59,8 @@ class Cache {
   QImage thumbnail(const QString& imageId, const QString& address, const LogFn& log);
   // A download runs on a worker thread while this thread's events, the
   // person's input included, go on; the wait gives up (no picture) as soon
-  // as giveUp answers true, checked on each pass (a newer search, quitting).
+  // as giveUp answers true, checked whenever those events have run (a newer
+  // search, quitting). Quitting ends the wait with QuitRequested.
   void setGiveUp(std::function<bool()> giveUp) { m_giveUp = std::move(giveUp); }
   // The cached thumbnail alone, never fetched: a null image when there is
   // none or it does not decode. Logs "Thumb folder created", then "Retrieving

@@ -1,8 +1,24 @@
 #pragma once
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+#include <climits>
+#include <exception>
+#include <optional>
+#include <type_traits>
 
 #include "platform/Quitting.h"
+#include "platform/ScopeExit.h"
+#include "platform/ThreadPriority.h"
+
+// What runs while a handler waits, and the work it waits for.
+// Threads: work the window waits for goes through runAside (QtConcurrent on
+// the pools below); work nobody waits for runs with QtConcurrent on Qt's
+// global pool; a std::thread only where one job owns its threads for its
+// whole run (the upload's read-ahead, the batch import's decoders).
 
 namespace pendingevents {
 
@@ -28,3 +44,99 @@ inline void runAll() {
 }
 
 }  // namespace pendingevents
+
+namespace aside {
+
+// Decoding and drawing go below the window's thread, so that on a busy
+// machine the window keeps its turn on the processor; a transfer or a short
+// read stays level with it, or a busy machine would starve what the person
+// waits for. A lowered thread cannot be raised again: each has its workers.
+enum class Priority { LevelWithWindow, BelowWindow };
+
+// Every step has its own wait on the window's thread, so as many run at once
+// as waits are nested: none queues behind another.
+inline QThreadPool& pool(Priority priority) {
+  auto make = [](QThread::Priority threads) {
+    auto* workers = new QThreadPool;  // lives as long as the process
+    workers->setMaxThreadCount(INT_MAX);
+    workers->setThreadPriority(threads);
+    return workers;
+  };
+  static QThreadPool* const level = make(QThread::InheritPriority);
+  static QThreadPool* const below = make(QThread::LowPriority);
+  return *(priority == Priority::BelowWindow ? below : level);
+}
+
+// Runs a long step on a worker of the given priority while the caller's
+// thread runs its event loop: the person's clicks and keys are taken as they
+// come, so the caller keeps itself safe by its state (what would start the
+// same work again is guarded or disabled). What the step throws comes out
+// here. When the program is on its way out meanwhile, the step is waited for
+// (a step that can last looks at quitting::requested itself) and
+// QuitRequested thrown. `eachPass` runs on the caller's thread whenever the
+// waiting loop has run what was pending (a check that tells the step to
+// stop); it must not throw. A step that reports progress posts it to the
+// window, which wakes for it.
+template <typename F, typename P>
+auto run(Priority priority, F step, P eachPass) -> decltype(step()) {
+  using R = decltype(step());
+  using Stored = std::conditional_t<std::is_void_v<R>, bool, std::optional<R>>;
+  Stored result{};
+  std::exception_ptr failure;
+  QFutureWatcher<void> watcher;
+  // The step uses the caller's locals: it is done before they go, whatever way out.
+  auto done = onScopeExit([&watcher] { watcher.waitForFinished(); });
+  QEventLoop loop;
+  QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+  QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+  if (events)
+    QObject::connect(events, &QAbstractEventDispatcher::aboutToBlock, &loop, [&loop, &eachPass] {
+      eachPass();
+      // Before the program's own loop runs, quitting exits no loop: this one ends here.
+      if (quitting::requested()) loop.quit();
+    });
+  watcher.setFuture(QtConcurrent::run(&pool(priority), [&] {
+    if (priority == Priority::BelowWindow) threadpriority::lowerThisThread();
+    try {
+      if constexpr (std::is_void_v<R>)
+        step();
+      else
+        result.emplace(step());
+    } catch (...) {  // nothing may leave the worker; it comes out on the caller's thread
+      failure = std::current_exception();
+    }
+  }));
+  // Another loop's exit can end this one early; the step's locals live until it is done.
+  while (events && !watcher.isFinished()) {
+    // Input that a pass excluding it left waiting raises no wake-up of its
+    // own: woken now, the loop takes it at once rather than with the next event.
+    events->wakeUp();
+    loop.exec();
+    if (quitting::requested()) {
+      watcher.waitForFinished();
+      quitting::leaveIfRequested();
+    }
+  }
+  watcher.waitForFinished();
+  if (failure) std::rethrow_exception(failure);
+  if constexpr (!std::is_void_v<R>) return std::move(*result);
+}
+
+}  // namespace aside
+
+// A transfer, a file's head, an answer to read: level with the window.
+template <typename F, typename P>
+auto runAside(F step, P eachPass) -> decltype(step()) {
+  return aside::run(aside::Priority::LevelWithWindow, std::move(step), std::move(eachPass));
+}
+
+template <typename F>
+auto runAside(F step) -> decltype(step()) {
+  return aside::run(aside::Priority::LevelWithWindow, std::move(step), [] {});
+}
+
+// Decoding a large picture, drawing and saving a page: below the window.
+template <typename F>
+auto runAsideBelowWindow(F step) -> decltype(step()) {
+  return aside::run(aside::Priority::BelowWindow, std::move(step), [] {});
+}

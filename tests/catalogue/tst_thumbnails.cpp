@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <thread>
 
@@ -75,6 +77,7 @@ class TestThumbnails : public QObject {
   void notAFileIsNotCached_data();
   void notAFileIsNotCached();
   void tricklingTransferEndsAtItsBound();
+  void givingUpEndsAHeldDownload();
 
  private:
   QString address(const QString& id) const { return m_fake.baseUrl() + "/thumbs/" + id + ".jpg"; }
@@ -293,6 +296,32 @@ void TestThumbnails::tricklingTransferEndsAtItsBound() {
   QVERIFY2(ms < 15000, qPrintable(QString::number(ms)));
   QVERIFY(files().isEmpty());
   QCOMPARE(m_fake.requests("/thumbs/1010.jpg").size(), 1);
+}
+
+void TestThumbnails::givingUpEndsAHeldDownload() {
+  // The answer is held: only giving up (a newer search, quitting) ends the
+  // wait long before the time-outs.
+  const QString path = "/thumbs/1011.jpg";
+  m_fake.setFault(path, Fault::hold());
+  auto release = qScopeGuard([&] { m_fake.release(path); });
+  thumbnails::Cache cache(m_data->path(), 60.0, 120.0);
+  bool givenUp = false;
+  cache.setGiveUp([&givenUp] { return givenUp; });
+  // An event during the wait gives up, once the fake holds the request.
+  QTimer watch;
+  watch.setInterval(5);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (m_fake.held(path) > 0) givenUp = true;
+  });
+  watch.start();
+  QElapsedTimer took;
+  took.start();
+  const QImage picture = cache.thumbnail("1011", address("1011"), [this](const QString& l) { m_log << l; });
+  const qint64 ms = took.elapsed();
+  QVERIFY(givenUp);
+  QVERIFY(picture.isNull());
+  QVERIFY2(ms < 10000, qPrintable(QString::number(ms)));
+  QVERIFY(files().isEmpty());
 }
 
 TESSIVO_TEST_MAIN(TestThumbnails, QGuiApplication)

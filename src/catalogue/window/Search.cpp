@@ -17,7 +17,6 @@
 #include "platform/Folders.h"
 #include "platform/Guarded.h"
 #include "platform/PendingEvents.h"
-#include "platform/RunAside.h"
 #include "service/Requests.h"
 #include "service/ServiceCall.h"
 

@@ -16,7 +16,7 @@
 #include "platform/Folders.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
-#include "platform/RunAside.h"
+#include "platform/PendingEvents.h"
 
 using Strings::text;
 
@@ -117,7 +117,7 @@ void W_Main::PVXcertificate() {
 
     // Drawing and saving the page take half a second: aside, below the
     // window, which answers meanwhile (the order button stays busy).
-    runAsideTakingInput([&c, &path, log] {
+    runAsideBelowWindow([&c, &path, log] {
       certificate::PagePainter page;
       log(QStringLiteral("New picture created"));
       certificate::draw(page, c, log);

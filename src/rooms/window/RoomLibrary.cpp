@@ -15,7 +15,6 @@
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
 #include "platform/PendingEvents.h"
-#include "platform/RunAside.h"
 #include "platform/ScopeExit.h"
 #include "rooms/Composition.h"
 #include "rooms/RoomExport.h"
@@ -133,7 +132,7 @@ void W_Main::importRoom() {
 
   const QString roomName = roomfiles::importRoomName(chosen);
   // A camera's photo takes seconds to decode and store: aside, below the window.
-  ImageFiles::ReadResult picture = runAsideTakingInput([chosen] { return ImageFiles::read(chosen); });
+  ImageFiles::ReadResult picture = runAsideBelowWindow([chosen] { return ImageFiles::read(chosen); });
   if (!picture.ok() || picture.image.isNull()) {
     Dialogs::current().message(Strings::text(QStringLiteral("Strings.ImportOnly")));
     return;
@@ -171,7 +170,7 @@ void W_Main::importRoom() {
     ImageFiles::WriteResult written;
     RoomWindowState::Imported room;
   };
-  Stored stored = runAsideTakingInput([image = std::move(picture.image), destination, viewSize]() mutable {
+  Stored stored = runAsideBelowWindow([image = std::move(picture.image), destination, viewSize]() mutable {
     Stored out;
     {
       // Converted in place: the encoder takes these pixels without a copy.

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QTreeWidgetItem>
 #include <QtDebug>
-#include <atomic>
 
 #include "app/App.h"
 #include "app/Strings.h"
@@ -13,7 +12,6 @@
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
 #include "platform/PendingEvents.h"
-#include "platform/RunAside.h"
 #include "platform/SafeOpen.h"
 #include "platform/ScopeExit.h"
 #include "upload/BatchList.h"
@@ -120,19 +118,22 @@ void W_Main::PushButton_Import_Action() {
     ProgressBar_Batch->setValue(0);
     ProgressBar_Batch->setVisible(true);
     auto hideBar = onScopeExit([this] { ProgressBar_Batch->setVisible(false); });
-    std::atomic<int> done{0}, total{0};
-    return runAside(
-        [&done, &total, path, isArt = isArt, company = subCompanyName] {
-          return importBatchList(path, isArt, company, [&done, &total](int d, int t) {
-            total = t;
-            done = d;
-          });
-        },
-        [this, &done, &total] {
-          const int t = total;
-          if (t > 0 && ProgressBar_Batch->maximum() != t) ProgressBar_Batch->setMaximum(t);
-          ProgressBar_Batch->setValue(done);
-        });
+    return runAside([bar = ProgressBar_Batch, path, isArt = isArt, company = subCompanyName] {
+      int shown = -1;
+      // Told on the import's thread; the bar is set on the window's, as
+      // each count changes.
+      return importBatchList(path, isArt, company, [bar, shown](int done, int total) mutable {
+        if (done == shown) return;
+        shown = done;
+        QMetaObject::invokeMethod(
+            bar,
+            [bar, done, total] {
+              if (total > 0 && bar->maximum() != total) bar->setMaximum(total);
+              bar->setValue(done);
+            },
+            Qt::QueuedConnection);
+      });
+    });
   }();
   switch (imported.outcome) {
     case BatchImport::Outcome::Empty:

@@ -11,7 +11,6 @@
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
 #include "platform/PendingEvents.h"
-#include "platform/RunAside.h"
 #include "upload/ImageFacts.h"
 #include "upload/KeyCleaner.h"
 

@@ -12,7 +12,6 @@
 #include "platform/Exceptions.h"
 #include "platform/ImageFiles.h"
 #include "platform/PendingEvents.h"
-#include "platform/RunAside.h"
 #include "platform/SafeOpen.h"
 #include "platform/ScopeExit.h"
 #include "service/Requests.h"
