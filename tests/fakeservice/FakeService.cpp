@@ -576,6 +576,11 @@ struct FakeService::Impl {
       dropFile();
       return hangUp();
     }
+    // A held transfer has its whole body in; its answer waits for release("/storage/").
+    if (fault.kind == Fault::Kind::Hold && !waitForRelease("/storage/", fd)) {
+      dropFile();
+      return hangUp();
+    }
     if (fault.kind == Fault::Kind::ErrorPage) reply = Reply{500, kErrorPage, "text/html; charset=utf-8", {}};
     if (!reply) reply = logic.storageStored(req.path.substr(9), file, received);
     res.status = reply->status;

@@ -202,8 +202,8 @@ void TestWaitsJourney::tabClickDuringAStalledUploadChangesThePage() {
   QVERIFY(journey::key(Qt::Key_Delete));
   QVERIFY(journey::enabled("PushButton_upload"));
 
-  // The storage takes half the file, then nothing until the transfer gives up.
-  m_fake.setFault(QStringLiteral("/storage/"), Fault::silence().onlyFor(1));
+  // The storage takes the file and holds its answer until the keys have come.
+  m_fake.setFault(QStringLiteral("/storage/"), Fault::hold().onlyFor(1));
   QElapsedTimer sinceClick;
   qint64 pageAfter = -1;
   bool typedDuringStall = false;
@@ -222,7 +222,10 @@ void TestWaitsJourney::tabClickDuringAStalledUploadChangesThePage() {
             QVERIFY(journey::queueKey(Qt::Key_E, QStringLiteral("e")));
           });
   whenDue([&] { return journey::shownText("TextField_Keyword") == QLatin1String("se"); },
-          [&] { typedDuringStall = !transferEnded; });
+          [&] {
+            typedDuringStall = !transferEnded && m_fake.held(QStringLiteral("/storage/")) == 1;
+            m_fake.release(QStringLiteral("/storage/"));
+          });
   whenDue([&] { return sinceClick.isValid() && !w().uploadRunning; }, [&] { transferEnded = true; });
 
   journey::ModalAnswers boxes;
@@ -231,12 +234,14 @@ void TestWaitsJourney::tabClickDuringAStalledUploadChangesThePage() {
   QVERIFY(journey::click("PushButton_upload"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 30000));
 
-  QVERIFY2(pageAfter >= 0 && pageAfter < 500, qPrintable(QStringLiteral("%1 ms").arg(pageAfter)));
+  // Tens of milliseconds; held input would wait for the transfer, which
+  // waits for the keys.
+  QVERIFY2(pageAfter >= 0 && pageAfter < 5000, qPrintable(QStringLiteral("%1 ms").arg(pageAfter)));
   QVERIFY(typedDuringStall);
   QCOMPARE(journey::shownText("TextField_Keyword"), QStringLiteral("se"));
   QVERIFY(journey::shown("PushButton_Search"));
   QCOMPARE(boxes.texts.size(), 1);
-  QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("0 of 1 files were uploaded.")),
+  QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("1 of 1 files were uploaded.")),
            qPrintable(boxes.texts.first()));
   QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
   QCOMPARE(m_fake.requests(kUpload).size(), 1);
