@@ -11,7 +11,7 @@
 #include <mutex>
 
 #include "platform/Folders.h"
-#include "platform/JsonParse.h"
+#include "platform/TextCut.h"
 
 QString shortDate(const QDate& date) {
   return QLocale::system().toString(date, QLocale::ShortFormat);
@@ -145,7 +145,7 @@ QString escapedLogText(const QString& text) {
 
 QString boundedLogText(const QString& text) {
   if (text.size() <= kMaxLogLineChars) return escapedLogText(text);
-  const QString kept = jsonparse::cut(text, kMaxLogLineChars);
+  const QString kept = textcut::toChars(text, kMaxLogLineChars);
   return escapedLogText(kept) + QStringLiteral("... (%1 characters more)").arg(text.size() - kept.size());
 }
 

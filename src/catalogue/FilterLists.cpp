@@ -1,6 +1,6 @@
 #include "catalogue/FilterLists.h"
 
-#include "service/JsonRead.h"
+#include "platform/json/Read.h"
 #include "service/Requests.h"
 
 namespace filterlists {
@@ -25,11 +25,11 @@ const Texts& texts(Kind kind) {
 
 NameList readNameList(const Json& answer, const char* member) {
   NameList list;
-  const servicejson::CountedList counted = servicejson::countedList(answer, member);
+  const json::CountedList counted = json::countedList(answer, member);
   list.count = counted.count;
   list.hasList = counted.array != nullptr;
   list.listed = counted.listed();
-  for (qint64 i = 0; i < counted.take(); ++i) list.names << servicejson::text(counted.array->at(size_t(i)));
+  for (qint64 i = 0; i < counted.take(); ++i) list.names << json::text(counted.array->at(size_t(i)));
   return list;
 }
 

@@ -2,11 +2,9 @@
 
 #include "catalogue/ArtworkRecord.h"
 #include "catalogue/Paging.h"
-#include "service/JsonRead.h"
+#include "platform/json/Read.h"
 
 namespace itemdetails {
-
-namespace sj = servicejson;
 
 QString Key::key() const {
   return publisher.isEmpty() ? image : publisher + QLatin1Char('_') + image;
@@ -40,24 +38,24 @@ bool names(const ojson& element, const Key& key) {
   const auto p = element.find("PublisherID");
   const auto i = element.find("ImageID");
   if (p == element.end() || i == element.end() || p->is_null() || i->is_null()) return false;
-  return sj::text(*p) == key.publisher && sj::text(*i) == key.image;
+  return json::text(*p) == key.publisher && json::text(*i) == key.image;
 }
 }  // namespace
 
 Answer readAnswer(const ojson& answer, const Key& key, qint64 itemsPerPage, const LogFn& log) {
   Answer out;
-  out.problem = sj::countedAnswerProblem(answer);
+  out.problem = json::countedAnswerProblem(answer);
   if (!out.problem.isEmpty()) return out;
-  if (sj::integer(answer.at("Count")) < 1) {
+  if (json::integer(answer.at("Count")) < 1) {
     logLine(log, QStringLiteral("No images match your query"));
     out.outcome = Outcome::NoArtworks;
     return out;
   }
-  if (!sj::has(answer, "Total")) {
+  if (!json::has(answer, "Total")) {
     out.problem = QStringLiteral("the answer has no Total");
     return out;
   }
-  out.total = sj::integer(answer.at("Total"));
+  out.total = json::integer(answer.at("Total"));
   out.totalPages = paging::totalPages(out.total, itemsPerPage);
   logLine(log, QStringLiteral("There are ") + QString::number(out.total) + QStringLiteral(" images found"));
   const auto images = answer.find("Images");

@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "catalogue/Paging.h"
-#include "platform/JsonParse.h"
-#include "service/JsonRead.h"
+#include "platform/TextCut.h"
+#include "platform/json/Parse.h"
+#include "platform/json/Read.h"
 #include "service/ServiceCall.h"
 
 namespace searchanswer {
-
-namespace sj = servicejson;
 
 namespace {
 
@@ -34,10 +33,10 @@ const ojson* optional(const ojson& o, const char* name) {
 // A text member as far as a person can use it; *cut tells that some was left.
 QString boundedText(const ojson& v, bool* cut) {
   // Texts are cut while they are converted; other values read as always.
-  const QString t = v.is_string() ? jsonparse::shortText(v, kMaxNameChars + 1) : sj::text(v);
+  const QString t = v.is_string() ? json::shortText(v, kMaxNameChars + 1) : json::text(v);
   if (t.size() <= kMaxNameChars) return t;
   *cut = true;
-  return jsonparse::cut(t, kMaxNameChars);
+  return textcut::toChars(t, kMaxNameChars);
 }
 
 // A keyword list as compact JSON: at most kMaxTags keywords of at most
@@ -56,10 +55,10 @@ QString boundedTags(const ojson& v, bool* cut) {
       *cut = true;
       break;
     }
-    const QString t = jsonparse::shortText(tag, kMaxTagChars + 1);
+    const QString t = json::shortText(tag, kMaxTagChars + 1);
     if (t.size() > kMaxTagChars) *cut = true;
     if (tag.is_string() || t.size() > kMaxTagChars)
-      tags.push_back(jsonparse::cut(t, kMaxTagChars).toStdString());
+      tags.push_back(textcut::toChars(t, kMaxTagChars).toStdString());
     else
       tags.push_back(tag);
   }
@@ -83,21 +82,21 @@ bool readArtworkEntry(const ojson& e, ArtworkEntry& a, QString* problem, Thumb t
   }
   a = ArtworkEntry();
   bool cut = false;
-  a.Width = sj::integer(e.at("Width"));
-  a.Height = sj::integer(e.at("Height"));
-  a.DpiX = sj::integer(e.at("DpiX"));
+  a.Width = json::integer(e.at("Width"));
+  a.Height = json::integer(e.at("Height"));
+  a.DpiX = json::integer(e.at("DpiX"));
   if (auto v = optional(e, "Category")) a.Category = boundedText(*v, &cut);
   a.Reference = boundedText(e.at("Reference"), &cut);
   a.ItemName = a.Reference;
   if (auto v = optional(e, "ItemName")) a.ItemName = boundedText(*v, &cut);
   if (auto v = optional(e, "CostValueSquareMilN")) a.CostValueSquareMilN = real(*v);
-  if (auto v = optional(e, "PrintLimit")) a.PrintLimit = sj::integer(*v);
-  if (auto v = optional(e, "LimitedEdition")) a.LimitedEdition = sj::integer(*v);
+  if (auto v = optional(e, "PrintLimit")) a.PrintLimit = json::integer(*v);
+  if (auto v = optional(e, "LimitedEdition")) a.LimitedEdition = json::integer(*v);
   if (auto v = optional(e, "PremiumFactor")) a.PremiumFactor = real(*v);
   if (auto v = optional(e, "CostFactorA")) a.CostFactorA = real(*v);
-  if (auto v = optional(e, "CostUnit")) a.CostUnit = sj::integer(*v);
+  if (auto v = optional(e, "CostUnit")) a.CostUnit = json::integer(*v);
   if (auto v = optional(e, "Artist")) a.Artist = boundedText(*v, &cut);
-  if (auto v = optional(e, "ImageAvailable")) a.ImageAvailable = sj::boolean(*v);
+  if (auto v = optional(e, "ImageAvailable")) a.ImageAvailable = json::boolean(*v);
   if (auto v = optional(e, "Tags"); v && v->is_array()) a.Tags = boundedTags(*v, &cut);
   const std::pair<const char*, QString*> langs[] = {{"Tags_en", &a.Tags_en}, {"Tags_nl", &a.Tags_nl},
                                                     {"Tags_de", &a.Tags_de}, {"Tags_it", &a.Tags_it},
@@ -113,20 +112,20 @@ bool readArtworkEntry(const ojson& e, ArtworkEntry& a, QString* problem, Thumb t
 
 Answer readSearchAnswer(const ojson& answer, qint64 itemsPerPage, const LogFn& log) {
   Answer out;
-  out.problem = sj::countedAnswerProblem(answer);
+  out.problem = json::countedAnswerProblem(answer);
   if (!out.problem.isEmpty()) return out;
-  out.count = sj::integer(answer.at("Count"));
+  out.count = json::integer(answer.at("Count"));
   if (out.count < 1) {
     logLine(log, QStringLiteral("No images match your query"));
     out.outcome = Outcome::NoArtworks;
     return out;
   }
-  if (!sj::has(answer, "Total")) {
+  if (!json::has(answer, "Total")) {
     out.problem = QStringLiteral("the answer has no Total");
     return out;
   }
   out.outcome = Outcome::Found;
-  out.total = sj::integer(answer.at("Total"));
+  out.total = json::integer(answer.at("Total"));
   out.totalPages = paging::totalPages(out.total, itemsPerPage);
   logLine(log, QStringLiteral("There are ") + QString::number(out.total) + QStringLiteral(" images found"));
   if (itemsPerPage < out.total)
@@ -168,7 +167,7 @@ Answer readSearchAnswer(const ojson& answer, qint64 itemsPerPage, const LogFn& l
 
 Answer readSearchAnswerText(const QByteArray& text, qint64 itemsPerPage, const LogFn& log) {
   if (!containsMarker(QString::fromUtf8(text), QStringLiteral("Total"))) return {};
-  const ojson parsed = jsonparse::parse(text);
+  const ojson parsed = json::parse(text);
   if (parsed.is_discarded() || !parsed.is_object()) return {};
   return readSearchAnswer(parsed, itemsPerPage, log);
 }

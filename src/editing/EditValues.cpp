@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/ArtworkRecord.h"
-#include "platform/JsonParse.h"
+#include "platform/json/Parse.h"
 #include "service/ServiceCall.h"
 
 namespace editvalues {
@@ -62,7 +62,7 @@ QString shownTag(const QString& tag, bool last, bool only) {
 }  // namespace
 
 QString tagsForDisplay(const QString& tagsJson) {
-  const nlohmann::ordered_json parsed = jsonparse::parse(tagsJson.toUtf8());
+  const nlohmann::ordered_json parsed = json::parse(tagsJson.toUtf8());
   if (parsed.is_discarded() || !parsed.is_array()) return withoutArraySyntax(tagsJson);
   if (parsed.empty()) return QStringLiteral("[]");
   QStringList shown;

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "platform/JsonParse.h"
+#include "platform/TextCut.h"
 
 namespace ordernotes {
 
@@ -46,7 +46,7 @@ AddressLines readAddressLines(const QByteArray& text) {
   QString current;
   auto take = [&] {
     if (index < lines.size() && !current.isEmpty())
-      lines[index] = jsonparse::cut(current, kMaxAddressFieldChars);
+      lines[index] = textcut::toChars(current, kMaxAddressFieldChars);
     ++index;
     current.clear();
   };

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/JsonParse.h"
 #include "platform/NumberText.h"
+#include "platform/TextCut.h"
+#include "platform/json/Read.h"
 #include "printing/PrintFields.h"
-#include "service/JsonRead.h"
 #include "service/ServiceCall.h"
 
 namespace printjob {
@@ -183,11 +183,11 @@ Answer readAnswer(int transportCode, int httpStatus, const QByteArray& raw) {
     a.outcome = Outcome::Unknown;
     return a;
   }
-  if (!servicejson::has(parsed, "Count") || !parsed.at("Count").is_number()) {
+  if (!json::has(parsed, "Count") || !parsed.at("Count").is_number()) {
     a.outcome = Outcome::Unknown;
     return a;
   }
-  a.count = int(std::clamp<qint64>(servicejson::integer(parsed.at("Count")), 0, 1000));
+  a.count = int(std::clamp<qint64>(json::integer(parsed.at("Count")), 0, 1000));
   // A read answer that counts no job and names none: the job was not taken.
   if (a.count == 0) {
     const auto job = parsed.find("JobID");
@@ -196,14 +196,14 @@ Answer readAnswer(int transportCode, int httpStatus, const QByteArray& raw) {
       return a;
     }
   }
-  if (servicejson::has(parsed, "JobID")) {
+  if (json::has(parsed, "JobID")) {
     const std::optional<QString> job = jobTextOf(parsed.at("JobID"));
     const bool namesJob = job && parsed.at("JobID").size() > 0;
     if (namesJob && a.count >= 1) {
       // No more jobs counted than the answer names.
       a.count = int(std::min<qint64>(a.count, qint64(parsed.at("JobID").size())));
       // A job number is short; a list of thousands is no name to show or log.
-      a.jobText = jsonparse::cut(*job, kMaxJobTextChars);
+      a.jobText = textcut::toChars(*job, kMaxJobTextChars);
       a.outcome = Outcome::Placed;
       return a;
     }

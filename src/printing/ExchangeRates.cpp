@@ -7,7 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/InstallationSettings.h"
 #include "platform/NumberText.h"
-#include "service/JsonRead.h"
+#include "platform/json/Read.h"
 #include "service/ServiceCall.h"
 
 namespace exchangerates {
@@ -59,10 +59,10 @@ Update readAnswer(const QByteArray& body) {
 
   Update u;
   if (answer.contains("base")) {
-    if (servicejson::text(answer.at("base")).compare(QLatin1String("EUR"), Qt::CaseInsensitive) != 0)
+    if (json::text(answer.at("base")).compare(QLatin1String("EUR"), Qt::CaseInsensitive) != 0)
       return refused(QStringLiteral("No euro base: not updating exchange rates"));
     u.euroBase = true;
-    if (answer.contains("date")) u.date = servicejson::text(answer.at("date"));
+    if (answer.contains("date")) u.date = json::text(answer.at("date"));
   }
   if (answer.contains("rates")) {
     const Json& rates = answer.at("rates");

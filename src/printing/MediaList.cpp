@@ -1,10 +1,10 @@
 #include "printing/MediaList.h"
 
-#include "service/JsonRead.h"
+#include "platform/json/Read.h"
 
 namespace medialist {
 
-using namespace servicejson;
+using namespace json;
 
 Read walkMedias(const Json& answer, const LogFn& log, const std::function<void(const Json& medium)>& each) {
   Read read;

@@ -4,8 +4,8 @@
 
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
+#include "platform/json/Read.h"
 #include "printing/PrintFields.h"
-#include "service/JsonRead.h"
 
 namespace price {
 
@@ -42,7 +42,7 @@ bool isRefusal(const QString& decodedAnswer) {
 
 namespace {
 double number(const Json& answer, const char* name) {
-  const Json& value = servicejson::member(answer, name);
+  const Json& value = json::member(answer, name);
   if (value.is_number()) return value.get<double>();
   throw JSONException(std::string("not a number: ") + name);
 }
@@ -59,7 +59,7 @@ Quote readQuote(const Json& answer) {
   q.price = number(answer, "Price");
   q.royalty = number(answer, "Royalty");
   q.mediaCost = number(answer, "MediaCost");
-  q.currency = servicejson::shownText(servicejson::member(answer, "Currency"));
+  q.currency = json::shownText(json::member(answer, "Currency"));
   return q;
 }
 

@@ -3,12 +3,11 @@
 #include <iterator>
 
 #include "platform/NumberText.h"
-#include "publisher/AnswerNumber.h"
-#include "service/JsonRead.h"
+#include "platform/json/Read.h"
 
 namespace publisherdefaults {
 
-using namespace servicejson;
+using namespace json;
 
 namespace {
 // The cost units in the order of the cost-unit pop-up's rows, with the
@@ -43,7 +42,7 @@ std::optional<PublisherFactors> apply(const Json& answer, const Sink& sink) {
   int found = 0;  // pricing values present
   auto numberField = [&](const char* name, Field field, double& out) {
     if (!has(answer, name)) return;
-    out = answerNumber(answer.at(name));
+    out = strictNumber(answer.at(name));
     sink.setText(field, twoDecimals(out));
     ++found;
   };
@@ -64,7 +63,7 @@ std::optional<PublisherFactors> apply(const Json& answer, const Sink& sink) {
     }
   }
   if (has(answer, "CostValue")) {
-    f.CostValue = answerNumber(answer.at("CostValue"));
+    f.CostValue = strictNumber(answer.at("CostValue"));
     // Without a known unit the plain number, still with a point.
     sink.setText(
         Field::CostValue,

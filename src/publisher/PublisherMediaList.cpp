@@ -4,12 +4,11 @@
 
 #include "platform/Exceptions.h"
 #include "platform/NumberText.h"
-#include "publisher/AnswerNumber.h"
-#include "service/JsonRead.h"
+#include "platform/json/Read.h"
 
 namespace publishermedia {
 
-using namespace servicejson;
+using namespace json;
 
 Read readMedia(const Json& answer, StringTable& table, const LogFn& log,
                const std::function<void(const QString& name)>& listed) {
@@ -24,10 +23,10 @@ Read readMedia(const Json& answer, StringTable& table, const LogFn& log,
       cells = {
           text(member(medium, "MediaID")),
           text(member(medium, "MediaName")),
-          NumberText::Str(answerNumber(member(medium, "CostValue"))),
+          NumberText::Str(strictNumber(member(medium, "CostValue"))),
           QString::number(integer(member(medium, "CostUnit"))),
-          NumberText::Str(answerNumber(member(medium, "FixedCostValue"))),
-          NumberText::Str(answerNumber(member(medium, "MediaFactor"))),
+          NumberText::Str(strictNumber(member(medium, "FixedCostValue"))),
+          NumberText::Str(strictNumber(member(medium, "MediaFactor"))),
           boolean(member(medium, "Premium")) ? QStringLiteral("True") : QStringLiteral("False"),
           boolean(member(medium, "Available")) ? QStringLiteral("True") : QStringLiteral("False"),
       };

@@ -1,7 +1,7 @@
 #include "service/Login.h"
 
 #include "platform/Exceptions.h"
-#include "service/JsonRead.h"
+#include "platform/json/Read.h"
 
 namespace login {
 
@@ -25,7 +25,7 @@ QString pspBusinessLabel(const QString& companyName, const QString& businessName
 }
 
 Account readAccount(const nlohmann::ordered_json& a) {
-  using namespace servicejson;
+  using namespace json;
   Account account;
   account.isPublisher = has(a, "IsPublisher") && boolean(member(a, "IsPublisher"));
   account.isArtist = has(a, "IsArtist") && boolean(member(a, "IsArtist"));
@@ -48,7 +48,7 @@ Account readAccount(const nlohmann::ordered_json& a) {
 }
 
 PublisherList readPublishers(const nlohmann::ordered_json& answer, const LogFn& log) {
-  using namespace servicejson;
+  using namespace json;
   PublisherList out;
   const CountedList list = countedList(answer, "Publishers");
   out.count = list.count;

@@ -5,8 +5,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
-#include "platform/JsonParse.h"
-#include "platform/WireJson.h"
+#include "platform/json/Parse.h"
+#include "platform/json/Write.h"
 
 namespace {
 double g_timeScale = 1.0;
@@ -24,9 +24,9 @@ void decodeValues(nlohmann::ordered_json& value) {
 // Parses without throwing on malformed text (a discarded value then), but
 // throws JSONException for an answer nested deeper than the one limit.
 nlohmann::ordered_json parseBounded(const std::string& text) {
-  jsonparse::Failure failure = jsonparse::Failure::None;
-  nlohmann::ordered_json parsed = jsonparse::parse(text, &failure);
-  if (failure == jsonparse::Failure::TooDeep) throw JSONException(jsonparse::tooDeepMessage());
+  json::Failure failure = json::Failure::None;
+  nlohmann::ordered_json parsed = json::parse(text, &failure);
+  if (failure == json::Failure::TooDeep) throw JSONException(json::tooDeepMessage());
   return parsed;
 }
 
@@ -112,7 +112,7 @@ ServiceAnswer ServiceCall(const ServiceRequest& request, const LogFn& log) {
   http.setHttpVersion(Http::Version::Http10);
   http.setHeader("Accept", "*/*");
   http.setHeader("Accept-Language", "en");
-  http.setBody(wirejson::dump(request.body), "application/json");
+  http.setBody(json::dump(request.body), "application/json");
   http.setHeader("content-type", "application/json");
   http.setIdleTimeoutMs(scaledTimeoutMs(request.timeoutSeconds));
   http.setKeepResponsive(request.keepResponsive);

@@ -4,8 +4,10 @@
 
 #include "platform/Http.h"
 #include "platform/InstallationSettings.h"
-#include "platform/JsonParse.h"
-#include "platform/WireJson.h"
+#include "platform/TextCut.h"
+#include "platform/json/Parse.h"
+#include "platform/json/Read.h"
+#include "platform/json/Write.h"
 #include "service/ServiceCall.h"
 
 namespace {
@@ -13,7 +15,7 @@ namespace {
 QString memberText(const nlohmann::ordered_json& object, const char* name, int maxChars) {
   const auto it = object.find(name);
   if (it == object.end() || it->is_null()) return {};
-  return jsonparse::shortText(*it, maxChars);
+  return json::shortText(*it, maxChars);
 }
 
 }  // namespace
@@ -63,22 +65,22 @@ QByteArray AWSTranslator::requestBody(const QString& source, const QString& targ
   body["SourceLanguageCode"] = source.toStdString();
   body["TargetLanguageCode"] = target.toStdString();
   body["Text"] = text.toStdString();
-  return wirejson::dump(body);
+  return json::dump(body);
 }
 
 bool AWSTranslator::readAnswer(const QByteArray& body) {
   if (body.trimmed().isEmpty()) return true;  // no answer: all three stay empty
-  jsonparse::Failure failure = jsonparse::Failure::None;
-  const auto answer = jsonparse::parse(body, &failure);
+  json::Failure failure = json::Failure::None;
+  const auto answer = json::parse(body, &failure);
   if (answer.is_discarded() || !answer.is_object()) {
     ErrorType = QStringLiteral("JSONException");
-    ErrorMessage = failure == jsonparse::Failure::TooDeep
-                       ? QString::fromStdString(jsonparse::tooDeepMessage())
+    ErrorMessage = failure == json::Failure::TooDeep
+                       ? QString::fromStdString(json::tooDeepMessage())
                        : QStringLiteral("The translation answer is not a JSON object");
     return false;
   }
   const QString translated = memberText(answer, "TranslatedText", MaxTranslatedChars + 1);
-  TranslatedText = jsonparse::cut(translated, MaxTranslatedChars);
+  TranslatedText = textcut::toChars(translated, MaxTranslatedChars);
   TranslationCut = translated.size() > MaxTranslatedChars;
   ErrorType = memberText(answer, "__type", MaxErrorChars);
   ErrorMessage = memberText(answer, "Message", MaxErrorChars);

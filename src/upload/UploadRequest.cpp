@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/JsonParse.h"
 #include "platform/NumberText.h"
-#include "service/JsonRead.h"
+#include "platform/json/Parse.h"
+#include "platform/json/Read.h"
 #include "upload/ArtistCost.h"
 
 namespace uploadrequest {
@@ -109,7 +109,7 @@ QStringList sourceTags(const QString& tagText) {
 QStringList colourWords(const QString& colourKeywords) {
   if (colourKeywords.isEmpty()) return {};
   const std::string list = "[" + utf8(colourKeywords) + "]";
-  const ojson parsed = jsonparse::parse(list);
+  const ojson parsed = json::parse(list);
   QStringList words;
   if (!parsed.is_discarded() && parsed.is_array()) {
     for (const auto& word : parsed)
@@ -177,17 +177,17 @@ Answer readAnswer(const ojson& answer) {
     out.error = QStringLiteral("the answer is not a JSON object");
     return out;
   }
-  if (!servicejson::has(answer, "Count")) {
+  if (!json::has(answer, "Count")) {
     out.error = QStringLiteral("the answer has no Count");
     return out;
   }
-  out.count = servicejson::integer(answer.at("Count"));
-  if (servicejson::has(answer, "ImageKeys") && answer.at("ImageKeys").is_array()) {
+  out.count = json::integer(answer.at("Count"));
+  if (json::has(answer, "ImageKeys") && answer.at("ImageKeys").is_array()) {
     for (const ojson& element : answer.at("ImageKeys")) {
       AnswerEntry e;
       if (element.is_object()) {
-        if (element.contains("ImageKey")) e.imageKey = servicejson::text(element.at("ImageKey"));
-        if (element.contains("Existing")) e.existing = servicejson::boolean(element.at("Existing"));
+        if (element.contains("ImageKey")) e.imageKey = json::text(element.at("ImageKey"));
+        if (element.contains("Existing")) e.existing = json::boolean(element.at("Existing"));
         const auto url = element.find("URL");
         if (url != element.end() && url->is_string()) e.url = QString::fromStdString(url->get<std::string>());
         e.usable = !e.url.isEmpty();

@@ -6,7 +6,7 @@
 #include "app/Strings.h"
 #include "catalogue/ListItem.h"
 #include "editing/window/EditDialog.h"
-#include "platform/WireJson.h"
+#include "platform/json/Write.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
@@ -410,7 +410,7 @@ void TestEditDialog::updateBodies() {
   int n = 0;
   for (auto it = body.begin(); it != body.end(); ++it)
     if (n++ >= 8) rest[it.key()] = it.value();
-  QCOMPARE(QString::fromUtf8(wirejson::dump(rest)), QLatin1Char('{') + tail + QLatin1Char('}'));
+  QCOMPARE(QString::fromUtf8(json::dump(rest)), QLatin1Char('{') + tail + QLatin1Char('}'));
   // As it went on the wire: codes and -1 whole, reals with a point.
   QVERIFY2(QString::fromUtf8(m_fake.requests(kUpdate).first().body).endsWith(tail + QLatin1Char('}')),
            m_fake.requests(kUpdate).first().body.constData());

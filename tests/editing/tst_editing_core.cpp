@@ -4,7 +4,7 @@
 #include "editing/ArtworkRequests.h"
 #include "editing/CostUnit.h"
 #include "editing/EditValues.h"
-#include "platform/WireJson.h"
+#include "platform/json/Write.h"
 #include "support/TestEnv.h"
 
 // The plain functions of artwork editing: cost units, what the dialog shows,
@@ -371,7 +371,7 @@ class TestEditingCore : public QObject {
     const QString head = QStringLiteral(
         "{\"APIKey\":\"K\",\"PublisherID\":\"12\",\"ImageID\":\"345\",\"ImageAvailable\":false,\"Artist\":"
         "\"Mara\",\"Category\":\"Sea\",\"Reference\":\"R-1\",\"ItemName\":\"Dawn\",");
-    QCOMPARE(QString::fromUtf8(wirejson::dump(body)), head + tail + QLatin1Char('}'));
+    QCOMPARE(QString::fromUtf8(json::dump(body)), head + tail + QLatin1Char('}'));
   }
 
   void removeBody() {

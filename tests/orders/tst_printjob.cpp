@@ -2,7 +2,7 @@
 #include <QtTest>
 
 #include "orders/PrintJob.h"
-#include "platform/WireJson.h"
+#include "platform/json/Write.h"
 #include "support/TestEnv.h"
 
 // The print job's body and the reading of the service's answer.
@@ -192,7 +192,7 @@ void TestPrintJob::bodies() {
   in.proof = proof;
   QVERIFY(printjob::canBuild(in));
   // As it goes on the wire.
-  QCOMPARE(wirejson::dump(printjob::body(in)), body);
+  QCOMPARE(json::dump(printjob::body(in)), body);
 }
 
 void TestPrintJob::noNaturalWidthNoBody() {

@@ -1,15 +1,15 @@
 #include <QCoreApplication>
 #include <QtTest>
 
-#include "platform/JsonParse.h"
+#include "platform/json/Parse.h"
 #include "support/TestEnv.h"
 
 // The one parse of outside JSON: the same values as nlohmann's own parser,
 // with anything nested deeper than the limit refused while it is read.
-using jsonparse::Failure;
-using jsonparse::ojson;
+using json::Failure;
+using json::ojson;
 
-Q_DECLARE_METATYPE(jsonparse::Failure)
+Q_DECLARE_METATYPE(json::Failure)
 
 namespace {
 QByteArray nestedArrays(int depth) {
@@ -58,7 +58,7 @@ class TestJsonParse : public QObject {
   void sameValuesAsNlohmann() {
     QFETCH(QByteArray, text);
     Failure failure = Failure::TooDeep;
-    const ojson parsed = jsonparse::parse(text, &failure);
+    const ojson parsed = json::parse(text, &failure);
     QCOMPARE(failure, Failure::None);
     QVERIFY(!parsed.is_discarded());
     const ojson expected = ojson::parse(text.constData(), text.constData() + text.size());
@@ -96,11 +96,11 @@ class TestJsonParse : public QObject {
     QFETCH(QByteArray, text);
     QFETCH(Failure, failure);
     Failure why = Failure::None;
-    const ojson parsed = jsonparse::parse(text, &why);
+    const ojson parsed = json::parse(text, &why);
     QVERIFY(parsed.is_discarded());
     QCOMPARE(why, failure);
     // Without the out-parameter, the same discarded value.
-    QVERIFY(jsonparse::parse(text).is_discarded());
+    QVERIFY(json::parse(text).is_discarded());
   }
 };
 

@@ -8,7 +8,7 @@
 #include "catalogue/SearchRequest.h"
 #include "editing/ArtworkRequests.h"
 #include "orders/PrintJob.h"
-#include "platform/WireJson.h"
+#include "platform/json/Write.h"
 #include "printing/Price.h"
 #include "publisher/MediaRequests.h"
 #include "publisher/PublisherFactors.h"
@@ -59,8 +59,8 @@ class TestWireJson : public QObject {
   void reals() {
     QFETCH(double, value);
     QFETCH(QString, text);
-    QCOMPARE(wirejson::realText(value), text);
-    QCOMPARE(QString::fromUtf8(wirejson::dump(ojson(value))), text);
+    QCOMPARE(json::realText(value), text);
+    QCOMPARE(QString::fromUtf8(json::dump(ojson(value))), text);
   }
 
   // Whatever the double, the text reads back as the very same one, with a
@@ -78,7 +78,7 @@ class TestWireJson : public QObject {
   }
   void realsReadBackExactly() {
     QFETCH(double, value);
-    const QString text = wirejson::realText(value);
+    const QString text = json::realText(value);
     QVERIFY2(!text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E')), qPrintable(text));
     QVERIFY2(text.contains(QLatin1Char('.')), qPrintable(text));
     const std::string plain = text.toStdString();
@@ -106,9 +106,9 @@ class TestWireJson : public QObject {
         "{\"Z\":\"a \\\"quoted\\\" text\\n\",\"A\":5,\"Neg\":-1,\"Big\":9007199254740993,\"Real\":0.00005,"
         "\"Flag\":true,\"None\":null,\"List\":[1.0,2,\"x\",{\"k\":1000000000000000.0}],\"Empty\":{},"
         "\"EmptyList\":[]}";
-    QCOMPARE(wirejson::dump(b), expected);
+    QCOMPARE(json::dump(b), expected);
     // It reads back as the same values.
-    const ojson back = ojson::parse(wirejson::dump(b).toStdString());
+    const ojson back = ojson::parse(json::dump(b).toStdString());
     QCOMPARE(back["Real"].get<double>(), 5e-05);
     QCOMPARE(back["Big"].get<qint64>(), qint64(9007199254740993LL));
     QCOMPARE(back["Z"].get<std::string>(), b["Z"].get<std::string>());
@@ -215,7 +215,7 @@ class TestWireJson : public QObject {
 
     int reals = 0;
     for (const auto& [name, body] : made) {
-      const QByteArray text = wirejson::dump(body);
+      const QByteArray text = json::dump(body);
       QVERIFY2(!text.contains("e-") && !text.contains("e+") && !text.contains("E-") && !text.contains("E+"),
                qPrintable(name + QStringLiteral(": ") + QString::fromUtf8(text)));
       // The very same values come back.

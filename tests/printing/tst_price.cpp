@@ -2,8 +2,8 @@
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
+#include "platform/json/Read.h"
 #include "printing/Price.h"
-#include "service/JsonRead.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
@@ -174,7 +174,7 @@ void TestPrice::quoteNeedsNumbers() {
   // A currency no person reads to its end is cut as the other texts of an answer are.
   price::Json longCurrency = good;
   longCurrency["Currency"] = std::string(500000, 'C');
-  QCOMPARE(price::readQuote(longCurrency).currency, QString(servicejson::kMaxShownChars, QLatin1Char('C')));
+  QCOMPARE(price::readQuote(longCurrency).currency, QString(json::kMaxShownChars, QLatin1Char('C')));
   for (const char* bad : {R"({"Royalty":1,"MediaCost":1,"Currency":"EUR"})",
                           R"({"Price":"80","Royalty":1,"MediaCost":1,"Currency":"EUR"})",
                           R"({"Price":80,"Royalty":1,"MediaCost":1})", "{}"}) {

@@ -4,8 +4,8 @@
 #include "app/App.h"
 #include "catalogue/FilterLists.h"
 #include "platform/Exceptions.h"
+#include "platform/json/Read.h"
 #include "printing/MediaList.h"
-#include "service/JsonRead.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
@@ -229,7 +229,7 @@ void TestLists::longMediaNameIsCut() {
   const medialist::Read read = medialist::readMedia(Json{{"Count", 1}, {"Medias", Json::array({medium})}},
                                                     table, [&](const QString& l) { log << l; });
   QCOMPARE(read.stored, 1);
-  const QString shown(servicejson::kMaxShownChars, QLatin1Char('m'));
+  const QString shown(json::kMaxShownChars, QLatin1Char('m'));
   QCOMPARE(table(0, medialist::WebName), shown);
   QVERIFY(log.contains(QStringLiteral("WebName=") + shown));
   QCOMPARE(table(0, medialist::Server), QStringLiteral("S-A"));

@@ -1,7 +1,7 @@
 #pragma once
 #include <QByteArray>
-#include <QString>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 
 // The one way the program parses JSON that comes from outside (the service,
@@ -10,7 +10,7 @@
 // per level, so a value nested deeper than kMaxDepth is refused while it is
 // read: a few hundred kilobytes of brackets would otherwise end the program
 // on its stack.
-namespace jsonparse {
+namespace json {
 
 using ojson = nlohmann::ordered_json;
 
@@ -26,12 +26,4 @@ ojson parse(const QByteArray& text, Failure* failure = nullptr);
 // "JSON parse error: nested deeper than 64 levels"
 std::string tooDeepMessage();
 
-// A value as one line of text: strings as they are, anything else written
-// compactly; never longer than maxChars characters (cut on a character
-// boundary).
-QString shortText(const ojson& value, int maxChars);
-
-// Text cut to at most maxChars characters without splitting a surrogate pair.
-QString cut(const QString& text, int maxChars);
-
-}  // namespace jsonparse
+}  // namespace json

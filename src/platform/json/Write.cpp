@@ -1,10 +1,10 @@
-#include "platform/WireJson.h"
+#include "platform/json/Write.h"
 
 #include <cmath>
 
 #include "platform/NumberText.h"
 
-namespace wirejson {
+namespace json {
 
 QString realText(double value) {
   if (!std::isfinite(value)) return QStringLiteral("null");
@@ -57,4 +57,4 @@ QByteArray dump(const nlohmann::ordered_json& value) {
   return QByteArray::fromStdString(out);
 }
 
-}  // namespace wirejson
+}  // namespace json

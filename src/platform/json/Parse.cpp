@@ -1,10 +1,10 @@
-#include "platform/JsonParse.h"
+#include "platform/json/Parse.h"
 
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
-namespace jsonparse {
+namespace json {
 
 namespace {
 // Builds the value from nlohmann's SAX events, as its own DOM parser does,
@@ -131,22 +131,4 @@ std::string tooDeepMessage() {
   return "JSON parse error: nested deeper than " + std::to_string(kMaxDepth) + " levels";
 }
 
-QString cut(const QString& text, int maxChars) {
-  if (maxChars < 0 || text.size() <= maxChars) return text;
-  qsizetype n = maxChars;
-  if (n > 0 && text.at(n - 1).isHighSurrogate()) --n;
-  return text.left(n);
-}
-
-QString shortText(const ojson& value, int maxChars) {
-  if (value.is_null()) return {};
-  // Parsed values are never deeper than kMaxDepth, so writing one out is
-  // bounded by its size, which the answer's size limit bounds in turn.
-  const std::string dumped = value.is_string() ? std::string() : value.dump();
-  const std::string& s = value.is_string() ? value.get_ref<const std::string&>() : dumped;
-  // Four bytes per character at most: no need to convert more than that.
-  const size_t bytes = std::min(s.size(), size_t(std::max(0, maxChars)) * 4 + 4);
-  return cut(QString::fromUtf8(s.data(), qsizetype(bytes)), maxChars);
-}
-
-}  // namespace jsonparse
+}  // namespace json

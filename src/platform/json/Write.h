@@ -8,7 +8,7 @@
 // the shortest decimals that read back as the same double, always with a
 // point and never an exponent (406.4, 5e-05 as 0.00005, 1e15 as
 // 1000000000000000.0).
-namespace wirejson {
+namespace json {
 
 // A real number as the bodies write it. Not-a-number and infinities have no
 // JSON form: "null", as the JSON writer gives them.
@@ -17,4 +17,4 @@ QString realText(double value);
 // The compact JSON text of a body.
 QByteArray dump(const nlohmann::ordered_json& value);
 
-}  // namespace wirejson
+}  // namespace json

@@ -6,7 +6,7 @@
 // match exactly, a member read without a presence test must be there, and
 // values convert between text, number and Boolean as a loose reader would.
 // Failures are exceptions of the program's own tree.
-namespace servicejson {
+namespace json {
 
 using ojson = nlohmann::ordered_json;
 
@@ -22,8 +22,16 @@ QString text(const ojson& value);  // strings as they are, numbers in decimal
 // later paint would pay for the rest.
 constexpr int kMaxShownChars = 1000;
 QString shownText(const ojson& value);
+// A value as one line of text: strings as they are, anything else written
+// compactly; never longer than maxChars characters (cut on a character
+// boundary).
+QString shortText(const ojson& value, int maxChars);
 qint64 integer(const ojson& value);  // numbers, numeric text, Booleans as 1/0
 bool boolean(const ojson& value);    // Booleans, numbers (non-zero), "true"
+// A pricing value: unlike integer(), only a JSON number is one, so that a
+// stray text or null never turns into a price of 0. JSONException otherwise,
+// naming the value (a list or a long text only in part).
+double strictNumber(const ojson& value);
 
 // A list answer: its "Count" and the array under a member. Only the entries
 // both have are read; a count beyond the array reads what is there.
@@ -43,4 +51,4 @@ QString countMismatch(const char* member, const CountedList& list);
 // with a Count member.
 QString countedAnswerProblem(const ojson& answer);
 
-}  // namespace servicejson
+}  // namespace json

@@ -1,12 +1,13 @@
-#include "service/JsonRead.h"
+#include "platform/json/Read.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/Exceptions.h"
-#include "platform/JsonParse.h"
+#include "platform/TextCut.h"
 
-namespace servicejson {
+namespace json {
 
 bool has(const ojson& object, const char* name) {
   return object.is_object() && object.contains(name);
@@ -33,8 +34,19 @@ QString text(const ojson& value) {
 }
 
 QString shownText(const ojson& value) {
-  if (value.is_string()) return jsonparse::shortText(value, kMaxShownChars);
-  return jsonparse::cut(text(value), kMaxShownChars);
+  if (value.is_string()) return shortText(value, kMaxShownChars);
+  return textcut::toChars(text(value), kMaxShownChars);
+}
+
+QString shortText(const ojson& value, int maxChars) {
+  if (value.is_null()) return {};
+  // Values from parse() are never deeper than kMaxDepth, so writing one out is
+  // bounded by its size, which the answer's size limit bounds in turn.
+  const std::string dumped = value.is_string() ? std::string() : value.dump();
+  const std::string& s = value.is_string() ? value.get_ref<const std::string&>() : dumped;
+  // Four bytes per character at most: no need to convert more than that.
+  const size_t bytes = std::min(s.size(), size_t(std::max(0, maxChars)) * 4 + 4);
+  return textcut::toChars(QString::fromUtf8(s.data(), qsizetype(bytes)), maxChars);
 }
 
 qint64 integer(const ojson& value) {
@@ -68,6 +80,14 @@ bool boolean(const ojson& value) {
   return false;
 }
 
+double strictNumber(const ojson& value) {
+  if (value.is_number()) return value.get<double>();
+  // Short values as written; a list or a long text only in part.
+  const bool small =
+      !value.is_structured() && !(value.is_string() && value.get_ref<const std::string&>().size() > 100);
+  throw JSONException("not a number: " + (small ? value.dump() : shortText(value, 100).toStdString()));
+}
+
 CountedList countedList(const ojson& answer, const char* name) {
   CountedList list;
   list.count = integer(member(answer, "Count"));
@@ -89,4 +109,4 @@ QString countedAnswerProblem(const ojson& answer) {
   return {};
 }
 
-}  // namespace servicejson
+}  // namespace json
