@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -281,11 +282,14 @@ private slots:
     QCOMPARE(list.SelectedItem(), nullptr);
   }
 
-  // A long column is measured in a few turns of the event loop, not one turn
-  // per card, and stacked without gaps once the pass is done.
-  void cardListMeasuresInFewTurns() {
+  // A long column is measured in steps that each use up their time slice,
+  // not one card per turn of the event loop, and stacked without gaps once
+  // the pass is done. Counted in work per turn, not in turns: how many cards
+  // fit in a slice depends on the machine.
+  void cardListMeasuresInSlices() {
+    using piDogSimpleListView::ListView;
     QWidget host;
-    auto& list = *new piDogSimpleListView::ListView(&host);
+    auto& list = *new ListView(&host);
     host.resize(433, 600);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
@@ -304,12 +308,27 @@ private slots:
     while (!list.Measuring() && !deadline.hasExpired()) QCoreApplication::processEvents();
     QVERIFY(list.Measuring());
     int turns = 0;
+    int measuringTurns = 0;
+    // Turns that measured one card, left cards for later and took less than
+    // a slice: a step that stopped before its time was up.
+    int cutShort = 0;
+    QElapsedTimer turn;
     while (list.PassesRun() == passes && turns < 10 * cards) {
+      const int before = list.CardsMeasured();
+      turn.start();
       QCoreApplication::processEvents();
+      const qint64 ns = turn.nsecsElapsed();
       ++turns;
+      if (!list.Measuring()) continue;
+      const int measured = list.CardsMeasured() - before;
+      if (measured > 0) ++measuringTurns;
+      if (measured == 1 && list.CardsMeasured() < cards && ns < ListView::MeasureSliceNs) ++cutShort;
     }
     QCOMPARE(list.PassesRun(), passes + 1);
-    QVERIFY2(turns < cards / 2, qPrintable(QStringLiteral("%1 turns").arg(turns)));
+    QVERIFY2(measuringTurns > 0, qPrintable(QStringLiteral("%1 turns").arg(turns)));
+    QVERIFY2(cutShort == 0, qPrintable(QStringLiteral("%1 of %2 measuring turns took one card and stopped early")
+                                           .arg(cutShort)
+                                           .arg(measuringTurns)));
     QTRY_VERIFY(!list.LayoutPending());
     for (int i = 1; i < cards; ++i)
       QCOMPARE(list.Item(i)->Top(), list.Item(i - 1)->Top() + list.Item(i - 1)->Height());

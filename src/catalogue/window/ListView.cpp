@@ -9,11 +9,6 @@
 
 namespace piDogSimpleListView {
 
-namespace {
-// How long one measuring step may keep the window from its events.
-constexpr qint64 kMeasureSliceNs = 4'000'000;
-}  // namespace
-
 ListView::ListView(QWidget* parent) : piDogScrollingCanvas(parent) {
   Interpolation = true;
   SetUseNativeScrollers(true);
@@ -145,7 +140,7 @@ void ListView::workerStep() {
     do {
       m_items[m_workerIndex]->UpdateHeight();
       ++m_workerIndex;
-    } while (m_workerIndex < m_items.size() && slice.nsecsElapsed() < kMeasureSliceNs);
+    } while (m_workerIndex < m_items.size() && slice.nsecsElapsed() < MeasureSliceNs);
     return;
   }
   m_workerStep.stop();

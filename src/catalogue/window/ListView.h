@@ -43,6 +43,10 @@ class ListView : public piDogScrollingCanvas {
   bool Measuring() const { return m_workerRunning; }
   bool LayoutPending() const { return m_layoutTimer.isActive(); }
   int PassesRun() const { return m_passes; }
+  // The cards the running pass has measured so far.
+  int CardsMeasured() const { return int(m_workerIndex); }
+  // How long one measuring step may keep the window from its events.
+  static constexpr qint64 MeasureSliceNs = 4'000'000;
   // The update request: merged into one waiting within 100 ms.
   void DoUpdate();
 
