@@ -300,7 +300,9 @@ void TestSearch::failedOrEmptySearch() {
   m.nextPage();
   m.nextPage();
   QVERIFY(!m.Label_PVXpages->isHidden());
-  QVERIFY(dialogs->messages.isEmpty());
+  QVERIFY2(dialogs->messages.isEmpty(),
+           qPrintable(dialogs->messages.join(QLatin1Char('|')) + QLatin1Char('\n') +
+                      servicewindow::logTexts().join(QLatin1Char('\n'))));
   const QString foundBefore = m.Label_ImagesFound->text();
   const QString pagesBefore = m.Label_PVXpages->text();
   QCOMPARE(pagesBefore, QStringLiteral("Page 3 / %1").arg(m.PVXtotalPages));
