@@ -130,13 +130,14 @@ bool TestOrderingJourney::dragArtwork(const Room& room, QPoint by, int step) {
 void TestOrderingJourney::chooseMoveSizeAndOrder() {
   m_fake.clearRequests();
   // ---- Selection: a card looked at on page 1, on to page 3 with the arrow
-  // key and the page arrows, a card there.
+  // key, a card there. The second key comes after a search hid the list
+  // that had the keyboard: it still pages.
   QVERIFY(journey::click("PushButton_Search"));
   QVERIFY(journey::onPage(1));
   QVERIFY(!journey::clickCard(2).isEmpty());
   QVERIFY(journey::key(Qt::Key_Right));
   QVERIFY(journey::onPage(2));
-  QVERIFY(journey::clickPageArrow(true));
+  QVERIFY(journey::key(Qt::Key_Right));
   QVERIFY(journey::onPage(3));
   const QString card = journey::clickCard(3);
   QVERIFY(!card.isEmpty());
