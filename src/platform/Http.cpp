@@ -379,6 +379,8 @@ HttpResult Http::perform() {
 
   // The wait: poll the connection, re-check the idle deadline, and in
   // keep-responsive mode let this thread's pending events run on each pass.
+  // The transfer stays on the caller's thread rather than going aside: its
+  // body source, progress handler and stillWanted belong to that thread.
   t.rearm();
   CURLcode code = CURLE_OK;
   bool done = false;

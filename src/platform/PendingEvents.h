@@ -14,11 +14,9 @@
 #include "platform/ScopeExit.h"
 #include "platform/ThreadPriority.h"
 
-// What runs while a handler waits, and the work it waits for.
-// Threads: work the window waits for goes through runAside (QtConcurrent on
-// the pools below); work nobody waits for runs with QtConcurrent on Qt's
-// global pool; a std::thread only where one job owns its threads for its
-// whole run (the upload's read-ahead, the batch import's decoders).
+// What runs while a handler waits, and the work it waits for. Threads: runAside (QtConcurrent on the
+// pools below) for work the window waits for; QtConcurrent on Qt's global pool for work nobody waits
+// for; std::thread for threads a job keeps for its whole run (upload read-ahead, batch decoders).
 
 namespace pendingevents {
 
