@@ -1,10 +1,12 @@
 // A real picture of about 2 GB through the Upload button's path: the upload
-// request to the fake service, the file check the window runs before a
-// transfer (type by name and content, every row of the picture decoded,
-// aside from the window's thread), and the PUT to the fake's storage over
-// loopback TLS, each logged through the window's debug log. Memory growth,
-// the longest pause of the event loop over the whole path, and throughput
-// against `curl -T` of the same file.
+// request to the fake service, the file opened once as the window opens it,
+// the check the window runs on that opened file before a transfer (type by
+// name and content, every row of the picture decoded, aside from the
+// window's thread), and the PUT of the same descriptor to the fake's storage
+// over loopback TLS, each logged through the window's debug log. Shown
+// against their goals: memory growth (< 20 MB), the longest pause of the
+// event loop over the whole path (< 50 ms), and throughput (>= 0.8 x
+// `curl -T` of the same file); with the time and peak memory of both.
 //
 // The picture is an uncompressed RGB TIFF of 26,000 x 27,500 pixels (715
 // megapixels, 2.1 GB), made once and kept in ~/.cache/tessivo-bench
@@ -15,12 +17,15 @@
 // neither side waits for a disk busy with the other's copy.
 // TESSIVO_BENCH_GAPS=1 prints each pause over 30 ms and when each step ended.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
@@ -39,6 +44,7 @@
 #include "platform/ImageFiles.h"
 #include "platform/InstallationSettings.h"
 #include "platform/PendingEvents.h"
+#include "platform/SafeOpen.h"
 #include "service/Login.h"
 #include "service/Requests.h"
 #include "support/ProcMemory.h"
@@ -192,12 +198,23 @@ struct TransferFigures {
   double seconds = 0;
   double checkSeconds = 0;
   qint64 rssGrowth = 0;
+  qint64 peakBytes = 0;
   qint64 longestGapMs = 0;
   int lines = 0;
 };
 
+// A running process's peak resident size in bytes (its VmHWM), 0 when unknown.
+qint64 peakResidentBytesOf(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+  return 0;
+}
+
 // curl -T of the same file, a process of its own, to the anchor's fake.
-bool curlPut(const AnchorFake& anchor, const QString& ourSettings, const QString& path, double& seconds) {
+bool curlPut(const AnchorFake& anchor, const QString& ourSettings, const QString& path, double& seconds,
+             qint64& peakBytes) {
   const QString url = anchor.signedAddress(ourSettings);
   if (url.isEmpty()) return false;
   QProcess curl;
@@ -205,7 +222,10 @@ bool curlPut(const AnchorFake& anchor, const QString& ourSettings, const QString
   clock.start();
   curl.start(QStringLiteral("curl"), {"-sSf", "-o", "/dev/null", "--cacert", anchor.caBundle(), "-H",
                                       "Content-Type: image/tiff", "-H", "Expect:", "-T", path, url});
-  curl.waitForFinished(-1);
+  // Its peak is read while it runs: the peak a parent learns from wait()
+  // would count the copy of the bench that fork() made before exec().
+  const qint64 pid = curl.processId();
+  while (!curl.waitForFinished(20)) peakBytes = std::max(peakBytes, peakResidentBytesOf(pid));
   seconds = clock.nsecsElapsed() / 1e9;
   return curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
 }
@@ -253,19 +273,32 @@ bool ourPut(const fakeservice::FakeService& fake, const QString& path, qint64 by
     error = QStringLiteral("no signed address");
     return false;
   }
+  // Opened once, as the window does: the bytes checked are the bytes sent.
+  QString problem;
+  const int fd = safeopen::openRegular(path, &problem);
+  if (fd < 0) {
+    error = QStringLiteral("cannot open the file: ") + problem;
+    return false;
+  }
   QElapsedTimer checkClock;
   checkClock.start();
-  const UploadFileCheck check = runAside([path] { return checkUploadFile(path); });
+  const QString opened = safeopen::openedFileName(fd);
+  const QString name = QFileInfo(path).fileName();
+  const UploadFileCheck check = runAside([opened, name] { return checkUploadFile(opened, name); });
   phase("check");
   closeGap();
   if (!check.refusal.isEmpty() || check.contentType.isEmpty()) {
+    ::close(fd);
     error = QStringLiteral("refused: ") + check.refusal;
     return false;
   }
   f.checkSeconds = checkClock.nsecsElapsed() / 1e9;
   UploadCURL transfer;
-  if (!transfer.openStream(path)) {
-    error = QStringLiteral("cannot open the file");
+  QString why;
+  const bool streaming = transfer.openStream(::fcntl(fd, F_DUPFD_CLOEXEC, 0), &why);
+  ::close(fd);
+  if (!streaming) {
+    error = QStringLiteral("cannot open the file: ") + why;
     return false;
   }
   transfer.OptionURL = url;
@@ -277,7 +310,8 @@ bool ourPut(const fakeservice::FakeService& fake, const QString& path, qint64 by
   closeGap();
   f.seconds = clock.nsecsElapsed() / 1e9;
   tick.stop();
-  f.rssGrowth = std::max({peak, residentBytes(), peakResidentBytes()}) - before;
+  f.peakBytes = std::max({peak, residentBytes(), peakResidentBytes()});
+  f.rssGrowth = f.peakBytes - before;
   error = transfer.LasterrorMessage;
   if (code == 0 && !fakeGotAll(fake, url, bytes)) {
     error = QStringLiteral("the fake did not get every byte");
@@ -318,13 +352,13 @@ void BM_UploadButtonPath(benchmark::State& state) {
     // Two rounds in opposite order (curl first, then ours first), so that
     // neither side always meets a machine still busy with the other's turn.
     double curlSeconds = 0, seconds = 0, checkSeconds = 0;
-    qint64 growth = 0, longestGapMs = 0;
+    qint64 growth = 0, longestGapMs = 0, peakBytes = 0, curlPeak = 0;
     int lines = 0;
     for (int round = 0; round < 2; ++round) {
       for (int turn = 0; turn < 2; ++turn) {
         if ((turn == 0) == (round == 0)) {
           double s = 0;
-          if (!curlPut(anchor, ini, path, s)) return state.SkipWithError("curl failed");
+          if (!curlPut(anchor, ini, path, s, curlPeak)) return state.SkipWithError("curl failed");
           curlSeconds += s;
           continue;
         }
@@ -335,24 +369,35 @@ void BM_UploadButtonPath(benchmark::State& state) {
         seconds += f.seconds;
         checkSeconds += f.checkSeconds;
         growth = std::max(growth, f.rssGrowth);
+        peakBytes = std::max(peakBytes, f.peakBytes);
         longestGapMs = std::max(longestGapMs, f.longestGapMs);
         lines = f.lines;
       }
     }
     const double mb = 2 * double(bytes) / 1e6;
+    const double ratio = curlSeconds / seconds;
+    state.counters["tessivo_s"] = seconds / 2;
+    state.counters["curl_s"] = curlSeconds / 2;
     state.counters["tessivo_MBps"] = mb / seconds;
     state.counters["curl_MBps"] = mb / curlSeconds;
-    state.counters["ratio"] = curlSeconds / seconds;
+    state.counters["vs_curl"] = ratio;
     state.counters["rss_growth_MB"] = double(growth) / 1e6;
-    state.counters["max_gap_ms"] = double(longestGapMs);
+    state.counters["peak_rss_MB"] = double(peakBytes) / 1e6;
+    state.counters["curl_peak_rss_MB"] = double(curlPeak) / 1e6;
+    state.counters["max_pause_ms"] = double(longestGapMs);
     state.counters["log_lines"] = lines;
     state.counters["check_s"] = checkSeconds / 2;
+    auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
     std::printf(
-        "file %.0f MB, two uploads each: tessivo %.1f MB/s (%.2f s, of which check %.2f s), curl -T %.1f "
-        "MB/s "
-        "(%.2f s), ratio %.2f; RSS growth %.1f MB; longest event-loop gap %lld ms; %d log lines per file\n",
-        mb / 2, mb / seconds, seconds, checkSeconds, mb / curlSeconds, curlSeconds, curlSeconds / seconds,
-        double(growth) / 1e6, static_cast<long long>(longestGapMs), lines);
+        "file %.0f MB (%d x %d TIFF), each side twice, taking turns\n"
+        "  tessivo: %.2f s a file (of which the whole-picture check %.2f s), %.1f MB/s, peak RSS %.1f MB\n"
+        "  curl -T: %.2f s a file, %.1f MB/s, peak RSS %.1f MB\n"
+        "  throughput %.2f x curl -T (goal >= 0.8: %s); RSS growth %.1f MB (goal < 20 MB: %s); "
+        "longest window pause %lld ms (goal < 50 ms: %s); %d log lines a file\n",
+        mb / 2, kBigWidth, kBigHeight, seconds / 2, checkSeconds / 2, mb / seconds, double(peakBytes) / 1e6,
+        curlSeconds / 2, mb / curlSeconds, double(curlPeak) / 1e6, ratio, verdict(ratio >= 0.8),
+        double(growth) / 1e6, verdict(growth < 20'000'000), static_cast<long long>(longestGapMs),
+        verdict(longestGapMs < 50), lines);
     std::fflush(stdout);
   }
   fake.stop();
