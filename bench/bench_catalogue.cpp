@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -250,6 +251,12 @@ void BM_Page100UncachedThumbnails(benchmark::State& state) {
   state.counters["median_page_ms"] = whole[whole.size() / 2];
   // The search itself and 100 thumbnails.
   state.counters["requests_per_page"] = double(fetched);
+  std::printf(
+      "100 uncached thumbnails: longest window pause %.0f ms over %zu pages (goal < 50 ms: %s), median "
+      "%.0f ms; a page in %.0f ms\n",
+      gaps.back(), gaps.size(), gaps.back() < 50 ? "met" : "MISSED", gaps[gaps.size() / 2],
+      whole[whole.size() / 2]);
+  std::fflush(stdout);
 }
 BENCHMARK(BM_Page100UncachedThumbnails)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -145,6 +146,18 @@ QImage cameraLike(int w, int h, quint32 seed) {
 
 enum class Kind { Synthetic, Camera, CameraWithoutPreview };
 
+QString kindName(Kind kind) {
+  switch (kind) {
+    case Kind::Synthetic:
+      return QStringLiteral("24-MP synthetic JPEGs");
+    case Kind::Camera:
+      return QStringLiteral("24-MP camera JPEGs with their preview");
+    case Kind::CameraWithoutPreview:
+      break;
+  }
+  return QStringLiteral("24-MP camera JPEGs without a preview");
+}
+
 // The eight different pictures of a set.
 void writePictures(const QDir& folder, int w, int h, Kind kind) {
   for (int k = 0; k < 8; ++k) {
@@ -216,7 +229,8 @@ double djpegSeconds(const QString& listPath) {
 // and reading the count, and a timer of this thread measuring the longest
 // time they could not run. With `floor`, each import takes turns with the
 // djpeg floor over the same files, and the ratio of the two is reported.
-void importAsTheWindowDoes(benchmark::State& state, const QString& path, bool floor = false) {
+void importAsTheWindowDoes(benchmark::State& state, const QString& path, bool floor = false,
+                           const QString& what = QString()) {
   // The pictures' size on disk: decoding costs about in proportion to it.
   state.counters["picture_MB"] = double(QFileInfo(QFileInfo(path).dir().filePath("art0.jpg")).size()) / 1e6;
   qint64 longestGap = 0;
@@ -264,6 +278,10 @@ void importAsTheWindowDoes(benchmark::State& state, const QString& path, bool fl
   if (floor && floorSeconds > 0) {
     state.counters["djpeg_ms"] = floorSeconds * 1000 / double(state.iterations());
     state.counters["vs_djpeg"] = importSeconds / floorSeconds;
+    std::printf("%s: import %.0f ms, djpeg -scale 1/8 %.0f ms, %.2f x (goal <= 1.3 x: %s)\n",
+                qPrintable(what), importSeconds * 1000 / double(state.iterations()),
+                floorSeconds * 1000 / double(state.iterations()), importSeconds / floorSeconds,
+                importSeconds <= 1.3 * floorSeconds ? "met" : "MISSED");
   }
   state.counters["max_gap_ms"] = double(longestGap);
   state.counters["threads"] = QThread::idealThreadCount();
@@ -280,7 +298,7 @@ static void BM_ImportBatchList1000Of(benchmark::State& state, int w, int h, Kind
   const QString path = batchListOf(w, h, kind);
   if (kind != Kind::Synthetic) state.counters["preview"] = kind == Kind::Camera ? 1 : 0;
   // The 24-MP rows against the decode floor; the goal is within 1.3 x of it.
-  importAsTheWindowDoes(state, path, w * h >= 24'000'000);
+  importAsTheWindowDoes(state, path, w * h >= 24'000'000, QStringLiteral("1,000 rows of ") + kindName(kind));
 }
 BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 6MP, 3000, 2000, Kind::Synthetic)
     ->Unit(benchmark::kMillisecond)
@@ -332,6 +350,11 @@ static void BM_ImportBatchList1000OnBusyCores(benchmark::State& state, Kind kind
   const BusyCores busy(QThread::idealThreadCount());
   state.counters["busy_processes"] = QThread::idealThreadCount();
   importAsTheWindowDoes(state, path);
+  const double pause = state.counters["max_gap_ms"];
+  std::printf(
+      "1,000 rows of %s with every core busy: longest window pause %.0f ms with %d busy processes (goal < "
+      "100 ms: %s)\n",
+      qPrintable(kindName(kind)), pause, QThread::idealThreadCount(), pause < 100 ? "met" : "MISSED");
 }
 BENCHMARK_CAPTURE(BM_ImportBatchList1000OnBusyCores, 24MP, Kind::Synthetic)
     ->Unit(benchmark::kMillisecond)

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -33,12 +34,19 @@ namespace {
 void ensureApp() {
   static App* app = nullptr;
   if (app) return;
+  // The program's own resources (the certificate's backdrop among them).
+  if (qEnvironmentVariableIsEmpty("TESSIVO_TEST_RESOURCES"))
+    qputenv("TESSIVO_TEST_RESOURCES", TESSIVO_BENCH_RESOURCES);
   testenv::isolate();
   static int argc = 1;
   static char name[] = "bench_windowpauses";
   static char* argv[] = {name, nullptr};
   app = new App(argc, argv);
   app->setAttribute(Qt::AA_Use96Dpi, true);
+  // The window as it is once started: the room handlers stay out of the way
+  // only during the start-up and its splash.
+  app->BootFlag = false;
+  app->splashFlag = false;
 }
 
 // The longest time a timer of this thread could not run while it lived.
@@ -184,6 +192,12 @@ void BM_ImportRoomPhoto24MP(benchmark::State& state) {
   state.counters["max_pause_ms"] = double(longest);
   state.counters["peak_growth_MB"] = double(grown);
   state.counters["photo_MB"] = double(QFileInfo(s.photo).size()) / 1e6;
+  std::printf(
+      "24-MP room photo import: longest window pause %lld ms (goal < 50 ms: %s), peak memory growth %lld MB "
+      "(goal < 150 MB: %s)\n",
+      static_cast<long long>(longest), longest < 50 ? "met" : "MISSED", static_cast<long long>(grown),
+      grown >= 0 && grown < 150 ? "met" : "MISSED");
+  std::fflush(stdout);
 }
 BENCHMARK(BM_ImportRoomPhoto24MP)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
@@ -215,6 +229,8 @@ void BM_Certificate(benchmark::State& state) {
   }
   if (!(*s.dialogs)->messages.isEmpty()) state.SkipWithError(qPrintable((*s.dialogs)->messages.first()));
   state.counters["max_pause_ms"] = double(longest);
+  std::printf("Certificate: longest window pause %lld ms\n", static_cast<long long>(longest));
+  std::fflush(stdout);
 }
 BENCHMARK(BM_Certificate)->Iterations(5)->Unit(benchmark::kMillisecond);
 
