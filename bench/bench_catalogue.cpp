@@ -5,6 +5,7 @@
 // with cached thumbnails into records, cards and layout, and painting one
 // screen of cards.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -104,6 +105,14 @@ class PaintWatch : public QObject {
   piDogSimpleListView::ListView* m_list;
   int m_passesBefore;
 };
+
+// This thread's own processor time in ms: what it worked between two turns
+// of its event loop, whatever else the machine ran meanwhile.
+qint64 threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 struct Fixture {
   QTemporaryDir data;
@@ -209,19 +218,23 @@ void BM_Page100UncachedThumbnails(benchmark::State& state) {
   w.TextField_PVXitemsPerPage->setText(QStringLiteral("100"));
   const QString thumbs = Folders::PVXapp() + QStringLiteral("/Thumbs");
   std::vector<double> gaps, whole;
-  qint64 fetched = 0;
+  qint64 fetched = 0, longestBusy = 0;
   for (auto _ : state) {
     state.PauseTiming();
     QDir(thumbs).removeRecursively();
     const qsizetype before = sw.fake.allRequests().size();
     state.ResumeTiming();
     bool done = false;
-    qint64 longestGap = 0;
+    qint64 longestGap = 0, cpuAtTick = threadCpuMs();
     QElapsedTimer sinceTick, clock;
     QTimer tick;
     tick.setInterval(2);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-      if (!done) longestGap = std::max(longestGap, sinceTick.restart());
+      if (done) return;
+      longestGap = std::max(longestGap, sinceTick.restart());
+      const qint64 cpu = threadCpuMs();
+      longestBusy = std::max(longestBusy, cpu - cpuAtTick);
+      cpuAtTick = cpu;
     });
     tick.start();
     sinceTick.start();
@@ -249,13 +262,17 @@ void BM_Page100UncachedThumbnails(benchmark::State& state) {
   state.counters["max_gap_ms"] = gaps.back();
   state.counters["median_gap_ms"] = gaps[gaps.size() / 2];
   state.counters["median_page_ms"] = whole[whole.size() / 2];
+  // The longest the window's thread worked without a turn of its loop: the
+  // pause on a machine with a core to spare.
+  state.counters["max_busy_ms"] = double(longestBusy);
   // The search itself and 100 thumbnails.
   state.counters["requests_per_page"] = double(fetched);
   std::printf(
       "100 uncached thumbnails: longest window pause %.0f ms over %zu pages (goal < 50 ms: %s), median "
-      "%.0f ms; a page in %.0f ms\n",
+      "%.0f ms; a page in %.0f ms; the window's thread worked at most %lld ms between two turns of its "
+      "loop\n",
       gaps.back(), gaps.size(), gaps.back() < 50 ? "met" : "MISSED", gaps[gaps.size() / 2],
-      whole[whole.size() / 2]);
+      whole[whole.size() / 2], static_cast<long long>(longestBusy));
   std::fflush(stdout);
 }
 BENCHMARK(BM_Page100UncachedThumbnails)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

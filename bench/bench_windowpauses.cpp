@@ -6,6 +6,7 @@
 // and saved). A 2 ms timer of the window's thread measures the pause: the
 // longest time it could not run.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -49,27 +50,44 @@ void ensureApp() {
   app->splashFlag = false;
 }
 
-// The longest time a timer of this thread could not run while it lived.
+// This thread's own processor time in ms.
+qint64 threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The longest time a timer of this thread could not run while it lived, and
+// the longest this thread worked between two of its turns: the pause on a
+// machine with a core to spare, whatever else ran meanwhile.
 class PauseWatch {
  public:
   PauseWatch() {
     m_tick.setTimerType(Qt::PreciseTimer);
     m_tick.setInterval(2);
-    QObject::connect(&m_tick, &QTimer::timeout,
-                     [this] { m_longest = std::max(m_longest, m_since.restart()); });
+    QObject::connect(&m_tick, &QTimer::timeout, [this] {
+      m_longest = std::max(m_longest, m_since.restart());
+      const qint64 cpu = threadCpuMs();
+      m_busiest = std::max(m_busiest, cpu - m_cpu);
+      m_cpu = cpu;
+    });
     m_tick.start();
     m_since.start();
   }
   qint64 stop() {
     m_tick.stop();
     m_longest = std::max(m_longest, m_since.elapsed());
+    m_busiest = std::max(m_busiest, threadCpuMs() - m_cpu);
     return m_longest;
   }
+  qint64 busiest() const { return m_busiest; }
 
  private:
   QTimer m_tick;
   QElapsedTimer m_since;
   qint64 m_longest = 0;
+  qint64 m_cpu = threadCpuMs();
+  qint64 m_busiest = 0;
 };
 
 bool runUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
@@ -171,7 +189,7 @@ void BM_ImportRoomPhoto24MP(benchmark::State& state) {
   WallArtWindow& s = wallArt();
   if (!s.error.isEmpty()) return state.SkipWithError(qPrintable(s.error));
   W_Main& w = servicewindow::window();
-  qint64 longest = 0, grown = 0;
+  qint64 longest = 0, grown = 0, busiest = 0;
   for (auto _ : state) {
     (*s.dialogs)->fileAnswers = {s.photo};
     const procmemory::PeakWatch peak;
@@ -184,19 +202,21 @@ void BM_ImportRoomPhoto24MP(benchmark::State& state) {
       return state.SkipWithError("the new room was not painted");
     state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     longest = std::max(longest, pause.stop());
+    busiest = std::max(busiest, pause.busiest());
     grown = std::max(grown, peak.grownMb());
     // The next import starts from the starter room again.
     w.Popup_Rooms->SetSelectedRowIndex(w.Popup_Rooms->findText(QStringLiteral("Hallway")));
     runUntil([&w] { return w.RoomPic.width() == 1600 && !w.Timer_FixPVX->isActive(); });
   }
   state.counters["max_pause_ms"] = double(longest);
+  state.counters["max_busy_ms"] = double(busiest);
   state.counters["peak_growth_MB"] = double(grown);
   state.counters["photo_MB"] = double(QFileInfo(s.photo).size()) / 1e6;
   std::printf(
       "24-MP room photo import: longest window pause %lld ms (goal < 50 ms: %s), peak memory growth %lld MB "
-      "(goal < 150 MB: %s)\n",
+      "(goal < 150 MB: %s); the window's thread worked at most %lld ms between two turns of its loop\n",
       static_cast<long long>(longest), longest < 50 ? "met" : "MISSED", static_cast<long long>(grown),
-      grown >= 0 && grown < 150 ? "met" : "MISSED");
+      grown >= 0 && grown < 150 ? "met" : "MISSED", static_cast<long long>(busiest));
   std::fflush(stdout);
 }
 BENCHMARK(BM_ImportRoomPhoto24MP)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -216,7 +236,7 @@ void BM_Certificate(benchmark::State& state) {
   preview.fill(QColor(0x22, 0x66, 0x99));
   w.PreviewImage = preview;
   w.PVXcertificate();  // the backdrop is read by the first one
-  qint64 longest = 0;
+  qint64 longest = 0, busiest = 0;
   for (auto _ : state) {
     PauseWatch pause;
     bool done = false;
@@ -226,10 +246,15 @@ void BM_Certificate(benchmark::State& state) {
     });
     if (!runUntil([&] { return done; })) return state.SkipWithError("no certificate");
     longest = std::max(longest, pause.stop());
+    busiest = std::max(busiest, pause.busiest());
   }
   if (!(*s.dialogs)->messages.isEmpty()) state.SkipWithError(qPrintable((*s.dialogs)->messages.first()));
   state.counters["max_pause_ms"] = double(longest);
-  std::printf("Certificate: longest window pause %lld ms\n", static_cast<long long>(longest));
+  state.counters["max_busy_ms"] = double(busiest);
+  std::printf(
+      "Certificate: longest window pause %lld ms; the window's thread worked at most %lld ms between two "
+      "turns of its loop\n",
+      static_cast<long long>(longest), static_cast<long long>(busiest));
   std::fflush(stdout);
 }
 BENCHMARK(BM_Certificate)->Iterations(5)->Unit(benchmark::kMillisecond);
