@@ -309,8 +309,17 @@ WriteResult writeWith(const QImage& image, const QString& path, Encode encode) {
 }  // namespace
 
 WriteResult writeJpeg(const QImage& image, const QString& path, int quality) {
-  return writeWith(image, path,
-                   [quality](const QImage& i, WriteResult* r) { return encodeJpeg(i, quality, r); });
+  // Encoded straight into the file: a large picture's JPEG is never held whole.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    return writeFailed(Failure::CannotCreate, QStringLiteral("The file cannot be created: ") + path +
+                                                  QStringLiteral(" (") + file.errorString() + ')');
+  const WriteResult r = codec::jpegWrite(image, quality, &file);
+  const bool writeFailedOnDisk = !r.ok() && file.error() != QFileDevice::NoError;
+  if (r.ok() && file.commit()) return {};
+  if (!r.ok() && !writeFailedOnDisk) return r;
+  return writeFailed(Failure::WriteFailed, QStringLiteral("The file cannot be written: ") + path +
+                                               QStringLiteral(" (") + file.errorString() + ')');
 }
 
 WriteResult writePng(const QImage& image, const QString& path) {

@@ -838,6 +838,28 @@ class TestImageFiles : public QObject {
     }
   }
 
+  // A camera-sized picture's JPEG is written as it is encoded: neither the
+  // library's coefficients of the whole picture (72 MB here) nor the whole
+  // file is held on the way, only a few rows and a buffer.
+  void largeJpegWrittenInFewRows() {
+    QImage picture(4000, 3000, QImage::Format_RGBA8888);
+    quint32 seed = 7;
+    for (int y = 0; y < picture.height(); ++y) {
+      auto* line = reinterpret_cast<quint32*>(picture.scanLine(y));
+      for (int x = 0; x < picture.width(); ++x) line[x] = (seed = seed * 1664525u + 1013904223u) | 0xff000000u;
+    }
+    const QString file = path("large-written.jpg");
+    procmemory::PeakWatch peak;
+    const WriteResult written = writeJpeg(picture, file, 100);
+    const qint64 grown = peak.grownMb();
+    QVERIFY2(written.ok(), qPrintable(written.reason));
+    QVERIFY2(grown >= 0 && grown < 40, qPrintable(QString::number(grown)));
+    QVERIFY2(QFileInfo(file).size() > 20'000'000, qPrintable(QString::number(QFileInfo(file).size())));
+    const HeaderResult back = checkWhole(file);
+    QVERIFY2(back.ok(), qPrintable(back.reason));
+    QCOMPARE(back.size, QSize(4000, 3000));
+  }
+
   // A picture far over the cap (108 megapixels) is checked whole and read
   // reduced in the memory of a few rows; decoded in full it stays refused.
   void largePictureCheckedInFewRows() {

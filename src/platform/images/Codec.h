@@ -8,6 +8,7 @@
 #include "platform/ImageFiles.h"
 
 class QFile;
+class QIODevice;
 
 // What the format files (Jpeg.cpp, Png.cpp, Tiff.cpp, Sniff.cpp) offer the
 // dispatcher in ImageFiles.cpp, and the small helpers they share.
@@ -90,6 +91,9 @@ HeaderResult jpegHeader(const uchar* data, size_t size, FILE* file = nullptr);
 ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options, FILE* file = nullptr);
 HeaderResult jpegCheckWhole(FILE* file);
 QByteArray jpegEncode(const QImage& image, int quality, WriteResult* result);
+// The same written into `device` as it is encoded, so that the file is never
+// held in memory whole; a failed write fails with WriteFailed.
+WriteResult jpegWrite(const QImage& image, int quality, QIODevice* device);
 
 // PNG (Png.cpp).
 HeaderResult pngHeader(const uchar* data, size_t size);

@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <QIODevice>
 #include <QString>
 #include <csetjmp>
 #include <cstdio>
@@ -284,12 +285,57 @@ unsigned jpegDenominator(qint64 w, qint64 h, const QSize& atLeast) {
   return denom;
 }
 
+// Huffman tables fitted to the picture make the library hold all of its
+// coefficients (two bytes a sample: 144 MB for a 24-MP photo in full colour)
+// before the first byte goes out. Above this the standard tables serve: the
+// file a few percent larger, the pixels the same.
+constexpr qint64 kFittedTablesBytes = 64 << 20;
+
+// A destination that hands the library's output to a device a buffer at a time.
+struct JpegSink {
+  jpeg_destination_mgr pub;  // first, so the library's pointer is ours
+  QIODevice* device;
+  JOCTET buffer[64 * 1024];
+};
+
+extern "C" {
+static void jpegSinkInit(j_compress_ptr cinfo) {
+  auto* s = reinterpret_cast<JpegSink*>(cinfo->dest);
+  s->pub.next_output_byte = s->buffer;
+  s->pub.free_in_buffer = sizeof s->buffer;
+}
+
+// False when the device took less than all of it; nothing may leave a callback.
+static bool jpegSinkWrite(JpegSink* s, size_t n) {
+  qint64 written = -1;
+  try {
+    written = s->device->write(reinterpret_cast<const char*>(s->buffer), qint64(n));
+  } catch (...) {
+  }
+  return written == qint64(n);
+}
+
+static boolean jpegSinkEmpty(j_compress_ptr cinfo) {
+  auto* s = reinterpret_cast<JpegSink*>(cinfo->dest);
+  if (!jpegSinkWrite(s, sizeof s->buffer)) ERREXIT(cinfo, JERR_FILE_WRITE);
+  jpegSinkInit(cinfo);
+  return TRUE;
+}
+
+static void jpegSinkTerm(j_compress_ptr cinfo) {
+  auto* s = reinterpret_cast<JpegSink*>(cinfo->dest);
+  const size_t n = sizeof s->buffer - s->pub.free_in_buffer;
+  if (n > 0 && !jpegSinkWrite(s, n)) ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+}
+
 struct JpegEncoder {
   jpeg_compress_struct cinfo;
   JpegErrorManager err;
   bool created;
   unsigned char* out;  // malloc'ed by the library's memory destination
   unsigned long outSize;
+  JpegSink sink;  // used instead when its device is set
 };
 
 bool jpegEncodeRows(JpegEncoder* e, const uchar* bits, qsizetype bytesPerLine, int w, int h, int quality) {
@@ -298,14 +344,21 @@ bool jpegEncodeRows(JpegEncoder* e, const uchar* bits, qsizetype bytesPerLine, i
   if (setjmp(e->err.jump)) return false;
   jpeg_create_compress(&e->cinfo);
   e->created = true;
-  jpeg_mem_dest(&e->cinfo, &e->out, &e->outSize);
+  if (e->sink.device) {
+    e->sink.pub.init_destination = jpegSinkInit;
+    e->sink.pub.empty_output_buffer = jpegSinkEmpty;
+    e->sink.pub.term_destination = jpegSinkTerm;
+    e->cinfo.dest = &e->sink.pub;
+  } else {
+    jpeg_mem_dest(&e->cinfo, &e->out, &e->outSize);
+  }
   e->cinfo.image_width = JDIMENSION(w);
   e->cinfo.image_height = JDIMENSION(h);
   e->cinfo.input_components = 4;
   e->cinfo.in_color_space = JCS_EXT_RGBX;
   jpeg_set_defaults(&e->cinfo);
   jpeg_set_quality(&e->cinfo, quality, TRUE);
-  e->cinfo.optimize_coding = TRUE;
+  e->cinfo.optimize_coding = qint64(w) * h * 3 * 2 <= kFittedTablesBytes;
   if (quality >= 90) {
     // Full colour resolution: no chroma subsampling at high quality.
     for (int c = 0; c < e->cinfo.num_components; ++c) {
@@ -429,6 +482,22 @@ QByteArray jpegEncode(const QImage& image, int quality, WriteResult* result) {
   std::free(e);
   report(result, r);
   return r.ok() ? bytes : QByteArray();
+}
+
+WriteResult jpegWrite(const QImage& image, int quality, QIODevice* device) {
+  WriteResult r;
+  if (!checkWritable(image, &r)) return r;
+  const QImage pixels = rgbaPixels(image);
+  if (pixels.isNull()) return writeFailed(Failure::OutOfMemory, outOfMemoryReason(image.width(), image.height()));
+  auto* e = static_cast<JpegEncoder*>(std::calloc(1, sizeof(JpegEncoder)));
+  if (!e) return writeFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"));
+  e->sink.device = device;
+  const bool ok = jpegEncodeRows(e, pixels.constBits(), pixels.bytesPerLine(), pixels.width(), pixels.height(),
+                                 qBound(1, quality, 100));
+  if (!ok) r = writeFailed(Failure::WriteFailed, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(e->err.message));
+  if (e->created) jpeg_destroy_compress(&e->cinfo);
+  std::free(e);
+  return r;
 }
 
 }  // namespace ImageFiles::codec
