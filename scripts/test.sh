@@ -6,8 +6,9 @@ bash scripts/install-deps.sh
 # Formatting is held here: a source file that clang-format would change fails the run.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 build=build-test
-# A fresh build: precompiled headers pay off, and line tables are all the
-# sanitizers' reports need, which keeps the objects and the links small.
+# A fresh build: precompiled headers pay off, line tables are all the
+# sanitizers' reports need, and shared libraries keep the ninety test
+# programs' links short.
 # Clang compiles this code under the sanitizers about twice as fast as GCC.
 # A build folder keeps the compiler it was made with, and CXX chooses another.
 compiler=()
@@ -15,7 +16,7 @@ if [[ -z "${CXX:-}" && ! -f "$build/CMakeCache.txt" ]] && command -v clang++ >/d
   compiler=(-DCMAKE_CXX_COMPILER=clang++)
 fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSIVO_SANITIZE=ON -DTESSIVO_TESTS=ON \
-  -DTESSIVO_PCH=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${compiler[@]}"
+  -DTESSIVO_PCH=ON -DTESSIVO_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${compiler[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
 # The tests spend much of their time waiting on timers and on the fake

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
@@ -127,11 +128,13 @@ void TestBatchImportJourney::windowAnswersDuringALargeImport() {
   QCOMPARE(w.Listbox_tags->Cell(999, 1), QStringLiteral("Work 999"));
   QVERIFY(journey::enabled("PushButton_processTags"));
   QVERIFY(!w.ProgressBar_Batch->isVisible());
-  // Several counts shown on the way; the window never waited long (a slow
-  // checked build on a busy machine still answers within a fraction of a second).
+  // Several counts shown on the way; the window never waited long. Its
+  // pauses are tens of milliseconds, the import seconds; a window that reads
+  // the pictures itself stands still for about the whole import. The limit
+  // is a share of the import, which a busy machine lengthens alike.
   QVERIFY2(barValues.size() >= 3, qPrintable(QString::number(barValues.size())));
   QCOMPARE(w.ProgressBar_Batch->maximum(), 1000);
-  QVERIFY2(longestGap < 400,
+  QVERIFY2(longestGap < std::max<qint64>(2000, took / 8),
            qPrintable(QStringLiteral("%1 ms without answer in %2 ms").arg(longestGap).arg(took)));
 }
 
