@@ -846,7 +846,8 @@ class TestImageFiles : public QObject {
     quint32 seed = 7;
     for (int y = 0; y < picture.height(); ++y) {
       auto* line = reinterpret_cast<quint32*>(picture.scanLine(y));
-      for (int x = 0; x < picture.width(); ++x) line[x] = (seed = seed * 1664525u + 1013904223u) | 0xff000000u;
+      for (int x = 0; x < picture.width(); ++x)
+        line[x] = (seed = seed * 1664525u + 1013904223u) | 0xff000000u;
     }
     const QString file = path("large-written.jpg");
     procmemory::PeakWatch peak;

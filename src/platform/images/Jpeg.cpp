@@ -488,13 +488,15 @@ WriteResult jpegWrite(const QImage& image, int quality, QIODevice* device) {
   WriteResult r;
   if (!checkWritable(image, &r)) return r;
   const QImage pixels = rgbaPixels(image);
-  if (pixels.isNull()) return writeFailed(Failure::OutOfMemory, outOfMemoryReason(image.width(), image.height()));
+  if (pixels.isNull())
+    return writeFailed(Failure::OutOfMemory, outOfMemoryReason(image.width(), image.height()));
   auto* e = static_cast<JpegEncoder*>(std::calloc(1, sizeof(JpegEncoder)));
   if (!e) return writeFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"));
   e->sink.device = device;
-  const bool ok = jpegEncodeRows(e, pixels.constBits(), pixels.bytesPerLine(), pixels.width(), pixels.height(),
-                                 qBound(1, quality, 100));
-  if (!ok) r = writeFailed(Failure::WriteFailed, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(e->err.message));
+  const bool ok = jpegEncodeRows(e, pixels.constBits(), pixels.bytesPerLine(), pixels.width(),
+                                 pixels.height(), qBound(1, quality, 100));
+  if (!ok)
+    r = writeFailed(Failure::WriteFailed, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(e->err.message));
   if (e->created) jpeg_destroy_compress(&e->cinfo);
   std::free(e);
   return r;
