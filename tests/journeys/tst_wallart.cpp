@@ -111,9 +111,11 @@ void TestWallArtJourney::keysTypedIntoACalibrationWidthWaitForNoComposition() {
   QWidget* canvas = journey::control("CanvasRoom");
   QVERIFY(canvas);
   const int y = canvas->height() / 2;
-  const int left = canvas->width() / 2 - 150;
+  const int left = canvas->width() / 2 - 225;
+  // An object 450 px across: its first typed digit, 1 cm, makes the artwork
+  // many times the photo's size.
   QVERIFY(journey::click(canvas, QPoint(left, y)));
-  QVERIFY(journey::click(canvas, QPoint(left + 100, y)));
+  QVERIFY(journey::click(canvas, QPoint(left + 450, y)));
   QVERIFY(journey::waitFor([] {
     return journey::shownText("Label_ScaleHelp") == QStringLiteral("Now enter the width of the object");
   }));
@@ -125,12 +127,17 @@ void TestWallArtJourney::keysTypedIntoACalibrationWidthWaitForNoComposition() {
 
   testenv::clearLog();
   const QString composed = QStringLiteral("CR fired by TextField_SizeRef TextChange");
+  QElapsedTimer typing;
+  typing.start();
   QVERIFY(journey::typeArrivingTogether(QStringLiteral("100")));
   QCOMPARE(journey::shownText("TextField_SizeRef"), QStringLiteral("100"));
   // The room on screen follows the typed width: one composition per key,
   // none left for later.
   QVERIFY(journey::waitFor([&] { return roomOnScreen() != before; }));
   QCOMPARE(testenv::logTexts().count(composed), 3);
+  // Drawing only the part of the artwork on the photo: about 100 ms for the
+  // three keys on a busy machine; drawing it whole at 1 cm: 17 s.
+  QVERIFY2(typing.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(typing.elapsed())));
 
   // Return stores the width; the field empties and the help line goes.
   QVERIFY(journey::key(Qt::Key_Return));
