@@ -279,9 +279,14 @@ void TestSelectionJourney::heldDownKeyStopsScrollingWhenLetGo() {
   down.start();
 
   QVERIFY(journey::waitFor([&] { return down.released(); }, 10000));
-  // Every press answered, and the scroll it started over.
+  // Every press answered, the scroll it started over, and the watch has
+  // seen where the list stood at the release (a busy machine can leave the
+  // watch's first turn after the release to the last wait).
   QVERIFY(journey::waitFor(
-      [&] { return seen.at.size() == down.sent().size() && !windowevents::smoothScrollRunning(); }, 60000));
+      [&] {
+        return seen.at.size() == down.sent().size() && !windowevents::smoothScrollRunning() && atRelease >= 0;
+      },
+      60000));
   watch.stop();
   QCOMPARE(down.sent().size(), 39);  // the press and 38 repeats
   QVERIFY(position > 0);
