@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs CI as a small, busy build machine would: a fresh clone's `bash .ci/run`
-# pinned to two cores, three times while every core of the machine is kept
-# busy by stress-ng, then once without load. Prints each run's time and
-# result; the logs stay in the results folder.
+# pinned to two cores, three times while the machine is kept busy, then once
+# without load. Prints each run's time and result; the logs stay in the
+# results folder.
 #
 # Usage: bash scripts/ci-under-load.sh [repository] [results folder]
 #   repository      what to clone (default: this checkout's repository)
@@ -10,11 +10,20 @@
 # Environment:
 #   LOADED_RUNS=3   runs under load
 #   CORES=0,1       the cores CI is pinned to
+#   LOAD=stress     what keeps the machine busy: "stress" (stress-ng, one
+#                   worker per core, CI's cores included) or "build" (the
+#                   other cores build a fresh clone of the project, over and
+#                   over, in a folder of their own; CI's cores get nothing
+#                   more, so CI's own test programs crowd each other there)
 #   ONE_CLONE=1     clone once and run every pass in that clone (later passes
 #                   then reuse its build); default: a fresh clone per pass
-#   OTHER_NICE=n    CI's cores get one worker each at normal priority; the
-#                   other cores get theirs at this niceness, so other work on
-#                   them still runs (default: every worker at normal priority)
+#   OTHER_NICE=n    with LOAD=stress: CI's cores get one worker each at normal
+#                   priority; the other cores get theirs at this niceness, so
+#                   other work on them still runs (default: every worker at
+#                   normal priority)
+#   LOAD_LIMIT=10800  seconds after which a load stops by itself (stress-ng's
+#                   --timeout too); it also stops within seconds of this
+#                   script ending in any way, a kill included
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 repo=${1:-$here}
@@ -23,8 +32,18 @@ loaded_runs=${LOADED_RUNS:-3}
 cores=${CORES:-0,1}
 mkdir -p "$results"
 
+load=${LOAD:-stress}
+load_limit=${LOAD_LIMIT:-10800}
+case "$load" in
+  stress | build) ;;
+  *)
+    echo "LOAD must be stress or build, not $load" >&2
+    exit 2
+    ;;
+esac
+
 # The load generator is this script's own need, not the build's.
-if ! command -v stress-ng >/dev/null; then
+if [[ "$load" == stress ]] && ! command -v stress-ng >/dev/null; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends stress-ng </dev/null
@@ -32,35 +51,86 @@ fi
 # What CI itself needs, installed before the clock runs.
 bash "$here/scripts/install-deps.sh"
 
-stress_pids=()
+# Each load runs in a process group of its own, with a watch that ends the
+# group once this script is gone, however it ended, or the limit has passed.
+load_groups=()
+start_group() {
+  setsid bash -c '
+    script=$1 limit=$2
+    shift 2
+    "$@" &
+    work=$!
+    while ((SECONDS < limit)) && kill -0 "$script" 2>/dev/null && kill -0 "$work" 2>/dev/null; do
+      sleep 2
+    done
+    kill -TERM -- -$$ 2>/dev/null
+  ' load "$$" "$load_limit" "$@" </dev/null &
+  load_groups+=($!)
+}
 stop_load() {
   local pid
-  for pid in "${stress_pids[@]}"; do
-    kill -TERM "$pid" 2>/dev/null || true
+  for pid in "${load_groups[@]}"; do
+    kill -TERM -- "-$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  stress_pids=()
+  load_groups=()
 }
-trap stop_load EXIT INT TERM
+trap stop_load EXIT
+trap 'exit 130' INT TERM
+
+ci_cores() {
+  taskset -c "$cores" python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0)))))'
+}
+other_cores() {
+  python3 -c 'import os, sys
+ci = {int(c) for c in sys.argv[1].split(",")}
+print(",".join(str(c) for c in sorted(os.sched_getaffinity(0)) if c not in ci))' "$(ci_cores)"
+}
+
+# A full build of a fresh clone on the other cores, again and again, as
+# another job on the same machine would run it.
+build_load() {
+  local others=$1 n=0 dir
+  local jobs
+  jobs=$(tr ',' '\n' <<<"$others" | wc -l)
+  while true; do
+    n=$((n + 1))
+    dir="$results/load-build"
+    rm -rf "$dir"
+    git clone --quiet --no-local "$repo" "$dir"
+    (cd "$dir" && taskset -c "$others" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+      -DTESSIVO_SANITIZE=ON -DTESSIVO_TESTS=ON -DTESSIVO_PCH=ON -DTESSIVO_SHARED_LIBS=ON \
+      -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_CXX_COMPILER=clang++ >/dev/null &&
+      taskset -c "$others" cmake --build build --parallel "$jobs" >/dev/null) || true
+    echo "load build $n ended $(date +%T)" >>"$results/load-builds.log"
+  done
+}
 
 start_load() {
+  if [[ "$load" == build ]]; then
+    local others
+    others=$(other_cores)
+    if [[ -z "$others" ]]; then
+      echo "no cores left for the load build beside CI's $cores" >&2
+      exit 2
+    fi
+    export -f build_load
+    export repo results
+    start_group bash -c 'build_load "$1"' build-load "$others"
+    return
+  fi
   # One busy worker per online core: the whole machine, not only CI's cores.
   if [[ -z "${OTHER_NICE:-}" ]]; then
-    stress-ng --cpu 0 --timeout 0 --quiet &
-    stress_pids+=($!)
+    start_group stress-ng --cpu 0 --timeout "${load_limit}s" --quiet
     return
   fi
   local ci others
-  ci=$(taskset -c "$cores" python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinity(0)))))')
-  others=$(python3 -c 'import os, sys
-ci = {int(c) for c in sys.argv[1].split(",")}
-print(",".join(str(c) for c in sorted(os.sched_getaffinity(0)) if c not in ci))' "$ci")
-  stress-ng --cpu "$(tr ',' '\n' <<<"$ci" | wc -l)" --taskset "$ci" --timeout 0 --quiet &
-  stress_pids+=($!)
+  ci=$(ci_cores)
+  others=$(other_cores)
+  start_group stress-ng --cpu "$(tr ',' '\n' <<<"$ci" | wc -l)" --taskset "$ci" --timeout "${load_limit}s" --quiet
   if [[ -n "$others" ]]; then
-    nice -n "$OTHER_NICE" stress-ng --cpu "$(tr ',' '\n' <<<"$others" | wc -l)" --taskset "$others" \
-      --timeout 0 --quiet &
-    stress_pids+=($!)
+    start_group nice -n "$OTHER_NICE" stress-ng --cpu "$(tr ',' '\n' <<<"$others" | wc -l)" \
+      --taskset "$others" --timeout "${load_limit}s" --quiet
   fi
 }
 
@@ -102,7 +172,7 @@ run_pass() {
   echo "$line"
 }
 
-echo "results in $results; CI pinned to cores $cores of $(nproc --all)"
+echo "results in $results; CI pinned to cores $cores of $(nproc --all); load: $load"
 for i in $(seq 1 "$loaded_runs"); do
   run_pass "loaded-$i" 1
 done
