@@ -28,4 +28,9 @@ void leaveIfRequested() {
   if (requested()) throw QuitRequested{exitCode()};
 }
 
+void resetForTests() {
+  s_exitCode = 0;
+  s_requested = false;
+}
+
 }  // namespace quitting

@@ -15,4 +15,8 @@ int exitCode();
 // the caller's wait runs.
 void leaveIfRequested();
 
+// Takes a request back, for tests that quit within a program that goes on
+// with other tests; the program itself never comes back from one.
+void resetForTests();
+
 }  // namespace quitting

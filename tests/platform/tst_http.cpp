@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -519,10 +520,12 @@ class TestHttp : public QObject {
     QVERIFY2(clock.elapsed() < 2000, "the destructor waited for the 60 s time-out");
   }
 
-  // Last: the program on its way out (its window closed, File > Exit) stays
-  // so. A kept-responsive wait leaves with the quit at its next pass; an
-  // exchange of a worker thread ends early.
+  // The program on its way out (its window closed, File > Exit) stays so. A
+  // kept-responsive wait leaves with the quit at its next pass; an exchange
+  // of a worker thread ends early. The request is taken back at the end, so
+  // that tests after this one run as usual.
   void aQuitRequestEndsTheWaits() {
+    const auto takeBack = qScopeGuard([] { quitting::resetForTests(); });
     m_fake.setFault(QStringLiteral("/test/wait"), Fault::silence());
     Http worker;
     worker.setUrl(url(QStringLiteral("/test/wait")));
