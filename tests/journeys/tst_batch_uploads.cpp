@@ -241,8 +241,7 @@ void TestBatchUploadsJourney::metadataCheckOfAGigabytePicture() {
   QVERIFY(journey::click("PushButton_IPTC"));
   QVERIFY(journey::waitFor([&] { return journey::shownText("LabelIPTC") == QStringLiteral("Ann Vermeer"); }));
   QCOMPARE(journey::shownText("LabelImageDescription"), QStringLiteral("undefined"));
-  const qint64 grown = peak.grownMb();
-  QVERIFY2(grown < 100, qPrintable(QStringLiteral("%1 MB").arg(grown)));
+  PROCMEMORY_VERIFY_GROWN_BELOW(peak, 100);
   QVERIFY(w.isVisible());
 }
 

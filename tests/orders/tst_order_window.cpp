@@ -656,8 +656,7 @@ void TestOrderWindow::confirmOneDpiArtwork() {
   testenv::clearLog();
   const procmemory::PeakWatch peak;
   w.PushButton_confirmPVXselection_Action();
-  const qint64 grownMb = peak.grownMb();
-  QVERIFY2(grownMb < 200, qPrintable(QString("%1 MB").arg(grownMb)));
+  PROCMEMORY_VERIFY_GROWN_BELOW(peak, 200);
   QTEST(w.TextField_RLwidth->text(), "width");
   QTEST(w.TextField_RLheight->text(), "height");
   QVERIFY(!w.WallArtPic.isNull());

@@ -852,9 +852,8 @@ class TestImageFiles : public QObject {
     const QString file = path("large-written.jpg");
     procmemory::PeakWatch peak;
     const WriteResult written = writeJpeg(picture, file, 100);
-    const qint64 grown = peak.grownMb();
+    PROCMEMORY_VERIFY_GROWN_BELOW(peak, 40);
     QVERIFY2(written.ok(), qPrintable(written.reason));
-    QVERIFY2(grown >= 0 && grown < 40, qPrintable(QString::number(grown)));
     QVERIFY2(QFileInfo(file).size() > 20'000'000, qPrintable(QString::number(QFileInfo(file).size())));
     const HeaderResult back = checkWhole(file);
     QVERIFY2(back.ok(), qPrintable(back.reason));
@@ -871,7 +870,7 @@ class TestImageFiles : public QObject {
       const HeaderResult r = checkWhole(file);
       QVERIFY2(r.ok(), qPrintable(r.reason));
       QCOMPARE(r.size, QSize(12000, 9000));
-      QVERIFY2(peak.grownMb() < 40, qPrintable(QString::number(peak.grownMb())));
+      PROCMEMORY_VERIFY_GROWN_BELOW(peak, 40);
     }
     ReadOptions reduced;
     reduced.reducedSize = QSize(100, 100);

@@ -318,8 +318,7 @@ class CompositionTest : public QObject {
     const QImage view = c.compose(room, picture, QImage(), l, QSize(865, 577));
     const QImage full = Composer().compose(room, picture, QImage(), l, l.photo);
     const qint64 ms = clock.elapsed();
-    const qint64 grownMb = peak.grownMb();
-    QVERIFY2(grownMb < 120, qPrintable(QString("%1 MB").arg(grownMb)));
+    PROCMEMORY_VERIFY_GROWN_BELOW(peak, 120);
     QVERIFY2(ms < 5000, qPrintable(QString("%1 ms").arg(ms)));
     QCOMPARE(view.size(), QSize(865, 577));
     QCOMPARE(full.size(), l.photo);
