@@ -425,14 +425,16 @@ class TestFakeService : public QObject {
     waiting.setUrl(m_fake.baseUrl() + "/api/latest");
     waiting.setIdleTimeoutMs(1000);
     QCOMPARE(waiting.perform().transportCode, 28);
-    // Let go once the next request is held (the first, left by its client, goes too).
-    std::thread tester([this] {
-      while (m_fake.requests("/api/latest").size() < 2 || m_fake.held("/api/latest") == 0)
-        std::this_thread::yield();
-      m_fake.release("/api/latest");
-    });
-    const HttpResult released = get("/api/latest");
-    tester.join();
+    // The fake lets go of the request its client left; only then is the one
+    // held next surely the second.
+    QTRY_COMPARE_WITH_TIMEOUT(m_fake.held("/api/latest"), 0, 30000);
+    HttpResult released;
+    std::thread client([&] { released = get("/api/latest"); });
+    const bool heldSecond = QTest::qWaitFor(
+        [&] { return m_fake.requests("/api/latest").size() == 2 && m_fake.held("/api/latest") == 1; }, 30000);
+    m_fake.release("/api/latest");
+    client.join();
+    QVERIFY(heldSecond);
     QCOMPARE(released.httpStatus, 200);
     QVERIFY(ojson::parse(released.body.toStdString())["rates"]["GBP"].is_number());
     QCOMPARE(m_fake.requests("/api/latest").size(), 2);
