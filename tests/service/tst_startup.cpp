@@ -121,7 +121,8 @@ void TestStartup::progressTexts() {
 
 void TestStartup::offlineStartQuitsWithoutTheWindow() {
   m_fake.setFault(FakeService::probePath(), Fault::silence());
-  servicewindow::ShortTimeOuts shortTimeOuts;
+  // Shortened, but far above the moment it takes to send the request.
+  servicewindow::ShortTimeOuts shortTimeOuts(true, 0.25);
   watchSteps();
   testenv::DialogScope dialogs;
   QVERIFY(!App::instance().Event_Open());
@@ -131,8 +132,9 @@ void TestStartup::offlineStartQuitsWithoutTheWindow() {
   QCOMPARE(App::instance().quitCode(), 0);
   QVERIFY(W_Main::existing() && !W_Main::existing()->isVisible());
   QCOMPARE(m_steps, QStringList{"probe"});
+  // The fake may take the probe's request in after the probe gave up.
+  QTRY_COMPARE(m_fake.requests(FakeService::probePath()).size(), 1);
   QVERIFY(m_fake.requests("/core/apikey").isEmpty());
-  QCOMPARE(m_fake.requests(FakeService::probePath()).size(), 1);
   // The log is not started afresh, and the start-up wrote nothing of its own.
   const QStringList texts = logTexts();
   QVERIFY(!texts.contains("Internet connected"));
