@@ -81,7 +81,7 @@ void TestBatchImportJourney::badListAfterAGoodOneLeavesNothingToProcess() {
   QVERIFY(!journey::enabled("PushButton_processTags"));
   m_fake.clearRequests();
   // A click on it does nothing: input reaches the window at once.
-  QVERIFY(journey::click("PushButton_processTags"));
+  QVERIFY(journey::clickDirectly("PushButton_processTags"));
   QVERIFY(m_fake.requests(QStringLiteral("/core/vault/upload")).isEmpty());
   QVERIFY(boxes.unexpected.isEmpty());
 }

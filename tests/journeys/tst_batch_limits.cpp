@@ -127,7 +127,7 @@ void TestBatchLimitsJourney::linkThatLeadsNowhereIsRefusedAtImport() {
   // The link now leads out: still nothing that Process List could send.
   QVERIFY(QFile::copy(m_outside.filePath("secret.jpg"), target));
   QVERIFY(!journey::enabled("PushButton_processTags"));
-  QVERIFY(journey::click("PushButton_processTags"));
+  QVERIFY(journey::clickDirectly("PushButton_processTags"));
   QVERIFY(m_fake.requests(kUpload).isEmpty());
   QCOMPARE(storagePuts(), 0);
   QVERIFY(boxes.unexpected.isEmpty());
@@ -154,7 +154,7 @@ void TestBatchLimitsJourney::fileSwappedForALinkIsNotSent() {
     if (auto* m = qobject_cast<QMessageBox*>(dialog)) details = m->detailedText();
   });
   boxes.enter();  // the upload's summary
-  QVERIFY(journey::click("PushButton_processTags"));
+  QVERIFY(journey::clickDirectly("PushButton_processTags"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }, 20000));
   QCOMPARE(m_fake.requests(kUpload).size(), 1);
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("1 of 2 files were uploaded.")});
@@ -191,7 +191,7 @@ void TestBatchLimitsJourney::longListTakesTheFirstThousandWithoutTranslatingMiss
   // A thousand entries take the fake more than the shortened test time-outs
   // allow on a small sanitized machine: this request gets the real ones.
   setServiceTimeScale(1.0);
-  QVERIFY(journey::click("PushButton_processTags"));
+  QVERIFY(journey::clickDirectly("PushButton_processTags"));
   const bool done = journey::waitFor([&] { return boxes.allUsed(); }, 60000);
   setServiceTimeScale(servicewindow::kTimeScale);
   QVERIFY(done);
@@ -228,9 +228,9 @@ void TestBatchLimitsJourney::processListStopsARunningBatch() {
   bool pressedAgain = false;
   // Pressed again well after a double click's time: a request to stop.
   QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 200, this,
-                     [&] { pressedAgain = journey::click("PushButton_processTags"); });
+                     [&] { pressedAgain = journey::clickDirectly("PushButton_processTags"); });
   boxes.enter();  // "Upload stopped: nothing was uploaded"
-  QVERIFY(journey::click("PushButton_processTags"));
+  QVERIFY(journey::clickDirectly("PushButton_processTags"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }, 30000));
   QVERIFY(pressedAgain);
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("Upload stopped: nothing was uploaded")});
@@ -255,11 +255,11 @@ void TestBatchLimitsJourney::typedCharactersNeverReachTheLog() {
     }
   QVERIFY(box);
   const bool before = box->isChecked();
-  QVERIFY(journey::click(box));
+  QVERIFY(journey::clickDirectly(box));
   QVERIFY(journey::waitFor([&] { return journey::focus() == box; }));
   testenv::clearLog();
-  QVERIFY(journey::type(QStringLiteral("demo-pass")));
-  QVERIFY(journey::key(Qt::Key_Backspace));
+  QVERIFY(journey::typeDirectly(QStringLiteral("demo-pass")));
+  QVERIFY(journey::keyDirectly(Qt::Key_Backspace));
   const QStringList lines = testenv::logTexts();
   QCOMPARE(lines.filter(QStringLiteral("Key: a character")).size(), 9);
   for (const QString& line : lines) {
@@ -270,7 +270,7 @@ void TestBatchLimitsJourney::typedCharactersNeverReachTheLog() {
       QVERIFY2(!line.contains(QLatin1String(code)), qPrintable(line));
   }
   QVERIFY(lines.contains(QStringLiteral("Key:8")));  // keys that type nothing still say which
-  QVERIFY(journey::click(box));
+  QVERIFY(journey::clickDirectly(box));
   QCOMPARE(box->isChecked(), before);
 }
 

@@ -128,7 +128,7 @@ void TestBatchUploadsJourney::everyKeywordGoesInEveryLanguage() {
   QVERIFY(journey::importBatchList(list));
   QVERIFY(journey::waitFor([&] { return w.Listbox_tags->RowCount() == 1; }));
   boxes.enter();  // the summary
-  QVERIFY(journey::click("PushButton_processTags"));
+  QVERIFY(journey::clickDirectly("PushButton_processTags"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }, 30000));
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("1 of 1 files were uploaded.")});
   const auto sent = m_fake.requests(kUpload);
@@ -164,7 +164,7 @@ void TestBatchUploadsJourney::thousandFailedFilesFitTheScreen() {
   boxes.enter();
   // A thousand entries take the fake longer than the shortened time-outs.
   setServiceTimeScale(1.0);
-  QVERIFY(journey::click("PushButton_processTags"));
+  QVERIFY(journey::clickDirectly("PushButton_processTags"));
   const bool done = journey::waitFor([&] { return boxes.allUsed(); }, 60000);
   setServiceTimeScale(servicewindow::kTimeScale);
   QVERIFY(done);
@@ -205,7 +205,7 @@ void TestBatchUploadsJourney::swappedFolderSendsNothingFromOutside() {
   QVERIFY(QDir().rename(folder, folder + ".orig"));
   QVERIFY(QFile::link(outside, folder));
   boxes.enter();  // the summary
-  QVERIFY(journey::click("PushButton_processTags"));
+  QVERIFY(journey::clickDirectly("PushButton_processTags"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }, 30000));
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("1 of 1 files were uploaded.")});
   const auto puts = storagePuts();
@@ -238,7 +238,7 @@ void TestBatchUploadsJourney::metadataCheckOfAGigabytePicture() {
 
   journey::desktop().fileAnswers.push_back({big});
   const procmemory::PeakWatch peak;
-  QVERIFY(journey::click("PushButton_IPTC"));
+  QVERIFY(journey::clickDirectly("PushButton_IPTC"));
   QVERIFY(journey::waitFor([&] { return journey::shownText("LabelIPTC") == QStringLiteral("Ann Vermeer"); }));
   QCOMPARE(journey::shownText("LabelImageDescription"), QStringLiteral("undefined"));
   PROCMEMORY_VERIFY_GROWN_BELOW(peak, 100);

@@ -57,7 +57,7 @@ void TestDialogsJourney::cleanupTestCase() {
 Window_Edit* TestDialogsJourney::openEditDialog() {
   Window_Edit* d = journey::openEditDialog();
   // The person clicks into the title: the dialog has the keyboard.
-  if (!d || !journey::click(d->TextField_Title) || QApplication::activeWindow() != d) return nullptr;
+  if (!d || !journey::clickDirectly(d->TextField_Title) || QApplication::activeWindow() != d) return nullptr;
   return d;
 }
 
@@ -66,7 +66,7 @@ void TestDialogsJourney::editDialogEscapeCancelsReturnSends() {
   m_fake.clearRequests();
   Window_Edit* d = openEditDialog();
   QVERIFY(d);
-  QVERIFY(journey::key(Qt::Key_Escape));
+  QVERIFY(journey::keyDirectly(Qt::Key_Escape));
   QVERIFY(journey::waitFor([d] { return !d->isVisible(); }));
   QVERIFY(m_fake.requests("/core/vault/update").isEmpty());
 
@@ -75,7 +75,7 @@ void TestDialogsJourney::editDialogEscapeCancelsReturnSends() {
   QVERIFY(d);
   journey::ModalAnswers boxes;
   boxes.enter();  // "Artwork has been updated"
-  QVERIFY(journey::key(Qt::Key_Return));
+  QVERIFY(journey::keyDirectly(Qt::Key_Return));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !d->isVisible(); }));
   QCOMPARE(boxes.texts, QStringList{text("Strings.ArtworkUpdated")});
   QVERIFY(boxes.unexpected.isEmpty());
@@ -97,7 +97,7 @@ void TestDialogsJourney::removeQuestionCancels() {
   m_fake.clearRequests();
   journey::ModalAnswers boxes;
   boxes.queue(answer);
-  QVERIFY(journey::click(d->PushButton_DeleteImage));
+  QVERIFY(journey::clickDirectly(d->PushButton_DeleteImage));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QCOMPARE(boxes.texts.size(), 1);
   QVERIFY(boxes.texts.first().startsWith(text("Strings.DoYouWantToRemove")));
@@ -108,8 +108,8 @@ void TestDialogsJourney::removeQuestionCancels() {
   QVERIFY(m_fake.requests("/core/vault/remove").isEmpty());
   // Still editing: the dialog stays, and Escape leaves it.
   QVERIFY(d->isVisible());
-  QVERIFY(journey::click(d->TextField_Title));
-  QVERIFY(journey::key(Qt::Key_Escape));
+  QVERIFY(journey::clickDirectly(d->TextField_Title));
+  QVERIFY(journey::keyDirectly(Qt::Key_Escape));
   QVERIFY(journey::waitFor([d] { return !d->isVisible(); }));
 }
 
@@ -121,7 +121,7 @@ void TestDialogsJourney::removeQuestionReturnRemoves() {
   journey::ModalAnswers boxes;
   boxes.enter();  // Delete, the default
   boxes.enter();  // what the service said
-  QVERIFY(journey::click(d->PushButton_DeleteImage));
+  QVERIFY(journey::clickDirectly(d->PushButton_DeleteImage));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QVERIFY(boxes.unexpected.isEmpty());
   QVERIFY(journey::waitFor([&] { return m_fake.requests("/core/vault/remove").size() == 1; }));
@@ -131,23 +131,23 @@ void TestDialogsJourney::removeQuestionReturnRemoves() {
 
 void TestDialogsJourney::pinDialogEscapeCancelsReturnOpens() {
   // A PIN set on the Preferences page guards the page from then on.
-  QVERIFY(journey::clickPageTab(2));
+  QVERIFY(journey::clickPageTabDirectly(2));
   QVERIFY(journey::waitFor([] { return journey::shown("TextField_PIN"); }));
-  QVERIFY(journey::click("TextField_PIN"));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::type(QStringLiteral("4711")));
-  QVERIFY(journey::clickPageTab(0));
+  QVERIFY(journey::clickDirectly("TextField_PIN"));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("4711")));
+  QVERIFY(journey::clickPageTabDirectly(0));
   QVERIFY(journey::waitFor([] { return journey::shown("PushButton_Search"); }));
 
   // Into the dialog's field, as a person clicks there first.
   const auto typePin = [](QWidget* dialog) {
-    journey::click(dialog->findChild<QLineEdit*>(QStringLiteral("TextField1")));
-    journey::type(QStringLiteral("4711"));
+    journey::clickDirectly(dialog->findChild<QLineEdit*>(QStringLiteral("TextField1")));
+    journey::typeDirectly(QStringLiteral("4711"));
   };
   journey::ModalAnswers boxes;
   boxes.act(typePin);
   boxes.escape();
-  QVERIFY(journey::clickPageTab(2));
+  QVERIFY(journey::clickPageTabDirectly(2));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("PIN Code")});
   QVERIFY(boxes.leftOpen.isEmpty());
@@ -159,7 +159,7 @@ void TestDialogsJourney::pinDialogEscapeCancelsReturnOpens() {
   // The PIN and Return: the page opens.
   boxes.act(typePin);
   boxes.enter();
-  QVERIFY(journey::clickPageTab(2));
+  QVERIFY(journey::clickPageTabDirectly(2));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QVERIFY(journey::waitFor([] { return journey::shown("TextField_PIN"); }));
   QCOMPARE(w().TabPanel1->Value(), 2);
@@ -167,16 +167,18 @@ void TestDialogsJourney::pinDialogEscapeCancelsReturnOpens() {
   QVERIFY(boxes.leftOpen.isEmpty());
 
   // No PIN again, for whoever comes next.
-  QVERIFY(journey::click("TextField_PIN"));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::key(Qt::Key_Delete));
-  QVERIFY(journey::clickPageTab(0));
+  QVERIFY(journey::clickDirectly("TextField_PIN"));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::keyDirectly(Qt::Key_Delete));
+  QVERIFY(journey::clickPageTabDirectly(0));
 }
 
 bool TestDialogsJourney::setPin(const QString& pin) {
-  if (!journey::clickPageTab(2) || !journey::waitFor([] { return journey::shown("TextField_PIN"); }) ||
-      !journey::click("TextField_PIN") || !journey::key(Qt::Key_A, Qt::ControlModifier) ||
-      !journey::key(Qt::Key_Delete) || !journey::type(pin) || !journey::clickPageTab(0))
+  if (!journey::clickPageTabDirectly(2) ||
+      !journey::waitFor([] { return journey::shown("TextField_PIN"); }) ||
+      !journey::clickDirectly("TextField_PIN") || !journey::keyDirectly(Qt::Key_A, Qt::ControlModifier) ||
+      !journey::keyDirectly(Qt::Key_Delete) || !journey::typeDirectly(pin) ||
+      !journey::clickPageTabDirectly(0))
     return false;
   return journey::waitFor([] { return journey::shown("PushButton_Search"); });
 }
@@ -196,10 +198,11 @@ void TestDialogsJourney::cancelledPinLeavesTheTabsNamingTheShownPage() {
 
   journey::ModalAnswers boxes;
   // Into the dialog's field first, as a person does before answering.
-  boxes.act(
-      [](QWidget* dialog) { journey::click(dialog->findChild<QLineEdit*>(QStringLiteral("TextField1"))); });
+  boxes.act([](QWidget* dialog) {
+    journey::clickDirectly(dialog->findChild<QLineEdit*>(QStringLiteral("TextField1")));
+  });
   boxes.queue(answer);
-  QVERIFY(journey::clickPageTab(2));
+  QVERIFY(journey::clickPageTabDirectly(2));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("PIN Code")});
   QVERIFY(boxes.unexpected.isEmpty());
@@ -211,11 +214,11 @@ void TestDialogsJourney::cancelledPinLeavesTheTabsNamingTheShownPage() {
 
   // No PIN again, for whoever comes next.
   boxes.act([](QWidget* dialog) {
-    journey::click(dialog->findChild<QLineEdit*>(QStringLiteral("TextField1")));
-    journey::type(QStringLiteral("2468"));
+    journey::clickDirectly(dialog->findChild<QLineEdit*>(QStringLiteral("TextField1")));
+    journey::typeDirectly(QStringLiteral("2468"));
   });
   boxes.enter();
-  QVERIFY(journey::clickPageTab(2));
+  QVERIFY(journey::clickPageTabDirectly(2));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QVERIFY(journey::waitFor([] { return journey::shown("TextField_PIN"); }));
   QCOMPARE(tabCaptions(), (QStringList{text("Strings.Selection"), text("Strings.WallArt"),

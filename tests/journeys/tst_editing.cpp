@@ -53,7 +53,7 @@ void TestEditingJourney::openOkReopenOkSendsTheSameTwice() {
     shownTags << d->TextArea_Tags->Text();
     m_fake.clearRequests();
     boxes.enter();  // "Artwork has been updated"
-    QVERIFY(journey::click(d->PushButton_OK));
+    QVERIFY(journey::clickDirectly(d->PushButton_OK));
     QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !d->isVisible(); }));
     for (const auto& r : m_fake.requests(QStringLiteral("/core/vault/update"))) sent << r.json();
   }

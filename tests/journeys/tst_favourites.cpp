@@ -58,26 +58,26 @@ void TestFavouritesJourney::cleanupTestCase() {
 }
 
 void TestFavouritesJourney::showAListThenAddTheChosenArtwork() {
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::waitFor([] { return journey::shown("piDogSimpleList"); }));
   QVERIFY(journey::listSettled());
 
   // A first artwork into the default list.
-  const QString first = journey::clickCard(1);
+  const QString first = journey::clickCardDirectly(1);
   QVERIFY(!first.isEmpty());
   QVERIFY(journey::waitFor([] { return journey::enabled("PushButton_AddFav"); }));
-  QVERIFY(journey::click("PushButton_AddFav"));
+  QVERIFY(journey::clickDirectly("PushButton_AddFav"));
   QVERIFY(
       journey::waitFor([] { return journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('1')); }));
 
   // Another search result chosen, then the list shown.
-  const QString second = journey::clickCard(4);
+  const QString second = journey::clickCardDirectly(4);
   QVERIFY(!second.isEmpty());
   const QString caption = journey::shownText("Label_SelectedPVX");
   QCOMPARE(caption, second.mid(3));
   const QImage preview = w().PreviewImage;
   QVERIFY(!preview.isNull());
-  QVERIFY(journey::click("PushButton_ShowFavs"));
+  QVERIFY(journey::clickDirectly("PushButton_ShowFavs"));
   QVERIFY(
       journey::waitFor([&] { return cardLabels() == QStringList{QStringLiteral("ID:") + keyOf(first)}; }));
   QVERIFY(journey::listSettled());
@@ -91,20 +91,20 @@ void TestFavouritesJourney::showAListThenAddTheChosenArtwork() {
   QVERIFY(w().piDogSimpleList->Item(0)->Value().startsWith(QStringLiteral("Reference: ")));
   QVERIFY(w().piDogSimpleList->Item(0)->Value().endsWith(QLatin1Char('\n') + keyOf(first)));
 
-  QVERIFY(journey::click("PushButton_AddFav"));
+  QVERIFY(journey::clickDirectly("PushButton_AddFav"));
   QVERIFY(
       journey::waitFor([] { return journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('2')); }));
   QCOMPARE(w().Favorites.at(0, 1), keyOf(first) + QLatin1Char(',') + keyOf(second) + QLatin1Char(','));
 
   // Shown again: both, in the order they were added.
-  QVERIFY(journey::click("PushButton_ShowFavs"));
+  QVERIFY(journey::clickDirectly("PushButton_ShowFavs"));
   QVERIFY(journey::waitFor([&] {
     return cardLabels() ==
            QStringList{QStringLiteral("ID:") + keyOf(first), QStringLiteral("ID:") + keyOf(second)};
   }));
   QVERIFY(journey::listSettled());
   // Choosing a card of the list: "-" takes it out, "+" has nothing to add.
-  QVERIFY(!journey::clickCard(1).isEmpty());
+  QVERIFY(!journey::clickCardDirectly(1).isEmpty());
   QCOMPARE(journey::shownText("Label_SelectedPVX"), keyOf(second));
   QVERIFY(journey::enabled("PushButton_DelFav"));
   QVERIFY(!journey::enabled("PushButton_AddFav"));
@@ -118,7 +118,7 @@ void TestFavouritesJourney::clickLeavingThePageSizeFieldStillClicks_data() {
 
 void TestFavouritesJourney::clickLeavingThePageSizeFieldStillClicks() {
   QFETCH(QString, button);
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::waitFor([] { return journey::shown("piDogSimpleList"); }));
   QVERIFY(journey::listSettled());
   // The default list as the journey before left it.
@@ -139,14 +139,14 @@ void TestFavouritesJourney::clickLeavingThePageSizeFieldStillClicks() {
   // A page size typed, no Return, and the button clicked at once: the press
   // and its release reach the window together.
   QWidget* field = journey::control("TextField_PVXitemsPerPage");
-  QVERIFY(journey::click(field));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::type(QStringLiteral("5")));
+  QVERIFY(journey::clickDirectly(field));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("5")));
   testenv::clearLog();
   const auto searchesRun = [] {
     return testenv::logTexts().count(QStringLiteral("PVX Search button pressed"));
   };
-  QVERIFY(journey::clickArrivingTogether(button));
+  QVERIFY(journey::clickArrivingTogetherDirectly(button));
 
   // Leaving the field started a search; the click's own work replaces it, so
   // it may end before its request goes out. What did go out asked five a
@@ -174,10 +174,10 @@ void TestFavouritesJourney::clickLeavingThePageSizeFieldStillClicks() {
   }
 
   // Back to 25 for the other journeys.
-  QVERIFY(journey::click(field));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::type(QStringLiteral("25")));
-  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::clickDirectly(field));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("25")));
+  QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   QVERIFY(
       journey::waitFor([&] { return !searches().isEmpty() && searches().last().json()["Quantity"] == 25; }));
   QVERIFY(journey::listSettled());
@@ -198,9 +198,9 @@ void TestFavouritesJourney::nameDialogEscapeAndCloseCancel() {
   QFETCH(QString, answer);
   const QStringList before = listNames();
   journey::ModalAnswers boxes;
-  boxes.act([](QWidget*) { journey::type(QStringLiteral("Never")); });
+  boxes.act([](QWidget*) { journey::typeDirectly(QStringLiteral("Never")); });
   boxes.queue(answer);
-  QVERIFY(journey::choose("PopupMenu_Fav", text("Strings.AddNew")));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Fav", text("Strings.AddNew")));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !Window_Input::existing(); }));
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("New Favorite")});
   QVERIFY(boxes.unexpected.isEmpty());
@@ -216,10 +216,10 @@ void TestFavouritesJourney::newListAddShowRemoveDelete() {
     // The keyboard comes to the name field as the dialog is shown.
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("TextField1"));
     QVERIFY(journey::waitFor([&] { return journey::focus() == name; }));
-    journey::type(QStringLiteral("Walls"));
+    journey::typeDirectly(QStringLiteral("Walls"));
   });
   boxes.enter();
-  QVERIFY(journey::choose("PopupMenu_Fav", text("Strings.AddNew")));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Fav", text("Strings.AddNew")));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !Window_Input::existing(); }));
   QVERIFY(boxes.unexpected.isEmpty());
   QVERIFY(listNames().contains(QStringLiteral("Walls")));
@@ -231,12 +231,12 @@ void TestFavouritesJourney::newListAddShowRemoveDelete() {
   for (const QString& key : {QStringLiteral("1_1002"), QStringLiteral("1_1001")}) {
     QVERIFY(journey::searchAndChooseCard(key));
     QVERIFY(journey::enabled("PushButton_AddFav"));
-    QVERIFY(journey::click("PushButton_AddFav"));
+    QVERIFY(journey::clickDirectly("PushButton_AddFav"));
   }
   QVERIFY(journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('2')));
 
   // Shown: its two cards and nothing else.
-  QVERIFY(journey::click("PushButton_ShowFavs"));
+  QVERIFY(journey::clickDirectly("PushButton_ShowFavs"));
   QVERIFY(journey::waitFor([&] { return w().piDogSimpleList->Count() == 2; }));
   QVERIFY(journey::listSettled());
   QCOMPARE(journey::shownText("Label_ImagesFound"), text("Strings.Favorites") + QStringLiteral(" Walls"));
@@ -247,23 +247,23 @@ void TestFavouritesJourney::newListAddShowRemoveDelete() {
   // The first removed: chosen, then the remove button; the list is shown again.
   const auto first = journey::cardInView(0);
   QVERIFY(first);
-  QVERIFY(journey::click(w().piDogSimpleList, *first));
+  QVERIFY(journey::clickDirectly(w().piDogSimpleList, *first));
   QVERIFY(journey::waitFor([] { return journey::shownText("Label_SelectedPVX").startsWith("1_1002"); }));
   QVERIFY(journey::enabled("PushButton_DelFav"));
   QVERIFY(!journey::enabled("PushButton_AddFav"));
-  QVERIFY(journey::click("PushButton_DelFav"));
+  QVERIFY(journey::clickDirectly("PushButton_DelFav"));
   QVERIFY(journey::waitFor([&] { return w().piDogSimpleList->Count() == 1; }));
   QVERIFY(journey::listSettled());
   QCOMPARE(w().piDogSimpleList->Item(0)->Label(), QStringLiteral("ID:1_1001"));
   QVERIFY(journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('1')));
 
   // The list deleted with the bin: gone from the menu, the default chosen.
-  QVERIFY(journey::click("TrashButton"));
+  QVERIFY(journey::clickDirectly("TrashButton"));
   QVERIFY(journey::waitFor([&] { return !listNames().contains(QStringLiteral("Walls")); }));
   QCOMPARE(journey::shownText("PopupMenu_Fav"), text("Strings.Default"));
   // The default list is kept: the bin leaves it alone.
   const QStringList kept = listNames();
-  QVERIFY(journey::click("TrashButton"));
+  QVERIFY(journey::clickDirectly("TrashButton"));
   QCOMPARE(listNames(), kept);
   QVERIFY(boxes.unexpected.isEmpty());
 }

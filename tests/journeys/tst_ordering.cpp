@@ -100,7 +100,7 @@ bool TestOrderingJourney::dragArtwork(const Room& room, QPoint by, int step) {
     return QTest::qVerify(false, "artwork shown", "no artwork on the wall", __FILE__, __LINE__);
   const QPoint grabbed = before.center();
   const int steps = qMax(std::abs(by.x()), std::abs(by.y())) / step + 1;
-  if (!journey::drag(view, grabbed, grabbed + by, steps)) return false;
+  if (!journey::dragDirectly(view, grabbed, grabbed + by, steps)) return false;
   const QRect after = artworkShown(view, room);
   // The point of the artwork that was grabbed is under the pointer: to within
   // one photo pixel, and the view's own rounding of the artwork's edges.
@@ -132,14 +132,14 @@ void TestOrderingJourney::chooseMoveSizeAndOrder() {
   // ---- Selection: a card looked at on page 1, on to page 3 with the arrow
   // key, a card there. The second key comes after a search hid the list
   // that had the keyboard: it still pages.
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::onPage(1));
-  QVERIFY(!journey::clickCard(2).isEmpty());
-  QVERIFY(journey::key(Qt::Key_Right));
+  QVERIFY(!journey::clickCardDirectly(2).isEmpty());
+  QVERIFY(journey::keyDirectly(Qt::Key_Right));
   QVERIFY(journey::onPage(2));
-  QVERIFY(journey::key(Qt::Key_Right));
+  QVERIFY(journey::keyDirectly(Qt::Key_Right));
   QVERIFY(journey::onPage(3));
-  const QString card = journey::clickCard(3);
+  const QString card = journey::clickCardDirectly(3);
   QVERIFY(!card.isEmpty());
   QVERIFY(journey::listSettled());
   QCOMPARE(journey::shownText("Label_SelectedPVX"), card.mid(3));
@@ -150,11 +150,11 @@ void TestOrderingJourney::chooseMoveSizeAndOrder() {
   const QString key = card.mid(3).section(QLatin1Char(' '), 0, 0);  // "publisher_image"
 
   // ---- Wall Art page, on each room: the artwork follows the pointer, slowly and fast.
-  QVERIFY(journey::click("PushButton_confirmPVXselection"));
+  QVERIFY(journey::clickDirectly("PushButton_confirmPVXselection"));
   QVERIFY(journey::waitFor([] { return journey::shown("CanvasRoom"); }));
   QWidget* view = journey::control("CanvasRoom");
   for (const Room& room : kRooms) {
-    QVERIFY(journey::choose("Popup_Rooms", QString::fromLatin1(room.text)));
+    QVERIFY(journey::chooseDirectly("Popup_Rooms", QString::fromLatin1(room.text)));
     QVERIFY(journey::waitFor([&] { return !artworkShown(view, room).isEmpty(); }));
     QVERIFY(dragArtwork(room, QPoint(83, 31), 1));
     QVERIFY(dragArtwork(room, QPoint(-121, 37), 23));
@@ -163,10 +163,10 @@ void TestOrderingJourney::chooseMoveSizeAndOrder() {
   // ---- Size: typed, then one click on the slider's track.
   auto* width = journey::control<QLineEdit>("TextField_RLwidth");
   QVERIFY(width);
-  QVERIFY(journey::click(width));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::type(QStringLiteral("20")));
-  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::clickDirectly(width));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("20")));
+  QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   auto* slider = journey::control<QSlider>("Slider_FrameSize");
   QVERIFY(slider);
   QVERIFY(journey::waitFor([&] { return slider->value() == 20; }));
@@ -178,15 +178,15 @@ void TestOrderingJourney::chooseMoveSizeAndOrder() {
   };
   QVERIFY2(heightFollows(20), qPrintable(journey::shownText("TextField_RLheight")));
   // Right of the handle: one page step up, and no more once the button is up.
-  QVERIFY(journey::click(slider, QPoint(slider->width() - 6, slider->height() / 2)));
+  QVERIFY(journey::clickDirectly(slider, QPoint(slider->width() - 6, slider->height() / 2)));
   QVERIFY(journey::sliderAtRest(slider));
   QCOMPARE(slider->value(), 40);
   QCOMPARE(journey::shownText("TextField_RLwidth"), QStringLiteral("40.0"));
   QVERIFY2(heightFollows(40), qPrintable(journey::shownText("TextField_RLheight")));
 
   // ---- Medium and edge; then the price.
-  QVERIFY(journey::choose("PopupMenu_PVXmedia", QStringLiteral("Canvas Satin 380g")));
-  QVERIFY(journey::choose("PopupMenu_PVXedge", QStringLiteral("Mirror")));
+  QVERIFY(journey::chooseDirectly("PopupMenu_PVXmedia", QStringLiteral("Canvas Satin 380g")));
+  QVERIFY(journey::chooseDirectly("PopupMenu_PVXedge", QStringLiteral("Mirror")));
   // The price of this print: asked for the chosen medium at 40 cm, shown with its currency.
   const QRegularExpression priceShown(QStringLiteral("^EUR \\d+\\.\\d\\d"));
   const auto pricedAsChosen = [&] {
@@ -203,13 +203,13 @@ void TestOrderingJourney::chooseMoveSizeAndOrder() {
   journey::ModalAnswers answers;
   answers.act([](QWidget* dialog) {
     auto* reference = dialog->findChild<QLineEdit*>(QStringLiteral("TextField_OrderRef"));
-    if (reference && journey::click(reference)) journey::type(QStringLiteral("PO-77"));
+    if (reference && journey::clickDirectly(reference)) journey::typeDirectly(QStringLiteral("PO-77"));
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("TextField_ShipName"));
-    if (name && journey::click(name)) journey::type(QStringLiteral("Ann Lee"));
-    journey::click(dialog->findChild<QWidget*>(QStringLiteral("PushButton_OK")));
+    if (name && journey::clickDirectly(name)) journey::typeDirectly(QStringLiteral("Ann Lee"));
+    journey::clickDirectly(dialog->findChild<QWidget*>(QStringLiteral("PushButton_OK")));
   });
   answers.enter();
-  QVERIFY(journey::click("PushButton_PVXorder"));
+  QVERIFY(journey::clickDirectly("PushButton_PVXorder"));
   QVERIFY(journey::waitFor([&] { return answers.allUsed() && !QApplication::activeModalWidget(); }, 30000));
   QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(" | ")));
   QVERIFY2(answers.leftOpen.isEmpty(), qPrintable(answers.leftOpen.join(" | ")));

@@ -41,7 +41,7 @@ class TestPublisherJourney : public QObject {
 void TestPublisherJourney::initTestCase() {
   QVERIFY(m_dir.isValid());
   QVERIFY(journey::start(m_fake));
-  QVERIFY(journey::clickPageTab(2));
+  QVERIFY(journey::clickPageTabDirectly(2));
   QVERIFY(journey::waitFor([] { return journey::shown("PopupMenu_MediaPricing"); }));
   QVERIFY(journey::waitFor([this] { return media().size() >= 2; }));
 }
@@ -55,13 +55,14 @@ QStringList TestPublisherJourney::media() const {
 }
 
 bool TestPublisherJourney::retype(const QString& field, const QString& text) {
-  return journey::click(field) && journey::key(Qt::Key_A, Qt::ControlModifier) && journey::type(text);
+  return journey::clickDirectly(field) && journey::keyDirectly(Qt::Key_A, Qt::ControlModifier) &&
+         journey::typeDirectly(text);
 }
 
 bool TestPublisherJourney::startManualUpload(const QString& title) {
-  return journey::choose("PopupMenu_Upload", QStringLiteral("Manual")) &&
+  return journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")) &&
          w().PopupMenu_Ucategory->RowCount() > 1 &&
-         journey::choose("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)) &&
+         journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)) &&
          retype("TextField_Uartist", QStringLiteral("Ann")) && retype("TextField_Uitem", title);
 }
 
@@ -70,15 +71,15 @@ void TestPublisherJourney::mediumAddUpdateRemove() {
   journey::ModalAnswers boxes;
 
   // Added: the last row opens the new-medium form.
-  QVERIFY(journey::choose("PopupMenu_MediaPricing", before.last()));
+  QVERIFY(journey::chooseDirectly("PopupMenu_MediaPricing", before.last()));
   QVERIFY(journey::enabled("PushButton_AddNewMedia"));
   QVERIFY(!journey::enabled("PushButton_RemoveMedia"));
   QVERIFY(retype("TextField_MediaID", QStringLiteral("Baryta 315g")));
   QVERIFY(retype("TextField_MediaCostValues", QStringLiteral("0.0004")));
   QVERIFY(retype("TextField_MediaFactor", QStringLiteral("1.2")));
-  QVERIFY(journey::choose("PopupMenu_MediaCostUnit", QStringLiteral("Square mm")));
+  QVERIFY(journey::chooseDirectly("PopupMenu_MediaCostUnit", QStringLiteral("Square mm")));
   m_fake.clearRequests();
-  QVERIFY(journey::click("PushButton_AddNewMedia"));
+  QVERIFY(journey::clickDirectly("PushButton_AddNewMedia"));
   QVERIFY(journey::waitFor([this] { return media().contains(QStringLiteral("Baryta 315g")); }));
   const auto added = m_fake.requests("/core/publisher/medias/add");
   QCOMPARE(added.size(), 1);
@@ -86,27 +87,27 @@ void TestPublisherJourney::mediumAddUpdateRemove() {
   QCOMPARE(added.first().json()["MediaFactor"].get<std::string>(), std::string("1.2"));
 
   // Updated: chosen, a new factor typed, Update.
-  QVERIFY(journey::choose("PopupMenu_MediaPricing", QStringLiteral("Baryta 315g")));
+  QVERIFY(journey::chooseDirectly("PopupMenu_MediaPricing", QStringLiteral("Baryta 315g")));
   QCOMPARE(journey::shownText("TextField_MediaCostValues"), QStringLiteral(".0004"));
   const QString id = journey::shownText("TextField_MediaID");
   QVERIFY(!id.isEmpty());
   QVERIFY(journey::enabled("PushButton_updateMedia"));
   QVERIFY(retype("TextField_MediaFactor", QStringLiteral("1.75")));
   m_fake.clearRequests();
-  QVERIFY(journey::click("PushButton_updateMedia"));
+  QVERIFY(journey::clickDirectly("PushButton_updateMedia"));
   QVERIFY(journey::waitFor([this] { return !m_fake.requests("/core/publisher/medias/update").isEmpty(); }));
   const auto updated = m_fake.requests("/core/publisher/medias/update");
   QCOMPARE(updated.size(), 1);
   QCOMPARE(updated.first().json()["MediaID"].get<std::string>(), id.toStdString());
   QCOMPARE(updated.first().json()["MediaFactor"].get<double>(), 1.75);
   QVERIFY(journey::waitFor([] { return journey::enabled("PopupMenu_MediaPricing"); }));
-  QVERIFY(journey::choose("PopupMenu_MediaPricing", QStringLiteral("Baryta 315g")));
+  QVERIFY(journey::chooseDirectly("PopupMenu_MediaPricing", QStringLiteral("Baryta 315g")));
   QVERIFY(journey::shownText("TextField_MediaFactor").startsWith(QStringLiteral("1.75")));
 
   // Removed: chosen, Remove; the list is as it was.
   m_fake.clearRequests();
   QVERIFY(journey::enabled("PushButton_RemoveMedia"));
-  QVERIFY(journey::click("PushButton_RemoveMedia"));
+  QVERIFY(journey::clickDirectly("PushButton_RemoveMedia"));
   QVERIFY(journey::waitFor([&] { return media() == before; }));
   const auto removed = m_fake.requests("/core/publisher/medias/remove");
   QCOMPARE(removed.size(), 1);
@@ -124,10 +125,10 @@ void TestPublisherJourney::uploadShowsProgress() {
   QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
 
   QVERIFY(startManualUpload(QStringLiteral("Dunes")));
-  QVERIFY(journey::click("TextArea_TagsManual"));
-  QVERIFY(journey::type(QStringLiteral("sand, sea")));
+  QVERIFY(journey::clickDirectly("TextArea_TagsManual"));
+  QVERIFY(journey::typeDirectly(QStringLiteral("sand, sea")));
   QVERIFY(retype("TextField_CostValueArtist", QStringLiteral("12.5")));
-  QVERIFY(journey::choose("PopupMenu_CostUnitArtist", QStringLiteral("Square Meter")));
+  QVERIFY(journey::chooseDirectly("PopupMenu_CostUnitArtist", QStringLiteral("Square Meter")));
   QVERIFY(journey::enabled("PushButton_upload"));
 
   // What the person sees while it runs: the bar, its value, the button off.
@@ -148,7 +149,7 @@ void TestPublisherJourney::uploadShowsProgress() {
   boxes.enter();  // what the upload says at its end
   journey::desktop().fileAnswers.push_back({file});
   m_fake.clearRequests();
-  QVERIFY(journey::click("PushButton_upload"));
+  QVERIFY(journey::clickDirectly("PushButton_upload"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 30000));
   QVERIFY(journey::waitFor([&] { return journey::enabled("PushButton_upload") && !bar->isVisible(); }));
   watch.stop();
@@ -172,9 +173,9 @@ void TestPublisherJourney::windowPaintsWhileTheServicePreparesTheUpload() {
 
   QVERIFY(startManualUpload(QStringLiteral("Harbour")));
   // No keywords: no translations, whose waits are the window's by design.
-  QVERIFY(journey::click("TextArea_TagsManual"));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::key(Qt::Key_Delete));
+  QVERIFY(journey::clickDirectly("TextArea_TagsManual"));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::keyDirectly(Qt::Key_Delete));
   QVERIFY(journey::shownText("TextArea_TagsManual").isEmpty());
   QVERIFY(retype("TextField_CostValueArtist", QStringLiteral("12.5")));
   QVERIFY(journey::enabled("PushButton_upload"));
@@ -200,7 +201,7 @@ void TestPublisherJourney::windowPaintsWhileTheServicePreparesTheUpload() {
   journey::desktop().fileAnswers.push_back({file});
   m_fake.clearRequests();
   turns.start();
-  QVERIFY(journey::click("PushButton_upload"));
+  QVERIFY(journey::clickDirectly("PushButton_upload"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 30000));
   turns.stop();
   m_fake.clearFaults();

@@ -93,7 +93,7 @@ void closeDuringATricklingSearch(FakeService& fake, Steps& steps) {
               if (!journey::queueClose(&journey::window())) fail("no window to close");
               say("input " + QByteArray::number(now()));
             });
-  if (!journey::click("PushButton_Search")) fail("Search could not be clicked");
+  if (!journey::clickDirectly("PushButton_Search")) fail("Search could not be clicked");
 }
 
 // File > Exit while the batch's first file is held by the storage.
@@ -136,7 +136,7 @@ void exitDuringABatch(FakeService& fake, Steps& steps) {
                 fail("Exit could not be clicked");
               say("input " + QByteArray::number(now()));
             });
-  if (!journey::click("PushButton_processTags")) fail("Process List could not be clicked");
+  if (!journey::clickDirectly("PushButton_processTags")) fail("Process List could not be clicked");
 }
 
 int runChild(App& app, const QString& scenario) {

@@ -27,8 +27,8 @@ class TestSearchAnswersJourney : public QObject {
   bool onSecondPage() {
     m_fake.clearFaults();
     m_fake.clearAnswers();
-    return journey::click("PushButton_Search") && journey::onPage(1) && journey::key(Qt::Key_Right) &&
-           journey::onPage(2);
+    return journey::clickDirectly("PushButton_Search") && journey::onPage(1) &&
+           journey::keyDirectly(Qt::Key_Right) && journey::onPage(2);
   }
   int searches() const { return int(m_fake.requests("/pvx/images").size()); }
 
@@ -83,7 +83,7 @@ void TestSearchAnswersJourney::failedSearchIsToldAndChangesNoLabel() {
   journey::ModalAnswers answers;
   answers.enter();
   const int before = searches();
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::waitFor([&] { return answers.allUsed() && searches() == before + 1; }));
   QVERIFY(journey::waitFor([] { return journey::shown("piDogSimpleList"); }));
   QCOMPARE(answers.texts, QStringList{told});
@@ -101,7 +101,7 @@ void TestSearchAnswersJourney::answerWithoutArtworksKeepsThePaging() {
   const QString pages = journey::shownText("Label_PVXpages");
   m_fake.setAnswer("/pvx/images", 200, R"({"Count":0,"Total":40})", "application/json");
   journey::ModalAnswers answers;
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::waitFor(
       [] { return journey::shownText("Label_ImagesFound") == QStringLiteral("No Artwork found"); }));
   QVERIFY(journey::waitFor([] { return journey::shown("piDogSimpleList"); }));
@@ -114,7 +114,7 @@ void TestSearchAnswersJourney::answerWithoutArtworksKeepsThePaging() {
 
   // Counted artworks without a list: the answer's own numbers, no cards.
   m_fake.setAnswer("/pvx/images", 200, R"({"Count":4,"Total":1,"Images":[]})", "application/json");
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::waitFor(
       [] { return journey::shownText("Label_ImagesFound") == QStringLiteral("1 Artworks found"); }));
   QVERIFY(journey::waitFor([] { return journey::shown("piDogSimpleList"); }));

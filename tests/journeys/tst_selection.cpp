@@ -45,24 +45,24 @@ void TestSelectionJourney::cleanupTestCase() {
 
 void TestSelectionJourney::pagingThenChoosingACard() {
   m_fake.clearRequests();
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::onPage(1));
   QCOMPARE(searches(), 1);
 
   // A first choice puts the keyboard into the list.
-  const QString first = journey::clickCard(2);
+  const QString first = journey::clickCardDirectly(2);
   QVERIFY(!first.isEmpty());
   QCOMPARE(journey::shownText("Label_SelectedPVX"), first.mid(3));
 
-  QVERIFY(journey::clickPageArrow(true));
+  QVERIFY(journey::clickPageArrowDirectly(true));
   QVERIFY(journey::onPage(2));
   QCOMPARE(lastStart(), 25);
-  QVERIFY(journey::clickPageArrow(true));
+  QVERIFY(journey::clickPageArrowDirectly(true));
   QVERIFY(journey::onPage(3));
   QCOMPARE(lastStart(), 50);
   QCOMPARE(searches(), 3);
 
-  const QString chosen = journey::clickCard(4);
+  const QString chosen = journey::clickCardDirectly(4);
   QVERIFY(!chosen.isEmpty());
   QVERIFY(journey::listSettled());
   // That card, on that page, and nothing searched again.
@@ -78,20 +78,20 @@ void TestSelectionJourney::pagingThenChoosingACard() {
 
 void TestSelectionJourney::arrowKeysPageEveryTime() {
   m_fake.clearRequests();
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::onPage(1));
   // The search button has the keyboard now.
-  QVERIFY(journey::key(Qt::Key_Right));
+  QVERIFY(journey::keyDirectly(Qt::Key_Right));
   QVERIFY(journey::onPage(2));
-  QVERIFY(journey::key(Qt::Key_Left));
+  QVERIFY(journey::keyDirectly(Qt::Key_Left));
   QVERIFY(journey::onPage(1));
-  QVERIFY(!journey::clickCard(1).isEmpty());
+  QVERIFY(!journey::clickCardDirectly(1).isEmpty());
   for (int page = 2; page <= 4; ++page) {
-    QVERIFY(journey::key(Qt::Key_Right));
+    QVERIFY(journey::keyDirectly(Qt::Key_Right));
     QVERIFY2(journey::onPage(page), qPrintable(journey::shownText("Label_PVXpages")));
     QCOMPARE(lastStart(), (page - 1) * 25);
   }
-  QVERIFY(journey::key(Qt::Key_Left));
+  QVERIFY(journey::keyDirectly(Qt::Key_Left));
   QVERIFY(journey::onPage(3));
   QCOMPARE(searches(), 7);
   // The keys went to the window, not into a field.
@@ -101,18 +101,18 @@ void TestSelectionJourney::arrowKeysPageEveryTime() {
 
 void TestSelectionJourney::itemsPerPageSearchesFromPageOneWhenLeft() {
   m_fake.clearRequests();
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::onPage(1));
-  QVERIFY(journey::clickPageArrow(true));
+  QVERIFY(journey::clickPageArrowDirectly(true));
   QVERIFY(journey::onPage(2));
   QCOMPARE(searches(), 2);
   QWidget* field = journey::control("TextField_PVXitemsPerPage");
   QVERIFY(field);
 
   // In and out again without a change: the first page again.
-  QVERIFY(journey::click(field));
+  QVERIFY(journey::clickDirectly(field));
   QCOMPARE(journey::focus(), field);
-  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
   QCOMPARE(searches(), 3);
   QCOMPARE(lastStart(), 0);
@@ -120,10 +120,10 @@ void TestSelectionJourney::itemsPerPageSearchesFromPageOneWhenLeft() {
 
   // Left by a click on a card of page 2: the first page again, and no card
   // chosen that the person never saw.
-  QVERIFY(journey::clickPageArrow(true));
+  QVERIFY(journey::clickPageArrowDirectly(true));
   QVERIFY(journey::onPage(2));
-  QVERIFY(journey::click(field));
-  QVERIFY(!journey::clickCard(3).isEmpty());
+  QVERIFY(journey::clickDirectly(field));
+  QVERIFY(!journey::clickCardDirectly(3).isEmpty());
   QVERIFY(journey::onPage(1));
   QCOMPARE(searches(), 5);
   QCOMPARE(lastStart(), 0);
@@ -131,10 +131,10 @@ void TestSelectionJourney::itemsPerPageSearchesFromPageOneWhenLeft() {
   QCOMPARE(journey::shownText("Label_SelectedPVX"), QString());
 
   // A new number, then the field's own menu: the field is not left yet.
-  QVERIFY(journey::click(field));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::type(QStringLiteral("10")));
-  QTimer::singleShot(0, [] { journey::key(Qt::Key_Escape); });
+  QVERIFY(journey::clickDirectly(field));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("10")));
+  QTimer::singleShot(0, [] { journey::keyDirectly(Qt::Key_Escape); });
   QTest::mouseClick(field->window()->windowHandle(), Qt::RightButton, Qt::NoModifier,
                     field->mapTo(field->window(), field->rect().center()));
   QVERIFY(journey::waitFor([] { return QApplication::activePopupWidget() == nullptr; }));
@@ -142,7 +142,7 @@ void TestSelectionJourney::itemsPerPageSearchesFromPageOneWhenLeft() {
   QCOMPARE(searches(), 5);
 
   // Leaving it with Tab: the first page at ten a page.
-  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
   QCOMPARE(searches(), 6);
   QCOMPARE(m_fake.requests("/pvx/images").last().json()["Quantity"].get<int>(), 10);
@@ -151,10 +151,10 @@ void TestSelectionJourney::itemsPerPageSearchesFromPageOneWhenLeft() {
   // A new number and a click on a card: the click may choose the card it
   // was aimed at, but the new search that leaving the field starts then
   // shows its own cards and no choice; never a card the person did not see.
-  QVERIFY(journey::click(field));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::type(QStringLiteral("12")));
-  QVERIFY(!journey::clickCard(2).isEmpty());
+  QVERIFY(journey::clickDirectly(field));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("12")));
+  QVERIFY(!journey::clickCardDirectly(2).isEmpty());
   QVERIFY(journey::onPage(1));
   QCOMPARE(searches(), 7);
   QCOMPARE(w().piDogSimpleList->Count(), 12);
@@ -163,10 +163,10 @@ void TestSelectionJourney::itemsPerPageSearchesFromPageOneWhenLeft() {
   QVERIFY(!journey::shown("PushButton_confirmPVXselection"));
 
   // Back to 25 for the other journeys.
-  QVERIFY(journey::click(field));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::type(QStringLiteral("25")));
-  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::clickDirectly(field));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("25")));
+  QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
 }
 
@@ -248,13 +248,13 @@ void TestSelectionJourney::heldDownKeyStopsScrollingWhenLetGo() {
   // A long page, so that the list never reaches its end here.
   QWidget* field = journey::control("TextField_PVXitemsPerPage");
   QVERIFY(field);
-  QVERIFY(journey::click(field));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::type(QStringLiteral("200")));
-  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::clickDirectly(field));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("200")));
+  QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
   // The keyboard on the search button, which leaves the arrows to the window.
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::onPage(1));
   QVERIFY(journey::listSettled());
   QCOMPARE(w().piDogSimpleList->Count(), 200);
@@ -307,10 +307,10 @@ void TestSelectionJourney::heldDownKeyStopsScrollingWhenLetGo() {
   QVERIFY2(lastMove - down.releasedAt() < 3000,
            qPrintable(QStringLiteral("the list moved on for %1 ms").arg(lastMove - down.releasedAt())));
 
-  QVERIFY(journey::click(field));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::type(QStringLiteral("25")));
-  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::clickDirectly(field));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("25")));
+  QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
 }
 

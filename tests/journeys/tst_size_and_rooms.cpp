@@ -54,14 +54,14 @@ class TestSizeAndRoomsJourney : public QObject {
 
 void TestSizeAndRoomsJourney::initTestCase() {
   QVERIFY(journey::start(m_fake));
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::waitFor([] { return journey::window().piDogSimpleList->Count() > 0; }));
   QVERIFY(journey::listSettled());
   const auto card = journey::cardInView(0);
   QVERIFY(card);
-  QVERIFY(journey::click(journey::window().piDogSimpleList, *card));
+  QVERIFY(journey::clickDirectly(journey::window().piDogSimpleList, *card));
   QVERIFY(journey::waitFor([] { return journey::enabled("PushButton_confirmPVXselection"); }));
-  QVERIFY(journey::click("PushButton_confirmPVXselection"));
+  QVERIFY(journey::clickDirectly("PushButton_confirmPVXselection"));
   QVERIFY(journey::waitFor([] { return journey::shown("Slider_FrameSize"); }));
   QVERIFY(settled());
 }
@@ -81,8 +81,9 @@ bool TestSizeAndRoomsJourney::settled() {
 }
 
 bool TestSizeAndRoomsJourney::typeWidth(const QString& width) {
-  return journey::click("TextField_RLwidth") && journey::key(Qt::Key_A, Qt::ControlModifier) &&
-         journey::type(width) && journey::key(Qt::Key_Tab) && settled();
+  return journey::clickDirectly("TextField_RLwidth") &&
+         journey::keyDirectly(Qt::Key_A, Qt::ControlModifier) && journey::typeDirectly(width) &&
+         journey::keyDirectly(Qt::Key_Tab) && settled();
 }
 
 void TestSizeAndRoomsJourney::oneTrackClickIsOneStep() {
@@ -90,7 +91,7 @@ void TestSizeAndRoomsJourney::oneTrackClickIsOneStep() {
   QCOMPARE(slider()->value(), 40);
   // Queued together, as a quick click reaches a busy window: the release is
   // waiting while the press moves the slider and its handler runs.
-  QVERIFY(journey::clickArrivingTogether(slider(), trackRightEnd()));
+  QVERIFY(journey::clickArrivingTogetherDirectly(slider(), trackRightEnd()));
   // A lost release would leave the step repeating.
   QVERIFY(journey::sliderAtRest(slider()));
   QCOMPARE(slider()->value(), 60);
@@ -98,7 +99,7 @@ void TestSizeAndRoomsJourney::oneTrackClickIsOneStep() {
   QCOMPARE(journey::shownText("TextField_RLwidth"), QStringLiteral("60.0"));
 
   // A plain click the same.
-  QVERIFY(journey::click(slider(), trackRightEnd()));
+  QVERIFY(journey::clickDirectly(slider(), trackRightEnd()));
   QVERIFY(journey::sliderAtRest(slider()));
   QCOMPARE(slider()->value(), 80);
   QVERIFY(settled());
@@ -108,9 +109,9 @@ void TestSizeAndRoomsJourney::oneTrackClickIsOneStep() {
 void TestSizeAndRoomsJourney::heldTrackPressRepeatsUntilReleased() {
   QVERIFY(typeWidth(QStringLiteral("30")));
   QCOMPARE(slider()->value(), 30);
-  QVERIFY(journey::press(slider(), trackRightEnd()));
+  QVERIFY(journey::pressDirectly(slider(), trackRightEnd()));
   QVERIFY(journey::waitFor([&] { return slider()->value() >= 90; }, 5000));
-  QVERIFY(journey::release(slider(), trackRightEnd()));
+  QVERIFY(journey::releaseDirectly(slider(), trackRightEnd()));
   const int atRelease = slider()->value();
   QVERIFY(atRelease < 400);
   QVERIFY(journey::sliderAtRest(slider()));
@@ -176,11 +177,11 @@ void TestSizeAndRoomsJourney::clickLeavingTheWidthFieldPressesTheButton() {
   const int roomsBefore = rooms();
   const QString roomBefore = journey::shownText("Popup_Rooms");
 
-  QVERIFY(journey::click("TextField_RLwidth"));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::type(QStringLiteral("70")));
+  QVERIFY(journey::clickDirectly("TextField_RLwidth"));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("70")));
   QVERIFY(journey::enabled(button));
-  QVERIFY(journey::clickArrivingTogether(button));
+  QVERIFY(journey::clickArrivingTogetherDirectly(button));
   // Leaving the field took the new width.
   QVERIFY(journey::waitFor([&] { return slider()->value() == 70; }));
 
@@ -190,7 +191,7 @@ void TestSizeAndRoomsJourney::clickLeavingTheWidthFieldPressesTheButton() {
       return journey::shownText("Label_ScaleHelp") == Strings::text(QStringLiteral("Strings.ChooseFirst"));
     }));
     // Out of the adjusting again: a click on the room picture is a drag again.
-    QVERIFY(journey::key(Qt::Key_Escape));
+    QVERIFY(journey::keyDirectly(Qt::Key_Escape));
   } else if (button == QLatin1String("PushButton_ImportRoom")) {
     QVERIFY(journey::waitFor([] { return journey::desktop().fileAnswers.empty(); }));
   } else if (button == QLatin1String("PushButton_PVXorder")) {
@@ -228,7 +229,7 @@ void TestSizeAndRoomsJourney::roomDeleteQuestion() {
 
   journey::ModalAnswers boxes;
   boxes.queue(answer);
-  QVERIFY(journey::click("PushButton_deleteRoom"));
+  QVERIFY(journey::clickDirectly("PushButton_deleteRoom"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QCOMPARE(boxes.texts, QStringList{Strings::text(QStringLiteral("Strings.AreYouSure")) + room});
   QCOMPARE(boxes.buttons, QList<QStringList>{(QStringList{QStringLiteral("OK"), QStringLiteral("Cancel")})});
@@ -264,7 +265,7 @@ void TestSizeAndRoomsJourney::roomDeleteRefusedInLinkedFolder() {
   testenv::clearLog();
   journey::ModalAnswers boxes;
   boxes.enter();
-  QVERIFY(journey::click("PushButton_deleteRoom"));
+  QVERIFY(journey::clickDirectly("PushButton_deleteRoom"));
   QVERIFY(journey::waitFor([] {
     return testenv::logTexts().join('\n').contains(
         QStringLiteral("PVXError: not deleting a room outside the Rooms folder"));
@@ -291,7 +292,7 @@ void TestSizeAndRoomsJourney::orderNotesAnsweredByKeys() {
   journey::ModalAnswers boxes;
   boxes.queue(answer);
   boxes.enter();  // whether an order was placed
-  QVERIFY(journey::click("PushButton_PVXorder"));
+  QVERIFY(journey::clickDirectly("PushButton_PVXorder"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }));
   QCOMPARE(boxes.texts.size(), 2);
   QCOMPARE(boxes.texts.at(1), Strings::text(order ? QStringLiteral("Strings.PVXorderPlaced")

@@ -48,7 +48,7 @@ void TestThumbnailsJourney::cleanupTestCase() {
 
 void TestThumbnailsJourney::windowAnswersWhileAThumbnailTrickles() {
   // A first search names the page's thumbnails; then none is cached again.
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::waitFor([] { return journey::window().piDogSimpleList->Count() > 0; }));
   QVERIFY(journey::listSettled());
   const int cards = journey::window().piDogSimpleList->Count();
@@ -88,10 +88,10 @@ void TestThumbnailsJourney::windowAnswersWhileAThumbnailTrickles() {
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (clicked || trickleSeenMs < 0) return;
     clicked = true;
-    if (journey::clickPageTab(2) && journey::shown("TextField_PIN")) pageShownMs = clock.elapsed();
+    if (journey::clickPageTabDirectly(2) && journey::shown("TextField_PIN")) pageShownMs = clock.elapsed();
   });
   watch.start();
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::waitFor([&] { return pageShownMs >= 0; }, 60000));
   // The search goes on behind the page and ends.
   QVERIFY(journey::waitFor([&] { return journey::window().piDogSimpleList->Count() == cards; }, 90000));
@@ -112,7 +112,7 @@ void TestThumbnailsJourney::windowAnswersWhileAThumbnailTrickles() {
   const QString id = trickled.section('/', -1).section('.', 0, 0);
   QVERIFY(!QFile::exists(Folders::PVXapp() + QStringLiteral("/Thumbs/Thumb_") + id + QStringLiteral(".jpg")));
 
-  QVERIFY(journey::clickPageTab(0));
+  QVERIFY(journey::clickPageTabDirectly(0));
   QVERIFY(journey::waitFor([] { return journey::shown("piDogSimpleList"); }));
   QVERIFY(journey::listSettled());
   QCOMPARE(journey::window().piDogSimpleList->Count(), cards);

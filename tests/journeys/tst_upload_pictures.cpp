@@ -35,7 +35,8 @@ class TestUploadPicturesJourney : public QObject {
  private:
   W_Main& w() { return journey::window(); }
   static bool retype(const QString& field, const QString& text) {
-    return journey::click(field) && journey::key(Qt::Key_A, Qt::ControlModifier) && journey::type(text);
+    return journey::clickDirectly(field) && journey::keyDirectly(Qt::Key_A, Qt::ControlModifier) &&
+           journey::typeDirectly(text);
   }
   QString writeFile(const QString& name, const QByteArray& bytes);
   QStringList storagePaths() const;
@@ -67,7 +68,7 @@ bool near(QRgb a, QRgb b) {
 void TestUploadPicturesJourney::initTestCase() {
   QVERIFY(m_dir.isValid());
   QVERIFY(journey::start(m_fake));
-  QVERIFY(journey::clickPageTab(2));
+  QVERIFY(journey::clickPageTabDirectly(2));
   QVERIFY(journey::waitFor([] { return journey::shown("PopupMenu_Upload"); }));
 }
 
@@ -105,21 +106,21 @@ void TestUploadPicturesJourney::pictureOverAHundredMegapixelsIsSent() {
   QVERIFY(camerajpeg::writeLarge(file, 12000, 9000));
   const qint64 size = QFileInfo(file).size();
 
-  QVERIFY(journey::choose("PopupMenu_Upload", QStringLiteral("Manual")));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")));
   QVERIFY(w().PopupMenu_Ucategory->RowCount() > 1);
-  QVERIFY(journey::choose("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
   QVERIFY(retype("TextField_Uartist", QStringLiteral("Ann")));
   QVERIFY(retype("TextField_Uitem", QStringLiteral("Panorama")));
-  QVERIFY(journey::click("TextArea_TagsManual"));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::key(Qt::Key_Delete));
+  QVERIFY(journey::clickDirectly("TextArea_TagsManual"));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::keyDirectly(Qt::Key_Delete));
   QVERIFY(retype("TextField_CostValueArtist", QStringLiteral("12.5")));
   QVERIFY(journey::enabled("PushButton_upload"));
 
   journey::ModalAnswers boxes;
   boxes.enter();
   journey::desktop().fileAnswers.push_back({file});
-  QVERIFY(journey::click("PushButton_upload"));
+  QVERIFY(journey::clickDirectly("PushButton_upload"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 120000));
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("1 of 1 files were uploaded.")});
   QCOMPARE(m_fake.requests(QStringLiteral("/core/vault/upload")).size(), 1);
@@ -207,11 +208,11 @@ void TestUploadPicturesJourney::editedCameraFilesShowThePictureItself() {
   QVERIFY2(near(shownThumbnail(1, true), blue), qPrintable(QString::number(shownThumbnail(1, true), 16)));
   QVERIFY2(near(shownThumbnail(1, false), red), qPrintable(QString::number(shownThumbnail(1, false), 16)));
 
-  if (!w().CheckBox_AutoColor->Value()) QVERIFY(journey::click("CheckBox_AutoColor"));
+  if (!w().CheckBox_AutoColor->Value()) QVERIFY(journey::clickDirectly("CheckBox_AutoColor"));
   QVERIFY(w().CheckBox_AutoColor->Value());
   journey::ModalAnswers boxes;
   boxes.enter();
-  QVERIFY(journey::click("PushButton_processTags"));
+  QVERIFY(journey::clickDirectly("PushButton_processTags"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 30000));
   QCOMPARE(m_fake.requests(QStringLiteral("/core/vault/upload")).size(), 1);
   const auto body = m_fake.requests(QStringLiteral("/core/vault/upload")).first().json();

@@ -125,15 +125,15 @@ bool TestWaitsJourney::clickPageTabQueued(int page) {
 // showing, and the showing asks for nothing more. (The click used to wait
 // for the whole showing: the service's full time-out per held record.)
 void TestWaitsJourney::newerSearchReplacesAStalledFavouritesShowing() {
-  QVERIFY(journey::clickPageTab(0));
+  QVERIFY(journey::clickPageTabDirectly(0));
   for (const QString& key : {QStringLiteral("1_1001"), QStringLiteral("1_1002"), QStringLiteral("1_1003")}) {
     QVERIFY(journey::searchAndChooseCard(key));
     QVERIFY(journey::enabled("PushButton_AddFav"));
-    QVERIFY(journey::click("PushButton_AddFav"));
+    QVERIFY(journey::clickDirectly("PushButton_AddFav"));
   }
   QVERIFY(journey::shownText("PushButton_ShowFavs").contains(QLatin1Char('3')));
   // What a search with these filters shows.
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::waitFor([&] { return journey::shown("piDogSimpleList"); }));
   QVERIFY(journey::listSettled());
   const QStringList searched = cardLabels(w());
@@ -157,7 +157,7 @@ void TestWaitsJourney::newerSearchReplacesAStalledFavouritesShowing() {
         return sinceClick.isValid() && cardLabels(w()) == searched && journey::shown("piDogSimpleList");
       },
       [&] { replacedAfter = sinceClick.elapsed(); });
-  QVERIFY(journey::click("PushButton_ShowFavs"));
+  QVERIFY(journey::clickDirectly("PushButton_ShowFavs"));
   QVERIFY(journey::waitFor([&] { return replacedAfter >= 0; }, 30000));
   QVERIFY(queued);
   QVERIFY2(replacedAfter < 3000, qPrintable(QStringLiteral("%1 ms").arg(replacedAfter)));
@@ -181,25 +181,25 @@ void TestWaitsJourney::tabClickDuringAStalledUploadChangesThePage() {
   const QString file = m_dir.filePath(QStringLiteral("stall.jpg"));
   QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
 
-  QVERIFY(journey::clickPageTab(0));
+  QVERIFY(journey::clickPageTabDirectly(0));
   QVERIFY(journey::waitFor([] { return journey::shown("TextField_Keyword"); }));
-  QVERIFY(journey::click("TextField_Keyword"));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::key(Qt::Key_Delete));
-  QVERIFY(journey::clickPageTab(2));
+  QVERIFY(journey::clickDirectly("TextField_Keyword"));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::keyDirectly(Qt::Key_Delete));
+  QVERIFY(journey::clickPageTabDirectly(2));
   QVERIFY(journey::waitFor([] { return journey::shown("PopupMenu_Upload"); }));
-  QVERIFY(journey::choose("PopupMenu_Upload", QStringLiteral("Manual")));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")));
   QVERIFY(w().PopupMenu_Ucategory->RowCount() > 1);
-  QVERIFY(journey::choose("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
   for (const char* field : {"TextField_Uartist", "TextField_Uitem"}) {
-    QVERIFY(journey::click(QString::fromLatin1(field)));
-    QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-    QVERIFY(journey::type(QStringLiteral("Stall")));
+    QVERIFY(journey::clickDirectly(QString::fromLatin1(field)));
+    QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+    QVERIFY(journey::typeDirectly(QStringLiteral("Stall")));
   }
   // No keywords: no translations before the transfer.
-  QVERIFY(journey::click("TextArea_TagsManual"));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::key(Qt::Key_Delete));
+  QVERIFY(journey::clickDirectly("TextArea_TagsManual"));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::keyDirectly(Qt::Key_Delete));
   QVERIFY(journey::enabled("PushButton_upload"));
 
   // The storage takes the file and holds its answer until the keys have come.
@@ -231,7 +231,7 @@ void TestWaitsJourney::tabClickDuringAStalledUploadChangesThePage() {
   journey::ModalAnswers boxes;
   boxes.enter();  // the summary
   journey::desktop().fileAnswers.push_back({file});
-  QVERIFY(journey::click("PushButton_upload"));
+  QVERIFY(journey::clickDirectly("PushButton_upload"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 30000));
 
   // Tens of milliseconds; held input would wait for the transfer, which

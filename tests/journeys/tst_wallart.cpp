@@ -59,11 +59,12 @@ void TestWallArtJourney::cleanupTestCase() {
 }
 
 bool TestWallArtJourney::toPage(int page) {
-  return journey::clickPageTab(page) && journey::waitFor([&] { return w().TabPanel1->Value() == page; });
+  return journey::clickPageTabDirectly(page) &&
+         journey::waitFor([&] { return w().TabPanel1->Value() == page; });
 }
 
 bool TestWallArtJourney::confirmArtwork(const QString& title) {
-  if (!toPage(0) || !journey::click("PushButton_Search")) return false;
+  if (!toPage(0) || !journey::clickDirectly("PushButton_Search")) return false;
   if (!journey::waitFor(
           [] { return journey::shown("piDogSimpleList") && journey::enabled("UpDownArrows1"); }) ||
       !journey::listSettled())
@@ -72,9 +73,9 @@ bool TestWallArtJourney::confirmArtwork(const QString& title) {
   for (int i = 0; i < w().piDogSimpleList->Count() && index < 0; ++i)
     if (w().piDogSimpleList->Item(i)->Label().contains(title)) index = i;
   const auto at = journey::cardInView(index);
-  if (!at || !journey::click(w().piDogSimpleList, *at)) return false;
+  if (!at || !journey::clickDirectly(w().piDogSimpleList, *at)) return false;
   if (!journey::waitFor([] { return journey::enabled("PushButton_confirmPVXselection"); })) return false;
-  return journey::click("PushButton_confirmPVXselection") &&
+  return journey::clickDirectly("PushButton_confirmPVXselection") &&
          journey::waitFor([&] { return w().TabPanel1->Value() == 1 && journey::shown("CanvasRoom"); });
 }
 
@@ -102,9 +103,9 @@ QPoint TestWallArtJourney::handleOf(QSlider* slider) {
 // once, when the typing rests.
 void TestWallArtJourney::keysTypedIntoACalibrationWidthWaitForNoComposition() {
   QVERIFY(confirmArtwork(QStringLiteral("Rooftops of Lyon")));
-  QVERIFY(journey::choose("Popup_Rooms", QStringLiteral("Studio")));
+  QVERIFY(journey::chooseDirectly("Popup_Rooms", QStringLiteral("Studio")));
   QVERIFY(journey::waitFor([&] { return !w().RoomPic.isNull() && w().RoomPic.width() == 3000; }));
-  QVERIFY(journey::click("PushButton_ScaleRoom"));
+  QVERIFY(journey::clickDirectly("PushButton_ScaleRoom"));
   QVERIFY(journey::waitFor([] {
     return journey::shownText("Label_ScaleHelp").startsWith(QStringLiteral("Click on the left edge"));
   }));
@@ -114,8 +115,8 @@ void TestWallArtJourney::keysTypedIntoACalibrationWidthWaitForNoComposition() {
   const int left = canvas->width() / 2 - 225;
   // An object 450 px across: its first typed digit, 1 cm, makes the artwork
   // many times the photo's size.
-  QVERIFY(journey::click(canvas, QPoint(left, y)));
-  QVERIFY(journey::click(canvas, QPoint(left + 450, y)));
+  QVERIFY(journey::clickDirectly(canvas, QPoint(left, y)));
+  QVERIFY(journey::clickDirectly(canvas, QPoint(left + 450, y)));
   QVERIFY(journey::waitFor([] {
     return journey::shownText("Label_ScaleHelp") == QStringLiteral("Now enter the width of the object");
   }));
@@ -129,7 +130,7 @@ void TestWallArtJourney::keysTypedIntoACalibrationWidthWaitForNoComposition() {
   const QString composed = QStringLiteral("CR fired by TextField_SizeRef TextChange");
   QElapsedTimer typing;
   typing.start();
-  QVERIFY(journey::typeArrivingTogether(QStringLiteral("100")));
+  QVERIFY(journey::typeArrivingTogetherDirectly(QStringLiteral("100")));
   QCOMPARE(journey::shownText("TextField_SizeRef"), QStringLiteral("100"));
   // The room on screen follows the typed width: one composition per key,
   // none left for later.
@@ -140,7 +141,7 @@ void TestWallArtJourney::keysTypedIntoACalibrationWidthWaitForNoComposition() {
   QVERIFY2(typing.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(typing.elapsed())));
 
   // Return stores the width; the field empties and the help line goes.
-  QVERIFY(journey::key(Qt::Key_Return));
+  QVERIFY(journey::keyDirectly(Qt::Key_Return));
   QVERIFY(journey::waitFor([] { return journey::shownText("TextField_SizeRef").isEmpty(); }));
   QVERIFY(journey::shownText("Label_ScaleHelp").isEmpty());
   QCOMPARE(journey::shownText("Popup_Rooms"), QStringLiteral("Studio"));
@@ -164,10 +165,10 @@ void TestWallArtJourney::sliderToTheEndInInchesKeepsTheOrderButton() {
   QFETCH(QString, medium);
   QFETCH(QString, edge);
   QVERIFY(toPage(2));
-  QVERIFY(journey::choose("PopupMenu_Units", QStringLiteral("Imperial")));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Units", QStringLiteral("Imperial")));
   QVERIFY(confirmArtwork(QStringLiteral("Grand Panorama")));
-  QVERIFY(journey::choose("PopupMenu_PVXmedia", medium));
-  QVERIFY(journey::choose("PopupMenu_PVXedge", edge));
+  QVERIFY(journey::chooseDirectly("PopupMenu_PVXmedia", medium));
+  QVERIFY(journey::chooseDirectly("PopupMenu_PVXedge", edge));
   QVERIFY(journey::waitFor([] { return journey::enabled("PushButton_PVXorder"); }));
   QVERIFY(journey::waitFor([&] { return !w().Timer_Pricing->isActive() && !w().Timer_FixPVX->isActive(); }));
 
@@ -176,9 +177,9 @@ void TestWallArtJourney::sliderToTheEndInInchesKeepsTheOrderButton() {
   // To the middle, then on to the end.
   const QPoint grab = handleOf(slider);
   const QPoint middle(slider->width() / 2, grab.y());
-  QVERIFY(journey::drag(slider, grab, middle, 6));
+  QVERIFY(journey::dragDirectly(slider, grab, middle, 6));
   QVERIFY(journey::waitFor([&] { return !w().Timer_Pricing->isActive() && !w().Timer_FixPVX->isActive(); }));
-  QVERIFY(journey::drag(slider, handleOf(slider), QPoint(slider->width() - 1, grab.y()), 12));
+  QVERIFY(journey::dragDirectly(slider, handleOf(slider), QPoint(slider->width() - 1, grab.y()), 12));
   // Whatever the checks and timers do next, the cut size stays orderable.
   QVERIFY(journey::waitFor([&] { return !w().Timer_Pricing->isActive() && !w().Timer_FixPVX->isActive(); }));
   QVERIFY(journey::waitFor([] { return !journey::shownText("Label_calculatedPrice").isEmpty(); }));

@@ -217,7 +217,7 @@ static void queueClick(const Target& t) {
   QCoreApplication::processEvents();
 }
 
-bool click(QWidget* widget, QPoint at) {
+bool clickDirectly(QWidget* widget, QPoint at) {
   windowManager();
   const auto t = targetOf(widget, at);
   if (!t) return false;
@@ -226,22 +226,22 @@ bool click(QWidget* widget, QPoint at) {
   return true;
 }
 
-bool click(QWidget* widget) {
-  return widget && click(widget, widget->rect().center());
+bool clickDirectly(QWidget* widget) {
+  return widget && clickDirectly(widget, widget->rect().center());
 }
 
-bool click(const QString& name) {
-  return click(control(name));
+bool clickDirectly(const QString& name) {
+  return clickDirectly(control(name));
 }
 
-bool press(QWidget* widget, QPoint at) {
+bool pressDirectly(QWidget* widget, QPoint at) {
   const auto t = targetOf(widget, at);
   if (!t) return false;
   QTest::mousePress(t->window, Qt::LeftButton, Qt::NoModifier, t->local);
   return true;
 }
 
-bool move(QWidget* widget, QPoint at) {
+bool moveDirectly(QWidget* widget, QPoint at) {
   if (!widget || !widget->isVisible()) return refuse(nameOf(widget) + QStringLiteral(" is not shown"));
   // While a button is held the pointer may leave the control: the one that
   // took the press keeps getting the moves.
@@ -250,35 +250,35 @@ bool move(QWidget* widget, QPoint at) {
   return true;
 }
 
-bool release(QWidget* widget, QPoint at) {
+bool releaseDirectly(QWidget* widget, QPoint at) {
   if (!widget || !widget->isVisible()) return refuse(nameOf(widget) + QStringLiteral(" is not shown"));
   QWidget* top = widget->window();
   QTest::mouseRelease(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, widget->mapTo(top, at));
   return true;
 }
 
-bool drag(QWidget* widget, QPoint from, QPoint to, int steps) {
-  if (!press(widget, from)) return false;
+bool dragDirectly(QWidget* widget, QPoint from, QPoint to, int steps) {
+  if (!pressDirectly(widget, from)) return false;
   const int n = qMax(1, steps);
   for (int i = 1; i <= n; ++i) {
     const double f = double(i) / n;
     const QPoint at(int(std::lround(from.x() + (to.x() - from.x()) * f)),
                     int(std::lround(from.y() + (to.y() - from.y()) * f)));
-    if (!move(widget, at)) return false;
+    if (!moveDirectly(widget, at)) return false;
   }
-  return release(widget, to);
+  return releaseDirectly(widget, to);
 }
 
-bool clickArrivingTogether(QWidget* widget, QPoint at) {
+bool clickArrivingTogetherDirectly(QWidget* widget, QPoint at) {
   const auto t = targetOf(widget, at);
   if (!t) return false;
   queueClick(*t);
   return true;
 }
 
-bool clickArrivingTogether(const QString& name) {
+bool clickArrivingTogetherDirectly(const QString& name) {
   QWidget* c = control(name);
-  return c && clickArrivingTogether(c, c->rect().center());
+  return c && clickArrivingTogetherDirectly(c, c->rect().center());
 }
 
 bool queueClick(QWidget* widget, QPoint at) {
@@ -298,29 +298,29 @@ bool queueClick(const QString& name) {
   return c && queueClick(c, c->rect().center());
 }
 
-bool choose(const QString& popupName, const QString& rowText) {
+bool chooseDirectly(const QString& popupName, const QString& rowText) {
   auto* popup = qobject_cast<QComboBox*>(control(popupName));
   if (!popup) return false;
   const int row = popup->findText(rowText);
   if (row < 0) return refuse(popupName + QStringLiteral(" has no row ") + rowText);
-  if (!click(popup)) return false;
+  if (!clickDirectly(popup)) return false;
   if (!waitFor([popup] { return popup->view()->isVisible(); }, 5000))
     return refuse(popupName + QStringLiteral(" did not open"));
   // The list opens at the chosen row; the arrow keys walk to the wanted one.
   int at = popup->view()->currentIndex().isValid() ? popup->view()->currentIndex().row() : -1;
   if (at < 0) {
-    key(Qt::Key_Down);
+    keyDirectly(Qt::Key_Down);
     at = popup->view()->currentIndex().row();
   }
-  for (; at < row; ++at) key(Qt::Key_Down);
-  for (; at > row; --at) key(Qt::Key_Up);
-  key(Qt::Key_Return);
+  for (; at < row; ++at) keyDirectly(Qt::Key_Down);
+  for (; at > row; --at) keyDirectly(Qt::Key_Up);
+  keyDirectly(Qt::Key_Return);
   return waitFor([popup] { return !popup->view()->isVisible(); }, 5000);
 }
 
-bool clickPageTab(int page) {
+bool clickPageTabDirectly(int page) {
   QTabBar* tabs = W_Main::existing()->TabPanel1->tabBar();
-  return click(tabs, tabs->tabRect(page).center());
+  return clickDirectly(tabs, tabs->tabRect(page).center());
 }
 
 // ---- Keyboard ----------------------------------------------------------------------
@@ -332,14 +332,14 @@ QWidget* focus() {
   return QApplication::focusWidget();
 }
 
-bool key(int k, Qt::KeyboardModifiers modifiers) {
+bool keyDirectly(int k, Qt::KeyboardModifiers modifiers) {
   QWindow* w = keyWindow();
   if (!w) return refuse(QStringLiteral("no window has the keyboard"));
   QTest::keyClick(w, Qt::Key(k), modifiers);
   return true;
 }
 
-bool typeArrivingTogether(const QString& text) {
+bool typeArrivingTogetherDirectly(const QString& text) {
   QWindow* w = keyWindow();
   if (!w) return refuse(QStringLiteral("no window has the keyboard"));
   using Queue = QWindowSystemInterface::AsynchronousDelivery;
@@ -352,7 +352,7 @@ bool typeArrivingTogether(const QString& text) {
   return true;
 }
 
-bool type(const QString& text) {
+bool typeDirectly(const QString& text) {
   QWindow* w = keyWindow();
   if (!w) return refuse(QStringLiteral("no window has the keyboard"));
   for (const QChar c : text) {
@@ -375,6 +375,11 @@ void queuePressAndRelease(const Target& t, ulong when) {
                                                    Qt::LeftButton, QEvent::MouseButtonRelease);
 }
 }  // namespace
+
+bool queueClickPageTab(int page) {
+  QTabBar* tabs = W_Main::existing()->TabPanel1->tabBar();
+  return queueClick(tabs, tabs->tabRect(page).center());
+}
 
 bool queueDoubleClick(const QString& name) {
   QWidget* c = control(name);
@@ -497,24 +502,24 @@ bool onPage(int page) {
          listSettled();
 }
 
-bool clickPageArrow(bool forward) {
+bool clickPageArrowDirectly(bool forward) {
   QWidget* arrows = control(QStringLiteral("UpDownArrows1"));
   if (!arrows) return false;
   const int quarter = arrows->height() / 4;
-  return click(arrows, QPoint(arrows->width() / 2, forward ? quarter : arrows->height() - quarter));
+  return clickDirectly(arrows, QPoint(arrows->width() / 2, forward ? quarter : arrows->height() - quarter));
 }
 
-QString clickCard(int index) {
+QString clickCardDirectly(int index) {
   const auto at = cardInView(index);
   if (!at) return {};
   W_Main* w = W_Main::existing();
   const QString label = w->piDogSimpleList->Item(index)->Label();
-  if (!click(w->piDogSimpleList, *at)) return {};
+  if (!clickDirectly(w->piDogSimpleList, *at)) return {};
   return label;
 }
 
 bool searchAndChooseCard(const QString& key) {
-  if (!click("PushButton_Search")) return false;
+  if (!clickDirectly("PushButton_Search")) return false;
   W_Main* w = W_Main::existing();
   const auto cardOf = [&]() -> int {
     for (int i = 0; i < w->piDogSimpleList->Count(); ++i)
@@ -524,12 +529,12 @@ bool searchAndChooseCard(const QString& key) {
   };
   if (!waitFor([&] { return cardOf() >= 0; }) || !listSettled()) return false;
   const auto at = cardInView(cardOf());
-  if (!at || !click(w->piDogSimpleList, *at)) return false;
+  if (!at || !clickDirectly(w->piDogSimpleList, *at)) return false;
   return waitFor([&] { return shownText("Label_SelectedPVX").startsWith(key + QLatin1Char(' ')); });
 }
 
 Window_Edit* openEditDialog() {
-  if (!click(QStringLiteral("PushButton_Edit"))) return nullptr;
+  if (!clickDirectly(QStringLiteral("PushButton_Edit"))) return nullptr;
   if (!waitFor([] { return Window_Edit::existing() && Window_Edit::existing()->isVisible(); }))
     return nullptr;
   Window_Edit* d = Window_Edit::existing();
@@ -538,15 +543,15 @@ Window_Edit* openEditDialog() {
 }
 
 bool openBatchUpload() {
-  if (!clickPageTab(2)) return false;
+  if (!clickPageTabDirectly(2)) return false;
   if (!waitFor([] { return shown("PopupMenu_Upload"); })) return false;
-  if (!choose("PopupMenu_Upload", QStringLiteral("Batch (CSV)"))) return false;
+  if (!chooseDirectly("PopupMenu_Upload", QStringLiteral("Batch (CSV)"))) return false;
   return waitFor([] { return shown("PushButton_Import"); });
 }
 
 bool importBatchList(const QString& path) {
   desktop().fileAnswers.push_back({path});
-  if (!click("PushButton_Import")) return false;
+  if (!clickDirectly("PushButton_Import")) return false;
   return waitFor([] { return desktop().fileAnswers.empty(); });
 }
 
@@ -656,7 +661,7 @@ void ModalAnswers::poll() {
         for (QAbstractButton* b : buttonsOf(box))
           if (plain(b->text()) == a.button) chosen = b;
         if (chosen)
-          click(chosen);
+          clickDirectly(chosen);
         else
           unexpected << QStringLiteral("no button ") + a.button + QStringLiteral(" in: ") + boxText(box);
         break;

@@ -79,6 +79,13 @@ T* control(const QString& name) {
   return qobject_cast<T*>(control(name));
 }
 
+// ---- Input delivered at once ------------------------------------------------
+// The helpers named "...Directly" hand their input to the program and have
+// it handled before they return, as input reaches a program that is idle.
+// Called from a timer inside the program's work they would slip past a wait
+// that holds the person's input back: input that arrives during work is
+// given with the queue... helpers further down.
+
 // ---- Mouse -------------------------------------------------------------------
 // Each returns false (with a warning) when the control is missing or not
 // shown: a person cannot click what is not there.
@@ -89,19 +96,19 @@ T* control(const QString& name) {
 // quick click reaches a busy window: the release is already waiting while
 // the press's handlers run (a field's LostFocus, a slider's step, a drag's
 // start).
-bool click(const QString& name);
-bool click(QWidget* widget);
-bool click(QWidget* widget, QPoint at);
+bool clickDirectly(const QString& name);
+bool clickDirectly(QWidget* widget);
+bool clickDirectly(QWidget* widget, QPoint at);
 // Press, moves, release: a drag in `steps` moves along the straight line,
 // each move at the nearest whole pixel.
-bool press(QWidget* widget, QPoint at);
-bool move(QWidget* widget, QPoint at);
-bool release(QWidget* widget, QPoint at);
-bool drag(QWidget* widget, QPoint from, QPoint to, int steps);
-// The same as click(), named where a journey leans on the release waiting
+bool pressDirectly(QWidget* widget, QPoint at);
+bool moveDirectly(QWidget* widget, QPoint at);
+bool releaseDirectly(QWidget* widget, QPoint at);
+bool dragDirectly(QWidget* widget, QPoint from, QPoint to, int steps);
+// The same as clickDirectly(), named where a journey leans on the release waiting
 // (remote desktops, touch screens and tablets deliver clicks that way too).
-bool clickArrivingTogether(QWidget* widget, QPoint at);
-bool clickArrivingTogether(const QString& name);
+bool clickArrivingTogetherDirectly(QWidget* widget, QPoint at);
+bool clickArrivingTogetherDirectly(const QString& name);
 // A click (press and release) put in the window system's queue and left
 // there: the program takes it when it next reads input, as with a click made
 // while it is busy. Several queued in a row arrive in that order.
@@ -109,22 +116,22 @@ bool queueClick(QWidget* widget, QPoint at);
 bool queueClick(const QString& name);
 
 // Opens a pop-up menu with a click and clicks the row with that text.
-bool choose(const QString& popupName, const QString& rowText);
+bool chooseDirectly(const QString& popupName, const QString& rowText);
 
 // A click on the tab of that page of the window's page panel.
-bool clickPageTab(int page);
+bool clickPageTabDirectly(int page);
 
 // ---- Keyboard ----------------------------------------------------------------
 
 // The widget that has the keyboard now (nullptr when none).
 QWidget* focus();
 // A key pressed and released where the keyboard is.
-bool key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+bool keyDirectly(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Text typed where the keyboard is, one key at a time.
-bool type(const QString& text);
+bool typeDirectly(const QString& text);
 // Text typed while the program is busy: every key is queued before the
 // first is handled, so each key's handler finds the later keys waiting.
-bool typeArrivingTogether(const QString& text);
+bool typeArrivingTogetherDirectly(const QString& text);
 
 // ---- Input that arrives while the program is busy ------------------------------
 // Put in the window system's queue and left there, as input arrives while a
@@ -134,6 +141,8 @@ bool typeArrivingTogether(const QString& text);
 // Each returns false (with a warning) when the control cannot be clicked now.
 
 // A press and its release, together: queueClick above.
+// A click on the tab of that page of the window's page panel.
+bool queueClickPageTab(int page);
 // Both clicks of a double click, the second within the desktop's
 // double-click interval.
 bool queueDoubleClick(const QString& name);
@@ -177,10 +186,10 @@ std::optional<QPoint> cardInView(int index);
 // new page's cards stand still.
 bool onPage(int page);
 // A click on the upper (forward) or lower half of the page arrows.
-bool clickPageArrow(bool forward);
+bool clickPageArrowDirectly(bool forward);
 // Clicks the card (scrolled into view first) and returns its label as drawn
 // on it; empty when there is no such card or it could not be clicked.
-QString clickCard(int index);
+QString clickCardDirectly(int index);
 // Searches with the page's filters as they stand, clicks the card of the
 // artwork "publisher_image" and waits until the caption names it.
 bool searchAndChooseCard(const QString& key);
