@@ -80,19 +80,27 @@ void TestThumbnailsJourney::windowAnswersWhileAThumbnailTrickles() {
     searchDone = true;
     fakeWatch.join();
   });
-  // Once the trickle has begun, the person clicks the Preferences tab.
+  // Once the trickle has begun, the person clicks the Preferences tab: the
+  // click is queued as it arrives during the search, and the page is seen
+  // once the window has taken it.
   qint64 pageShownMs = -1;
   bool clicked = false;
+  bool queued = false;
   QTimer watch;
   watch.setInterval(5);
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (clicked || trickleSeenMs < 0) return;
-    clicked = true;
-    if (journey::clickPageTabDirectly(2) && journey::shown("TextField_PIN")) pageShownMs = clock.elapsed();
+    if (trickleSeenMs < 0) return;
+    if (!clicked) {
+      clicked = true;
+      queued = journey::queueClickPageTab(2);
+      return;
+    }
+    if (pageShownMs < 0 && journey::shown("TextField_PIN")) pageShownMs = clock.elapsed();
   });
   watch.start();
   QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::waitFor([&] { return pageShownMs >= 0; }, 60000));
+  QVERIFY(queued);
   // The search goes on behind the page and ends.
   QVERIFY(journey::waitFor([&] { return journey::window().piDogSimpleList->Count() == cards; }, 90000));
   const qint64 searchEndedMs = clock.elapsed();
