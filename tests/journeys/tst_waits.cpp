@@ -140,27 +140,32 @@ void TestWaitsJourney::newerSearchReplacesAStalledFavouritesShowing() {
   const QString found = journey::shownText("Label_ImagesFound");
   QVERIFY(searched.size() > 3);
 
-  // The service's own time-out: a held record would hold a click for 15 s.
-  setServiceTimeScale(1.0);
+  // The service's time-out made four times its own: a showing that went on
+  // waiting for its held record would hold it for a minute, against the
+  // moment it takes the showing to let go once the search is clicked.
+  setServiceTimeScale(4.0);
   m_fake.clearRequests();
-  m_fake.setFault(kImages, Fault::silence().onlyFor(1));
+  m_fake.setFault(kImages, Fault::hold().onlyFor(1));
   QElapsedTimer sinceClick;
   qint64 replacedAfter = -1;
   bool queued = false;
-  whenDue([&] { return m_fake.requests(kImages).size() == 1; },
+  whenDue([&] { return m_fake.held(kImages) == 1; },
           [&] {
             queued = journey::queueClick("PushButton_Search");
             sinceClick.start();
           });
+  // Replaced: the search's cards are shown and the showing has left its
+  // held record (the fake saw its client go).
   whenDue(
       [&] {
-        return sinceClick.isValid() && cardLabels(w()) == searched && journey::shown("piDogSimpleList");
+        return sinceClick.isValid() && m_fake.held(kImages) == 0 && cardLabels(w()) == searched &&
+               journey::shown("piDogSimpleList");
       },
       [&] { replacedAfter = sinceClick.elapsed(); });
   QVERIFY(journey::clickDirectly("PushButton_ShowFavs"));
-  QVERIFY(journey::waitFor([&] { return replacedAfter >= 0; }, 30000));
+  QVERIFY(journey::waitFor([&] { return replacedAfter >= 0; }, 90000));
   QVERIFY(queued);
-  QVERIFY2(replacedAfter < 3000, qPrintable(QStringLiteral("%1 ms").arg(replacedAfter)));
+  QVERIFY2(replacedAfter < 6000, qPrintable(QStringLiteral("%1 ms").arg(replacedAfter)));
 
   // The search's cards stay: the showing took nothing from its held record
   // and asked for no other.
