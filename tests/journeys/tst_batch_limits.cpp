@@ -228,7 +228,7 @@ void TestBatchLimitsJourney::processListStopsARunningBatch() {
   bool pressedAgain = false;
   // Pressed again well after a double click's time: a request to stop.
   QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 200, this,
-                     [&] { pressedAgain = journey::clickDirectly("PushButton_processTags"); });
+                     [&] { pressedAgain = journey::queueClick("PushButton_processTags"); });
   boxes.enter();  // "Upload stopped: nothing was uploaded"
   QVERIFY(journey::clickDirectly("PushButton_processTags"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }, 30000));
