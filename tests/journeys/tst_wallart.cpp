@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPixmap>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -194,26 +195,38 @@ void TestWallArtJourney::sliderToTheEndInInchesKeepsTheOrderButton() {
   QVERIFY(journey::shownText("Label_WhyNot").isEmpty());
 }
 
-// A camera's 24-megapixel room photo is imported while the person goes on
-// clicking: a second press on Import and a click on the Selection tab,
-// both made while the program reads the photo. The tab changes at once, the
-// second press starts no second import, and the window never stands still
-// for long (the photo's decoding alone took seconds on the window's thread).
+// A 96-megapixel room photo (a large camera's, near the program's cap) is
+// imported while the person goes on clicking: a second press on Import and
+// a click on the Selection tab, both made while the program reads the photo.
+// The tab changes at once, the second press starts no second import, and the
+// window never stands still for long. Read and stored on the window's thread
+// the photo holds it for about ten seconds, five times the limits below, so
+// that a faster machine still tells the two apart.
 void TestWallArtJourney::importingACameraPhotoKeepsTheWindowAnswering() {
   QVERIFY(confirmArtwork(QStringLiteral("Grand Panorama")));
   QVERIFY(journey::waitFor([&] { return !w().Timer_Pricing->isActive() && !w().Timer_FixPVX->isActive(); }));
   // Teal walls over a darker floor, with the detail of a photo.
   QTemporaryDir files;
-  QImage photo(6000, 4000, QImage::Format_RGB32);
+  QImage photo(12000, 8000, QImage::Format_RGB32);
   {
     QPainter p(&photo);
-    p.fillRect(0, 0, 6000, 2800, QColor(30, 150, 140));
-    QLinearGradient floor(0, 2800, 6000, 4000);
+    p.fillRect(0, 0, 12000, 5600, QColor(30, 150, 140));
+    QLinearGradient floor(0, 5600, 12000, 8000);
     floor.setColorAt(0, QColor(90, 60, 40));
     floor.setColorAt(1, QColor(150, 110, 70));
-    p.fillRect(0, 2800, 6000, 1200, floor);
+    p.fillRect(0, 5600, 12000, 2400, floor);
     p.setPen(QColor(20, 120, 110));
-    for (int x = 0; x < 6000; x += 7) p.drawLine(x, 0, x + 300, 2790);
+    for (int x = 0; x < 12000; x += 7) p.drawLine(x, 0, x + 600, 5580);
+    // A camera's grain, which is most of what a photo's file holds: a tile
+    // of faint noise laid over the whole.
+    QImage grain(509, 509, QImage::Format_ARGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < grain.height(); ++y)
+      for (int x = 0; x < grain.width(); ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        grain.setPixel(x, y, qRgba(255 * int(seed >> 31), 255 * int(seed >> 31), 255 * int(seed >> 31), 24));
+      }
+    p.drawTiledPixmap(photo.rect(), QPixmap::fromImage(grain));
   }
   const QString attic = files.filePath(QStringLiteral("Attic.jpg"));
   QVERIFY(ImageFiles::writeJpeg(photo, attic, 92).ok());
@@ -239,7 +252,7 @@ void TestWallArtJourney::importingACameraPhotoKeepsTheWindowAnswering() {
   QVERIFY(journey::queueClick("PushButton_ImportRoom"));
   QVERIFY(journey::queueClick("PushButton_ImportRoom"));
   QVERIFY(journey::queueClick(tabs, tabs->tabRect(0).center()));
-  QVERIFY(journey::waitFor([&] { return listed(QStringLiteral("Attic")); }, 60000));
+  QVERIFY(journey::waitFor([&] { return listed(QStringLiteral("Attic")); }, 180000));
   disconnect(seen);
   // The tab was taken at once, while the photo was still being read.
   QVERIFY2(changedAfterMs >= 0 && changedAfterMs < 2000, qPrintable(QString::number(changedAfterMs)));
