@@ -13,17 +13,26 @@ namespace {
 // What /proc tells of one thread of this process.
 struct ThreadStat {
   int nice = INT_MIN;
-  qint64 ticks = 0;  // processor time used so far
+  qint64 ranUs = 0;  // processor time used so far
 };
 
 ThreadStat statOf(const QString& tid) {
-  QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+  const QString task = QStringLiteral("/proc/self/task/%1/").arg(tid);
+  QFile stat(task + QStringLiteral("stat"));
   if (!stat.open(QIODevice::ReadOnly)) return {};
   const QByteArray text = stat.readAll();
   // Fields after the command name (which may hold blanks), from field 3 on.
   const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
   if (fields.size() <= 16) return {};
-  return {fields.at(16).toInt(), fields.at(11).toLongLong() + fields.at(12).toLongLong()};
+  ThreadStat out{fields.at(16).toInt(), 0};
+  // The scheduler's count in nanoseconds where the kernel keeps one; else
+  // the accounting ticks, which show nothing of a thread's first 10 ms.
+  QFile schedstat(task + QStringLiteral("schedstat"));
+  bool exact = false;
+  if (schedstat.open(QIODevice::ReadOnly))
+    out.ranUs = schedstat.readAll().split(' ').value(0).toLongLong(&exact) / 1000;
+  if (!exact) out.ranUs = (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 10000;
+  return out;
 }
 
 QHash<QString, ThreadStat> threadStats() {
@@ -33,6 +42,10 @@ QHash<QString, ThreadStat> threadStats() {
     out.insert(tid, statOf(tid));
   return out;
 }
+
+// A worker lowers itself first thing: one that has run this long has done
+// so long before.
+constexpr qint64 kRanUs = 2000;
 
 QString thisThread() {
   return QString::number(gettid());
@@ -74,15 +87,34 @@ class TestBatchThreads : public QObject {
     const QString waiting = thisThread();
     const int own = statOf(waiting).nice;
     QVERIFY(own != INT_MIN);
-    const QSet<QString> before = QSet<QString>(threadStats().keyBegin(), threadStats().keyEnd());
-    // Each new thread as last seen while rows remained.
+    const QList<QString> existing = threadStats().keys();
+    const QSet<QString> before(existing.cbegin(), existing.cend());
+    // Each new thread as last seen while rows remained. On a busy machine
+    // the workers may get little of the processor: the report of progress
+    // looks again until one has been seen running (the workers go on
+    // meanwhile), or none is left.
     QHash<QString, ThreadStat> workers;
+    auto seenRunning = [&] {
+      for (const ThreadStat& t : std::as_const(workers))
+        if (t.ranUs >= kRanUs) return true;
+      return false;
+    };
     const uploadform::BatchImport imported =
         uploadform::importBatchList(f.fileName(), false, QString(), [&](int done, int total) {
           if (done >= total) return;
-          const QHash<QString, ThreadStat> now = threadStats();
-          for (auto it = now.cbegin(); it != now.cend(); ++it)
-            if (it.key() != waiting && !before.contains(it.key())) workers.insert(it.key(), it.value());
+          QElapsedTimer looking;
+          looking.start();
+          for (;;) {
+            bool anyNew = false;
+            const QHash<QString, ThreadStat> now = threadStats();
+            for (auto it = now.cbegin(); it != now.cend(); ++it)
+              if (it.key() != waiting && !before.contains(it.key())) {
+                workers.insert(it.key(), it.value());
+                anyNew = true;
+              }
+            if (seenRunning() || !anyNew || looking.elapsed() >= 120000) return;
+            QThread::usleep(500);
+          }
         });
     QCOMPARE(imported.rows.size(), kRows);
     // Every worker that has run, ran lowered (one not yet run may not have
@@ -90,7 +122,7 @@ class TestBatchThreads : public QObject {
     const int lowered = std::min(own + threadpriority::kNiceBelowWindow, 19);
     int ran = 0;
     for (auto it = workers.cbegin(); it != workers.cend(); ++it) {
-      if (it.value().ticks == 0) continue;
+      if (it.value().ranUs < kRanUs) continue;
       ++ran;
       QVERIFY2(it.value().nice == lowered,
                qPrintable(QStringLiteral("thread %1 ran at %2").arg(it.key()).arg(it.value().nice)));
