@@ -65,7 +65,22 @@ void Label::paintEvent(QPaintEvent* e) {
 }
 
 TextField::TextField(QWidget* parent) : QLineEdit(parent) {
-  connect(this, &QLineEdit::textChanged, this, [this] { fitText(); });
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    fitText();
+    showStart();
+  });
+}
+
+void TextField::setText(const QString& text) {
+  QLineEdit::setText(text);
+  // The text it already had raises no change, yet its cursor went to the end.
+  showStart();
+}
+
+void TextField::showStart() {
+  // The field the keyboard is in keeps its cursor where the person types.
+  if (cursorPosition() == 0 || window()->focusWidget() == this) return;
+  setCursorPosition(0);
 }
 
 void TextField::setNarrowToFit(bool on) {
@@ -466,7 +481,10 @@ QString textOf(const QLineEdit* field) {
   return field ? field->text() : QString();
 }
 void setTextOf(QLineEdit* field, const QString& text) {
-  if (field) field->setText(text);
+  if (auto* own = qobject_cast<TextField*>(field))
+    own->setText(text);
+  else if (field)
+    field->setText(text);
 }
 QString captionOf(const QLabel* label) {
   return label ? label->text() : QString();
