@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
@@ -442,7 +443,7 @@ class RoomWindowTest : public QObject {
     w().scanRooms();
     (*dialogs)->fileAnswers = {outside.path() + "/never.tif"};
     w().SaveRoomAs();
-    QCOMPARE((*dialogs)->messages, QStringList({roomexport::nothingToSaveText()}));
+    QCOMPARE((*dialogs)->messages, QStringList({Strings::text("Strings.NothingToSave")}));
     QCOMPARE((*dialogs)->fileAnswers.size(), size_t(1));  // no dialog
     QVERIFY(!QFile::exists(outside.path() + "/never.tif"));
   }
