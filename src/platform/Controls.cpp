@@ -65,15 +65,12 @@ void Label::paintEvent(QPaintEvent* e) {
 }
 
 TextField::TextField(QWidget* parent) : QLineEdit(parent) {
-  connect(this, &QLineEdit::textChanged, this, [this] {
-    fitText();
-    showStart();
-  });
+  connect(this, &QLineEdit::textChanged, this, [this] { fitText(); });
 }
 
 void TextField::setText(const QString& text) {
+  // QLineEdit puts the cursor after the text, and shows its tail.
   QLineEdit::setText(text);
-  // The text it already had raises no change, yet its cursor went to the end.
   showStart();
 }
 

@@ -39,9 +39,9 @@ class Label : public QLabel {
   bool m_narrowToFit = false;
 };
 
-// A text the program writes into a field shows from its first character (a
-// number's leading digits, never only its tail), as a text typed into the
-// field keeps the cursor where the typing is.
+// A text the program writes into a field (setText, setTextOf) shows from its
+// first character: a number's leading digits, never only its tail. The field
+// the keyboard is in keeps its cursor after the text, where typing goes on.
 class TextField : public QLineEdit {
   Q_OBJECT
  public:

@@ -76,14 +76,21 @@ void TestTextField::programWritesShowTheStart() {
   m_field->setText(written);
   QCOMPARE(m_field->text(), written);
   QCOMPARE(m_field->cursorPosition(), cursor);
-  // The same through the pointer every widget has, and through the helper.
-  static_cast<QLineEdit*>(m_field)->setText(written + QLatin1Char('1'));
-  QCOMPARE(m_field->cursorPosition(), keyboardHere ? int(written.size()) + 1 : 0);
+  // The same through the helper that takes any field.
+  m_field->setCursorPosition(int(written.size()));
   setTextOf(m_field, written);
   QCOMPARE(m_field->cursorPosition(), cursor);
 }
 
 void TestTextField::typingKeepsItsCursor() {
+  // Keys given straight to a field, as tests and input methods do, go in
+  // where its cursor is, in order.
+  m_other->setFocus();
+  QTRY_COMPARE(QApplication::focusWidget(), m_other);
+  m_field->setText(QString());
+  QTest::keyClicks(m_field, QStringLiteral("12.5"));
+  QCOMPARE(m_field->text(), QStringLiteral("12.5"));
+
   m_field->setText(QStringLiteral("406.4"));
   m_field->setFocus();
   QTRY_COMPARE(QApplication::focusWidget(), m_field);
