@@ -199,6 +199,23 @@ const std::vector<std::pair<const char*, const char*>>& table() {
        "The proof print has been submitted and will arrive at the printshop within 3 minutes"},
       {"Strings.ErrorOrder", "Order not placed, please retry."},
       {"Strings.OneAtTheTime", "You cannot have more than one copy of PVX running on one computer!"},
+      {"Strings.StopUpload", "Stop Upload"},
+      {"Strings.UploadStopped", "Upload stopped: nothing was uploaded"},
+      {"Strings.FilesUploaded", "%1 of %2 files were uploaded."},
+      {"Strings.NotTranslated", "Keywords were not translated into: %1."},
+      {"Strings.NotUploaded", "Not uploaded:"},
+      {"Strings.ListCut", "The list has more than %1 rows: only the first %1 were read"},
+      {"Strings.SearchNoAnswer", "The search failed: no answer from the service. Please try again."},
+      {"Strings.SearchRefused",
+       "The search failed: the service answered with an error (HTTP %1). Please try again."},
+      {"Strings.SearchUnreadable",
+       "The search failed: the service's answer could not be read. Please try again."},
+      {"Strings.NotAvailable", " (not available)"},
+      {"Strings.DetailsNotFetched", "The details of this artwork could not be fetched: "},
+      {"Strings.CertificateNotOpened", "The certificate was saved as %1, but no viewer could open it."},
+      {"Strings.NothingToSave", "There is no room picture to save yet: choose an artwork and a room first."},
+      {"Strings.NoNetworkLibrary",
+       "The program's network library (libcurl) is missing. This application will now quit"},
   };
   return t;
 }

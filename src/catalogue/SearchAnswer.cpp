@@ -178,20 +178,18 @@ Failure failureOf(bool transportAccepted, int httpStatus, bool readable) {
   return readable ? Failure::None : Failure::Unreadable;
 }
 
-QString failureText(Failure failure, int httpStatus) {
+QString failureText(Failure failure, int httpStatus, const FailureTexts& texts) {
   switch (failure) {
     case Failure::None:
       return QString();
     case Failure::NoAnswer:
-      return QStringLiteral("The search failed: no answer from the service. Please try again.");
+      return texts.noAnswer;
     case Failure::ServiceError:
-      return QStringLiteral(
-                 "The search failed: the service answered with an error (HTTP %1). Please try again.")
-          .arg(httpStatus);
+      return QString(texts.refused).arg(httpStatus);
     case Failure::Unreadable:
       break;
   }
-  return QStringLiteral("The search failed: the service's answer could not be read. Please try again.");
+  return texts.unreadable;
 }
 
 QString countLabel(qint64 total, const QString& severalText, const QString& fewText) {

@@ -80,7 +80,14 @@ Answer readSearchAnswerText(const QByteArray& text, qint64 itemsPerPage, const L
 // or its answer could not be read as a search answer.
 enum class Failure { None, NoAnswer, ServiceError, Unreadable };
 Failure failureOf(bool transportAccepted, int httpStatus, bool readable);
-QString failureText(Failure failure, int httpStatus);
+// The message's words, from the interface texts; "refused" holds %1 for the
+// HTTP status.
+struct FailureTexts {
+  QString noAnswer;
+  QString refused;
+  QString unreadable;
+};
+QString failureText(Failure failure, int httpStatus, const FailureTexts& texts);
 
 // Label_ImagesFound after an answer with artworks: "5 Artwork (s) found" from
 // 2 on, "1 Artworks found" below (the two keys' texts are handed in).

@@ -68,6 +68,18 @@ TextField::TextField(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textChanged, this, [this] { fitText(); });
 }
 
+void TextField::setText(const QString& text) {
+  // QLineEdit puts the cursor after the text, and shows its tail.
+  QLineEdit::setText(text);
+  showStart();
+}
+
+void TextField::showStart() {
+  // The field the keyboard is in keeps its cursor where the person types.
+  if (cursorPosition() == 0 || window()->focusWidget() == this) return;
+  setCursorPosition(0);
+}
+
 void TextField::setNarrowToFit(bool on) {
   if (on && !m_narrowToFit) m_baseStretch = font().stretch();
   m_narrowToFit = on;
@@ -466,7 +478,10 @@ QString textOf(const QLineEdit* field) {
   return field ? field->text() : QString();
 }
 void setTextOf(QLineEdit* field, const QString& text) {
-  if (field) field->setText(text);
+  if (auto* own = qobject_cast<TextField*>(field))
+    own->setText(text);
+  else if (field)
+    field->setText(text);
 }
 QString captionOf(const QLabel* label) {
   return label ? label->text() : QString();

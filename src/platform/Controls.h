@@ -39,10 +39,15 @@ class Label : public QLabel {
   bool m_narrowToFit = false;
 };
 
+// A text the program writes into a field (setText, setTextOf) shows from its
+// first character: a number's leading digits, never only its tail. The field
+// the keyboard is in keeps its cursor after the text, where typing goes on.
 class TextField : public QLineEdit {
   Q_OBJECT
  public:
   explicit TextField(QWidget* parent = nullptr);
+  // Sets the text and, away from the keyboard, shows it from its start.
+  void setText(const QString& text);
   // KeyDown: return true to swallow the key. Given the key as text.
   std::function<bool(const QString& key, int keyCode)> KeyDown;
   // A text too wide for the field is drawn with narrower letters (down to
@@ -63,6 +68,7 @@ class TextField : public QLineEdit {
 
  private:
   void fitText();
+  void showStart();
   bool m_narrowToFit = false;
   int m_baseStretch = 0;  // the font's own stretch, before any narrowing
 };

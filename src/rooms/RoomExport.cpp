@@ -25,10 +25,6 @@ QString withTiffExtension(const QString& path) {
   return path + QStringLiteral(".tif");
 }
 
-QString nothingToSaveText() {
-  return QStringLiteral("There is no room picture to save yet: choose an artwork and a room first.");
-}
-
 Outcome writeTiff(const QImage& picture, const QString& path) {
   if (picture.isNull()) return {false, QStringLiteral("no picture")};
   const bool existed = QFileInfo::exists(path);

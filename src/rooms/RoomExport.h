@@ -14,9 +14,6 @@ QString proposedName(const QDateTime& now);
 // ".tiff" (any case): the file holds TIFF whatever name was typed.
 QString withTiffExtension(const QString& path);
 
-// The message when there is no room picture to save.
-QString nothingToSaveText();
-
 struct Outcome {
   bool ok = false;
   QString reason;

@@ -205,21 +205,21 @@ QString answerForLog(const ojson& answer) {
   return QString::fromStdString(copy.dump());
 }
 
-Summary summary(const QVector<FileOutcome>& outcomes, const QStringList& untranslated) {
+Summary summary(const QVector<FileOutcome>& outcomes, const SummaryTexts& texts,
+                const QStringList& untranslated) {
   const auto sent =
       std::count_if(outcomes.begin(), outcomes.end(), [](const FileOutcome& o) { return o.sent; });
   Summary out;
-  out.text = QStringLiteral("%1 of %2 files were uploaded.").arg(sent).arg(outcomes.size());
+  out.text = texts.uploaded.arg(sent).arg(outcomes.size());
   QStringList codes;
   for (const TagLanguage& language : tagLanguages()) {
     const QString code = QString::fromLatin1(language.code);
     if (untranslated.contains(code, Qt::CaseInsensitive)) codes << code;
   }
   if (!codes.isEmpty())
-    out.text +=
-        QStringLiteral("\nKeywords were not translated into: %1.").arg(codes.join(QStringLiteral(", ")));
+    out.text += QLatin1Char('\n') + texts.untranslated.arg(codes.join(QStringLiteral(", ")));
   if (sent < outcomes.size()) {
-    out.details = QStringLiteral("Not uploaded:");
+    out.details = texts.notUploaded;
     for (const FileOutcome& o : outcomes) {
       if (o.sent) continue;
       const bool named = o.reason.startsWith(o.name + QLatin1Char(' '));

@@ -138,6 +138,14 @@ struct Summary {
   QString text;
   QString details;  // empty when every file was sent
 };
-Summary summary(const QVector<FileOutcome>& outcomes, const QStringList& untranslated = {});
+// The report's words, from the interface texts: "%1 of %2 files were
+// uploaded.", "Keywords were not translated into: %1." and "Not uploaded:".
+struct SummaryTexts {
+  QString uploaded;
+  QString untranslated;
+  QString notUploaded;
+};
+Summary summary(const QVector<FileOutcome>& outcomes, const SummaryTexts& texts,
+                const QStringList& untranslated = {});
 
 }  // namespace uploadrequest

@@ -53,7 +53,7 @@ class StringsTest : public QObject {
  private slots:
   void tableHasEveryKeyInOrder() {
     const QList<Entry> expected = fixture();
-    QCOMPARE(expected.size(), 184);
+    QCOMPARE(expected.size(), 198);
     QStringList keys;
     for (const Entry& e : expected) keys << e.key;
     QCOMPARE(Strings::keys(), keys);
@@ -121,6 +121,53 @@ class StringsTest : public QObject {
     QFETCH(QString, key);
     QFETCH(QString, text);
     QCOMPARE(Strings::text(key), text);
+  }
+
+  // The program's own texts beyond the design's, as the window fills them in.
+  void textsFilledIn_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("stop caption") << "Strings.StopUpload" << QStringList() << "Stop Upload";
+    QTest::newRow("stopped batch") << "Strings.UploadStopped" << QStringList()
+                                   << "Upload stopped: nothing was uploaded";
+    QTest::newRow("upload report") << "Strings.FilesUploaded" << QStringList{"2", "3"}
+                                   << "2 of 3 files were uploaded.";
+    QTest::newRow("untranslated") << "Strings.NotTranslated" << QStringList{"de, nl"}
+                                  << "Keywords were not translated into: de, nl.";
+    QTest::newRow("not uploaded") << "Strings.NotUploaded" << QStringList() << "Not uploaded:";
+    QTest::newRow("list cut") << "Strings.ListCut" << QStringList{"100000"}
+                              << "The list has more than 100000 rows: only the first 100000 were read";
+    QTest::newRow("search, no answer") << "Strings.SearchNoAnswer" << QStringList()
+                                       << "The search failed: no answer from the service. Please try again.";
+    QTest::newRow("search, refused")
+        << "Strings.SearchRefused" << QStringList{"502"}
+        << "The search failed: the service answered with an error (HTTP 502). Please try again.";
+    QTest::newRow("search, unreadable")
+        << "Strings.SearchUnreadable" << QStringList()
+        << "The search failed: the service's answer could not be read. Please try again.";
+    QTest::newRow("card not available") << "Strings.NotAvailable" << QStringList() << " (not available)";
+    QTest::newRow("no details to edit") << "Strings.DetailsNotFetched" << QStringList()
+                                        << "The details of this artwork could not be fetched: ";
+    QTest::newRow("certificate not opened")
+        << "Strings.CertificateNotOpened" << QStringList{"/home/a/c.jpg"}
+        << "The certificate was saved as /home/a/c.jpg, but no viewer could open it.";
+    QTest::newRow("nothing to save")
+        << "Strings.NothingToSave" << QStringList()
+        << "There is no room picture to save yet: choose an artwork and a room first.";
+    QTest::newRow("no network library")
+        << "Strings.NoNetworkLibrary" << QStringList()
+        << "The program's network library (libcurl) is missing. This application will now quit";
+  }
+  void textsFilledIn() {
+    QFETCH(QString, key);
+    QFETCH(QStringList, values);
+    QFETCH(QString, text);
+    QVERIFY(Strings::contains(key));
+    QCOMPARE(Strings::english(key), Strings::text(key));
+    QString filled = Strings::text(key);
+    for (const QString& v : values) filled = filled.arg(v);
+    QCOMPARE(filled, text);
   }
 
   void onlyTheTwoPairsShareATextAndTextsStayConstant() {

@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "app/Strings.h"
 #include "catalogue/ArtworkRecord.h"
 #include "catalogue/CardGeometry.h"
 #include "catalogue/ListItem.h"
@@ -303,9 +304,12 @@ void TestCatalogueCore::searchFailures() {
   QFETCH(QString, text);
   const searchanswer::Failure f = searchanswer::failureOf(accepted, status, readable);
   QCOMPARE(f == searchanswer::Failure::None, text.isEmpty());
-  QCOMPARE(searchanswer::failureText(f, status), text);
+  const searchanswer::FailureTexts texts{Strings::text("Strings.SearchNoAnswer"),
+                                         Strings::text("Strings.SearchRefused"),
+                                         Strings::text("Strings.SearchUnreadable")};
+  QCOMPARE(searchanswer::failureText(f, status, texts), text);
   // Never the text of an empty result.
-  QVERIFY(!searchanswer::failureText(f, status).contains(QStringLiteral("No Artwork found")));
+  QVERIFY(!searchanswer::failureText(f, status, texts).contains(QStringLiteral("No Artwork found")));
 }
 
 void TestCatalogueCore::entryDefaults() {

@@ -222,6 +222,8 @@ void TestOrderingJourney::chooseMoveSizeAndOrder() {
   const QStringList ids = key.split(QLatin1Char('_'));
   QCOMPARE(ids.size(), 2);
   QVERIFY(std::abs(job["ImageScale"].get<double>() - 40 / 25.4) < 1e-9);
+  // 40 / 25.4 is 1.5748031496062993 at every digit; it goes to its fifteenth decimal.
+  QVERIFY2(jobs[0].body.contains("\"ImageScale\":1.574803149606299,"), jobs[0].body.constData());
   nlohmann::ordered_json want = {{"APIKey", m_fake.apiKey().toStdString()},
                                  {"PublisherID", ids[0].toStdString()},
                                  {"ImageID", ids[1].toStdString()},

@@ -12,6 +12,7 @@
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
+#include "platform/Controls.h"
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
 #include "support/Journey.h"
@@ -26,6 +27,7 @@ class TestWallArtJourney : public QObject {
  private slots:
   void initTestCase();
   void cleanupTestCase();
+  void confirmedHeightShowsItsFirstDigits();
   void keysTypedIntoACalibrationWidthWaitForNoComposition();
   void sliderToTheEndInInchesKeepsTheOrderButton_data();
   void sliderToTheEndInInchesKeepsTheOrderButton();
@@ -47,6 +49,8 @@ class TestWallArtJourney : public QObject {
 void TestWallArtJourney::initTestCase() {
   // 40 x 26.7 inches at its own 300 dpi: wide enough for any medium.
   m_fake.addArtwork("1", "9001", "Grand Panorama", 12000, 8000, 300);
+  // 25.4 x 33.86666666666667 cm at its own 300 dpi.
+  m_fake.addArtwork("1", "9002", "Tall Harbour", 3000, 4000, 300);
   // A room photo of 3000 x 2000 whose width is 60 cm, as a calibration left it.
   QVERIFY(QDir().mkpath(rooms()));
   QImage photo(3000, 2000, QImage::Format_RGB32);
@@ -96,6 +100,25 @@ QPoint TestWallArtJourney::handleOf(QSlider* slider) {
   opt.upsideDown = slider->invertedAppearance();
   opt.subControls = QStyle::SC_SliderHandle;
   return slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider).center();
+}
+
+// Confirming an artwork whose height has many digits: the height field, far
+// narrower than them, shows them from the first, not the tail "6666667".
+void TestWallArtJourney::confirmedHeightShowsItsFirstDigits() {
+  QVERIFY(confirmArtwork(QStringLiteral("Tall Harbour")));
+  QVERIFY(journey::waitFor([&] { return !w().Timer_Pricing->isActive() && !w().Timer_FixPVX->isActive(); }));
+  QVERIFY(journey::waitFor([] { return !journey::shownText("Label_calculatedPrice").isEmpty(); }));
+  auto* height = journey::control<TextField>("TextField_RLheight");
+  QVERIFY(height);
+  QCOMPARE(journey::shownText("TextField_RLheight"), QStringLiteral("33.86666666666667"));
+  QVERIFY(journey::focus() != height);
+  // The digits do not fit: the field shows a part of them, and that part is the head.
+  QVERIFY(QFontMetrics(height->font()).horizontalAdvance(height->text()) > height->textRoom());
+  QCOMPARE(height->cursorPosition(), 0);
+  // The cursor stands before the first digit, at the field's left edge.
+  const int x = height->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+  QVERIFY2(x >= 0 && x < height->width() / 4,
+           qPrintable(QStringLiteral("cursor at x %1 of %2").arg(x).arg(height->width())));
 }
 
 // Adjust, two clicks on a known object, then its width typed while the

@@ -353,6 +353,13 @@ void TestOrderWindow::sizesInTheirUnits_data() {
                                  << QByteArray(
                                         "\"FrameWidth\":297.0,\"FrameHeight\":210.0,\"ImageX\":0,"
                                         "\"ImageY\":0,\"ImageScale\":1.0,");
+  // 20 cm of a 25.4 cm artwork: the scale rounded to its fifteenth decimal.
+  QTest::newRow("scale past fifteen decimals")
+      << true << "20"
+      << "16" << 25.4
+      << QByteArray(
+             "\"FrameWidth\":200.0,\"FrameHeight\":160.0,\"ImageX\":0,\"ImageY\":0,"
+             "\"ImageScale\":0.78740157480315,\"ImageRotation\"");
 }
 
 void TestOrderWindow::sizesInTheirUnits() {

@@ -155,17 +155,21 @@ void TestPrintJob::bodies_data() {
   QTest::newRow("tiny print") << "0.001"
                               << "0.001" << true << 20.32 << true << 1 << "0.000005" << false
                               << golden(R"("FrameWidth":0.01,"FrameHeight":0.01,"FitFill":"fill",)",
-                                        "0.00004921259842519685",
+                                        "0.000049212598425",
                                         R"("CanvasBorderSize":0.00005,"CanvasBorderType":"mirror",)");
   QTest::newRow("huge print") << "100000000000000"
                               << "100000000000000" << true << 1.0 << false << 0 << "" << false
                               << golden(
                                      R"("FrameWidth":1000000000000000.0,"FrameHeight":1000000000000000.0,)",
                                      "100000000000000.0", none);
-  QTest::newRow("every digit of the double")
+  QTest::newRow("fifteen decimals at most")
       << "10"
       << "10" << true << 3.0 << false << 0 << "" << false
-      << golden(R"("FrameWidth":100.0,"FrameHeight":100.0,)", "3.3333333333333335", none);
+      << golden(R"("FrameWidth":100.0,"FrameHeight":100.0,)", "3.333333333333333", none);
+  QTest::newRow("20 cm of 25.4 cm") << "20"
+                                    << "16" << true << 25.4 << false << 0 << "" << false
+                                    << golden(R"("FrameWidth":200.0,"FrameHeight":160.0,)",
+                                              "0.78740157480315", none);
 }
 
 void TestPrintJob::bodies() {

@@ -17,8 +17,31 @@
 
 using ojson = nlohmann::ordered_json;
 
+namespace {
+// The same members in the same order, reals within half the fifteenth decimal.
+bool sameValues(const ojson& a, const ojson& b) {
+  if (a.is_number_float() && b.is_number_float())
+    return std::fabs(a.get<double>() - b.get<double>()) <= 0.5e-15 * (1 + 1e-9);
+  if (a.is_number_float() || b.is_number_float()) return false;
+  if (a.is_number() && b.is_number()) return a == b;  // signed or unsigned alike
+  if (a.type() != b.type() || a.size() != b.size()) return false;
+  if (a.is_object()) {
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y)
+      if (x.key() != y.key() || !sameValues(x.value(), y.value())) return false;
+    return true;
+  }
+  if (a.is_array()) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!sameValues(a[i], b[i])) return false;
+    return true;
+  }
+  return a == b;
+}
+}  // namespace
+
 // The one writer of the bodies the program sends: reals as the shortest
-// decimals that read back as the same double, with a point and never an
+// decimals that read back as the same double where those are at most
+// fifteen, else rounded to fifteen; always with a point and never an
 // exponent; everything else as the JSON writer gives it.
 class TestWireJson : public QObject {
   Q_OBJECT
@@ -36,22 +59,39 @@ class TestWireJson : public QObject {
     QTest::newRow("300 mm")               << 300.0                << "300.0";
     QTest::newRow("one decimal")          << 2.5                  << "2.5";
     QTest::newRow("a tenth")              << 0.1                  << "0.1";
-    QTest::newRow("tenths summed")        << 0.1 + 0.2            << "0.30000000000000004";
     QTest::newRow("ten millionth")        << 0.0000001            << "0.0000001";
     QTest::newRow("small cost")           << 0.00003              << "0.00003";
     QTest::newRow("scale of a tiny print") << 4.9212598425e-05    << "0.000049212598425";
-    QTest::newRow("beyond fifteen places") << 1e-16               << "0.0000000000000001";
-    QTest::newRow("a third")              << 1.0 / 3.0            << "0.3333333333333333";
+    QTest::newRow("fifteen places")       << 1e-15                << "0.000000000000001";
+    QTest::newRow("pi, fifteen places")   << 3.141592653589793    << "3.141592653589793";
     QTest::newRow("natural height in mm") << 4000.0 / 300 * 25.4  << "338.6666666666667";
+    QTest::newRow("binary tail")          << 304.79999999999995   << "304.79999999999995";
+    QTest::newRow("nine digits each side") << 123456789.123456789 << "123456789.12345679";
+    // Past fifteen places: rounded to fifteen, trailing zeros dropped but one.
+    QTest::newRow("20 cm over 25.4 cm")   << 20 / 25.4            << "0.78740157480315";
+    QTest::newRow("tenths summed")        << 0.1 + 0.2            << "0.3";
+    QTest::newRow("sixteenth place")      << 0.0000000000000001   << "0.0";
+    QTest::newRow("a third")              << 1.0 / 3.0            << "0.333333333333333";
+    QTest::newRow("two thirds")           << 2.0 / 3.0            << "0.666666666666667";
+    QTest::newRow("ten thirds")           << 10.0 / 3.0           << "3.333333333333333";
+    QTest::newRow("just below one")       << std::nextafter(1.0, 0.0) << "1.0";
+    QTest::newRow("a sixteenth place five") << 1.0 / 65536        << "0.000015258789063";
+    QTest::newRow("epsilon")              << std::numeric_limits<double>::epsilon() << "0.0";
+    QTest::newRow("smallest subnormal")   << std::numeric_limits<double>::denorm_min() << "0.0";
     QTest::newRow("large")                << 1e15                 << "1000000000000000.0";
+    QTest::newRow("1e20")                 << 1e20                 << "100000000000000000000.0";
     QTest::newRow("1e21")                 << 1e21                 << "1000000000000000000000.0";
     QTest::newRow("largest exact whole")  << 9007199254740993.0   << "9007199254740992.0";
-    QTest::newRow("binary tail")          << 304.79999999999995   << "304.79999999999995";
     QTest::newRow("negative")             << -12.5                << "-12.5";
     QTest::newRow("negative whole")       << -1.0                 << "-1.0";
     QTest::newRow("negative small")       << -0.00003             << "-0.00003";
     QTest::newRow("negative large")       << -1e15                << "-1000000000000000.0";
-    QTest::newRow("negative tiny")        << -1e-17               << "-0.00000000000000001";
+    QTest::newRow("negative 1e20")        << -1e20                << "-100000000000000000000.0";
+    QTest::newRow("negative, past fifteen") << -(20 / 25.4)       << "-0.78740157480315";
+    QTest::newRow("negative tenths summed") << -(0.1 + 0.2)       << "-0.3";
+    QTest::newRow("negative third")       << -1.0 / 3.0           << "-0.333333333333333";
+    QTest::newRow("negative sixteenth place") << -1e-16           << "0.0";
+    QTest::newRow("negative tiny")        << -1e-17               << "0.0";
     QTest::newRow("not a number")         << std::numeric_limits<double>::quiet_NaN() << "null";
     QTest::newRow("infinity")             << std::numeric_limits<double>::infinity()  << "null";
     // clang-format on
@@ -63,30 +103,45 @@ class TestWireJson : public QObject {
     QCOMPARE(QString::fromUtf8(json::dump(ojson(value))), text);
   }
 
-  // Whatever the double, the text reads back as the very same one, with a
-  // point and without an exponent.
-  void realsReadBackExactly_data() {
+  // Whatever the double, the text has a point, one to fifteen decimals and no
+  // exponent; it reads back as the very same double where the shortest text
+  // has at most fifteen decimals, and otherwise within half the fifteenth.
+  void realsReadBack_data() {
     QTest::addColumn<double>("value");
-    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min();
-    QTest::newRow("smallest normal") << std::numeric_limits<double>::min();
-    QTest::newRow("largest") << std::numeric_limits<double>::max();
-    QTest::newRow("epsilon") << std::numeric_limits<double>::epsilon();
-    QTest::newRow("pi") << 3.141592653589793;
-    QTest::newRow("just below 1") << std::nextafter(1.0, 0.0);
-    QTest::newRow("just above 406.4") << std::nextafter(406.4, 500.0);
-    QTest::newRow("negative third") << -1.0 / 3.0;
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min() << false;
+    QTest::newRow("smallest normal") << std::numeric_limits<double>::min() << false;
+    QTest::newRow("largest") << std::numeric_limits<double>::max() << true;
+    QTest::newRow("epsilon") << std::numeric_limits<double>::epsilon() << false;
+    QTest::newRow("pi") << 3.141592653589793 << true;
+    QTest::newRow("e") << 2.718281828459045 << true;
+    QTest::newRow("just below 1") << std::nextafter(1.0, 0.0) << false;
+    QTest::newRow("just above 1") << std::nextafter(1.0, 2.0) << false;
+    QTest::newRow("just below 100") << std::nextafter(100.0, 0.0) << true;
+    QTest::newRow("just above 406.4") << std::nextafter(406.4, 500.0) << true;
+    QTest::newRow("negative third") << -1.0 / 3.0 << false;
+    QTest::newRow("inch over 7") << 2.54 / 7 << false;
   }
-  void realsReadBackExactly() {
+  void realsReadBack() {
     QFETCH(double, value);
+    QFETCH(bool, exact);
     const QString text = json::realText(value);
     QVERIFY2(!text.contains(QLatin1Char('e')) && !text.contains(QLatin1Char('E')), qPrintable(text));
-    QVERIFY2(text.contains(QLatin1Char('.')), qPrintable(text));
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QVERIFY2(point > 0, qPrintable(text));
+    const qsizetype decimals = text.size() - point - 1;
+    QVERIFY2(decimals >= 1 && decimals <= 15, qPrintable(text));
     const std::string plain = text.toStdString();
     double back = 0;
     const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), back);
     QVERIFY(error == std::errc() && end == plain.data() + plain.size());
-    QCOMPARE(back, value);
-    QCOMPARE(ojson::parse(plain).get<double>(), value);
+    QCOMPARE(ojson::parse(plain).get<double>(), back);
+    if (exact) {
+      QCOMPARE(back, value);
+    } else {
+      QVERIFY2(back != value, qPrintable(text));
+      QVERIFY2(std::fabs(back - value) <= 0.5e-15 * (1 + 1e-9), qPrintable(text));
+    }
   }
 
   // Order, texts, whole numbers, nesting: as the JSON writer, but for reals.
@@ -218,8 +273,8 @@ class TestWireJson : public QObject {
       const QByteArray text = json::dump(body);
       QVERIFY2(!text.contains("e-") && !text.contains("e+") && !text.contains("E-") && !text.contains("E+"),
                qPrintable(name + QStringLiteral(": ") + QString::fromUtf8(text)));
-      // The very same values come back.
-      QVERIFY2(ojson::parse(text.toStdString()) == body, qPrintable(name));
+      // The same values come back, reals to their fifteenth decimal.
+      QVERIFY2(sameValues(ojson::parse(text.toStdString()), body), qPrintable(name));
       // Count the reals that the JSON writer alone would have written with an exponent.
       const std::string plain = body.dump();
       if (plain.find("e-") != std::string::npos || plain.find("e+") != std::string::npos) ++reals;

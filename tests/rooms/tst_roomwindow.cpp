@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
@@ -438,11 +439,28 @@ class RoomWindowTest : public QObject {
     QVERIFY((*dialogs)->messages.isEmpty());
   }
 
+  // The message in the interface's language, English where it has no text of its own.
+  void exportNeedsAPicture_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("English") << ""
+                             << "There is no room picture to save yet: choose an artwork and a room first.";
+    QTest::newRow("translated") << "xx"
+                                << "xx: no room picture yet";
+  }
   void exportNeedsAPicture() {
+    QFETCH(QString, language);
+    QFETCH(QString, told);
+    Strings::setTranslation("xx", {{"Strings.NothingToSave", "xx: no room picture yet"}});
+    Strings::setActiveLanguage(language);
+    const auto english = qScopeGuard([] {
+      Strings::setActiveLanguage(QString());
+      Strings::removeTranslation("xx");
+    });
     w().scanRooms();
     (*dialogs)->fileAnswers = {outside.path() + "/never.tif"};
     w().SaveRoomAs();
-    QCOMPARE((*dialogs)->messages, QStringList({roomexport::nothingToSaveText()}));
+    QCOMPARE((*dialogs)->messages, QStringList({told}));
     QCOMPARE((*dialogs)->fileAnswers.size(), size_t(1));  // no dialog
     QVERIFY(!QFile::exists(outside.path() + "/never.tif"));
   }

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/Strings.h"
 #include "platform/ImageFiles.h"
 #include "platform/SafeOpen.h"
 #include "support/TestEnv.h"
@@ -402,7 +403,11 @@ class TestUploadRequest : public QObject {
       }
       outcomes.append({f.section('|', 0, 0), f.section('|', 1, 1) == "1", f.section('|', 2)});
     }
-    const Summary report = summary(outcomes, untranslated);
+    const Summary report =
+        summary(outcomes,
+                {Strings::text("Strings.FilesUploaded"), Strings::text("Strings.NotTranslated"),
+                 Strings::text("Strings.NotUploaded")},
+                untranslated);
     QTEST(report.text, "text");
     QTEST(report.details, "details");
   }

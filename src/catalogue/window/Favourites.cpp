@@ -141,7 +141,7 @@ void W_Main::PVXshowFavorites() {
     if (run != searchRun) return;
     const QString label = QStringLiteral("ID:") + key.key();
     auto* card = new piDogSimpleListView::ListItem(
-        label, record ? record->display : label + QStringLiteral(" (not available)"), thumb);
+        label, record ? record->display : label + Strings::text("Strings.NotAvailable"), thumb);
     if (record) card->Record = record->full;
     card->SetHeight(210);
     piDogSimpleList->AddItem(card);

@@ -52,7 +52,10 @@ void showEmptyList(W_Main& w) {
 // A failed search changes no label, so the person is told it failed.
 void tellFailure(W_Main& w, searchanswer::Failure failure, int httpStatus) {
   showEmptyList(w);
-  Dialogs::current().message(searchanswer::failureText(failure, httpStatus));
+  Dialogs::current().message(searchanswer::failureText(
+      failure, httpStatus,
+      {Strings::text("Strings.SearchNoAnswer"), Strings::text("Strings.SearchRefused"),
+       Strings::text("Strings.SearchUnreadable")}));
 }
 
 }  // namespace

@@ -56,8 +56,7 @@ void W_Main::PushButton_Edit_Action() {
   const std::optional<SelectedArtwork> artwork = artworkToEdit(*this, caption);
   if (!artwork) {
     App::debuglog(QStringLiteral("No details to edit for ") + caption);
-    Dialogs::current().message(QStringLiteral("The details of this artwork could not be fetched: ") +
-                               caption);
+    Dialogs::current().message(Strings::text("Strings.DetailsNotFetched") + caption);
     return;
   }
   dialog.showFor(*artwork);

@@ -135,8 +135,8 @@ void W_Main::PVXcertificate() {
   }
   if (!Dialogs::current().openFileWithDesktop(saved)) {
     log(QStringLiteral("PVXError: no viewer opened the certificate ") + QDir::toNativeSeparators(saved));
-    Dialogs::current().message(QStringLiteral("The certificate was saved as %1, but no viewer could open it.")
-                                   .arg(QDir::toNativeSeparators(saved)));
+    Dialogs::current().message(
+        Strings::text("Strings.CertificateNotOpened").arg(QDir::toNativeSeparators(saved)));
   }
 }
 

@@ -6,9 +6,18 @@
 
 namespace json {
 
+namespace {
+constexpr qsizetype kMaxDecimals = 15;
+}  // namespace
+
 QString realText(double value) {
   if (!std::isfinite(value)) return QStringLiteral("null");
-  return NumberText::ShortestPlain(value, 1);
+  const QString shortest = NumberText::ShortestPlain(value, 1);
+  const qsizetype point = shortest.indexOf(QLatin1Char('.'));
+  if (shortest.size() - point - 1 <= kMaxDecimals) return shortest;
+  // Only values below 100 have more decimals than that: the fixed pattern
+  // rounds them to the fifteenth and drops the zeros it leaves.
+  return NumberText::Format(value, QStringLiteral("-0.0##############"));
 }
 
 namespace {

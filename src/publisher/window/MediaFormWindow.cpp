@@ -17,12 +17,8 @@ void showMediaForm(W_Main& w, const mediaform::View& v) {
   w.TextField_MediaID->setReadOnly(v.idReadOnly);
   w.TextField_MediaID->setPlaceholderText(v.idCue);
   w.TextField_MediaID->setText(v.idText);
-  // From the first digit: a number longer than its field shows its leading
-  // digits, never only its decimals.
-  for (TextField* cost : {w.TextField_MediaCostValues, w.TextField_MediaFixedCostValue}) {
-    cost->setText(cost == w.TextField_MediaCostValues ? v.costValue : v.fixedCostValue);
-    cost->setCursorPosition(0);
-  }
+  w.TextField_MediaCostValues->setText(v.costValue);
+  w.TextField_MediaFixedCostValue->setText(v.fixedCostValue);
   if (v.costUnitRow) w.PopupMenu_MediaCostUnit->SetSelectedRowIndex(*v.costUnitRow);
   w.TextField_MediaFactor->setText(v.factor);
   if (!v.logLine.isEmpty()) App::debuglog(v.logLine);

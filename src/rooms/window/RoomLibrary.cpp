@@ -234,7 +234,7 @@ void W_Main::SaveRoomAs() {
   log(QStringLiteral("CR fired by SaveRoomAs"));
   const QImage picture = CreateRoomFullSize();
   if (picture.isNull()) {
-    Dialogs::current().message(roomexport::nothingToSaveText());
+    Dialogs::current().message(Strings::text("Strings.NothingToSave"));
     return;
   }
   // The one type the export writes.

@@ -141,8 +141,7 @@ void W_Main::PVXinit() {
   // missing connection.
   if (const QString missing = curlondemand::problem(); !missing.isEmpty()) {
     App::debuglog(QStringLiteral("PVXError: ") + missing);
-    Dialogs::current().message(
-        QStringLiteral("The program's network library (libcurl) is missing. This application will now quit"));
+    Dialogs::current().message(Strings::text("Strings.NoNetworkLibrary"));
     Dialogs::current().quit(0);
   }
   if (!probe::answered(setting(probe::StartupUrlKey), scaledTimeoutMs(1))) {

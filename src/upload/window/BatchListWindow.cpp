@@ -162,8 +162,7 @@ void W_Main::PushButton_Import_Action() {
   // Only a whole list can be processed.
   PushButton_processTags->setEnabled(true);
   if (imported.rowsLeftOut) {
-    const QString told =
-        QStringLiteral("The list has more than %1 rows: only the first %1 were read").arg(kMaxBatchRows);
+    const QString told = Strings::text("Strings.ListCut").arg(kMaxBatchRows);
     App::debuglog(told);
     Dialogs::current().message(told);
   }

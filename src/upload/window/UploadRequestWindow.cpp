@@ -79,7 +79,7 @@ void W_Main::PVXrequestUpload() {
       pendingevents::runAll();
       if (batchStopRequested) {
         log(QStringLiteral("Batch stopped before row %1: nothing was uploaded").arg(i + 1));
-        Dialogs::current().message(QStringLiteral("Upload stopped: nothing was uploaded"));
+        Dialogs::current().message(Strings::text("Strings.UploadStopped"));
         return;
       }
     }
@@ -302,7 +302,11 @@ void W_Main::PVXrequestUpload() {
   ProgressBar_Batch->setVisible(false);
 
   if (outcomes.isEmpty()) return;
-  const Summary report = summary(outcomes, untranslated);
+  const Summary report =
+      summary(outcomes,
+              {Strings::text("Strings.FilesUploaded"), Strings::text("Strings.NotTranslated"),
+               Strings::text("Strings.NotUploaded")},
+              untranslated);
   log(QStringLiteral("Upload finished: ") + report.text.section(QLatin1Char('\n'), 0, 0));
   // A thousand failed files make a thousand lines: they go to the box's details.
   Dialogs::current().messageWithDetails(report.text, report.details);

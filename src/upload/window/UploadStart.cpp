@@ -38,7 +38,7 @@ auto holdForm(W_Main& w, bool batch) {
   // A running batch is stopped between rows by pressing Process List again,
   // and the button says so while it runs.
   if (batch) {
-    w.PushButton_processTags->setText(QStringLiteral("Stop Upload"));
+    w.PushButton_processTags->setText(Strings::text("Strings.StopUpload"));
     w.PushButton_processTags->setEnabled(true);
     s_batchStarted.start();
   }
