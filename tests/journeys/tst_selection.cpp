@@ -191,6 +191,8 @@ class HeldKey : public QObject {
     queue(QEvent::KeyPress, false);
     m_timer.start();
   }
+  // Let go before the time held: the release is queued at the next tick.
+  void letGo() { m_holdMs = int(qMin<qint64>(m_holdMs, m_clock.elapsed())); }
   bool released() const { return m_releasedAt >= 0; }
   qint64 releasedAt() const { return m_releasedAt; }
   const QList<qint64>& sent() const { return m_sent; }
@@ -375,6 +377,8 @@ void TestSelectionJourney::heldRightKeyTurnsPagesAtBoundedDepth() {
   connect(&watch, &QTimer::timeout, this, [&] {
     descriptorsMost = qMax(descriptorsMost, openDescriptors());
     depthMost = qMax(depthMost, waitdepth::now.load());
+    // Piling up: let go at once, so that the test ends soon and tells.
+    if (depthMost > 4) right.letGo();
   });
   watch.start(20);
   waitdepth::deepest = 0;
