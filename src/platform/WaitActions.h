@@ -9,7 +9,12 @@
 // The table keeps that bounded:
 // - Allowed: it starts at once, on top of the running work, which goes on
 //   after it. Only work that ends by itself is allowed, and none of it can
-//   start itself again inside itself.
+//   start itself again inside itself. The running work's handler cannot go
+//   on before the nested one has ended, even when its own step is done: its
+//   rows or results come that much later (a search nested in an import holds
+//   the import's rows until the search's answer and cards are in, at most
+//   the search's time-outs). Holding the search back until the import has
+//   ended instead would hold it for the whole import or upload.
 // - Replaces: the running work is ended as no longer wanted and the new one
 //   starts once the running wait has unwound, never inside it; requests made
 //   meanwhile collapse into the latest one.

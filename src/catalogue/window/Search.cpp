@@ -146,6 +146,7 @@ void W_Main::PVXsearch() {
     const App* app = App::existing();
     return superseded() || (app && app->quitPending());
   });
+  const waitactions::Running fetchingThumbnails(waitactions::Work::Thumbnails);
   QStringList ids;
   for (const auto& entry : found.entries) ids.append(entry.ImageID);
   cache.readAhead(ids);
