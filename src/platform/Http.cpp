@@ -7,6 +7,7 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <optional>
 
 #include "platform/InstallationSettings.h"
 #include "platform/PendingEvents.h"
@@ -384,6 +385,8 @@ HttpResult Http::perform() {
   t.rearm();
   CURLcode code = CURLE_OK;
   bool done = false;
+  std::optional<waitdepth::Level> level;
+  if (m_keepResponsive) level.emplace();
   for (;;) {
     int running = 0;
     curl_multi_perform(h.multi, &running);

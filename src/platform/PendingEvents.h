@@ -5,6 +5,7 @@
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
 #include <climits>
 #include <exception>
 #include <optional>
@@ -42,6 +43,23 @@ inline void runAll() {
 }
 
 }  // namespace pendingevents
+
+// How many responsive waits are on the stack now and the most seen at once:
+// what a bench or a test reads to show that waits do not pile up.
+namespace waitdepth {
+inline std::atomic<int> now{0};
+inline std::atomic<int> deepest{0};
+struct Level {
+  Level() {
+    const int depth = ++now;
+    for (int seen = deepest; depth > seen && !deepest.compare_exchange_weak(seen, depth);) {
+    }
+  }
+  ~Level() { --now; }
+  Level(const Level&) = delete;
+  Level& operator=(const Level&) = delete;
+};
+}  // namespace waitdepth
 
 namespace aside {
 
@@ -104,6 +122,7 @@ auto run(Priority priority, F step, P eachPass) -> decltype(step()) {
       failure = std::current_exception();
     }
   }));
+  const waitdepth::Level level;
   // Another loop's exit can end this one early; the step's locals live until it is done.
   while (events && !watcher.isFinished()) {
     // Input that a pass excluding it left waiting raises no wake-up of its

@@ -124,8 +124,13 @@ ServiceAnswer ServiceCall(const ServiceRequest& request, const LogFn& log) {
   answer.zeroAccepted = request.acceptZero;
   answer.transportCode = result.transportCode;
   answer.httpStatus = result.httpStatus;
+  // Ended because its caller no longer wanted it (a newer search took its
+  // place): nothing failed, so no error line.
+  const bool replaced = !answer.accepted() && request.stillWanted && !request.stillWanted();
   const QString line =
-      answer.accepted() ? request.acceptedLog : request.refusedPrefix + QString::number(answer.transportCode);
+      replaced ? QStringLiteral("Request %1 ended unanswered: replaced by a newer one").arg(request.path)
+      : answer.accepted() ? request.acceptedLog
+                          : request.refusedPrefix + QString::number(answer.transportCode);
   if (!line.isEmpty()) logLine(log, line);
   if (result.bodyTooLarge) {
     // Nothing of it is read: a cut answer could look whole to a reader.

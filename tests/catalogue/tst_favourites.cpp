@@ -10,6 +10,7 @@
 #include "fakeservice/FakeService.h"
 #include "mainwindow/PrefsFile.h"
 #include "platform/Folders.h"
+#include "platform/PendingEvents.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
@@ -401,10 +402,13 @@ void TestFavourites::laterShowingSupersedesWaitingOne() {
     m.Favorites(0, 1) = QStringLiteral("67_890,");
     m.PVXshowFavorites();
   });
+  waitdepth::deepest = 0;
   m.PVXshowFavorites();
   QVERIFY(ran);
-  QCOMPARE(m.piDogSimpleList->Count(), 1);
-  QCOMPARE(m.piDogSimpleList->Item(0)->Label(), QStringLiteral("ID:67_890"));
+  // The newer showing starts once the first has unwound, not inside its wait.
+  QTRY_VERIFY(m.piDogSimpleList->Count() == 1 &&
+              m.piDogSimpleList->Item(0)->Label() == QStringLiteral("ID:67_890"));
+  QCOMPARE(waitdepth::deepest.load(), 1);
   // The first showing stopped after its first request.
   QVERIFY(askedImages().contains(QStringLiteral("890")));
   QVERIFY(!askedImages().contains(QStringLiteral("34_5")));
@@ -424,12 +428,14 @@ void TestFavourites::supersededShowingWritesNothing() {
     ran = true;
     m.Favorites(0, 1) = QStringLiteral("67_890,");
     m.PVXshowFavorites();
-    m.piDogSimpleList->SelectItem(m.piDogSimpleList->Item(0));
   });
   firstAsked.start();
   m.PVXshowFavorites();
   firstAsked.stop();
   QVERIFY(ran);
+  QTRY_VERIFY(m.piDogSimpleList->Count() == 1 &&
+              m.piDogSimpleList->Item(0)->Label() == QStringLiteral("ID:67_890"));
+  m.piDogSimpleList->SelectItem(m.piDogSimpleList->Item(0));
   QStringList asked = askedImages();
   asked.sort();
   QCOMPARE(asked, (QStringList{"345", "890"}));

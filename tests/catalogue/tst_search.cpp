@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "catalogue/ListItem.h"
 #include "fakeservice/FakeService.h"
+#include "platform/PendingEvents.h"
 #include "service/ServiceCall.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
@@ -225,8 +226,13 @@ void TestSearch::newerSearchSupersedesWaitingOne() {
     m_fake.release("/pvx/images");
   });
   second.start();
+  waitdepth::deepest = 0;
   m.PushButton_Search_Action();
   QVERIFY(!second.isActive());
+  // The newer search starts once the older's wait has unwound, not inside it.
+  QTRY_COMPARE(
+      servicewindow::logTexts().count(QStringLiteral("PVX Images search init succesfully completed")), 1);
+  QCOMPARE(waitdepth::deepest.load(), 1);
   QCOMPARE(m_fake.requests("/pvx/images").size(), 2);
   QCOMPARE(m.piDogSimpleList->Count(), 25);
   QCOMPARE(m.Results.size(), 25);
@@ -235,8 +241,10 @@ void TestSearch::newerSearchSupersedesWaitingOne() {
   QVERIFY(m.Label_ImagesFound->text().endsWith(QStringLiteral("found")));
   QVERIFY(m.Label_ImagesFound->text() != QStringLiteral("No Artwork found"));
   QVERIFY(m.PVXtotalPages > 1);
-  QCOMPARE(servicewindow::logTexts().count(QStringLiteral("PVX Images search init succesfully completed")),
-           1);
+  // The older search was replaced, which is no failure.
+  const QStringList log = servicewindow::logTexts();
+  QCOMPARE(log.count(QStringLiteral("Request /pvx/images ended unanswered: replaced by a newer one")), 1);
+  for (const QString& line : log) QVERIFY2(!line.startsWith(QStringLiteral("PVXError")), qPrintable(line));
 }
 
 void TestSearch::failedOrEmptySearch_data() {

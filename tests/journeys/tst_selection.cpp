@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
@@ -6,10 +7,12 @@
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
 #include "mainwindow/WindowEvents.h"
+#include "platform/PendingEvents.h"
 #include "support/Journey.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
+using fakeservice::Fault;
 
 // The Selection page as a person uses it: search, page through the results
 // with the arrows and the arrow keys, choose a card.
@@ -22,6 +25,7 @@ class TestSelectionJourney : public QObject {
   void arrowKeysPageEveryTime();
   void itemsPerPageSearchesFromPageOneWhenLeft();
   void heldDownKeyStopsScrollingWhenLetGo();
+  void heldRightKeyTurnsPagesAtBoundedDepth();
 
  private:
   W_Main& w() { return journey::window(); }
@@ -30,7 +34,7 @@ class TestSelectionJourney : public QObject {
 
   FakeService m_fake{[] {
     fakeservice::Options o;
-    o.generatedArtworks = 480;
+    o.generatedArtworks = 1500;
     return o;
   }()};
 };
@@ -187,6 +191,8 @@ class HeldKey : public QObject {
     queue(QEvent::KeyPress, false);
     m_timer.start();
   }
+  // Let go before the time held: the release is queued at the next tick.
+  void letGo() { m_holdMs = int(qMin<qint64>(m_holdMs, m_clock.elapsed())); }
   bool released() const { return m_releasedAt >= 0; }
   qint64 releasedAt() const { return m_releasedAt; }
   const QList<qint64>& sent() const { return m_sent; }
@@ -311,6 +317,97 @@ void TestSelectionJourney::heldDownKeyStopsScrollingWhenLetGo() {
   QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
   QVERIFY(journey::typeDirectly(QStringLiteral("25")));
   QVERIFY(journey::keyDirectly(Qt::Key_Tab));
+  QVERIFY(journey::onPage(1));
+}
+
+namespace {
+int openDescriptors() {
+  return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+// A service that answers each search after about 200 ms: the held requests
+// are let go once the oldest has waited that long.
+class SlowSearches : public QObject {
+ public:
+  explicit SlowSearches(FakeService& fake) : m_fake(fake) {
+    m_fake.setFault(QStringLiteral("/pvx/images"), Fault::hold());
+    m_timer.setInterval(5);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+      if (m_fake.held(QStringLiteral("/pvx/images")) == 0) {
+        m_since.invalidate();
+        return;
+      }
+      if (!m_since.isValid()) m_since.start();
+      if (m_since.elapsed() < 200) return;
+      m_fake.release(QStringLiteral("/pvx/images"));
+      m_since.invalidate();
+    });
+    m_timer.start();
+  }
+  ~SlowSearches() override { m_fake.clearFault(QStringLiteral("/pvx/images")); }
+
+ private:
+  FakeService& m_fake;
+  QTimer m_timer;
+  QElapsedTimer m_since;
+};
+}  // namespace
+
+void TestSelectionJourney::heldRightKeyTurnsPagesAtBoundedDepth() {
+  // The fewest cards a page, so that the pages outnumber the presses.
+  QWidget* field = journey::control("TextField_PVXitemsPerPage");
+  QVERIFY(field);
+  QVERIFY(journey::click(field));
+  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::type(QStringLiteral("1")));
+  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::onPage(1));
+  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::onPage(1));
+  // More pages than ten seconds of repeats reach.
+  QVERIFY2(w().PVXtotalPages > 300, qPrintable(journey::shownText("Label_PVXpages")));
+
+  SlowSearches slow(m_fake);
+  HeldKey right(Qt::Key_Right, 10000);
+  PressesSeen seen(Qt::Key_Right, right.clock());
+  const int descriptorsBefore = openDescriptors();
+  int descriptorsMost = descriptorsBefore;
+  int depthMost = 0;
+  QTimer watch;
+  connect(&watch, &QTimer::timeout, this, [&] {
+    descriptorsMost = qMax(descriptorsMost, openDescriptors());
+    depthMost = qMax(depthMost, waitdepth::now.load());
+    // Piling up: let go at once, so that the test ends soon and tells.
+    if (depthMost > 4) right.letGo();
+  });
+  watch.start(20);
+  waitdepth::deepest = 0;
+  right.start();
+
+  // Held ten seconds, every press taken, and the page of the last one shown.
+  QVERIFY(journey::waitFor([&] { return right.released() && seen.at.size() == right.sent().size(); }, 60000));
+  const int lastPressed = 1 + int(right.sent().size());
+  QVERIFY2(journey::onPage(lastPressed), qPrintable(journey::shownText("Label_PVXpages")));
+  const int perPage = int(w().PVXitemsPerPage);
+  QVERIFY2(journey::waitFor([&] { return lastStart() == (lastPressed - 1) * perPage; }),
+           qPrintable(QStringLiteral("last asked from %1 for page %2").arg(lastStart()).arg(lastPressed)));
+  watch.stop();
+  qInfo("%d presses; deepest wait nesting %d; descriptors %d before, at most %d while held", lastPressed - 1,
+        waitdepth::deepest.load(), descriptorsBefore, descriptorsMost);
+  QVERIFY2(waitdepth::deepest <= 2,
+           qPrintable(QStringLiteral("waits nested %1 deep").arg(waitdepth::deepest)));
+  QVERIFY(depthMost <= 2);
+  QVERIFY2(descriptorsMost - descriptorsBefore <= 16,
+           qPrintable(
+               QStringLiteral("descriptors grew from %1 to %2").arg(descriptorsBefore).arg(descriptorsMost)));
+  QVERIFY(journey::shown("piDogSimpleList"));
+  QCOMPARE(w().piDogSimpleList->Count(), perPage);
+  QVERIFY(w().piDogSimpleList->Item(0)->Label().startsWith(QStringLiteral("ID:")));
+
+  QVERIFY(journey::click(field));
+  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::type(QStringLiteral("25")));
+  QVERIFY(journey::key(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
 }
 

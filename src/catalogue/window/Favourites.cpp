@@ -11,6 +11,7 @@
 #include "catalogue/ThumbnailCache.h"
 #include "catalogue/window/FavouriteNameDialog.h"
 #include "catalogue/window/ItemDetailsFetch.h"
+#include "catalogue/window/ListShowing.h"
 #include "catalogue/window/SelectedFields.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
@@ -113,6 +114,8 @@ void W_Main::PushButton_ShowFavs_Action() {
 }
 
 void W_Main::PVXshowFavorites() {
+  if (listshowing::deferred(*this, listshowing::Kind::Favourites)) return;
+  const listshowing::Running showing(*this);
   const LogFn log = logFn();
   // A later showing or search supersedes this one: it stops after its wait.
   const qint64 run = ++searchRun;

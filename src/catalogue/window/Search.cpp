@@ -10,6 +10,7 @@
 #include "catalogue/SearchAnswer.h"
 #include "catalogue/SearchRequest.h"
 #include "catalogue/ThumbnailCache.h"
+#include "catalogue/window/ListShowing.h"
 #include "catalogue/window/SelectedFields.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
@@ -61,6 +62,8 @@ void tellFailure(W_Main& w, searchanswer::Failure failure, int httpStatus) {
 }  // namespace
 
 void W_Main::PVXsearch() {
+  if (listshowing::deferred(*this, listshowing::Kind::Search)) return;
+  const listshowing::Running showing(*this);
   const LogFn log = logFn();
   App::debuglog(QStringLiteral("PVX Search button pressed"));
   // A newer search supersedes this one: it stops at its next wait point.
@@ -146,6 +149,7 @@ void W_Main::PVXsearch() {
     const App* app = App::existing();
     return superseded() || (app && app->quitPending());
   });
+  const waitactions::Running fetchingThumbnails(waitactions::Work::Thumbnails);
   QStringList ids;
   for (const auto& entry : found.entries) ids.append(entry.ImageID);
   cache.readAhead(ids);

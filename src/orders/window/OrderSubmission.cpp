@@ -18,6 +18,7 @@
 #include "platform/NumberText.h"
 #include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
+#include "platform/WaitActions.h"
 #include "printing/MediaList.h"
 #include "printing/PrintFields.h"
 #include "printing/SizeLimits.h"
@@ -166,7 +167,8 @@ void W_Main::setOrderButtonEnabled(bool enabled) {
 void W_Main::PushButton_PVXorder_Action() {
   orderstate::State& st = orderstate::state();
   // One order per press: a second press, or one from a nested event, finds it busy.
-  if (st.busy) return;
+  if (waitactions::mayStart(waitactions::Work::Order) == waitactions::Start::Disabled) return;
+  const waitactions::Running ordering(waitactions::Work::Order);
   st.busy = true;
   st.buttonWanted = true;
   if (PushButton_PVXorder) PushButton_PVXorder->setEnabled(false);

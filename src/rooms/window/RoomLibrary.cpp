@@ -16,6 +16,7 @@
 #include "platform/ImageFiles.h"
 #include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
+#include "platform/WaitActions.h"
 #include "rooms/Composition.h"
 #include "rooms/RoomExport.h"
 #include "rooms/RoomFiles.h"
@@ -118,7 +119,8 @@ void W_Main::importRoom() {
   const LogFn log = logFn();
   RoomWindowState& st = roomState();
   // The window answers while a photo is read and stored: one import at a time.
-  if (st.importing) return;
+  if (waitactions::mayStart(waitactions::Work::RoomImport) == waitactions::Start::Disabled) return;
+  const waitactions::Running importing(waitactions::Work::RoomImport);
   st.importing = true;
   auto done = onScopeExit([&st] {
     st.importing = false;

@@ -14,6 +14,7 @@
 #include "platform/PendingEvents.h"
 #include "platform/SafeOpen.h"
 #include "platform/ScopeExit.h"
+#include "platform/WaitActions.h"
 #include "upload/BatchList.h"
 #include "upload/ColourWords.h"
 
@@ -75,14 +76,8 @@ bool W_Main::Listbox_tags_CellClick(int row, int column, int, int) {
   return false;
 }
 
-namespace {
-// An import runs while the window answers: a second one must not start
-// inside it.
-bool s_importing = false;
-}  // namespace
-
 void W_Main::PushButton_Import_Action() {
-  if (uploadRunning || s_importing) return;
+  if (waitactions::mayStart(waitactions::Work::Import) == waitactions::Start::Disabled) return;
   const QString path = Dialogs::current().openFile(
       QString(), QStringLiteral("Lists (*.csv *.txt *.CSV *.TXT);;All files (*)"));
   if (path.isEmpty()) return;
@@ -102,14 +97,13 @@ void W_Main::PushButton_Import_Action() {
   // The window answers while the list is read: the controls that would
   // start another import or an upload are held until it is done (Process
   // List stays off, as above, and is enabled below by what was read).
-  s_importing = true;
+  const waitactions::Running importing(waitactions::Work::Import);
   const QList<QWidget*> held = {PushButton_Import, PushButton_upload, PopupMenu_Upload};
   QList<bool> wasEnabled;
   for (QWidget* c : held) wasEnabled << c->isEnabled();
   for (QWidget* c : held) c->setEnabled(false);
   auto release = onScopeExit([held, wasEnabled] {
     for (int i = 0; i < held.size(); ++i) held.at(i)->setEnabled(wasEnabled.at(i));
-    s_importing = false;
   });
 
   // The pictures are read on worker threads; the form's bar counts them and

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QStyleHints>
+#include <memory>
 
 #include "app/App.h"
 #include "app/Strings.h"
@@ -14,6 +15,7 @@
 #include "platform/Guarded.h"
 #include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
+#include "platform/WaitActions.h"
 #include "upload/UploadForm.h"
 
 using namespace uploadform;
@@ -46,7 +48,9 @@ auto holdForm(W_Main& w, bool batch) {
   w.inBatchMode = batch;
   w.batchStopRequested = false;
   w.ProgressBar_Upload->setVisible(true);
-  return onScopeExit([&w, controls, enabled, processCaption] {
+  // Running for as long as the form is held: what may start meanwhile is the table's.
+  auto uploading = std::make_shared<waitactions::Running>(waitactions::Work::Upload);
+  return onScopeExit([&w, controls, enabled, processCaption, uploading] {
     w.ProgressBar_Upload->setVisible(false);
     w.ProgressBar_Upload->setValue(0);
     w.inBatchMode = false;
@@ -74,7 +78,8 @@ void runUpload(W_Main& w) {
 }  // namespace
 
 void W_Main::PushButton_upload_Action() {
-  if (uploadRunning) return;  // one upload at a time
+  // One upload at a time, and none while a list is imported.
+  if (waitactions::mayStart(waitactions::Work::Upload) == waitactions::Start::Disabled) return;
   inBatchMode = false;
   uploadFiles.resize(kMaxDialogFiles + 1);
   const int mode = PopupMenu_Upload->SelectedRowIndex();
@@ -88,7 +93,8 @@ void W_Main::PushButton_upload_Action() {
   choice.folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   const QStringList chosen = Dialogs::current().chooseFiles(choice);
   pendingevents::runExceptInput();
-  if (chosen.isEmpty() || uploadRunning) return;
+  if (chosen.isEmpty() || waitactions::mayStart(waitactions::Work::Upload) == waitactions::Start::Disabled)
+    return;
 
   const qsizetype n = chosen.size();
   App::debuglog(QStringLiteral("%1 files selected").arg(n));
@@ -116,6 +122,8 @@ void W_Main::PushButton_processTags_Action() {
     }
     return;
   }
+  // Not while a list is imported.
+  if (waitactions::mayStart(waitactions::Work::Upload) == waitactions::Start::Disabled) return;
   const int rows = Listbox_tags->RowCount();
   // The limit of the file dialog holds for a list too, with its message.
   if (rows > kMaxDialogFiles)
