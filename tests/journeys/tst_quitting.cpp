@@ -96,6 +96,24 @@ void closeDuringATricklingSearch(FakeService& fake, Steps& steps) {
   if (!journey::click("PushButton_Search")) fail("Search could not be clicked");
 }
 
+// The close box while the service holds the answer to a new medium: a wait
+// that blocks the window, yet takes its close.
+void closeDuringAHeldBlockingRequest(FakeService& fake, Steps& steps) {
+  const QString add = QStringLiteral("/core/publisher/medias/add");
+  fake.setFault(add, Fault::hold());
+  steps.add([&fake, add] { return fake.held(add) == 1; },
+            [] {
+              if (!journey::queueClose(&journey::window())) fail("no window to close");
+              say("input " + QByteArray::number(now()));
+            });
+  auto* media = journey::window().PopupMenu_MediaPricing;
+  if (!journey::clickPageTab(2) || !journey::waitFor([media] { return media->RowCount() >= 2; }))
+    fail("no media list");
+  if (!journey::choose("PopupMenu_MediaPricing", media->RowText(media->RowCount() - 1)))
+    fail("Add New could not be chosen");
+  if (!journey::click("PushButton_AddNewMedia")) fail("Add could not be clicked");
+}
+
 // File > Exit while the batch's first file is held by the storage.
 void exitDuringABatch(FakeService& fake, Steps& steps) {
   static QTemporaryDir dir;
@@ -146,6 +164,8 @@ int runChild(App& app, const QString& scenario) {
   QTimer::singleShot(0, &app, [&] {
     if (scenario == QLatin1String("close"))
       closeDuringATricklingSearch(fake, steps);
+    else if (scenario == QLatin1String("close-blocking"))
+      closeDuringAHeldBlockingRequest(fake, steps);
     else if (scenario == QLatin1String("exit"))
       exitDuringABatch(fake, steps);
     else
@@ -162,6 +182,7 @@ void TestQuittingJourney::programEnds_data() {
   QTest::addColumn<QString>("scenario");
   QTest::newRow("window closed during a trickling search") << "close";
   QTest::newRow("File > Exit during a batch") << "exit";
+  QTest::newRow("window closed during a held blocking request") << "close-blocking";
 }
 
 void TestQuittingJourney::programEnds() {

@@ -693,4 +693,8 @@ void GapProbe::stop() {
   m_timer.stop();
 }
 
+bool inputQueueEmpty() {
+  return QWindowSystemInterface::windowSystemEventsQueued() == 0;
+}
+
 }  // namespace journey

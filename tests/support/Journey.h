@@ -268,4 +268,10 @@ class GapProbe : public QObject {
   bool m_connected = false;
 };
 
+// ---- The window system's queue ---------------------------------------------------
+
+// No input waits in the window system's queue: what was queued has been
+// taken by the program (or dropped by it).
+bool inputQueueEmpty();
+
 }  // namespace journey
