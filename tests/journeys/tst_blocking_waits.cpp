@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -9,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -221,12 +221,12 @@ void TestBlockingWaitsJourney::removeClickDuringATrickledMediaAddRemovesNothing(
   QVERIFY(journey::clickPageTab(0));
   QVERIFY(journey::waitFor([] { return journey::shown("PushButton_Search"); }));
 
+  QVERIFY(m_fake.requests(kMediaRemove).isEmpty());
+  QVERIFY(servicewindow::rows(w().PopupMenu_MediaPricing).contains(QStringLiteral("Hahnemuehle 308g")));
   QVERIFY(given);
   QVERIFY(greyed);
   QVERIFY(busyCursor);
   QVERIFY(!QGuiApplication::overrideCursor());
-  QVERIFY(m_fake.requests(kMediaRemove).isEmpty());
-  QVERIFY(servicewindow::rows(w().PopupMenu_MediaPricing).contains(QStringLiteral("Hahnemuehle 308g")));
   QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
 }
 
@@ -242,31 +242,35 @@ void TestBlockingWaitsJourney::inputDuringAHeldPriceIsDroppedButTypedDigitsArriv
 
   m_fake.setFault(kPrice, Fault::hold().onlyFor(1));
   QString typedBefore;
-  bool given = false, releasedWhileHeld = false;
-  whenDue([this] { return m_fake.held(kPrice) == 1; },
+  bool released = false, releasedWhileHeld = false;
+  journey::InputFromOutside input([this] { return m_fake.held(kPrice) == 1; },
+                                  [this] {
+                                    return clickPageTabQueued(0) && queueFileMenuClick() &&
+                                           journey::queueKey(Qt::Key_Down) &&
+                                           journey::queueKey(Qt::Key_1, QStringLiteral("1")) &&
+                                           journey::queueKey(Qt::Key_2, QStringLiteral("2")) &&
+                                           journey::queueKey(Qt::Key_5, QStringLiteral("5"));
+                                  });
+  whenDue([&] { return input.given() && journey::inputQueueEmpty(); },
           [&] {
             typedBefore = journey::shownText("TextField_RLwidth");
-            given = clickPageTabQueued(0) && queueFileMenuClick() && journey::queueKey(Qt::Key_Down) &&
-                    journey::queueKey(Qt::Key_1, QStringLiteral("1")) &&
-                    journey::queueKey(Qt::Key_2, QStringLiteral("2")) &&
-                    journey::queueKey(Qt::Key_5, QStringLiteral("5"));
-          });
-  whenDue([&] { return given && journey::inputQueueEmpty(); },
-          [&] {
             releasedWhileHeld = m_fake.held(kPrice) == 1;
             m_fake.release(kPrice);
+            released = true;
           });
   journey::ModalAnswers boxes;
   // Return in the field asks for the price a second later.
   QVERIFY(journey::key(Qt::Key_Return));
-  QVERIFY(journey::waitFor([&] { return given && m_fake.held(kPrice) == 0; }, 30000));
-  QVERIFY(priceSettled());
-  QVERIFY(journey::waitFor([&] { return journey::shownText("TextField_RLwidth") == typedBefore + "125"; }));
-
-  QVERIFY(releasedWhileHeld);
+  // Whatever input waited has had its turn by then.
+  const bool answered = journey::waitFor(
+      [&] { return released && m_fake.held(kPrice) == 0 && journey::inputQueueEmpty(); }, 30000);
   QCOMPARE(w().TabPanel1->Value(), page);
   QVERIFY(!MainMenuBar::existing()->FileMenu->isVisible());
   QVERIFY(!QApplication::activePopupWidget());
+  QVERIFY(answered);
+  QVERIFY(priceSettled());
+  QVERIFY(journey::waitFor([&] { return journey::shownText("TextField_RLwidth") == typedBefore + "125"; }));
+  QVERIFY(releasedWhileHeld);
   QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
   QCOMPARE(journey::focus(), journey::control("TextField_RLwidth"));
 }
@@ -283,9 +287,9 @@ void TestBlockingWaitsJourney::clicksAndMenuKeysDuringATrickledTranslationAreDro
   const int page = w().TabPanel1->Value();
 
   m_fake.setFault(kTranslate, Fault::trickle(20).onlyFor(1));
-  bool given = false;
-  whenDue([this] { return m_fake.requests(kTranslate).size() == 1; },
-          [&] { given = clickPageTabQueued(0) && queueFileMenuClick() && journey::queueKey(Qt::Key_Down); });
+  journey::InputFromOutside input(
+      [this] { return m_fake.requests(kTranslate).size() == 1; },
+      [this] { return clickPageTabQueued(0) && queueFileMenuClick() && journey::queueKey(Qt::Key_Down); });
   journey::ModalAnswers boxes;
   boxes.enter();  // the summary
   journey::desktop().fileAnswers.push_back({file});
@@ -293,10 +297,10 @@ void TestBlockingWaitsJourney::clicksAndMenuKeysDuringATrickledTranslationAreDro
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 60000));
   QVERIFY(journey::waitFor([] { return journey::inputQueueEmpty(); }));
 
-  QVERIFY(given);
   QCOMPARE(w().TabPanel1->Value(), page);
   QVERIFY(!MainMenuBar::existing()->FileMenu->isVisible());
   QVERIFY(!QApplication::activePopupWidget());
+  QVERIFY(input.given());
   QCOMPARE(boxes.texts.size(), 1);
   QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("1 of 1 files were uploaded.")),
            qPrintable(boxes.texts.first()));
@@ -312,25 +316,41 @@ void TestBlockingWaitsJourney::aTricklingTranslationEndsWithinItsBound() {
   QImage picture(640, 427, QImage::Format_RGB32);
   picture.fill(qRgb(200, 120, 40));
   QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
-  QVERIFY(fillManualUpload(QStringLiteral("Reef"), QStringLiteral("reef")));
+  // Many keywords: the answer that brings them is long.
+  QVERIFY(
+      fillManualUpload(QStringLiteral("Reef"),
+                       QStringLiteral("reef, coral, lagoon, atoll, shallows, turquoise water, white sand, "
+                                      "palm shore, tide pool, sea turtle, parrotfish, clownfish, "
+                                      "anemone, snorkelling, diving, island, horizon, sunlight")));
 
   servicewindow::ShortTimeOuts shortened;
   // One byte every 500 ms, inside the shortened idle time-out of 750 ms:
-  // the whole answer would take well over a minute.
+  // the whole answer would take minutes.
   m_fake.setFault(kTranslate, Fault::trickle(500).onlyFor(1));
-  QElapsedTimer firstAsked;
-  qint64 nextAfter = -1;
-  whenDue([this] { return m_fake.requests(kTranslate).size() == 1; }, [&] { firstAsked.start(); });
-  whenDue([&] { return firstAsked.isValid() && m_fake.requests(kTranslate).size() == 2; },
-          [&] { nextAfter = firstAsked.elapsed(); });
+  // Watched from threads of their own: the wait holds up the window's thread.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point firstAsked, nextAsked;
+  journey::InputFromOutside first([this] { return m_fake.requests(kTranslate).size() == 1; },
+                                  [&] {
+                                    firstAsked = Clock::now();
+                                    return true;
+                                  });
+  journey::InputFromOutside next([this] { return m_fake.requests(kTranslate).size() == 2; },
+                                 [&] {
+                                   nextAsked = Clock::now();
+                                   return true;
+                                 });
   journey::ModalAnswers boxes;
   boxes.enter();  // the summary
   journey::desktop().fileAnswers.push_back({file});
   QVERIFY(journey::click("PushButton_upload"));
-  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 120000));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 240000));
 
   // Three times 750 ms; a bound of ten times that, far below the trickle.
-  QVERIFY2(nextAfter >= 0 && nextAfter < 22500, qPrintable(QStringLiteral("%1 ms").arg(nextAfter)));
+  QVERIFY(first.given() && next.given());
+  const qint64 nextAfter =
+      std::chrono::duration_cast<std::chrono::milliseconds>(nextAsked - firstAsked).count();
+  QVERIFY2(nextAfter < 22500, qPrintable(QStringLiteral("%1 ms").arg(nextAfter)));
   bool timedOut = false;
   for (const QString& line : testenv::logTexts())
     if (line.startsWith(QLatin1String("Translation to ")) && line.contains(QLatin1String("failed: 28")))

@@ -98,14 +98,17 @@ void closeDuringATricklingSearch(FakeService& fake, Steps& steps) {
 
 // The close box while the service holds the answer to a new medium: a wait
 // that blocks the window, yet takes its close.
-void closeDuringAHeldBlockingRequest(FakeService& fake, Steps& steps) {
+void closeDuringAHeldBlockingRequest(FakeService& fake, std::unique_ptr<journey::InputFromOutside>& input) {
   const QString add = QStringLiteral("/core/publisher/medias/add");
   fake.setFault(add, Fault::hold());
-  steps.add([&fake, add] { return fake.held(add) == 1; },
-            [] {
-              if (!journey::queueClose(&journey::window())) fail("no window to close");
-              say("input " + QByteArray::number(now()));
-            });
+  // From a thread of its own: the wait may hold up the window's thread.
+  input = std::make_unique<journey::InputFromOutside>([&fake, add] { return fake.held(add) == 1; },
+                                                      [] {
+                                                        if (!journey::queueClose(&journey::window()))
+                                                          fail("no window to close");
+                                                        say("input " + QByteArray::number(now()));
+                                                        return true;
+                                                      });
   auto* media = journey::window().PopupMenu_MediaPricing;
   if (!journey::clickPageTab(2) || !journey::waitFor([media] { return media->RowCount() >= 2; }))
     fail("no media list");
@@ -161,11 +164,12 @@ int runChild(App& app, const QString& scenario) {
   FakeService fake;
   if (!journey::start(fake)) fail("the program did not start");
   Steps steps;
+  std::unique_ptr<journey::InputFromOutside> outside;
   QTimer::singleShot(0, &app, [&] {
     if (scenario == QLatin1String("close"))
       closeDuringATricklingSearch(fake, steps);
     else if (scenario == QLatin1String("close-blocking"))
-      closeDuringAHeldBlockingRequest(fake, steps);
+      closeDuringAHeldBlockingRequest(fake, outside);
     else if (scenario == QLatin1String("exit"))
       exitDuringABatch(fake, steps);
     else

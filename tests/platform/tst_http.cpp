@@ -238,7 +238,11 @@ class TestHttp : public QObject {
     QFETCH(bool, responsive);
     m_fake.setFault(QStringLiteral("/test/wait"), Fault::silence());
     bool fired = false;
-    QTimer::singleShot(50, this, [&] { fired = true; });
+    // Gone with the test, whether it fired or not.
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, [&] { fired = true; });
+    timer.start(50);
     Http http;
     http.setUrl(url(QStringLiteral("/test/wait")));
     http.setIdleTimeoutMs(400);
@@ -286,7 +290,9 @@ class TestHttp : public QObject {
     http.setKeepResponsive(responsive);
     bool arrivedMeanwhile = false;
     bool nestedRan = false;
-    QTimer::singleShot(1, this, [&] {
+    QTimer nestedStart;
+    nestedStart.setSingleShot(true);
+    connect(&nestedStart, &QTimer::timeout, this, [&] {
       nestedRan = true;
       QEventLoop nested;
       QTimer look;
@@ -298,6 +304,7 @@ class TestHttp : public QObject {
       nested.exec();
       arrivedMeanwhile = !m_fake.requests(path).isEmpty();
     });
+    nestedStart.start(1);
     const HttpResult r = http.perform();
     QCOMPARE(r.transportCode, 102);
     QVERIFY(nestedRan);
