@@ -496,8 +496,11 @@ HttpResult Http::perform() {
   // progress handler and stillWanted stay on this thread, asked whenever
   // the loop, or a loop nested in it, has run what was pending.
   t.rearm();
-  const bool aside = onWindowThread();
-  const bool blocking = aside && !m_keepResponsive;
+  const bool windowThread = onWindowThread();
+  const bool blocking = windowThread && !m_keepResponsive;
+  // A blocking exchange begun when the program is already on its way out
+  // ends at once (code 42), as on any other thread: nobody takes its answer.
+  const bool aside = windowThread && !(blocking && quitting::requested());
   const qint64 totalMs = m_totalMs > 0 ? m_totalMs : blocking ? 3 * m_idleMs : 0;
   if (totalMs > 0) {
     t.bounded = true;

@@ -90,7 +90,8 @@ class Http {
   // (BlockingWait): it paints and its timers run, but clicks and keys are
   // dropped, and the exchange ends on total time too (setTotalTimeoutMs).
   // When the program is on its way out meanwhile (quitting::requested) the
-  // exchange is dropped and QuitRequested thrown. On another thread the
+  // exchange is dropped and QuitRequested thrown; a blocking one begun after
+  // that ends at once (code 42). On another thread the
   // transfer runs inline; responsive, that thread's events run on each pass.
   void setKeepResponsive(bool on) { m_keepResponsive = on; }
   // Asked on the caller's thread whenever its loop ran what was pending:
