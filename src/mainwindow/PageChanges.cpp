@@ -10,6 +10,7 @@
 #include "mainwindow/PinDialog.h"
 #include "mainwindow/PrefsFile.h"
 #include "mainwindow/W_Main.h"
+#include "platform/BlockingWait.h"
 #include "platform/PendingEvents.h"
 #include "printing/PrintFields.h"
 #include "printing/Units.h"
@@ -106,6 +107,12 @@ void W_Main::TabPanel1_Change() {
 }
 
 void W_Main::Timer_FixPVX_Action() {
+  // The checks wait for the end of a wait that blocks the window: its
+  // handler may be half-way through what they check.
+  if (BlockingWait::depth() > 0) {
+    if (Timer_FixPVX) Timer_FixPVX->Reset();
+    return;
+  }
   App::debuglog(QStringLiteral("Timer PVX fix fires"));
   PVXcheckSize();
   WallArtPic = CreateRoom();

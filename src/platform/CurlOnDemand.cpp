@@ -38,6 +38,7 @@ struct Curl {
   CURLMcode (*multi_perform)(CURLM*, int*) = nullptr;
   CURLMcode (*multi_poll)(CURLM*, curl_waitfd[], unsigned int, int, int*) = nullptr;
   CURLMsg* (*multi_info_read)(CURLM*, int*) = nullptr;
+  CURLMcode (*multi_wakeup)(CURLM*) = nullptr;
   CURLMcode (*multi_cleanup)(CURLM*) = nullptr;
 
   Curl() {
@@ -72,6 +73,7 @@ struct Curl {
     bind(multi_perform, "curl_multi_perform");
     bind(multi_poll, "curl_multi_poll");
     bind(multi_info_read, "curl_multi_info_read");
+    bind(multi_wakeup, "curl_multi_wakeup");
     bind(multi_cleanup, "curl_multi_cleanup");
     loaded = all;
   }
@@ -177,6 +179,10 @@ CURLMcode curl_multi_perform(CURLM* multi, int* running) {
 
 CURLMcode curl_multi_poll(CURLM* multi, curl_waitfd extra[], unsigned int count, int timeoutMs, int* ready) {
   return curl().loaded ? curl().multi_poll(multi, extra, count, timeoutMs, ready) : CURLM_BAD_HANDLE;
+}
+
+CURLMcode curl_multi_wakeup(CURLM* multi) {
+  return curl().loaded ? curl().multi_wakeup(multi) : CURLM_BAD_HANDLE;
 }
 
 CURLMsg* curl_multi_info_read(CURLM* multi, int* left) {

@@ -3,12 +3,16 @@
 #include <curl/curl.h>
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QThread>
 #include <chrono>
 #include <exception>
 #include <mutex>
 #include <optional>
 
+#include "platform/BlockingWait.h"
 #include "platform/InstallationSettings.h"
 #include "platform/PendingEvents.h"
 #include "platform/Quitting.h"
@@ -20,9 +24,11 @@ using Clock = std::chrono::steady_clock;
 
 std::once_flag g_curlInit;
 
+}  // namespace
+
 // The owner of the three libcurl handles of one exchange, whatever leaves
 // the function (an exception from a nested event handler included).
-struct Handles {
+struct Http::Handles {
   CURL* easy = nullptr;
   CURLM* multi = nullptr;
   curl_slist* headers = nullptr;
@@ -34,6 +40,8 @@ struct Handles {
     if (headers) curl_slist_free_all(headers);
   }
 };
+
+namespace {
 
 QByteArray trimmed(const char* data, size_t size) {
   return QByteArray(data, int(size)).trimmed();
@@ -63,16 +71,48 @@ struct Http::Transfer {
   bool readPaused = false;  // the body source had nothing ready yet
   bool cancelled = false;
   qint64 maxBody = -1;
+  // The whole exchange's end, for a wait that a trickle must not stretch.
+  bool bounded = false;
+  Clock::time_point endBy{};
   std::atomic_bool* cancel = nullptr;
+  // Set by the waiting side: the answer is no longer wanted.
+  std::atomic_bool dropped{false};
+  // On a worker, progress is published here for the waiting thread to report.
+  bool publish = false;
+  std::atomic<qint64> shown[4] = {};
+  std::atomic<quint64> reports{0};
+  QAbstractEventDispatcher* waiter = nullptr;
+  Clock::time_point lastWake{};
+  int pollMs = 50;  // the longest poll between passes
   std::exception_ptr error;
-  std::function<qint64(char*, qint64)>* read = nullptr;
-  std::function<bool()>* rewind = nullptr;
-  std::function<void(qint64, qint64, qint64, qint64)>* progress = nullptr;
+  const std::function<qint64(char*, qint64)>* read = nullptr;
+  const std::function<bool()>* rewind = nullptr;
+  const std::function<void(qint64, qint64, qint64, qint64)>* progress = nullptr;
 
   void rearm() {
     if (idleMs > 0) deadline = Clock::now() + std::chrono::milliseconds(idleMs);
   }
-  bool expired() const { return idleMs > 0 && Clock::now() >= deadline; }
+  bool expired() const {
+    const auto now = Clock::now();
+    return (idleMs > 0 && now >= deadline) || (bounded && now >= endBy);
+  }
+  bool stopAsked() const { return dropped.load() || (cancel && cancel->load()) || quitting::requested(); }
+
+  // The latest numbers for the waiting thread, which is woken for them now
+  // and then: it reports them from its own loop.
+  void publishProgress(qint64 dlTotal, qint64 dlNow, qint64 ulTotal, qint64 ulNow) {
+    const qint64 now[4] = {dlTotal, dlNow, ulTotal, ulNow};
+    bool changed = false;
+    for (int i = 0; i < 4; ++i)
+      if (shown[i].exchange(now[i]) != now[i]) changed = true;
+    if (!changed) return;
+    reports.fetch_add(1);
+    const auto at = Clock::now();
+    if (waiter && at - lastWake >= std::chrono::milliseconds(15)) {
+      lastWake = at;
+      waiter->wakeUp();
+    }
+  }
 
   // Progress is any growth of what came in or went out, the opening of the
   // connection and the end of the TLS handshake.
@@ -163,13 +203,16 @@ struct Http::Transfer {
     auto* self = static_cast<Transfer*>(user);
     try {
       self->noteProgress(dlnow, ulnow);
-      if (self->progress && *self->progress) (*self->progress)(dltotal, dlnow, ultotal, ulnow);
+      if (self->publish)
+        self->publishProgress(dltotal, dlnow, ultotal, ulnow);
+      else if (self->progress && *self->progress)
+        (*self->progress)(dltotal, dlnow, ultotal, ulnow);
     } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
       return 1;
     }
     if (self->error) return 1;
-    if (self->cancel && self->cancel->load()) {
+    if (self->stopAsked()) {
       self->cancelled = true;
       return 1;
     }
@@ -243,6 +286,69 @@ void Http::setAwsSigV4(const QString& accessKeyId, const QString& secretAccessKe
   m_awsSigV4 = "aws:amz:" + region.toUtf8() + ":" + m_awsService;
 }
 
+namespace {
+
+bool onWindowThread() {
+  const QCoreApplication* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread() && QAbstractEventDispatcher::instance();
+}
+
+}  // namespace
+
+// Runs the transfer to its end on the calling thread: poll the connection
+// and re-check the deadlines; `pass` runs between polls, false ends the
+// exchange as no longer wanted.
+void Http::drive(Handles& h, Transfer& t, int& code, bool& done, const std::function<bool()>& pass) {
+  CURL* e = h.easy;
+  for (;;) {
+    int running = 0;
+    curl_multi_perform(h.multi, &running);
+    int queued = 0;
+    while (CURLMsg* msg = curl_multi_info_read(h.multi, &queued)) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) {
+        code = int(msg->data.result);
+        done = true;
+      }
+    }
+    if (done || !running || t.error) break;
+    if (t.stopAsked()) {
+      t.cancelled = true;
+      break;
+    }
+    if (t.expired()) {
+      t.timedOut = true;
+      break;
+    }
+    // Before the poll, so bytes that arrive meanwhile still show as a
+    // ready socket below rather than being read unseen.
+    if (!pass()) {
+      t.cancelled = true;
+      break;
+    }
+    int waitMs = t.pollMs;
+    if (t.readPaused) {
+      // Ask the body source again soon; libcurl calls it from here.
+      t.readPaused = false;
+      waitMs = 2;
+      curl_easy_pause(e, CURLPAUSE_CONT);
+    }
+    const auto now = Clock::now();
+    auto until = [&](Clock::time_point at) {
+      const qint64 left = std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count() + 1;
+      if (left < waitMs) waitMs = int(std::max<qint64>(left, 1));
+    };
+    if (t.idleMs > 0) until(t.deadline);
+    if (t.bounded) until(t.endBy);
+    // A ready socket is progress: bytes came in (or could go out). This is
+    // the one place that sees a header line arriving byte by byte; libcurl's
+    // header, debug and progress callbacks report only whole lines or body
+    // bytes. The waiting side's wake-up ends the poll at once.
+    int ready = 0;
+    curl_multi_poll(h.multi, nullptr, 0, waitMs, &ready);
+    if (ready > 0) t.rearm();
+  }
+}
+
 HttpResult Http::perform() {
   if (m_busy) {
     // A handler that ran inside our own wait asked this object again.
@@ -256,6 +362,12 @@ HttpResult Http::perform() {
   // libcurl reads the body in place while we wait: a handler running inside
   // the wait may replace m_body, so the transfer keeps its own reference.
   const QByteArray body = m_body;
+  // The same for the callbacks: the worker reads them while handlers run here.
+  const auto read = m_sourceRead;
+  const auto rewind = m_sourceRewind;
+  const auto progress = m_progress;
+  const auto stillWanted = m_stillWanted;
+  const auto cancel = m_cancel;
 
   // The transfer state outlives the handles: closing a cached connection
   // during clean-up still calls back into it.
@@ -271,11 +383,11 @@ HttpResult Http::perform() {
 
   t.easy = h.easy;
   t.idleMs = m_idleMs;
-  t.cancel = m_cancel.get();
+  t.cancel = cancel.get();
   t.maxBody = m_maxBody;
-  t.read = &m_sourceRead;
-  t.rewind = &m_sourceRewind;
-  t.progress = &m_progress;
+  t.read = &read;
+  t.rewind = &rewind;
+  t.progress = &progress;
 
   CURL* e = h.easy;
   const QByteArray url = m_url.toUtf8();
@@ -303,7 +415,7 @@ HttpResult Http::perform() {
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, body.constData());
     if (m_method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, m_method.constData());
-  } else if (m_sourceRead) {
+  } else if (read) {
     curl_easy_setopt(e, CURLOPT_READFUNCTION, &Transfer::onRead);
     curl_easy_setopt(e, CURLOPT_READDATA, &t);
     curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::onSeek);
@@ -378,69 +490,67 @@ HttpResult Http::perform() {
   }
   h.added = true;
 
-  // The wait: poll the connection, re-check the idle deadline, and in
-  // keep-responsive mode let this thread's pending events run on each pass.
-  // The transfer stays on the caller's thread rather than going aside: its
-  // body source, progress handler and stillWanted belong to that thread.
+  // On the window's thread the transfer runs on a worker level with it,
+  // while this thread waits in an event loop: whatever runs meanwhile (a
+  // nested wait, a modal box, a dialog) leaves the transfer flowing. The
+  // progress handler and stillWanted stay on this thread, asked whenever
+  // the loop, or a loop nested in it, has run what was pending.
   t.rearm();
-  CURLcode code = CURLE_OK;
+  const bool windowThread = onWindowThread();
+  const bool blocking = windowThread && !m_keepResponsive;
+  // A blocking exchange begun when the program is already on its way out
+  // ends at once (code 42), as on any other thread: nobody takes its answer.
+  const bool aside = windowThread && !(blocking && quitting::requested());
+  const qint64 totalMs = m_totalMs > 0 ? m_totalMs : blocking ? 3 * m_idleMs : 0;
+  if (totalMs > 0) {
+    t.bounded = true;
+    t.endBy = Clock::now() + std::chrono::milliseconds(totalMs);
+  }
+  int code = CURLE_OK;
   bool done = false;
-  std::optional<waitdepth::Level> level;
-  if (m_keepResponsive) level.emplace();
-  for (;;) {
-    int running = 0;
-    curl_multi_perform(h.multi, &running);
-    int queued = 0;
-    while (CURLMsg* msg = curl_multi_info_read(h.multi, &queued)) {
-      if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) {
-        code = msg->data.result;
-        done = true;
+  if (!aside) {
+    if (m_keepResponsive) t.pollMs = 10;
+    drive(h, t, code, done, [&] {
+      // Another thread's own events, when it asked for them.
+      if (m_keepResponsive) pendingevents::runAll();
+      return !(stillWanted && !stillWanted());
+    });
+  } else {
+    t.publish = true;
+    t.waiter = QAbstractEventDispatcher::instance();
+    std::exception_ptr passFailure;
+    quint64 reported = 0;
+    bool inPass = false;
+    auto report = [&] {
+      const quint64 now = t.reports.load();
+      if (now == reported || !progress) return;
+      reported = now;
+      progress(t.shown[0].load(), t.shown[1].load(), t.shown[2].load(), t.shown[3].load());
+    };
+    auto drop = [&] {
+      t.dropped = true;
+      curl_multi_wakeup(h.multi);
+    };
+    auto eachPass = [&] {
+      if (inPass || t.dropped.load()) return;
+      inPass = true;
+      auto leave = onScopeExit([&] { inPass = false; });
+      try {
+        report();
+        if (stillWanted && !stillWanted()) drop();
+      } catch (...) {  // a caller's callback: carried out of perform() after the transfer
+        passFailure = std::current_exception();
+        drop();
       }
-    }
-    if (done || !running || t.error) break;
-    if (t.cancel && t.cancel->load()) {
-      t.cancelled = true;
-      break;
-    }
-    if (t.expired()) {
-      t.timedOut = true;
-      break;
-    }
-    // Events run before the poll, so bytes that arrive meanwhile still show
-    // as a ready socket below rather than being read unseen. The person's
-    // input is taken as it comes: a wait can last as long as the service
-    // takes, and input held that long would land on a window changed
-    // under it. Closing the window or File > Exit ends the wait here.
-    if (m_keepResponsive) {
-      pendingevents::runAll();
-      if (m_stillWanted && !m_stillWanted()) {
-        t.cancelled = true;
-        break;
-      }
-    } else if (quitting::requested()) {
-      // A worker's exchange: nobody is left to take its answer.
-      t.cancelled = true;
-      break;
-    }
-    int waitMs = m_keepResponsive ? 10 : 50;
-    if (t.readPaused) {
-      // Ask the body source again soon; libcurl calls it from here.
-      t.readPaused = false;
-      waitMs = 2;
-      curl_easy_pause(e, CURLPAUSE_CONT);
-    }
-    if (t.idleMs > 0) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now()).count() + 1;
-      if (left < waitMs) waitMs = int(std::max<qint64>(left, 1));
-    }
-    // A ready socket is progress: bytes came in (or could go out). This is
-    // the one place that sees a header line arriving byte by byte; libcurl's
-    // header, debug and progress callbacks report only whole lines or body
-    // bytes.
-    int ready = 0;
-    curl_multi_poll(h.multi, nullptr, 0, waitMs, &ready);
-    if (ready > 0) t.rearm();
+      if (quitting::requested()) drop();
+    };
+    std::optional<BlockingWait> still;
+    if (blocking) still.emplace();
+    runAside([&] { drive(h, t, code, done, [] { return true; }); }, eachPass);
+    if (passFailure) std::rethrow_exception(passFailure);
+    // The window closed meanwhile: nothing after the caller's wait runs.
+    quitting::leaveIfRequested();
+    if (!t.error && !t.dropped.load()) report();
   }
 
   HttpResult result = std::move(t.result);
@@ -451,10 +561,10 @@ HttpResult Http::perform() {
     result.transportCode = CURLE_OPERATION_TIMEDOUT;
   else if (t.cancelled)
     result.transportCode = CURLE_ABORTED_BY_CALLBACK;
-  else if (done && code == CURLE_OK)
+  else if (done && code == int(CURLE_OK))
     result.transportCode = HttpResult::Completed;
   else
-    result.transportCode = done ? int(code) : int(CURLE_RECV_ERROR);
+    result.transportCode = done ? code : int(CURLE_RECV_ERROR);
 
   if (t.error) std::rethrow_exception(t.error);
   return result;

@@ -58,10 +58,13 @@ class Http {
   // A body pulled piece by piece (file uploads): read(buffer, max) returns
   // the bytes written, 0 at the end, or ReadLater when none are ready yet
   // (it is asked again within a few milliseconds); rewind() goes back to
-  // the first byte. Exceptions from either are carried out of perform().
+  // the first byte. Both run on the transfer's thread, a worker when the
+  // caller is the window's thread. Exceptions from either are carried out
+  // of perform().
   void setBodySource(qint64 size, std::function<qint64(char*, qint64)> read,
                      std::function<bool()> rewind = {});
-  // Called while the exchange runs: download total and now, upload total and now.
+  // Called on the caller's thread while the exchange runs, with the latest
+  // numbers: download total and now, upload total and now.
   void setProgressHandler(std::function<void(qint64, qint64, qint64, qint64)> handler) {
     m_progress = std::move(handler);
   }
@@ -79,13 +82,21 @@ class Http {
   // Bytes of the answer body taken at most; one more ends the exchange with
   // libcurl's write error (23) and bodyTooLarge. Below 0: no limit.
   void setMaxBodyBytes(qint64 bytes) { m_maxBody = bytes; }
-  // Let pending events of this thread run on each pass of the wait, the
-  // person's input included: what would start the same exchange again is
-  // the caller's to guard. When the program is on its way out meanwhile
-  // (quitting::requested) the exchange is dropped and QuitRequested thrown.
+  // Started on the window's thread, the transfer runs on a worker while the
+  // window's thread waits in an event loop, so the transfer keeps flowing
+  // whatever runs meanwhile (a nested wait, a modal box). Responsive, the
+  // person's input is taken as it comes: what would start the same exchange
+  // again is the caller's to guard. Otherwise the wait blocks the window
+  // (BlockingWait): it paints and its timers run, but clicks and keys are
+  // dropped, and the exchange ends on total time too (setTotalTimeoutMs).
+  // When the program is on its way out meanwhile (quitting::requested) the
+  // exchange is dropped and QuitRequested thrown; a blocking one begun after
+  // that ends at once (code 42). On another thread the
+  // transfer runs inline; responsive, that thread's events run on each pass.
   void setKeepResponsive(bool on) { m_keepResponsive = on; }
-  // Asked after the events of each pass ran: false ends the exchange
-  // (code 42), as for a search that a newer one replaced meanwhile.
+  // Asked on the caller's thread whenever its loop ran what was pending:
+  // false ends the exchange (code 42), as for a search that a newer one
+  // replaced meanwhile. The progress handler runs there as well.
   void setStillWanted(std::function<bool()> stillWanted) { m_stillWanted = std::move(stillWanted); }
   void setHttpVersion(Version v) { m_version = v; }
   void setPlainHttpAllowed(bool on) { m_plainHttp = on; }
@@ -100,6 +111,10 @@ class Http {
   // added and signed.
   void setAwsSigV4(const QString& accessKeyId, const QString& secretAccessKey, const QString& region,
                    const QString& service);
+  // The longest the whole exchange may take, however the bytes trickle
+  // (code 28 as for the idle time-out); 0: none. A wait that blocks the
+  // window has three times its idle time-out unless set here.
+  void setTotalTimeoutMs(qint64 ms) { m_totalMs = ms > 0 ? ms : 0; }
   // Another thread may set the flag to end the exchange early (code 42).
   void setCancelFlag(std::shared_ptr<std::atomic_bool> flag) { m_cancel = std::move(flag); }
 
@@ -116,6 +131,8 @@ class Http {
 
  private:
   struct Transfer;
+  struct Handles;
+  static void drive(Handles& h, Transfer& t, int& code, bool& done, const std::function<bool()>& pass);
 
   QByteArray m_method = "GET";
   QString m_url;
@@ -128,6 +145,7 @@ class Http {
   std::function<void(qint64, qint64, qint64, qint64)> m_progress;
   qint64 m_idleMs = 0;
   qint64 m_connectMs = 0;
+  qint64 m_totalMs = 0;
   qint64 m_maxBody = -1;
   bool m_keepResponsive = false;
   Version m_version = Version::Default;

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -26,7 +27,9 @@ constexpr qint64 ReadError = 26;
 }  // namespace
 
 // Reads the file ahead on a thread of its own, a few blocks at most, so that
-// a slow disk never holds up the event loop that runs the transfer.
+// a slow disk never holds up the transfer. take() and rewind() are called
+// from the transfer's thread (a worker beside the window's); the blocks
+// pass between the two under the lock.
 class UploadCURL::ReadAhead {
  public:
   explicit ReadAhead(QFile& file) : m_file(file) { start(); }
@@ -224,7 +227,8 @@ qint64 UploadCURL::Perform() {
     return ReadError;
   }
 
-  bool readFailed = false;
+  // Written where the transfer runs, read here once it is done.
+  std::atomic_bool readFailed{false};
   Http http;
   http.setMethod("PUT");
   http.setUrl(OptionURL);

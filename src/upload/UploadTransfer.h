@@ -58,7 +58,9 @@ class UploadCURL {
   int HttpStatus = 0;
 
   // The body's events, as the transfer raises them. During Perform() the
-  // file is read ahead on another thread and Event_Read takes from there.
+  // file is read ahead on another thread and Event_Read takes from there;
+  // Event_Read and Event_RestartRead run on the transfer's own thread,
+  // Event_Progress on the caller's.
   bool Event_RestartRead();                       // back to the first byte; false
   qint64 Event_Read(char* buffer, qint64 count);  // next bytes, 0 at the end
   bool Event_Progress(qint64 downloadTotal, qint64 downloaded, qint64 uploadTotal, qint64 uploaded);

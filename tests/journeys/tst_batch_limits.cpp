@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -226,9 +227,19 @@ void TestBatchLimitsJourney::processListStopsARunningBatch() {
   slow.intervalMs = 5;
   m_fake.setFault(QStringLiteral("/"), slow);
   bool pressedAgain = false;
-  // Pressed again well after a double click's time: a request to stop.
-  QTimer::singleShot(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 200, this,
-                     [&] { pressedAgain = journey::queueClick("PushButton_processTags"); });
+  // Pressed again well after a double click's time, once the busy cursor
+  // of a translation is gone (a click while one blocks the window is
+  // dropped): a request to stop.
+  QElapsedTimer sinceFirst;
+  QTimer again;
+  connect(&again, &QTimer::timeout, this, [&] {
+    if (pressedAgain || QGuiApplication::overrideCursor() ||
+        sinceFirst.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() + 200)
+      return;
+    pressedAgain = journey::queueClick("PushButton_processTags");
+  });
+  sinceFirst.start();
+  again.start(5);
   boxes.enter();  // "Upload stopped: nothing was uploaded"
   QVERIFY(journey::clickDirectly("PushButton_processTags"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }, 30000));

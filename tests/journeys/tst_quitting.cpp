@@ -96,6 +96,27 @@ void closeDuringATricklingSearch(FakeService& fake, Steps& steps) {
   if (!journey::clickDirectly("PushButton_Search")) fail("Search could not be clicked");
 }
 
+// The close box while the service holds the answer to a new medium: a wait
+// that blocks the window, yet takes its close.
+void closeDuringAHeldBlockingRequest(FakeService& fake, std::unique_ptr<journey::InputFromOutside>& input) {
+  const QString add = QStringLiteral("/core/publisher/medias/add");
+  fake.setFault(add, Fault::hold());
+  // From a thread of its own: the wait may hold up the window's thread.
+  input = std::make_unique<journey::InputFromOutside>([&fake, add] { return fake.held(add) == 1; },
+                                                      [] {
+                                                        if (!journey::queueClose(&journey::window()))
+                                                          fail("no window to close");
+                                                        say("input " + QByteArray::number(now()));
+                                                        return true;
+                                                      });
+  auto* media = journey::window().PopupMenu_MediaPricing;
+  if (!journey::clickPageTabDirectly(2) || !journey::waitFor([media] { return media->RowCount() >= 2; }))
+    fail("no media list");
+  if (!journey::chooseDirectly("PopupMenu_MediaPricing", media->RowText(media->RowCount() - 1)))
+    fail("Add New could not be chosen");
+  if (!journey::clickDirectly("PushButton_AddNewMedia")) fail("Add could not be clicked");
+}
+
 // File > Exit while the batch's first file is held by the storage.
 void exitDuringABatch(FakeService& fake, Steps& steps) {
   static QTemporaryDir dir;
@@ -143,9 +164,12 @@ int runChild(App& app, const QString& scenario) {
   FakeService fake;
   if (!journey::start(fake)) fail("the program did not start");
   Steps steps;
+  std::unique_ptr<journey::InputFromOutside> outside;
   QTimer::singleShot(0, &app, [&] {
     if (scenario == QLatin1String("close"))
       closeDuringATricklingSearch(fake, steps);
+    else if (scenario == QLatin1String("close-blocking"))
+      closeDuringAHeldBlockingRequest(fake, outside);
     else if (scenario == QLatin1String("exit"))
       exitDuringABatch(fake, steps);
     else
@@ -162,6 +186,7 @@ void TestQuittingJourney::programEnds_data() {
   QTest::addColumn<QString>("scenario");
   QTest::newRow("window closed during a trickling search") << "close";
   QTest::newRow("File > Exit during a batch") << "exit";
+  QTest::newRow("window closed during a held blocking request") << "close-blocking";
 }
 
 void TestQuittingJourney::programEnds() {

@@ -357,12 +357,12 @@ void TestSelectionJourney::heldRightKeyTurnsPagesAtBoundedDepth() {
   // The fewest cards a page, so that the pages outnumber the presses.
   QWidget* field = journey::control("TextField_PVXitemsPerPage");
   QVERIFY(field);
-  QVERIFY(journey::click(field));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::type(QStringLiteral("1")));
-  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::clickDirectly(field));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("1")));
+  QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
-  QVERIFY(journey::click("PushButton_Search"));
+  QVERIFY(journey::clickDirectly("PushButton_Search"));
   QVERIFY(journey::onPage(1));
   // More pages than ten seconds of repeats reach.
   QVERIFY2(w().PVXtotalPages > 300, qPrintable(journey::shownText("Label_PVXpages")));
@@ -404,10 +404,10 @@ void TestSelectionJourney::heldRightKeyTurnsPagesAtBoundedDepth() {
   QCOMPARE(w().piDogSimpleList->Count(), perPage);
   QVERIFY(w().piDogSimpleList->Item(0)->Label().startsWith(QStringLiteral("ID:")));
 
-  QVERIFY(journey::click(field));
-  QVERIFY(journey::key(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::type(QStringLiteral("25")));
-  QVERIFY(journey::key(Qt::Key_Tab));
+  QVERIFY(journey::clickDirectly(field));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("25")));
+  QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
 }
 

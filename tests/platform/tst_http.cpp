@@ -167,6 +167,8 @@ class TestHttp : public QObject {
     Http http;
     http.setUrl(url(QStringLiteral("/test/slow")));
     http.setIdleTimeoutMs(idleMs);
+    // A blocking wait would end on its total time first.
+    http.setKeepResponsive(true);
     QElapsedTimer clock;
     clock.start();
     const HttpResult r = http.perform();
@@ -226,23 +228,173 @@ class TestHttp : public QObject {
     if (code == int(CURLE_PARTIAL_FILE)) QCOMPARE(r.body, body);
   }
 
-  void keepResponsiveLetsTimersRun_data() {
+  // Both kinds of wait let the window's timers run: a blocking one drops
+  // the person's input, not the rest.
+  void timersRunWhileAnExchangeWaits_data() {
     QTest::addColumn<bool>("responsive");
     QTest::newRow("kept responsive") << true;
     QTest::newRow("blocking") << false;
   }
-  void keepResponsiveLetsTimersRun() {
+  void timersRunWhileAnExchangeWaits() {
     QFETCH(bool, responsive);
     m_fake.setFault(QStringLiteral("/test/wait"), Fault::silence());
     bool fired = false;
-    QTimer::singleShot(50, this, [&] { fired = true; });
+    // Gone with the test, whether it fired or not.
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, this, [&] { fired = true; });
+    timer.start(50);
     Http http;
     http.setUrl(url(QStringLiteral("/test/wait")));
     http.setIdleTimeoutMs(400);
     http.setKeepResponsive(responsive);
     QCOMPARE(http.perform().transportCode, int(CURLE_OPERATION_TIMEDOUT));
-    QCOMPARE(fired, responsive);
-    QTRY_VERIFY(fired);
+    QVERIFY(fired);
+  }
+
+  // A nested event loop on the caller's thread (a modal box, an inner wait)
+  // leaves the transfer flowing: the whole body reaches the server while
+  // the nested loop still runs.
+  void aTransferFlowsWhileANestedLoopRuns_data() {
+    QTest::addColumn<bool>("responsive");
+    QTest::addColumn<bool>("fromSource");
+    QTest::newRow("kept responsive, body in memory") << true << false;
+    QTest::newRow("kept responsive, body from a source") << true << true;
+    QTest::newRow("blocking, body from a source") << false << true;
+  }
+  void aTransferFlowsWhileANestedLoopRuns() {
+    QFETCH(bool, responsive);
+    QFETCH(bool, fromSource);
+    const QString path = QStringLiteral("/test/sink");
+    m_fake.setAnswer(path, 200, "ok");
+    const QByteArray payload(16 << 20, 'p');
+    qint64 sent = 0;
+    Http http;
+    http.setMethod("PUT");
+    http.setUrl(url(path));
+    if (fromSource)
+      http.setBodySource(
+          payload.size(),
+          [&](char* out, qint64 max) {
+            const qint64 n = std::min<qint64>(max, payload.size() - sent);
+            memcpy(out, payload.constData() + sent, size_t(n));
+            sent += n;
+            return n;
+          },
+          [&] {
+            sent = 0;
+            return true;
+          });
+    else
+      http.setBody(payload, "application/octet-stream");
+    http.setIdleTimeout(60);
+    http.setKeepResponsive(responsive);
+    bool arrivedMeanwhile = false;
+    bool nestedRan = false;
+    QTimer nestedStart;
+    nestedStart.setSingleShot(true);
+    connect(&nestedStart, &QTimer::timeout, this, [&] {
+      nestedRan = true;
+      QEventLoop nested;
+      QTimer look;
+      connect(&look, &QTimer::timeout, &nested, [&] {
+        if (!m_fake.requests(path).isEmpty()) nested.quit();
+      });
+      look.start(5);
+      QTimer::singleShot(60000, &nested, &QEventLoop::quit);
+      nested.exec();
+      arrivedMeanwhile = !m_fake.requests(path).isEmpty();
+    });
+    nestedStart.start(1);
+    const HttpResult r = http.perform();
+    QCOMPARE(r.transportCode, 102);
+    QVERIFY(nestedRan);
+    QVERIFY(arrivedMeanwhile);
+    const auto got = m_fake.requests(path);
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got.first().body.size(), payload.size());
+  }
+
+  // A wait that blocks the window ends on total time too: an answer that
+  // trickles within the idle time-out cannot stretch it.
+  void aBlockingWaitEndsOnTotalTime_data() {
+    QTest::addColumn<bool>("responsive");
+    QTest::addColumn<int>("totalMs");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("boundMs");
+    QTest::newRow("blocking: three times the idle time-out")
+        << false << 0 << int(CURLE_OPERATION_TIMEDOUT) << 1200;
+    QTest::newRow("blocking: a total time-out of its own")
+        << false << 700 << int(CURLE_OPERATION_TIMEDOUT) << 700;
+    QTest::newRow("kept responsive: only the idle time-out") << true << 0 << 102 << 0;
+  }
+  void aBlockingWaitEndsOnTotalTime() {
+    QFETCH(bool, responsive);
+    QFETCH(int, totalMs);
+    QFETCH(int, code);
+    QFETCH(int, boundMs);
+    const QString path = QStringLiteral("/test/trickle");
+    // One byte every 100 ms for 3 s, well inside a 400 ms idle time-out.
+    m_fake.setAnswer(path, 200, kSlowBody);
+    m_fake.setFault(path, Fault::trickle(100));
+    Http http;
+    http.setUrl(url(path));
+    http.setIdleTimeoutMs(400);
+    http.setTotalTimeoutMs(totalMs);
+    http.setKeepResponsive(responsive);
+    QElapsedTimer clock;
+    clock.start();
+    const HttpResult r = http.perform();
+    const qint64 elapsed = clock.elapsed();
+    QCOMPARE(r.transportCode, code);
+    if (code == 102) {
+      QCOMPARE(r.body, kSlowBody);
+    } else {
+      QVERIFY(r.body.size() < kSlowBody.size());
+      QVERIFY2(elapsed >= boundMs - 20, qPrintable(QString::number(elapsed)));
+    }
+  }
+
+  // The progress handler runs on the caller's thread, with numbers that
+  // end at the whole body, whichever kind of wait.
+  void progressHandlerRunsOnTheCallersThread_data() {
+    QTest::addColumn<bool>("responsive");
+    QTest::newRow("kept responsive") << true;
+    QTest::newRow("blocking") << false;
+  }
+  void progressHandlerRunsOnTheCallersThread() {
+    QFETCH(bool, responsive);
+    const QString path = QStringLiteral("/test/sink");
+    m_fake.setAnswer(path, 200, "ok");
+    const qint64 size = 4 << 20;
+    qint64 sent = 0;
+    QThread* const caller = QThread::currentThread();
+    bool readAside = false;
+    int calls = 0, elsewhere = 0;
+    qint64 lastUploaded = -1;
+    Http http;
+    http.setMethod("PUT");
+    http.setUrl(url(path));
+    http.setBodySource(size, [&](char* out, qint64 max) {
+      readAside = QThread::currentThread() != caller;
+      const qint64 n = std::min(max, size - sent);
+      memset(out, 'q', size_t(n));
+      sent += n;
+      return n;
+    });
+    http.setProgressHandler([&](qint64, qint64, qint64 ulTotal, qint64 ulNow) {
+      ++calls;
+      if (QThread::currentThread() != caller) ++elsewhere;
+      if (ulTotal == size) lastUploaded = ulNow;
+    });
+    http.setIdleTimeout(30);
+    http.setKeepResponsive(responsive);
+    QCOMPARE(http.perform().transportCode, 102);
+    QVERIFY(calls > 0);
+    QCOMPARE(elsewhere, 0);
+    QCOMPARE(lastUploaded, size);
+    // The body itself is read where the transfer runs, beside the window.
+    QVERIFY(readAside);
   }
 
   void aHandlerCannotReenterTheSameExchange() {
@@ -409,13 +561,36 @@ class TestHttp : public QObject {
     QCOMPARE(sent[0].header("Content-Length"), QByteArray::number(file.size()));
   }
 
+  void anExceptionInACallbackLeavesAfterTheTransfer_data() {
+    QTest::addColumn<bool>("fromProgress");
+    QTest::addColumn<bool>("responsive");
+    QTest::newRow("body source, kept responsive") << false << true;
+    QTest::newRow("body source, blocking") << false << false;
+    QTest::newRow("progress handler, kept responsive") << true << true;
+    QTest::newRow("progress handler, blocking") << true << false;
+  }
   void anExceptionInACallbackLeavesAfterTheTransfer() {
+    QFETCH(bool, fromProgress);
+    QFETCH(bool, responsive);
     m_fake.setAnswer(QStringLiteral("/test/sink"), 200, "ok");
     Http http;
     http.setMethod("PUT");
     http.setUrl(url(QStringLiteral("/test/sink")));
-    http.setBodySource(1000, [](char*, qint64) -> qint64 { throw std::runtime_error("stream gone"); });
+    qint64 sent = 0;
+    if (fromProgress) {
+      http.setBodySource(1000, [&sent](char* out, qint64 max) -> qint64 {
+        const qint64 n = std::min<qint64>(max, 1000 - sent);
+        memset(out, 'x', size_t(n));
+        sent += n;
+        return n;
+      });
+      http.setProgressHandler(
+          [](qint64, qint64, qint64, qint64) { throw std::runtime_error("stream gone"); });
+    } else {
+      http.setBodySource(1000, [](char*, qint64) -> qint64 { throw std::runtime_error("stream gone"); });
+    }
     http.setIdleTimeout(5);
+    http.setKeepResponsive(responsive);
     bool caught = false;
     try {
       http.perform();
@@ -424,6 +599,7 @@ class TestHttp : public QObject {
     }
     QVERIFY(caught);
     // The object is usable again afterwards.
+    http.setProgressHandler({});
     http.setBody("x");
     QCOMPARE(http.perform().transportCode, 102);
   }

@@ -285,6 +285,8 @@ class TestHardening : public QObject {
       http.setUrl(m_fake.probeUrl());
       http.setPlainHttpAllowed(true);
       http.setIdleTimeoutMs(timeoutMs);
+      // A blocking wait would end on its total time first.
+      http.setKeepResponsive(true);
       const HttpResult r = http.perform();
       got = r.headerBlockComplete;
       QCOMPARE(r.transportCode, answered ? HttpResult::Completed : 28);

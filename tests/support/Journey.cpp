@@ -698,4 +698,19 @@ void GapProbe::stop() {
   m_timer.stop();
 }
 
+bool inputQueueEmpty() {
+  return QWindowSystemInterface::windowSystemEventsQueued() == 0;
+}
+
+InputFromOutside::InputFromOutside(std::function<bool()> due, std::function<bool()> give)
+    : m_thread([this, due = std::move(due), give = std::move(give)] {
+        while (!m_stop.load() && !due()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!m_stop.load()) m_given = give();
+      }) {}
+
+InputFromOutside::~InputFromOutside() {
+  m_stop = true;
+  m_thread.join();
+}
+
 }  // namespace journey

@@ -12,9 +12,11 @@
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <optional>
+#include <thread>
 
 #include "fakeservice/FakeService.h"
 #include "platform/Dialogs.h"
@@ -275,6 +277,30 @@ class GapProbe : public QObject {
   qint64 m_last = 0;
   qint64 m_longest = 0;
   bool m_connected = false;
+};
+
+// ---- The window system's queue ---------------------------------------------------
+
+// No input waits in the window system's queue: what was queued has been
+// taken by the program (or dropped by it).
+bool inputQueueEmpty();
+
+// Runs `give` on a thread of its own as soon as `due` holds: input queued
+// from there reaches the window system's queue even while the window's
+// thread is held up in a wait, as a person's input does. `due` may only read
+// the fake; `give` only queues input (queueClick, queueKey, queueClose).
+// The thread ends when the object goes.
+class InputFromOutside {
+ public:
+  InputFromOutside(std::function<bool()> due, std::function<bool()> give);
+  ~InputFromOutside();
+  // `give` ran and returned true.
+  bool given() const { return m_given.load(); }
+
+ private:
+  std::atomic_bool m_stop{false};
+  std::atomic_bool m_given{false};
+  std::thread m_thread;
 };
 
 }  // namespace journey

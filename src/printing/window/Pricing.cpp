@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "platform/BlockingWait.h"
 #include "platform/Guarded.h"
 #include "platform/PendingEvents.h"
 #include "printing/Price.h"
@@ -56,6 +57,12 @@ void W_Main::PVXupdatePrice() {
 }
 
 void W_Main::Timer_Pricing_Action() {
+  // Timers run inside a wait that blocks the window; the price and the
+  // checks after it wait for its end, as they did when nothing ran there.
+  if (BlockingWait::depth() > 0) {
+    if (Timer_Pricing) Timer_Pricing->Reset();
+    return;
+  }
   if (Label_calculatedPrice)
     Label_calculatedPrice->setText(Strings::text(QStringLiteral("Strings.PleaseWait")));
   pendingevents::runExceptInput();

@@ -1,0 +1,23 @@
+#pragma once
+
+// While one lives on the window's thread, the window is busy for the person:
+// it paints, its timers run and its close is taken, but clicks, wheel turns,
+// drops, touches and shortcut keys are dropped, never delivered later. Text
+// typed into the focused field is kept and reaches that field, in order,
+// once the outermost wait ends, so a digit typed while a price is asked is
+// not lost. A box or dialog that comes up during the wait takes input as
+// usual. A busy cursor shows meanwhile. Nested waits share one filter.
+// Made elsewhere than on the window's thread it does nothing.
+class BlockingWait {
+ public:
+  BlockingWait();
+  ~BlockingWait();
+  BlockingWait(const BlockingWait&) = delete;
+  BlockingWait& operator=(const BlockingWait&) = delete;
+
+  // How many blocking waits are open now on the window's thread.
+  static int depth();
+
+ private:
+  bool m_active = false;
+};

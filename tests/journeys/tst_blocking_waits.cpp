@@ -1,0 +1,442 @@
+#include <QApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "app/App.h"
+#include "app/MenuBar.h"
+#include "app/Strings.h"
+#include "mainwindow/W_Main.h"
+#include "platform/ImageFiles.h"
+#include "service/ServiceCall.h"
+#include "support/Journey.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
+
+using fakeservice::FakeService;
+using fakeservice::Fault;
+
+// The waits that block the window: while the service holds or trickles an
+// answer the window paints and its timers run, but clicks, menu keys and
+// shortcut keys are dropped, never delivered later onto a window that has
+// changed; digits typed into the focused field reach it afterwards, in
+// order. A transfer keeps flowing whatever runs meanwhile: a search nested
+// in an upload's wait, a message box left open. The input is queued as a
+// person's arrives, from a timer that fires inside the wait.
+class TestBlockingWaitsJourney : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void cleanupTestCase();
+  void removeClickDuringATrickledMediaAddRemovesNothing();
+  void inputDuringAHeldPriceIsDroppedButTypedDigitsArrive();
+  void clicksAndMenuKeysDuringATrickledTranslationAreDropped();
+  void aTricklingTranslationEndsWithinItsBound();
+  void uploadGoesOnThroughAHeldSearch();
+  void uploadGoesOnUnderAnOpenMessageBox();
+
+ private:
+  W_Main& w() { return journey::window(); }
+  // Runs `step` once, on the first tick at which `due` holds, from inside
+  // whatever the program is busy with.
+  void whenDue(std::function<bool()> due, std::function<void()> step);
+  static bool retype(const QString& field, const QString& text);
+  // The upload form for one file, manual, with artist, title and keywords.
+  bool fillManualUpload(const QString& title, const QString& keywords);
+  bool queueFileMenuClick();
+  bool clickPageTabQueued(int page);
+  // The storage key of the last PUT and whether the storage has all of it.
+  QString lastStorageKey() const;
+  bool stored(qint64 size) const;
+  // The search, a card and its confirmation: the Wall Art page with a price.
+  bool toWallArt();
+  bool priceSettled();
+
+  FakeService m_fake;
+  QTemporaryDir m_dir;
+  QTimer m_tick;
+};
+
+namespace {
+const QString kImages = QStringLiteral("/pvx/images");
+const QString kPrice = QStringLiteral("/pvx/images/price");
+const QString kTranslate = QStringLiteral("/");
+const QString kMediaAdd = QStringLiteral("/core/publisher/medias/add");
+const QString kMediaRemove = QStringLiteral("/core/publisher/medias/remove");
+
+// A large JPEG, cheap to make and to check: a small picture behind many
+// comment segments, which decoders skip. Its transfer lasts a while.
+QString writeLargeJpeg(const QString& path, int megabytes) {
+  QImage picture(640, 427, QImage::Format_RGB32);
+  picture.fill(qRgb(90, 60, 30));
+  if (!ImageFiles::writeJpeg(picture, path).ok()) return {};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QByteArray small = file.readAll();
+  file.close();
+  QByteArray comment("\xff\xfe\xff\xff", 4);
+  comment += QByteArray(0xffff - 2, 'c');
+  QByteArray big = small.left(2);
+  const qsizetype segments = qsizetype(megabytes) * 1024 * 1024 / comment.size();
+  big.reserve(small.size() + segments * comment.size());
+  for (qsizetype i = 0; i < segments; ++i) big += comment;
+  big += small.mid(2);
+  if (!file.open(QIODevice::WriteOnly) || file.write(big) != big.size()) return {};
+  return path;
+}
+}  // namespace
+
+void TestBlockingWaitsJourney::initTestCase() {
+  QVERIFY(m_dir.isValid());
+  QVERIFY(journey::start(m_fake));
+  m_tick.setInterval(5);
+}
+
+void TestBlockingWaitsJourney::init() {
+  servicewindow::clearFake(m_fake);
+  testenv::clearLog();
+}
+
+void TestBlockingWaitsJourney::cleanup() {
+  m_tick.stop();
+  m_tick.disconnect();
+  m_fake.clearFaults();
+  QVERIFY(journey::waitFor([] { return !QApplication::activeModalWidget(); }));
+}
+
+void TestBlockingWaitsJourney::cleanupTestCase() {
+  m_fake.stop();
+}
+
+void TestBlockingWaitsJourney::whenDue(std::function<bool()> due, std::function<void()> step) {
+  auto done = std::make_shared<bool>(false);
+  connect(&m_tick, &QTimer::timeout, this, [due, step, done] {
+    if (*done || !due()) return;
+    *done = true;
+    step();
+  });
+  if (!m_tick.isActive()) m_tick.start();
+}
+
+bool TestBlockingWaitsJourney::retype(const QString& field, const QString& text) {
+  return journey::clickDirectly(field) && journey::keyDirectly(Qt::Key_A, Qt::ControlModifier) &&
+         (text.isEmpty() ? journey::keyDirectly(Qt::Key_Delete) : journey::typeDirectly(text));
+}
+
+bool TestBlockingWaitsJourney::fillManualUpload(const QString& title, const QString& keywords) {
+  return journey::clickPageTabDirectly(2) && journey::waitFor([] { return journey::shown("PopupMenu_Upload"); }) &&
+         journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")) &&
+         w().PopupMenu_Ucategory->RowCount() > 1 &&
+         journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)) &&
+         retype("TextField_Uartist", QStringLiteral("Ann")) && retype("TextField_Uitem", title) &&
+         retype("TextArea_TagsManual", keywords) && journey::enabled("PushButton_upload");
+}
+
+bool TestBlockingWaitsJourney::queueFileMenuClick() {
+  MainMenuBar* bar = MainMenuBar::existing();
+  return bar && journey::queueClick(bar, bar->actionGeometry(bar->FileMenu->menuAction()).center());
+}
+
+bool TestBlockingWaitsJourney::clickPageTabQueued(int page) {
+  QTabBar* tabs = w().TabPanel1->tabBar();
+  return journey::queueClick(tabs, tabs->tabRect(page).center());
+}
+
+QString TestBlockingWaitsJourney::lastStorageKey() const {
+  QString key;
+  for (const auto& r : m_fake.allRequests())
+    if (r.method == QLatin1String("PUT") && r.path.startsWith(QLatin1String("/storage/")))
+      key = r.path.mid(9);
+  return key;
+}
+
+bool TestBlockingWaitsJourney::stored(qint64 size) const {
+  const QString key = lastStorageKey();
+  return !key.isEmpty() && m_fake.storedObjectSize(key).value_or(-1) == size;
+}
+
+bool TestBlockingWaitsJourney::priceSettled() {
+  return journey::waitFor([this] {
+    const QString price = journey::shownText("Label_calculatedPrice");
+    return !price.isEmpty() && price != Strings::text(QStringLiteral("Strings.PleaseWait")) &&
+           !w().Timer_FixPVX->isActive() && !w().Timer_Pricing->isActive();
+  });
+}
+
+bool TestBlockingWaitsJourney::toWallArt() {
+  if (!journey::clickPageTabDirectly(0) || !journey::waitFor([] { return journey::shown("PushButton_Search"); }) ||
+      !journey::clickDirectly("PushButton_Search") ||
+      !journey::waitFor([this] { return w().piDogSimpleList->Count() > 0; }) || !journey::listSettled())
+    return false;
+  const auto card = journey::cardInView(0);
+  return card && journey::clickDirectly(w().piDogSimpleList, *card) &&
+         journey::waitFor([] { return journey::enabled("PushButton_confirmPVXselection"); }) &&
+         journey::clickDirectly("PushButton_confirmPVXselection") &&
+         journey::waitFor([] { return journey::shown("Slider_FrameSize"); }) && priceSettled();
+}
+
+// Preferences, a new medium added while its answer trickles in: a click on
+// the greyed Remove meanwhile is dropped. (It used to wait for the add and
+// its reload, and then removed the medium the reload had chosen.)
+void TestBlockingWaitsJourney::removeClickDuringATrickledMediaAddRemovesNothing() {
+  QVERIFY(journey::clickPageTabDirectly(2));
+  QVERIFY(journey::waitFor([] { return journey::shown("PopupMenu_MediaPricing"); }));
+  QVERIFY(journey::waitFor([this] { return w().PopupMenu_MediaPricing->RowCount() >= 2; }));
+  const QStringList before = servicewindow::rows(w().PopupMenu_MediaPricing);
+  QVERIFY(journey::chooseDirectly("PopupMenu_MediaPricing", before.last()));
+  QVERIFY(retype("TextField_MediaID", QStringLiteral("Hahnemuehle 308g")));
+  QVERIFY(retype("TextField_MediaCostValues", QStringLiteral("0.0004")));
+  QVERIFY(retype("TextField_MediaFactor", QStringLiteral("1.3")));
+  QVERIFY(journey::enabled("PushButton_AddNewMedia"));
+
+  m_fake.setFault(kMediaAdd, Fault::trickle(40).onlyFor(1));
+  bool greyed = false, given = false, busyCursor = false;
+  whenDue([this] { return m_fake.requests(kMediaAdd).size() == 1; },
+          [&] {
+            greyed = !journey::enabled("PushButton_RemoveMedia");
+            busyCursor = QGuiApplication::overrideCursor() &&
+                         QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            given = journey::queueClick("PushButton_RemoveMedia");
+          });
+  journey::ModalAnswers boxes;
+  QVERIFY(journey::clickDirectly("PushButton_AddNewMedia"));
+  QVERIFY(journey::waitFor([this] {
+    return servicewindow::rows(w().PopupMenu_MediaPricing).contains(QStringLiteral("Hahnemuehle 308g"));
+  }));
+  QVERIFY(journey::waitFor(
+      [] { return journey::inputQueueEmpty() && journey::enabled("PushButton_RemoveMedia"); }));
+  // Whatever still waited has had its turn: a search that goes through the
+  // same queue comes back.
+  QVERIFY(journey::clickPageTabDirectly(0));
+  QVERIFY(journey::waitFor([] { return journey::shown("PushButton_Search"); }));
+
+  QVERIFY(m_fake.requests(kMediaRemove).isEmpty());
+  QVERIFY(servicewindow::rows(w().PopupMenu_MediaPricing).contains(QStringLiteral("Hahnemuehle 308g")));
+  QVERIFY(given);
+  QVERIFY(greyed);
+  QVERIFY(busyCursor);
+  QVERIFY(!QGuiApplication::overrideCursor());
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+}
+
+// The price asked while the service holds it: a tab click, a click on the
+// File menu and an arrow key given meanwhile are dropped; digits typed into
+// the width field all arrive there, in order, once the price has come.
+void TestBlockingWaitsJourney::inputDuringAHeldPriceIsDroppedButTypedDigitsArrive() {
+  QVERIFY(toWallArt());
+  const int page = w().TabPanel1->Value();
+  QVERIFY(journey::clickDirectly("TextField_RLwidth"));
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("50")));
+
+  m_fake.setFault(kPrice, Fault::hold().onlyFor(1));
+  QString typedBefore;
+  bool released = false, releasedWhileHeld = false;
+  journey::InputFromOutside input([this] { return m_fake.held(kPrice) == 1; },
+                                  [this] {
+                                    return clickPageTabQueued(0) && queueFileMenuClick() &&
+                                           journey::queueKey(Qt::Key_Down) &&
+                                           journey::queueKey(Qt::Key_1, QStringLiteral("1")) &&
+                                           journey::queueKey(Qt::Key_2, QStringLiteral("2")) &&
+                                           journey::queueKey(Qt::Key_5, QStringLiteral("5"));
+                                  });
+  whenDue([&] { return input.given() && journey::inputQueueEmpty(); },
+          [&] {
+            typedBefore = journey::shownText("TextField_RLwidth");
+            releasedWhileHeld = m_fake.held(kPrice) == 1;
+            m_fake.release(kPrice);
+            released = true;
+          });
+  journey::ModalAnswers boxes;
+  // Return in the field asks for the price a second later.
+  QVERIFY(journey::keyDirectly(Qt::Key_Return));
+  // Whatever input waited has had its turn by then.
+  const bool answered = journey::waitFor(
+      [&] { return released && m_fake.held(kPrice) == 0 && journey::inputQueueEmpty(); }, 30000);
+  QCOMPARE(w().TabPanel1->Value(), page);
+  QVERIFY(!MainMenuBar::existing()->FileMenu->isVisible());
+  QVERIFY(!QApplication::activePopupWidget());
+  QVERIFY(answered);
+  QVERIFY(priceSettled());
+  QVERIFY(journey::waitFor([&] { return journey::shownText("TextField_RLwidth") == typedBefore + "125"; }));
+  QVERIFY(releasedWhileHeld);
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+  QCOMPARE(journey::focus(), journey::control("TextField_RLwidth"));
+}
+
+// An upload's keyword translation trickles in: a click on the Selection tab
+// and on the File menu and an arrow key given meanwhile are never delivered,
+// then or after; the upload ends as it would have.
+void TestBlockingWaitsJourney::clicksAndMenuKeysDuringATrickledTranslationAreDropped() {
+  const QString file = m_dir.filePath(QStringLiteral("lagoon.jpg"));
+  QImage picture(640, 427, QImage::Format_RGB32);
+  picture.fill(qRgb(30, 120, 140));
+  QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
+  QVERIFY(fillManualUpload(QStringLiteral("Lagoon"), QStringLiteral("lagoon")));
+  const int page = w().TabPanel1->Value();
+
+  m_fake.setFault(kTranslate, Fault::trickle(20).onlyFor(1));
+  journey::InputFromOutside input(
+      [this] { return m_fake.requests(kTranslate).size() == 1; },
+      [this] { return clickPageTabQueued(0) && queueFileMenuClick() && journey::queueKey(Qt::Key_Down); });
+  journey::ModalAnswers boxes;
+  boxes.enter();  // the summary
+  journey::desktop().fileAnswers.push_back({file});
+  QVERIFY(journey::clickDirectly("PushButton_upload"));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 60000));
+  QVERIFY(journey::waitFor([] { return journey::inputQueueEmpty(); }));
+
+  QCOMPARE(w().TabPanel1->Value(), page);
+  QVERIFY(!MainMenuBar::existing()->FileMenu->isVisible());
+  QVERIFY(!QApplication::activePopupWidget());
+  QVERIFY(input.given());
+  QCOMPARE(boxes.texts.size(), 1);
+  QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("1 of 1 files were uploaded.")),
+           qPrintable(boxes.texts.first()));
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+  QVERIFY(m_fake.requests(kTranslate).size() > 1);
+}
+
+// A translation answer that keeps trickling within the idle time-out ends
+// at its bound of total time, three idle time-outs, not when the last byte
+// comes; the other languages and the upload go on.
+void TestBlockingWaitsJourney::aTricklingTranslationEndsWithinItsBound() {
+  const QString file = m_dir.filePath(QStringLiteral("reef.jpg"));
+  QImage picture(640, 427, QImage::Format_RGB32);
+  picture.fill(qRgb(200, 120, 40));
+  QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
+  // Many keywords: the answer that brings them is long.
+  QVERIFY(
+      fillManualUpload(QStringLiteral("Reef"),
+                       QStringLiteral("reef, coral, lagoon, atoll, shallows, turquoise water, white sand, "
+                                      "palm shore, tide pool, sea turtle, parrotfish, clownfish, "
+                                      "anemone, snorkelling, diving, island, horizon, sunlight")));
+
+  servicewindow::ShortTimeOuts shortened;
+  // One byte every 500 ms, inside the shortened idle time-out of 750 ms:
+  // the whole answer would take minutes.
+  m_fake.setFault(kTranslate, Fault::trickle(500).onlyFor(1));
+  // Watched from threads of their own: the wait holds up the window's thread.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point firstAsked, nextAsked;
+  journey::InputFromOutside first([this] { return m_fake.requests(kTranslate).size() == 1; },
+                                  [&] {
+                                    firstAsked = Clock::now();
+                                    return true;
+                                  });
+  journey::InputFromOutside next([this] { return m_fake.requests(kTranslate).size() == 2; },
+                                 [&] {
+                                   nextAsked = Clock::now();
+                                   return true;
+                                 });
+  journey::ModalAnswers boxes;
+  boxes.enter();  // the summary
+  journey::desktop().fileAnswers.push_back({file});
+  QVERIFY(journey::clickDirectly("PushButton_upload"));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 240000));
+
+  // Three times 750 ms; a bound of ten times that, far below the trickle.
+  QVERIFY(first.given() && next.given());
+  const qint64 nextAfter =
+      std::chrono::duration_cast<std::chrono::milliseconds>(nextAsked - firstAsked).count();
+  QVERIFY2(nextAfter < 22500, qPrintable(QStringLiteral("%1 ms").arg(nextAfter)));
+  bool timedOut = false;
+  for (const QString& line : testenv::logTexts())
+    if (line.startsWith(QLatin1String("Translation to ")) && line.contains(QLatin1String("failed: 28")))
+      timedOut = true;
+  QVERIFY2(timedOut, qPrintable(testenv::logTexts().join('\n')));
+  QCOMPARE(boxes.texts.size(), 1);
+  QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("1 of 1 files were uploaded.")),
+           qPrintable(boxes.texts.first()));
+}
+
+// A large file on its way to the storage; the Selection tab and Search
+// clicked meanwhile, the search's answer held: the whole file reaches the
+// storage while the search still waits, and the upload reports it sent.
+void TestBlockingWaitsJourney::uploadGoesOnThroughAHeldSearch() {
+  const QString file = writeLargeJpeg(m_dir.filePath(QStringLiteral("large.jpg")), 160);
+  QVERIFY(!file.isEmpty());
+  const qint64 size = QFileInfo(file).size();
+  QVERIFY(journey::clickPageTabDirectly(0));
+  QVERIFY(journey::waitFor([] { return journey::shown("TextField_Keyword"); }));
+  QVERIFY(retype("TextField_Keyword", QString()));
+  QVERIFY(fillManualUpload(QStringLiteral("Large"), QString()));
+
+  m_fake.setFault(kImages, Fault::hold().onlyFor(1));
+  QProgressBar* bar = w().ProgressBar_Upload;
+  bool tabGiven = false, searchGiven = false, storedWhileHeld = false;
+  int barAtSearch = -1;
+  whenDue([&] { return bar->isVisible() && bar->value() > 0; }, [&] { tabGiven = clickPageTabQueued(0); });
+  whenDue([&] { return tabGiven && journey::shown("PushButton_Search"); },
+          [&] { searchGiven = journey::queueClick("PushButton_Search"); });
+  whenDue([this] { return m_fake.held(kImages) == 1; }, [&] { barAtSearch = bar->value(); });
+  whenDue([&] { return barAtSearch >= 0 && stored(size); },
+          [&] {
+            storedWhileHeld = m_fake.held(kImages) == 1;
+            m_fake.release(kImages);
+          });
+  journey::ModalAnswers boxes;
+  boxes.enter();  // the summary
+  journey::desktop().fileAnswers.push_back({file});
+  QVERIFY(journey::clickDirectly("PushButton_upload"));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 90000));
+
+  QVERIFY(searchGiven);
+  QVERIFY2(barAtSearch >= 0 && barAtSearch < 100, qPrintable(QString::number(barAtSearch)));
+  QVERIFY(storedWhileHeld);
+  QCOMPARE(m_fake.storedObjectSize(lastStorageKey()).value_or(-1), size);
+  QCOMPARE(boxes.texts.size(), 1);
+  QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("1 of 1 files were uploaded.")),
+           qPrintable(boxes.texts.first()));
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+}
+
+// A login made during an upload, its "OK" box left open: the file goes on
+// to the storage under the box, and once the box is answered the upload
+// reports the file sent.
+void TestBlockingWaitsJourney::uploadGoesOnUnderAnOpenMessageBox() {
+  const QString file = writeLargeJpeg(m_dir.filePath(QStringLiteral("large2.jpg")), 160);
+  QVERIFY(!file.isEmpty());
+  const qint64 size = QFileInfo(file).size();
+  QVERIFY(fillManualUpload(QStringLiteral("Large two"), QString()));
+  QVERIFY(journey::enabled("PushButton_PVXlogin"));
+
+  QProgressBar* bar = w().ProgressBar_Upload;
+  bool loginGiven = false, storedWhileOpen = false;
+  int barAtBox = -1;
+  whenDue([&] { return bar->isVisible() && bar->value() > 0; },
+          [&] { loginGiven = journey::queueClick("PushButton_PVXlogin"); });
+  journey::ModalAnswers boxes;
+  boxes.act([&](QWidget*) {
+    barAtBox = bar->value();
+    storedWhileOpen = journey::waitFor([&] { return stored(size); }, 30000);
+  });
+  boxes.enter();  // the login's box
+  boxes.enter();  // the summary
+  journey::desktop().fileAnswers.push_back({file});
+  QVERIFY(journey::clickDirectly("PushButton_upload"));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 90000));
+
+  QVERIFY(loginGiven);
+  QVERIFY2(barAtBox >= 0 && barAtBox < 100, qPrintable(QString::number(barAtBox)));
+  QVERIFY(storedWhileOpen);
+  QCOMPARE(boxes.texts.size(), 2);
+  QVERIFY2(boxes.texts.at(0).endsWith(QStringLiteral(" OK")), qPrintable(boxes.texts.at(0)));
+  QVERIFY2(boxes.texts.at(1).startsWith(QStringLiteral("1 of 1 files were uploaded.")),
+           qPrintable(boxes.texts.at(1)));
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+}
+
+TESSIVO_TEST_MAIN(TestBlockingWaitsJourney, App)
+#include "tst_blocking_waits.moc"

@@ -1,0 +1,154 @@
+#include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include "platform/BlockingWait.h"
+#include "support/TestEnv.h"
+
+// A wait that blocks the window, as input from the window system meets it:
+// clicks, wheel turns and command keys are dropped, never delivered later;
+// text typed into the focused field reaches it once the outermost wait
+// ends, in order; a release whose press came before the wait goes through.
+class TestBlockingWait : public QObject {
+  Q_OBJECT
+
+  QWidget m_window;
+  QLineEdit* m_field = nullptr;
+  QPushButton* m_button = nullptr;
+  int m_clicks = 0;
+  int m_returns = 0;
+
+  QWindow* window() { return m_window.windowHandle(); }
+  QPoint buttonCentre() { return m_button->mapTo(&m_window, m_button->rect().center()); }
+
+  // Input as a comma-separated list: "click", "type:<text>", "return",
+  // "ctrl:<letter>".
+  void give(const QString& steps) {
+    for (const QString& step : steps.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+      if (step == QLatin1String("click")) {
+        QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
+      } else if (step.startsWith(QLatin1String("type:"))) {
+        for (const QChar c : step.mid(5)) QTest::keyClick(window(), c.toLatin1());
+      } else if (step == QLatin1String("return")) {
+        QTest::keyClick(window(), Qt::Key_Return);
+      } else if (step.startsWith(QLatin1String("ctrl:"))) {
+        QTest::keyClick(window(), step.at(5).toLatin1(), Qt::ControlModifier);
+      }
+    }
+  }
+
+ private slots:
+  void initTestCase() {
+    auto* layout = new QVBoxLayout(&m_window);
+    m_field = new QLineEdit;
+    m_button = new QPushButton(QStringLiteral("Remove"));
+    layout->addWidget(m_field);
+    layout->addWidget(m_button);
+    connect(m_button, &QPushButton::clicked, this, [this] { ++m_clicks; });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { ++m_returns; });
+    m_window.resize(300, 120);
+    m_window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+    m_window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_window));
+  }
+
+  void init() {
+    m_field->setText(QStringLiteral("40"));
+    m_field->setFocus();
+    QTRY_VERIFY(m_field->hasFocus());
+    m_clicks = m_returns = 0;
+  }
+
+  // The same input without a wait does what it says: the rows below are
+  // no rows about input that does nothing anyway.
+  void inputWithoutAWait_data() { inputDuringAWait_data(); }
+  void inputWithoutAWait() {
+    QFETCH(QString, input);
+    QFETCH(int, clicksWithoutWait);
+    give(input);
+    QCOMPARE(m_clicks, clicksWithoutWait);
+  }
+
+  void inputDuringAWait_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("fieldAfter");
+    QTest::addColumn<int>("clicksWithoutWait");
+    // clang-format off
+    QTest::newRow("a click on a button")    << "click"               << "40"    << 1;
+    QTest::newRow("digits typed")           << "type:125"            << "40125" << 0;
+    QTest::newRow("a click between digits") << "type:1,click,type:5" << "4015"  << 1;
+    QTest::newRow("Return in the field")    << "return"              << "40"    << 0;
+    QTest::newRow("a command key")          << "ctrl:a,type:7"       << "407"   << 0;
+    // clang-format on
+  }
+  void inputDuringAWait() {
+    QFETCH(QString, input);
+    QFETCH(QString, fieldAfter);
+    {
+      BlockingWait wait;
+      QCOMPARE(BlockingWait::depth(), 1);
+      QVERIFY(QGuiApplication::overrideCursor());
+      QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+      give(input);
+      QCoreApplication::processEvents();
+      // Nothing arrives while the wait lasts.
+      QCOMPARE(m_field->text(), QStringLiteral("40"));
+      QCOMPARE(m_clicks, 0);
+      QCOMPARE(m_returns, 0);
+    }
+    QCOMPARE(BlockingWait::depth(), 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    // Typed text comes once the wait is over; nothing else ever does.
+    QTRY_COMPARE(m_field->text(), fieldAfter);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_clicks, 0);
+    QCOMPARE(m_returns, 0);
+    QVERIFY(m_field->hasFocus());
+  }
+
+  // A press taken before the wait gets its release: the button is not left
+  // held down; a click whose press came during the wait stays dropped.
+  void aReleaseWhosePressCameBeforeGoesThrough() {
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
+    QVERIFY(m_button->isDown());
+    {
+      BlockingWait wait;
+      QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
+      QVERIFY(!m_button->isDown());
+      QCOMPARE(m_clicks, 1);
+      QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
+      QVERIFY(!m_button->isDown());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(m_clicks, 1);
+  }
+
+  // Waits nested in one another share one hold: typed text comes when the
+  // outermost ends.
+  void nestedWaitsShareOneHold() {
+    {
+      BlockingWait outer;
+      give(QStringLiteral("type:1"));
+      {
+        BlockingWait inner;
+        QCOMPARE(BlockingWait::depth(), 2);
+        give(QStringLiteral("type:2,click"));
+      }
+      QCOMPARE(BlockingWait::depth(), 1);
+      QCoreApplication::processEvents();
+      QCOMPARE(m_field->text(), QStringLiteral("40"));
+      QVERIFY(QGuiApplication::overrideCursor());
+      give(QStringLiteral("type:3"));
+    }
+    QTRY_COMPARE(m_field->text(), QStringLiteral("40123"));
+    QCOMPARE(m_clicks, 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
+  }
+};
+
+TESSIVO_TEST_MAIN(TestBlockingWait, QApplication)
+#include "tst_blocking_wait.moc"
