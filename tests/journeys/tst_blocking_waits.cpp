@@ -135,7 +135,8 @@ bool TestBlockingWaitsJourney::retype(const QString& field, const QString& text)
 }
 
 bool TestBlockingWaitsJourney::fillManualUpload(const QString& title, const QString& keywords) {
-  return journey::clickPageTabDirectly(2) && journey::waitFor([] { return journey::shown("PopupMenu_Upload"); }) &&
+  return journey::clickPageTabDirectly(2) &&
+         journey::waitFor([] { return journey::shown("PopupMenu_Upload"); }) &&
          journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")) &&
          w().PopupMenu_Ucategory->RowCount() > 1 &&
          journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)) &&
@@ -175,7 +176,8 @@ bool TestBlockingWaitsJourney::priceSettled() {
 }
 
 bool TestBlockingWaitsJourney::toWallArt() {
-  if (!journey::clickPageTabDirectly(0) || !journey::waitFor([] { return journey::shown("PushButton_Search"); }) ||
+  if (!journey::clickPageTabDirectly(0) ||
+      !journey::waitFor([] { return journey::shown("PushButton_Search"); }) ||
       !journey::clickDirectly("PushButton_Search") ||
       !journey::waitFor([this] { return w().piDogSimpleList->Count() > 0; }) || !journey::listSettled())
     return false;
