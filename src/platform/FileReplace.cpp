@@ -14,7 +14,7 @@ Replacement::~Replacement() {
 }
 
 bool Replacement::fail(const QString& why) {
-  if (m_error.isEmpty()) m_error = why;
+  if (m_error.isEmpty()) m_error = why.isEmpty() ? QStringLiteral("the file was not written whole") : why;
   m_failed = true;
   if (m_file.isOpen()) m_file.cancelWriting();
   return false;
@@ -23,36 +23,32 @@ bool Replacement::fail(const QString& why) {
 bool Replacement::open(QFileDevice::Permissions permissions) {
   // Unbuffered: a buffered write reports every byte taken and meets the
   // full disk only when the file is closed, too late to keep the old one.
-  if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    return fail(QStringLiteral("The file cannot be created: ") + m_file.errorString());
+  if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return fail(m_file.errorString());
   if (permissions && !m_file.setPermissions(permissions))
-    return fail(QStringLiteral("The file's permissions cannot be set: ") + m_file.errorString());
+    return fail(QStringLiteral("its permissions cannot be set: ") + m_file.errorString());
   return true;
 }
 
 bool Replacement::write(const QByteArray& bytes) {
   if (m_failed || !m_file.isOpen()) return false;
-  if (m_file.write(bytes) != bytes.size())
-    return fail(QStringLiteral("The file cannot be written: ") + m_file.errorString());
+  if (m_file.write(bytes) != bytes.size()) return fail(m_file.errorString());
   return true;
 }
 
 void Replacement::abandon() {
-  fail(QStringLiteral("The file was not written whole"));
+  fail(QStringLiteral("the file was not written whole"));
 }
 
 bool Replacement::commit() {
-  if (m_failed || !m_file.isOpen()) return fail(QStringLiteral("The file was not written whole"));
-  if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
-    return fail(QStringLiteral("The file cannot be written: ") + m_file.errorString());
+  if (m_failed || !m_file.isOpen()) return fail(QStringLiteral("the file was not written whole"));
+  if (!m_file.flush() || m_file.error() != QFileDevice::NoError) return fail(m_file.errorString());
   // A file system may take the bytes now and find no room for them later:
   // the data must be on the disk before the old file goes.
   if (::fsync(m_file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP)
-    return fail(QStringLiteral("The file cannot be written: ") +
-                QString::fromLocal8Bit(std::strerror(errno)));
+    return fail(QString::fromLocal8Bit(std::strerror(errno)));
   if (!m_file.commit()) {
     m_failed = true;
-    m_error = QStringLiteral("The file cannot be replaced: ") + m_file.errorString();
+    m_error = m_file.errorString();
     return false;
   }
   m_done = true;

@@ -30,6 +30,7 @@ class Replacement {
   void abandon();
   // Checks that every byte reached the disk and puts the file in place.
   bool commit();
+  // What went wrong, as the system says it ("No space left on device").
   QString errorString() const { return m_error; }
 
  private:
