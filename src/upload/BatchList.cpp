@@ -258,7 +258,9 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
     return refused(QStringLiteral("The list file is larger than %1 MB: %2")
                        .arg(kMaxBatchListBytes / (1024 * 1024))
                        .arg(listName));
-  const QByteArray bytes = file.read(kMaxBatchListBytes);
+  // As much as the file holds: a buffer of the limit, taken and given back
+  // for every list, costs the end of an import (and a quit) a moment.
+  const QByteArray bytes = file.read(qBound<qint64>(0, file.size(), kMaxBatchListBytes));
   file.close();
   // The rows are taken as the lines come, up to kMaxBatchRows: text is made
   // of no line past them, so a list of millions of short rows costs no

@@ -27,9 +27,10 @@ using fakeservice::FakeService;
 using fakeservice::Fault;
 
 // Leaving the program while it waits: closing its window during a search
-// whose answer trickles in, File > Exit while a batch sends its files or
-// while an import meets a file that became a pipe. The
-// program ends within a second, however long the work would have taken.
+// whose answer trickles in, File > Exit while a batch sends its files or a
+// large import reads its pictures, also one meeting a file that became a
+// pipe. The program ends within a second, however long the work would have
+// taken.
 //
 // What is observed is the process itself: each case runs this program again
 // as a child, which starts the program as it starts for a person, runs its
@@ -144,10 +145,11 @@ void exitDuringABatch(FakeService& fake, Steps& steps) {
   if (!journey::click("PushButton_processTags")) fail("Process List could not be clicked");
 }
 
-// File > Exit once the import has read all but the last row, whose file
-// became a named pipe after its check: an import that waits on the pipe
-// never ends, and the program with it.
-void exitDuringAnImportMeetingAPipe(Steps& steps) {
+// File > Exit during a large import: midway through its pictures, or once
+// it has read all but the last row, whose file became a named pipe after
+// its check. An import that waits on the pipe never ends, and the program
+// with it.
+void exitDuringAnImport(Steps& steps, bool pipe) {
   static QTemporaryDir dir;
   QImage picture(1600, 1200, QImage::Format_RGB32);
   for (int y = 0; y < picture.height(); ++y)
@@ -170,29 +172,29 @@ void exitDuringAnImportMeetingAPipe(Steps& steps) {
   // The refusal, should the import end first, is answered as a person would.
   static journey::ModalAnswers boxes;
   boxes.enter();
-  static bool turned = false;
-  QObject::connect(w.ProgressBar_Batch, &QProgressBar::valueChanged, [last](int value) {
-    if (turned || value <= 0) return;
-    turned = QFile::remove(last) && ::mkfifo(QFile::encodeName(last).constData(), 0600) == 0;
-    if (!turned) fail("the file did not become a pipe");
-  });
-  // Exit once every other row is read (the import then stands at the pipe,
-  // or has ended), with no box in the way; the menu is opened again should
-  // a box close it.
+  static bool turned = !pipe;
+  if (pipe)
+    QObject::connect(w.ProgressBar_Batch, &QProgressBar::valueChanged, [last](int value) {
+      if (turned || value <= 0) return;
+      turned = QFile::remove(last) && ::mkfifo(QFile::encodeName(last).constData(), 0600) == 0;
+      if (!turned) fail("the file did not become a pipe");
+    });
+  // The bar's count at which Exit is chosen. With the pipe, the import then
+  // stands at it or has ended; a box in the way is answered first, and the
+  // menu opened again should the box have closed it.
+  const int exitAt = pipe ? 599 : 100;
   MainMenuBar* bar = MainMenuBar::existing();
   static QElapsedTimer lastTry;
   steps.add(
-      [&w, bar] {
-        static bool said = false;
+      [&w, bar, exitAt] {
         if (!turned || QApplication::activeModalWidget()) return false;
-        const bool atThePipe = w.ProgressBar_Batch->isVisible() && w.ProgressBar_Batch->value() >= 599;
-        if (!atThePipe && !journey::enabled("PushButton_Import")) return false;
+        const bool counted = w.ProgressBar_Batch->isVisible() && w.ProgressBar_Batch->value() >= exitAt;
+        if (!counted && !journey::enabled("PushButton_Import")) return false;
         if (bar->FileMenu->isVisible()) {
           QMenu* menu = bar->FileMenu;
           if (!journey::queueClick(menu, menu->actionGeometry(bar->FileQuit).center()))
             fail("Exit could not be clicked");
-          if (!said) say("input " + QByteArray::number(now()));
-          said = true;
+          say("input " + QByteArray::number(now()));
           return true;
         }
         if (!lastTry.isValid() || lastTry.elapsed() > 500) {
@@ -216,7 +218,9 @@ int runChild(App& app, const QString& scenario) {
     else if (scenario == QLatin1String("exit"))
       exitDuringABatch(fake, steps);
     else if (scenario == QLatin1String("import"))
-      exitDuringAnImportMeetingAPipe(steps);
+      exitDuringAnImport(steps, false);
+    else if (scenario == QLatin1String("pipe"))
+      exitDuringAnImport(steps, true);
     else
       fail("unknown case");
   });
@@ -231,7 +235,8 @@ void TestQuittingJourney::programEnds_data() {
   QTest::addColumn<QString>("scenario");
   QTest::newRow("window closed during a trickling search") << "close";
   QTest::newRow("File > Exit during a batch") << "exit";
-  QTest::newRow("File > Exit during an import meeting a pipe") << "import";
+  QTest::newRow("File > Exit midway through a large import") << "import";
+  QTest::newRow("File > Exit once an import meets a pipe") << "pipe";
 }
 
 void TestQuittingJourney::programEnds() {
