@@ -1,10 +1,10 @@
 #include "mainwindow/PrefsFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
+#include "platform/FileReplace.h"
 #include "platform/NumberText.h"
 
 namespace PrefsFile {
@@ -86,19 +86,9 @@ std::optional<QStringList> readLines(const QString& path) {
 }
 
 bool write(const QString& path, const Record& record) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
-  // Before any byte is written: the file holds personal data.
-  if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-    f.cancelWriting();
-    return false;
-  }
   const QByteArray bytes = (record.toLines().join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  // The file holds personal data: readable by its owner only, from its first byte.
+  return filereplace::replaceWith(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 qint64 lineNumber(const QString& text) {

@@ -1,8 +1,8 @@
 #include "orders/OrderNotes.h"
 
 #include <QFile>
-#include <QSaveFile>
 
+#include "platform/FileReplace.h"
 #include "platform/TextCut.h"
 
 namespace ordernotes {
@@ -64,14 +64,7 @@ AddressLines readAddressLines(const QByteArray& text) {
 }
 
 bool saveAddressFile(const QString& path, const Shipping& s) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  if (file.write(addressFileText(s)) < 0) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  return filereplace::replaceWith(path, addressFileText(s), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 AddressLines loadAddressFile(const QString& path) {

@@ -1,11 +1,13 @@
 #include "platform/ImageFiles.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdio>
 #include <new>
 
+#include "platform/FileReplace.h"
 #include "platform/ScopeExit.h"
 #include "platform/images/Codec.h"
 
@@ -58,11 +60,11 @@ class FileBytes {
 };
 
 WriteResult saveBytes(const QByteArray& bytes, const QString& path) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
+  filereplace::Replacement file(path);
+  if (!file.open())
     return writeFailed(Failure::CannotCreate, QStringLiteral("The file cannot be created: ") + path +
                                                   QStringLiteral(" (") + file.errorString() + ')');
-  if (file.write(bytes) != bytes.size() || !file.commit())
+  if (!file.write(bytes) || !file.commit())
     return writeFailed(Failure::WriteFailed, QStringLiteral("The file cannot be written: ") + path +
                                                  QStringLiteral(" (") + file.errorString() + ')');
   return {};
@@ -169,6 +171,46 @@ ReadResult readAs(Format wanted, const QString& path, const ReadOptions& options
   return decodeAs(wanted, file.data(), file.size(), options);
 }
 
+ReadResult readOpenedAs(Format wanted, int fd, const ReadOptions& options) {
+  OpenedFile o;
+  if (fd < 0 || !o.file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+    return failed(Failure::CannotOpen, QStringLiteral("The file cannot be read"));
+  const QByteArray head = o.file.read(16);
+  if (head.isEmpty()) return failed(Failure::NotRecognised, QStringLiteral("The file is empty"));
+  o.format = sniff(head);
+  if (o.format == Format::Unknown)
+    return failed(Failure::NotRecognised, QStringLiteral("Not a JPEG, PNG or TIFF file"));
+  if (wanted != Format::Unknown && o.format != wanted)
+    return failed(Failure::NotRecognised, QStringLiteral("Not a %1 file").arg(formatName(wanted)));
+  if (!options.formats.isEmpty() && !options.formats.contains(o.format))
+    return failed(Failure::NotRecognised, QStringLiteral("Not a file of the formats asked for"), o.format);
+  if (o.format == Format::Jpeg) {
+    // A stream of its own over the same file, read from the start.
+    const int own = ::dup(fd);
+    FILE* fp = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+    if (!fp) {
+      if (own >= 0) ::close(own);
+      return failed(Failure::CannotOpen, QStringLiteral("The file cannot be read"));
+    }
+    auto close = onScopeExit([fp] { std::fclose(fp); });
+    if (std::fseek(fp, 0, SEEK_SET) != 0)
+      return failed(Failure::CannotOpen, QStringLiteral("The file cannot be read"));
+    return jpegDecode(nullptr, 0, options, fp);
+  }
+  if (o.format == Format::Tiff) return tiffDecode(fileStream(o.file), options);
+  QByteArray bytes;
+  try {
+    if (!o.file.seek(0)) return failed(Failure::CannotOpen, QStringLiteral("The file cannot be read"));
+    bytes = o.file.readAll();
+  } catch (const std::bad_alloc&) {
+    return failed(Failure::OutOfMemory, QStringLiteral("Not enough memory to read the file"));
+  }
+  if (o.file.error() != QFileDevice::NoError)
+    return failed(Failure::CannotOpen,
+                  QStringLiteral("The file cannot be read (") + o.file.errorString() + ')');
+  return decodeAs(wanted, reinterpret_cast<const uchar*>(bytes.constData()), size_t(bytes.size()), options);
+}
+
 ReadResult decodeBytesAs(Format wanted, const QByteArray& data, const ReadOptions& options) {
   return decodeAs(wanted, reinterpret_cast<const uchar*>(data.constData()), size_t(data.size()), options);
 }
@@ -226,6 +268,9 @@ ReadResult readTiff(const QString& path, const ReadOptions& o) {
 }
 ReadResult read(const QString& path, const ReadOptions& o) {
   return readAs(Format::Unknown, path, o);
+}
+ReadResult readOpened(int fd, const ReadOptions& o) {
+  return readOpenedAs(Format::Unknown, fd, o);
 }
 
 HeaderResult readHeader(const QString& path) {
@@ -310,16 +355,23 @@ WriteResult writeWith(const QImage& image, const QString& path, Encode encode) {
 
 WriteResult writeJpeg(const QImage& image, const QString& path, int quality) {
   // Encoded straight into the file: a large picture's JPEG is never held whole.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
+  filereplace::Replacement file(path);
+  if (!file.open())
     return writeFailed(Failure::CannotCreate, QStringLiteral("The file cannot be created: ") + path +
                                                   QStringLiteral(" (") + file.errorString() + ')');
-  const WriteResult r = codec::jpegWrite(image, quality, &file);
-  const bool writeFailedOnDisk = !r.ok() && file.error() != QFileDevice::NoError;
-  if (r.ok() && file.commit()) return {};
-  if (!r.ok() && !writeFailedOnDisk) return r;
+  const WriteResult r = codec::jpegWrite(image, quality, file.device());
+  if (r.ok()) {
+    if (file.commit()) return {};
+    return writeFailed(Failure::WriteFailed, QStringLiteral("The file cannot be written: ") + path +
+                                                 QStringLiteral(" (") + file.errorString() + ')');
+  }
+  // A picture the encoder refused is told as such; a file that did not take the bytes, as the disk's.
+  const bool onDisk = file.device()->error() != QFileDevice::NoError;
+  const QString diskError = file.device()->errorString();
+  file.abandon();
+  if (!onDisk) return r;
   return writeFailed(Failure::WriteFailed, QStringLiteral("The file cannot be written: ") + path +
-                                               QStringLiteral(" (") + file.errorString() + ')');
+                                               QStringLiteral(" (") + diskError + ')');
 }
 
 WriteResult writePng(const QImage& image, const QString& path) {

@@ -76,6 +76,9 @@ ReadResult readPng(const QString& path, const ReadOptions& options = {});
 ReadResult readTiff(const QString& path, const ReadOptions& options = {});
 // Whichever of the three the file's bytes hold.
 ReadResult read(const QString& path, const ReadOptions& options = {});
+// The same from a file the caller opened for reading (a regular file's
+// descriptor): read from its start, never again by name, and left open.
+ReadResult readOpened(int fd, const ReadOptions& options = {});
 // Format and pixel size from the header only; reads a few kilobytes, not the file.
 HeaderResult readHeader(const QString& path);
 

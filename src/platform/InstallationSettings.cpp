@@ -3,15 +3,27 @@
 #include <QHash>
 #include <QSettings>
 #include <QStandardPaths>
+#include <mutex>
 
 namespace {
+// Read on worker threads too (every exchange looks up its CA bundle): the
+// first look loads the file and a reload replaces it whole, both under the
+// lock, so that no reader meets a cache half filled or half cleared.
 struct Cache {
+  std::mutex mutex;
   bool loaded = false;
   QHash<QString, QString> values;
 };
 Cache& cache() {
   static Cache c;
   return c;
+}
+
+QHash<QString, QString> readFile(const QString& path) {
+  QHash<QString, QString> values;
+  QSettings s(path, QSettings::IniFormat);
+  for (const QString& key : s.allKeys()) values.insert(key, s.value(key).toString());
+  return values;
 }
 }  // namespace
 
@@ -25,16 +37,21 @@ QString path() {
 }
 
 void reload() {
+  QHash<QString, QString> values = readFile(path());
   Cache& c = cache();
-  c.values.clear();
-  QSettings s(path(), QSettings::IniFormat);
-  for (const QString& key : s.allKeys()) c.values.insert(key, s.value(key).toString());
+  std::lock_guard<std::mutex> lock(c.mutex);
+  c.values.swap(values);
   c.loaded = true;
 }
 
 QString value(const QString& key, const QString& fallback) {
-  if (!cache().loaded) reload();
-  return cache().values.value(key, fallback);
+  Cache& c = cache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (!c.loaded) {
+    c.values = readFile(path());
+    c.loaded = true;
+  }
+  return c.values.value(key, fallback);
 }
 
 }  // namespace InstallationSettings

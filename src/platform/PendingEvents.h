@@ -111,8 +111,12 @@ auto run(Priority priority, F step, P eachPass) -> decltype(step()) {
       // Before the program's own loop runs, quitting exits no loop: this one ends here.
       if (quitting::requested()) loop.quit();
     });
+  QThread* const waiting = QThread::currentThread();
   watcher.setFuture(QtConcurrent::run(&pool(priority), [&] {
-    if (priority == Priority::BelowWindow) threadpriority::lowerThisThread();
+    // A step not started by the time its caller waits for it runs on the
+    // caller's own thread, the window's: only a pool's thread is lowered.
+    if (priority == Priority::BelowWindow && QThread::currentThread() != waiting)
+      threadpriority::lowerThisThread();
     try {
       if constexpr (std::is_void_v<R>)
         step();

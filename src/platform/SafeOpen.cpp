@@ -81,21 +81,12 @@ int PinnedFolder::openFile(const QString& name, QString* problem) const {
     if (problem) *problem = openProblem(errno);
     return -1;
   }
+  // Opened without following a link, as a regular file, and read and sent
+  // through this one descriptor: what is read is what was checked. A second
+  // name of the file (a hard-linked backup) or another owner (a share with
+  // mapped owners) changes nothing of that.
   struct stat st {};
-  if (keepIfRegular(fd, &st, problem) < 0) return -1;
-  // Another name of the same file may lie anywhere, and another user's file
-  // can be changed under us: only the person's own file of this folder goes.
-  QString refusal;
-  if (st.st_nlink != 1)
-    refusal = QStringLiteral("the file has more than one link");
-  else if (st.st_uid != ::geteuid())
-    refusal = QStringLiteral("the file belongs to another user");
-  if (!refusal.isEmpty()) {
-    ::close(fd);
-    if (problem) *problem = refusal;
-    return -1;
-  }
-  return fd;
+  return keepIfRegular(fd, &st, problem);
 }
 
 QString PinnedFolder::fileProblem(const QString& name) const {

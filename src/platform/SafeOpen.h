@@ -33,9 +33,7 @@ class PinnedFolder {
   // Opens the file of this name inside the folder, for reading. Refused with
   // -1 and *problem: a name with a folder part ("not a file of the list's
   // folder"), a link ("the file is a link"), no such file ("the file was not
-  // found"), anything but a regular file ("not a file"), a file with other
-  // names elsewhere ("the file has more than one link") or of another
-  // owner ("the file belongs to another user").
+  // found") and anything but a regular file ("not a file").
   int openFile(const QString& name, QString* problem) const;
   // The same check, the file closed again: empty when it may be read.
   QString fileProblem(const QString& name) const;

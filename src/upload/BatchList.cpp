@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -17,6 +16,7 @@
 #include "platform/ImageFiles.h"
 #include "platform/Quitting.h"
 #include "platform/SafeOpen.h"
+#include "platform/ScopeExit.h"
 #include "platform/ThreadPriority.h"
 
 namespace uploadform {
@@ -115,8 +115,17 @@ QSize thumbnailSize(const QSize& picture) {
   return QSize(qMax(1, tw), qMax(1, th));
 }
 
-QImage batchThumbnail(const QString& path, QString* error) {
-  const QString name = QFileInfo(path).fileName();
+QImage batchThumbnail(const safeopen::PinnedFolder& folder, const QString& name, QString* error) {
+  // Opened inside the held folder, as the check before it opened it: a
+  // file swapped meanwhile for a pipe, a link or a folder is refused here,
+  // never waited on or followed.
+  QString problem;
+  const int fd = folder.openFile(name, &problem);
+  if (fd < 0) {
+    if (error) *error = problem;
+    return {};
+  }
+  auto close = onScopeExit([fd] { ::close(fd); });
   // One pass over the file: its first bytes name the format, and a JPEG or
   // TIFF is decoded whole near the size it is shown at (a 24-MP picture costs
   // an eighth of its pixels). A camera's preview inside it is never taken: it
@@ -124,7 +133,7 @@ QImage batchThumbnail(const QString& path, QString* error) {
   ImageFiles::ReadOptions options;
   options.formats = {ImageFiles::Format::Jpeg, ImageFiles::Format::Tiff};
   options.reducedSize = QSize(2 * kThumbnailSide, 2 * kThumbnailSide);
-  const ImageFiles::ReadResult r = ImageFiles::read(path, options);
+  const ImageFiles::ReadResult r = ImageFiles::readOpened(fd, options);
   if (!r.ok()) {
     if (error) {
       switch (r.failure) {
@@ -148,8 +157,8 @@ QImage batchThumbnail(const QString& path, QString* error) {
 
 namespace {
 struct ThumbnailJob {
-  int index;  // into the import's rows
-  QString path;
+  int index;        // into the import's rows
+  QString name;     // the file's name in the list's folder
   QString rowText;  // "Row n ("name")"
 };
 
@@ -161,8 +170,8 @@ struct ThumbnailFailure {
 // The thumbnails of the jobs, read on worker threads; the calling thread
 // waits and reports how many are done. Jobs after a refused one are skipped:
 // the first refusal in row order is the one reported.
-ThumbnailFailure readThumbnails(const QVector<ThumbnailJob>& jobs, QVector<QImage>& thumbnails,
-                                const ImportProgress& progress) {
+ThumbnailFailure readThumbnails(const safeopen::PinnedFolder& folder, const QVector<ThumbnailJob>& jobs,
+                                QVector<QImage>& thumbnails, const ImportProgress& progress) {
   ThumbnailFailure out;
   const int total = int(jobs.size());
   if (total == 0) return out;
@@ -179,7 +188,7 @@ ThumbnailFailure readThumbnails(const QVector<ThumbnailJob>& jobs, QVector<QImag
         QString error;
         QImage image;
         try {
-          image = batchThumbnail(jobs.at(j).path, &error);
+          image = batchThumbnail(folder, jobs.at(j).name, &error);
         } catch (const std::exception& e) {  // nothing may leave a worker thread
           error = QString::fromLocal8Bit(e.what());
         }
@@ -249,7 +258,9 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
     return refused(QStringLiteral("The list file is larger than %1 MB: %2")
                        .arg(kMaxBatchListBytes / (1024 * 1024))
                        .arg(listName));
-  const QByteArray bytes = file.read(kMaxBatchListBytes);
+  // As much as the file holds: a buffer of the limit, taken and given back
+  // for every list, costs the end of an import (and a quit) a moment.
+  const QByteArray bytes = file.read(qBound<qint64>(0, file.size(), kMaxBatchListBytes));
   file.close();
   // The rows are taken as the lines come, up to kMaxBatchRows: text is made
   // of no line past them, so a list of millions of short rows costs no
@@ -292,7 +303,7 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
   // by its name still loses to a picture of an earlier row refused.
   QVector<ThumbnailJob> jobs;
   auto refuse = [&](const QString& message) {
-    const ThumbnailFailure earlier = readThumbnails(jobs, out.thumbnails, progress);
+    const ThumbnailFailure earlier = readThumbnails(*folder, jobs, out.thumbnails, progress);
     return refused(earlier.job >= 0 ? earlier.message : message);
   };
   for (int i = 1; i < lines.size(); ++i) {
@@ -303,15 +314,15 @@ BatchImport importBatchList(const QString& listPath, bool isArt, const QString& 
     if (!isPlainFileName(name))
       return refuse(rowName(row, name) + QStringLiteral(": not the name of a file beside the list file"));
     // The upload's own rule, so that nothing is registered that it would not
-    // send: no link, no pipe or device, one name, the person's own file.
+    // send: no link, no pipe or device.
     const QString why = folder->fileProblem(name);
     const bool missing = why == QLatin1String("the file was not found");
     if (!why.isEmpty() && !missing) return refuse(rowName(row, name) + QStringLiteral(": ") + why);
-    if (!missing) jobs.append({int(out.rows.size()), QDir(folderPath).filePath(name), rowName(row, name)});
+    if (!missing) jobs.append({int(out.rows.size()), name, rowName(row, name)});
     out.rows << cells;
     out.thumbnails << QImage();
   }
-  const ThumbnailFailure failure = readThumbnails(jobs, out.thumbnails, progress);
+  const ThumbnailFailure failure = readThumbnails(*folder, jobs, out.thumbnails, progress);
   if (failure.job >= 0) return refused(failure.message);
   out.outcome = out.rows.isEmpty() ? BatchImport::Outcome::HeaderOnly : BatchImport::Outcome::Rows;
   out.folder = folder;

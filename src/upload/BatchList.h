@@ -74,15 +74,16 @@ using ImportProgress = std::function<void(int done, int total)>;
 // Reads a list file and the pictures it names from the list's own folder. A
 // header that does not match, a row naming something other than a plain file
 // name, a row whose file the upload would refuse (a link, a pipe or anything
-// but a regular file, a file with more than one link or of another owner), a
-// picture that is not a readable JPEG or TIFF, a file over kMaxBatchListBytes
-// or a line over kMaxBatchLineBytes refuses the whole list: no row of it is
-// kept. A missing picture only leaves its row without a thumbnail. Rows past
-// kMaxBatchRows are not read (rowsLeftOut).
+// but a regular file, also when it became one after its check), a picture
+// that is not a readable JPEG or TIFF, a file over kMaxBatchListBytes or a
+// line over kMaxBatchLineBytes refuses the whole list: no row of it is kept. A missing picture only leaves
+// its row without a thumbnail. Rows past kMaxBatchRows are not read (rowsLeftOut).
 BatchImport importBatchList(const QString& listPath, bool isArt, const QString& companyName,
                             const ImportProgress& progress = {});
 
-// A picture file's thumbnail, read by its content (JPEG or TIFF only).
-QImage batchThumbnail(const QString& path, QString* error);
+// The thumbnail of a picture file in the list's folder, read by its content
+// (JPEG or TIFF only) through the folder held open: a file that is no longer
+// a regular file of that folder is refused with the reason in *error.
+QImage batchThumbnail(const safeopen::PinnedFolder& folder, const QString& name, QString* error);
 
 }  // namespace uploadform

@@ -20,6 +20,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -475,12 +476,23 @@ struct FakeService::Impl {
     }
     if (fault.kind == Fault::Kind::ErrorPage) reply = Reply{500, kErrorPage, "text/html; charset=utf-8", {}};
 
+    sendReply(res, std::move(reply), fault, fd);
+  }
+
+  // The answer as the fault shapes it: trickled, cut, or held after its headers.
+  void sendReply(httplib::Response& res, Reply reply, const Fault& fault, int fd) {
     res.status = reply.status;
     for (const auto& [k, v] : reply.headers) res.set_header(k.c_str(), v);
     auto body = std::make_shared<std::string>(std::move(reply.body));
     switch (fault.kind) {
       case Fault::Kind::Trickle: {
         const int interval = fault.intervalMs;
+        if (body->empty()) {
+          // Nothing to trickle (a storage PUT's answer): it comes one step late.
+          pause(interval);
+          res.set_content(std::string(), reply.contentType);
+          break;
+        }
         res.set_content_provider(body->size(), reply.contentType,
                                  [this, body, interval](size_t offset, size_t, httplib::DataSink& sink) {
                                    if (pause(interval)) return false;
@@ -583,9 +595,8 @@ struct FakeService::Impl {
     }
     if (fault.kind == Fault::Kind::ErrorPage) reply = Reply{500, kErrorPage, "text/html; charset=utf-8", {}};
     if (!reply) reply = logic.storageStored(req.path.substr(9), file, received);
-    res.status = reply->status;
-    for (const auto& [k, v] : reply->headers) res.set_header(k.c_str(), v);
-    res.set_content(reply->body, reply->contentType);
+    // The body is all in: a trickle or a hold shapes the answer as on any path.
+    sendReply(res, std::move(*reply), fault, fd);
   }
 
   // ---- plain-HTTP probe listener ----
@@ -925,7 +936,25 @@ void FakeService::clearRequests() {
   d->records.clear();
 }
 
+QString faultProblem(const QString& path, const Fault& fault) {
+  const bool probe = path.startsWith(QStringLiteral("probe:"));
+  const QString requestPath = probe ? path.mid(6) : path;
+  if (!requestPath.startsWith(QLatin1Char('/')))
+    return QStringLiteral("no request has the path \"%1\": paths start with / (probe:/ on the probe)")
+        .arg(path);
+  if (requestPath.contains(QLatin1Char('?')))
+    return QStringLiteral("no request has the path \"%1\": a fault matches the path without its query")
+        .arg(path);
+  if (probe && fault.kind == Fault::Kind::Hold)
+    return QStringLiteral("the probe cannot hold an answer until release()");
+  return {};
+}
+
 void FakeService::setFault(const QString& path, const Fault& fault) {
+  if (fault.kind != Fault::Kind::None) {
+    const QString problem = faultProblem(path, fault);
+    if (!problem.isEmpty()) throw std::invalid_argument("fault not applicable: " + s(problem));
+  }
   std::lock_guard<std::mutex> lock(d->mutex);
   if (fault.kind == Fault::Kind::None)
     d->faults.erase(s(path));

@@ -49,6 +49,10 @@ struct Fault {
 // followed by "*N" to hit only the next N requests. False when unknown.
 bool parseFault(const QString& text, Fault& out);
 
+// Why the fake could not apply the fault to requests of the path (a path no
+// request has, a hold the probe cannot keep); empty when it can.
+QString faultProblem(const QString& path, const Fault& fault);
+
 struct RecordedRequest {
   QString listener;  // "https" or "probe"
   QString method;
@@ -114,6 +118,8 @@ class FakeService {
     return QStringLiteral("probe:") + path;
   }
 
+  // Throws std::invalid_argument for a fault the fake cannot apply there
+  // (faultProblem): a fault that silently never fires would prove nothing.
   void setFault(const QString& path, const Fault& fault);
   void clearFault(const QString& path);
   // Lets every request to the path that a hold() fault keeps now go on to
@@ -150,7 +156,9 @@ class FakeService {
   // Storage PUTs are recorded without their body. Faults and answers set for
   // a storage path, or for "/storage/" (any storage PUT), apply to it:
   // silence stalls once half the body is in, drop closes there, error
-  // answers 500, close hangs up at once; setAnswer refuses with its status.
+  // answers 500, close hangs up at once, trickle and holdAfterHeaders shape
+  // the answer once the body is in, hold keeps it until release("/storage/");
+  // setAnswer refuses with its status.
   std::optional<QByteArray> storedObject(const QString& key) const;
   std::optional<QString> storedObjectPath(const QString& key) const;
   // How many body bytes the last accepted PUT for the key brought.

@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
           "  error          answer HTTP 500 with an HTML error page\n"
           "  close          close the connection without a byte\n"
           "  hold           send the header block, then nothing\n"
-          "  a suffix *N    hits only the next N requests, e.g. silence*1\n\n"
+          "  a suffix *N    hits only the next N requests, e.g. silence*1\n"
+          "A fault the fake cannot apply (a path that no request has) is refused at start.\n\n"
           "Answers (--answer PATH=STATUS:BODY or --answer-file PATH=STATUS:FILE) replace the path's own "
           "answer.\n\n"
           "Point the program at it: tessivo-fakeservice --settings /tmp/tessivo.ini, then\n"
@@ -120,6 +121,11 @@ int main(int argc, char** argv) {
     fakeservice::Fault fault;
     if (!splitAssignment(f, path, faultText) || !fakeservice::parseFault(faultText, fault)) {
       fprintf(stderr, "Unknown fault: %s\n", qPrintable(f));
+      return 2;
+    }
+    const QString problem = fakeservice::faultProblem(path, fault);
+    if (!problem.isEmpty()) {
+      fprintf(stderr, "Fault cannot be applied: %s: %s\n", qPrintable(f), qPrintable(problem));
       return 2;
     }
     fake.setFault(path, fault);

@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
 #include <cstring>
+#include <stdexcept>
 #include <thread>
 
 #include "fakeservice/ServiceLogic.h"
@@ -447,6 +449,98 @@ class TestFakeService : public QObject {
     http.setAwsSigV4(m_fake.versionAccessKeyId(), m_fake.versionSecretAccessKey(), "us-east-1", "s3");
     QCOMPARE(http.perform().body, QByteArray("1.0.32\n"));
     m_fake.setVersionText(m_fake.options().versionText);
+  }
+
+  // Every fault the fake takes for the storage shapes a PUT's answer there;
+  // none is answered at once as if no fault were set.
+  void storageFaultsApply_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("completes");
+    QTest::addColumn<int>("status");
+    QTest::newRow("hold") << "hold" << false << 0;
+    QTest::newRow("trickle") << "trickle:3000" << false << 0;
+    QTest::newRow("silence") << "silence" << false << 0;
+    QTest::newRow("close") << "close" << false << 0;
+    QTest::newRow("error page") << "error" << true << 500;
+    QTest::newRow("no fault") << "" << true << 200;
+  }
+  void storageFaultsApply() {
+    QFETCH(QString, fault);
+    QFETCH(bool, completes);
+    QFETCH(int, status);
+    if (!fault.isEmpty()) {
+      Fault f;
+      QVERIFY(fakeservice::parseFault(fault, f));
+      m_fake.setFault("/storage/", f);
+    }
+    static int serial = 0;
+    const std::string key = "Z/faulted-" + std::to_string(++serial) + ".jpg";
+    const HttpResult reg =
+        post("/core/vault/upload", withKey(ojson{{"ImageKeys", ojson::array({{{"ImageKey", key}}})}}));
+    QCOMPARE(reg.httpStatus, 200);
+    Http put;
+    put.setMethod("PUT");
+    put.setUrl(QString::fromStdString(
+        ojson::parse(reg.body.toStdString())["ImageKeys"][0]["URL"].get<std::string>()));
+    put.setBody(QByteArray(4096, 'j'), "image/jpeg");
+    put.setIdleTimeoutMs(1000);
+    const HttpResult r = put.perform();
+    QCOMPARE(r.transportCode == 102, completes);
+    if (status) QCOMPARE(r.httpStatus, status);
+  }
+
+  // A fault the fake could not apply is refused where it is set, and the
+  // fake's program refuses it, like an unknown one, before it starts.
+  void faultsThatCannotApplyAreRefused_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("refusal");  // empty: taken
+    QTest::newRow("storage hold") << "/storage/"
+                                  << "hold" << QString();
+    QTest::newRow("probe hold after headers") << "probe:/"
+                                              << "hold" << QString();
+    QTest::newRow("path without its slash") << "storage/"
+                                            << "hold"
+                                            << "Fault cannot be applied";
+    QTest::newRow("path with a query") << "/pvx/images?all"
+                                       << "error"
+                                       << "Fault cannot be applied";
+    QTest::newRow("unknown fault") << "/storage/"
+                                   << "wait"
+                                   << "Unknown fault";
+  }
+  void faultsThatCannotApplyAreRefused() {
+    QFETCH(QString, path);
+    QFETCH(QString, fault);
+    QFETCH(QString, refusal);
+    Fault f;
+    if (fakeservice::parseFault(fault, f)) {
+      QCOMPARE(fakeservice::faultProblem(path, f).isEmpty(), refusal.isEmpty());
+      bool thrown = false;
+      try {
+        FakeService unstarted;
+        unstarted.setFault(path, f);
+      } catch (const std::invalid_argument&) {
+        thrown = true;
+      }
+      QCOMPARE(thrown, !refusal.isEmpty());
+    }
+    const QString program = qEnvironmentVariable("TESSIVO_FAKESERVICE_PROGRAM");
+    if (program.isEmpty()) QSKIP("run through CTest, which names the fake's program");
+    QProcess fake;
+    fake.start(program, {QStringLiteral("--fault=%1=%2").arg(path, fault)});
+    QVERIFY(fake.waitForStarted());
+    if (refusal.isEmpty()) {
+      QByteArray said;
+      QTRY_VERIFY_WITH_TIMEOUT((said += fake.readAllStandardOutput()).contains("Ready."), 30000);
+      fake.terminate();
+      QVERIFY(fake.waitForFinished(30000));
+      QCOMPARE(fake.exitCode(), 0);
+    } else {
+      QVERIFY(fake.waitForFinished(30000));
+      QCOMPARE(fake.exitCode(), 2);
+      QVERIFY2(fake.readAllStandardError().contains(refusal.toUtf8()), qPrintable(refusal));
+    }
   }
 
   void cleanupTestCase() { m_fake.stop(); }

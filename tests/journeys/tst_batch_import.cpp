@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
@@ -5,11 +8,13 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
 #include "platform/ImageFiles.h"
 #include "support/Journey.h"
+#include "support/PipeReleaser.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
@@ -25,6 +30,7 @@ class TestBatchImportJourney : public QObject {
   void cleanupTestCase();
   void badListAfterAGoodOneLeavesNothingToProcess();
   void windowAnswersDuringALargeImport();
+  void fileTurnedPipeDuringALargeImportIsRefused();
 
  private:
   QString writeList(const QString& name, const QByteArray& text);
@@ -136,6 +142,62 @@ void TestBatchImportJourney::windowAnswersDuringALargeImport() {
   QCOMPARE(w.ProgressBar_Batch->maximum(), 1000);
   QVERIFY2(longestGap < std::max<qint64>(2000, took / 8),
            qPrintable(QStringLiteral("%1 ms without answer in %2 ms").arg(longestGap).arg(took)));
+}
+
+// The last row's file, checked with the others, became a named pipe while
+// the pictures were read: its thumbnail was read again by name and the
+// import waited on the pipe for good, the form held. The pictures are read
+// through the folder held open, each opened without waiting: the pipe is
+// refused, naming its row, and the form is given back.
+void TestBatchImportJourney::fileTurnedPipeDuringALargeImportIsRefused() {
+  W_Main& w = journey::window();
+  QVERIFY(journey::shown("PushButton_Import"));
+  const QString folder = m_dir.filePath("turning");
+  QVERIFY(QDir().mkpath(folder));
+  QImage picture(2400, 1600, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x & 255, (x ^ y) & 255, y & 255));
+  for (int i = 0; i < 10; ++i)
+    QVERIFY(
+        ImageFiles::writeJpeg(picture, QDir(folder).filePath(QStringLiteral("work%1.jpg").arg(i)), 90).ok());
+  const QString last = QDir(folder).filePath("last.jpg");
+  QVERIFY(ImageFiles::writeJpeg(picture, last, 90).ok());
+  QByteArray list = "File Name;Title;Category;Artist;Keywords;Costs Value;Units;Limited Edition\n";
+  for (int i = 0; i < 999; ++i)
+    list +=
+        "work" + QByteArray::number(i % 10) + ".jpg;Work " + QByteArray::number(i) + ";Abstract;Ann;;10;5;\n";
+  list += "last.jpg;Last;Abstract;Ann;;10;5;\n";
+  QFile listFile(QDir(folder).filePath("turning.csv"));
+  QVERIFY(listFile.open(QIODevice::WriteOnly) && listFile.write(list) == list.size());
+  listFile.close();
+
+  // rm last.jpg; mkfifo last.jpg, as soon as the bar counts the first
+  // pictures: every row has been checked by then, and the last is far off.
+  bool turned = false;
+  std::unique_ptr<PipeReleaser> releaser;
+  const auto watch = connect(w.ProgressBar_Batch, &QProgressBar::valueChanged, this, [&](int value) {
+    if (turned || value <= 0 || value >= 1000) return;
+    turned = QFile::remove(last) && ::mkfifo(QFile::encodeName(last).constData(), 0600) == 0;
+    // A reader stuck on the pipe gets an empty file now and then: a fault
+    // shows as a wrong message rather than a hung test.
+    if (turned) releaser = std::make_unique<PipeReleaser>(last, 2000);
+  });
+  journey::ModalAnswers boxes;
+  boxes.enter();
+  QVERIFY(journey::importBatchList(listFile.fileName()));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }, 120000));
+  disconnect(watch);
+  QVERIFY(turned);
+  QCOMPARE(boxes.texts, QStringList{QStringLiteral("Row 1000 (\"last.jpg\"): not a file")});
+  // Nobody ever waited on the pipe.
+  QCOMPARE(releaser->released(), 0);
+  releaser.reset();
+  QCOMPARE(w.Listbox_tags->RowCount(), 0);
+  QVERIFY(!journey::enabled("PushButton_processTags"));
+  QVERIFY(journey::enabled("PushButton_Import"));
+  QVERIFY(!w.ProgressBar_Batch->isVisible());
+  QVERIFY(boxes.unexpected.isEmpty());
+  QVERIFY(QFile::remove(last));
 }
 
 TESSIVO_TEST_MAIN(TestBatchImportJourney, App)

@@ -23,8 +23,9 @@ using fakeservice::FakeService;
 // Batch uploads and the picture check as a publisher does them on the
 // Preferences page: a pipe among a list's files, every keyword kept in six
 // languages, a thousand failed files summed up in a box that fits the
-// screen, a list's folder swapped for a link after the import, and the
-// metadata check of a picture of a gigabyte.
+// screen, a list's folder swapped for a link after the import, the
+// metadata check of a picture of a gigabyte, and a folder of hard-linked
+// backups.
 class TestBatchUploadsJourney : public QObject {
   Q_OBJECT
  private slots:
@@ -36,6 +37,7 @@ class TestBatchUploadsJourney : public QObject {
   void thousandFailedFilesFitTheScreen();
   void swappedFolderSendsNothingFromOutside();
   void metadataCheckOfAGigabytePicture();
+  void hardLinkedPictureImportsAndUploads();
 
  private:
   QString writeList(const QString& folder, const QString& name, const QByteArray& rows);
@@ -243,6 +245,40 @@ void TestBatchUploadsJourney::metadataCheckOfAGigabytePicture() {
   QCOMPARE(journey::shownText("LabelImageDescription"), QStringLiteral("undefined"));
   PROCMEMORY_VERIFY_GROWN_BELOW(peak, 100);
   QVERIFY(w.isVisible());
+}
+
+// A folder made with "cp -al" holds pictures with a second name: one such
+// picture refused the whole list ("the file has more than one link"). It is
+// a plain file of the folder: imported, uploaded, its bytes stored.
+void TestBatchUploadsJourney::hardLinkedPictureImportsAndUploads() {
+  W_Main& w = journey::window();
+  const QString originals = m_dir.filePath("originals");
+  const QString backup = m_dir.filePath("backup");
+  QVERIFY(QDir().mkpath(originals) && QDir().mkpath(backup));
+  QImage picture(300, 200, QImage::Format_RGB32);
+  picture.fill(Qt::darkYellow);
+  QVERIFY(ImageFiles::writeJpeg(picture, QDir(originals).filePath("linked.jpg")).ok());
+  QCOMPARE(::link(QFile::encodeName(QDir(originals).filePath("linked.jpg")).constData(),
+                  QFile::encodeName(QDir(backup).filePath("linked.jpg")).constData()),
+           0);
+  const QByteArray bytes = readAll(QDir(backup).filePath("linked.jpg"));
+  QVERIFY(!bytes.isEmpty());
+  const QString list = writeList(backup, "backup.csv", "linked.jpg;Linked;Landscape;Ann;;10;5;\n");
+  journey::ModalAnswers boxes;
+  QVERIFY(journey::importBatchList(list));
+  QVERIFY(journey::waitFor([&] { return w.Listbox_tags->RowCount() == 1 || !boxes.unexpected.isEmpty(); }));
+  QCOMPARE(boxes.unexpected, QStringList());
+  QCOMPARE(w.Listbox_tags->Cell(0, 1), QStringLiteral("Linked"));
+  QVERIFY(journey::enabled("PushButton_processTags"));
+
+  boxes.enter();  // the summary
+  QVERIFY(journey::clickDirectly("PushButton_processTags"));
+  QVERIFY(journey::waitFor([&] { return boxes.allUsed(); }, 30000));
+  QCOMPARE(boxes.texts, QStringList{QStringLiteral("1 of 1 files were uploaded.")});
+  const auto puts = storagePuts();
+  QCOMPARE(puts.size(), 1);
+  QCOMPARE(m_fake.storedObject(puts[0].path.mid(9)), std::optional<QByteArray>(bytes));
+  QVERIFY(boxes.unexpected.isEmpty());
 }
 
 TESSIVO_TEST_MAIN(TestBatchUploadsJourney, App)

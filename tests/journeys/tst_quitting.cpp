@@ -1,7 +1,11 @@
+#include <sys/stat.h>
+
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,8 +27,10 @@ using fakeservice::FakeService;
 using fakeservice::Fault;
 
 // Leaving the program while it waits: closing its window during a search
-// whose answer trickles in, File > Exit while a batch sends its files. The
-// program ends within a second, however long the work would have taken.
+// whose answer trickles in, File > Exit while a batch sends its files or a
+// large import reads its pictures, also one meeting a file that became a
+// pipe. The program ends within a second, however long the work would have
+// taken.
 //
 // What is observed is the process itself: each case runs this program again
 // as a child, which starts the program as it starts for a person, runs its
@@ -160,6 +166,69 @@ void exitDuringABatch(FakeService& fake, Steps& steps) {
   if (!journey::clickDirectly("PushButton_processTags")) fail("Process List could not be clicked");
 }
 
+// File > Exit during a large import: midway through its pictures, or once
+// it has read all but the last row, whose file became a named pipe after
+// its check. An import that waits on the pipe never ends, and the program
+// with it.
+void exitDuringAnImport(Steps& steps, bool pipe) {
+  static QTemporaryDir dir;
+  QImage picture(1600, 1200, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x & 255, (x ^ y) & 255, y & 255));
+  QByteArray list = "File Name;Title;Category;Artist;Keywords;Costs Value;Units;Limited Edition\n";
+  for (int i = 0; i < 10; ++i)
+    if (!ImageFiles::writeJpeg(picture, dir.filePath(QStringLiteral("work%1.jpg").arg(i)), 90).ok())
+      fail("no picture");
+  const QString last = dir.filePath(QStringLiteral("last.jpg"));
+  if (!ImageFiles::writeJpeg(picture, last, 90).ok()) fail("no picture");
+  for (int i = 0; i < 599; ++i)
+    list += "work" + QByteArray::number(i % 10) + ".jpg;Work;Abstract;Ann;;10;5;\n";
+  list += "last.jpg;Last;Abstract;Ann;;10;5;\n";
+  QFile file(dir.filePath(QStringLiteral("turning.csv")));
+  if (!file.open(QIODevice::WriteOnly) || file.write(list) != list.size()) fail("no list");
+  file.close();
+  if (!journey::openBatchUpload()) fail("no batch form");
+
+  W_Main& w = journey::window();
+  // The refusal, should the import end first, is answered as a person would.
+  static journey::ModalAnswers boxes;
+  boxes.enter();
+  static bool turned = !pipe;
+  if (pipe)
+    QObject::connect(w.ProgressBar_Batch, &QProgressBar::valueChanged, [last](int value) {
+      if (turned || value <= 0) return;
+      turned = QFile::remove(last) && ::mkfifo(QFile::encodeName(last).constData(), 0600) == 0;
+      if (!turned) fail("the file did not become a pipe");
+    });
+  // The bar's count at which Exit is chosen. With the pipe, the import then
+  // stands at it or has ended; a box in the way is answered first, and the
+  // menu opened again should the box have closed it.
+  const int exitAt = pipe ? 599 : 100;
+  MainMenuBar* bar = MainMenuBar::existing();
+  static QElapsedTimer lastTry;
+  steps.add(
+      [&w, bar, exitAt] {
+        if (!turned || QApplication::activeModalWidget()) return false;
+        const bool counted = w.ProgressBar_Batch->isVisible() && w.ProgressBar_Batch->value() >= exitAt;
+        if (!counted && !journey::enabled("PushButton_Import")) return false;
+        if (bar->FileMenu->isVisible()) {
+          QMenu* menu = bar->FileMenu;
+          if (!journey::queueClick(menu, menu->actionGeometry(bar->FileQuit).center()))
+            fail("Exit could not be clicked");
+          say("input " + QByteArray::number(now()));
+          return true;
+        }
+        if (!lastTry.isValid() || lastTry.elapsed() > 500) {
+          lastTry.start();
+          if (!journey::queueClick(bar, bar->actionGeometry(bar->FileMenu->menuAction()).center()))
+            fail("the File menu could not be clicked");
+        }
+        return false;
+      },
+      [] {});
+  if (!journey::importBatchList(file.fileName())) fail("Import could not be pressed");
+}
+
 int runChild(App& app, const QString& scenario) {
   FakeService fake;
   if (!journey::start(fake)) fail("the program did not start");
@@ -172,6 +241,10 @@ int runChild(App& app, const QString& scenario) {
       closeDuringAHeldBlockingRequest(fake, outside);
     else if (scenario == QLatin1String("exit"))
       exitDuringABatch(fake, steps);
+    else if (scenario == QLatin1String("import"))
+      exitDuringAnImport(steps, false);
+    else if (scenario == QLatin1String("pipe"))
+      exitDuringAnImport(steps, true);
     else
       fail("unknown case");
   });
@@ -187,6 +260,8 @@ void TestQuittingJourney::programEnds_data() {
   QTest::newRow("window closed during a trickling search") << "close";
   QTest::newRow("File > Exit during a batch") << "exit";
   QTest::newRow("window closed during a held blocking request") << "close-blocking";
+  QTest::newRow("File > Exit midway through a large import") << "import";
+  QTest::newRow("File > Exit once an import meets a pipe") << "pipe";
 }
 
 void TestQuittingJourney::programEnds() {

@@ -3,7 +3,9 @@
 
 // The batch list file: lines, fields, header, rows, refused names and
 // pictures, thumbnails.
+#include <QDir>
 #include <QtTest>
+#include <memory>
 
 #include "platform/ImageFiles.h"
 #include "support/CameraJpeg.h"
@@ -224,9 +226,11 @@ class TestBatchList : public QObject {
     QTest::newRow("named pipe") << kHeader + "\na.jpg\npipe.jpg;x\n"
                                 << int(O::Refused) << 0 << ""
                                 << "Row 2 (\"pipe.jpg\"): not a file";
-    QTest::newRow("hard link to an outside file") << kHeader + "\na.jpg\nhard.jpg;x\n"
-                                                  << int(O::Refused) << 0 << ""
-                                                  << "Row 2 (\"hard.jpg\"): the file has more than one link";
+    // A second name of a file (a hard-linked backup) makes it no less a
+    // plain file of the folder.
+    QTest::newRow("hard-linked file") << kHeader + "\na.jpg\nhard.jpg;x\n"
+                                      << int(O::Rows) << 2 << "tt"
+                                      << "";
     // Rows are refused in their order: a picture refused earlier wins over
     // a name refused later.
     QTest::newRow("broken picture before a bad name") << kHeader + "\nbroken.jpg\n../a.jpg;x\n"
@@ -374,6 +378,68 @@ class TestBatchList : public QObject {
     QVERIFY(r.rows.isEmpty());
     QVERIFY(r.thumbnails.isEmpty());
     QVERIFY(!r.headerMatched());
+  }
+
+  // A row's thumbnail is read in the folder held since its check, never by
+  // name: the file that became a pipe, a folder or a link meanwhile is
+  // refused at once, and the folder swapped for a link to another one still
+  // gives its own file.
+  void thumbnailsReadInTheHeldFolder_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("error");  // empty: the held folder's own picture
+    QTest::newRow("unchanged") << "none"
+                               << "";
+    QTest::newRow("file became a pipe") << "pipe"
+                                        << "not a file";
+    QTest::newRow("file became a folder") << "folder"
+                                          << "not a file";
+    QTest::newRow("file became a link") << "link"
+                                        << "the file is a link";
+    QTest::newRow("file removed") << "remove"
+                                  << "the file was not found";
+    QTest::newRow("folder swapped for a link") << "swap"
+                                               << "";
+  }
+  void thumbnailsReadInTheHeldFolder() {
+    QFETCH(QString, change);
+    QFETCH(QString, error);
+    QTemporaryDir root;
+    const QString folder = root.filePath("held");
+    const QString elsewhere = root.filePath("elsewhere");
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
+    const QString file = QDir(folder).filePath("view.jpg");
+    QVERIFY(ImageFiles::writeJpeg(picture(300, 200, qRgb(0, 128, 160)), file, 90).ok());
+    QVERIFY(
+        ImageFiles::writeJpeg(picture(200, 300, qRgb(255, 0, 0)), QDir(elsewhere).filePath("view.jpg"), 90)
+            .ok());
+    const auto held = safeopen::PinnedFolder::pin(folder, nullptr);
+    QVERIFY(held);
+    QCOMPARE(held->fileProblem("view.jpg"), QString());
+
+    std::unique_ptr<PipeReleaser> releaser;  // a reader stuck on the pipe gets an empty file
+    if (change == "pipe") {
+      QVERIFY(QFile::remove(file));
+      QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+      releaser = std::make_unique<PipeReleaser>(file, 500);
+    } else if (change == "folder") {
+      QVERIFY(QFile::remove(file) && QDir().mkpath(file));
+    } else if (change == "link") {
+      QVERIFY(QFile::remove(file) && QFile::link(QDir(elsewhere).filePath("view.jpg"), file));
+    } else if (change == "remove") {
+      QVERIFY(QFile::remove(file));
+    } else if (change == "swap") {
+      QVERIFY(QDir().rename(folder, folder + ".orig") && QFile::link(elsewhere, folder));
+    }
+    QString why;
+    const QImage thumbnail = batchThumbnail(*held, "view.jpg", &why);
+    QCOMPARE(why, error);
+    QCOMPARE(thumbnail.isNull(), !error.isEmpty());
+    if (releaser) QCOMPARE(releaser->released(), 0);
+    // The held folder's own picture: wide and cyan, never the other one.
+    if (error.isEmpty()) {
+      QCOMPARE(thumbnail.size(), QSize(50, 33));
+      QVERIFY(qBlue(thumbnail.pixel(25, 16)) > 100 && qRed(thumbnail.pixel(25, 16)) < 60);
+    }
   }
 };
 

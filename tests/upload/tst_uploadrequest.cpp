@@ -465,36 +465,39 @@ class TestUploadRequest : public QObject {
   }
 
   // A batch row sends a plain file of its list's folder or nothing: links
-  // (inside, outside, dangling), pipes, folders, files elsewhere, files with
-  // a second name and other users' files are refused, by the opening itself
-  // in the folder pinned at the import.
+  // (inside, outside, dangling), pipes, folders and files elsewhere are
+  // refused, by the opening itself in the folder pinned at the import. A
+  // file with a second name (a hard-linked backup) or of another owner (a
+  // share with mapped owners) is a plain file of the folder and goes.
   void batchFilesAtOpen_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("problem");
+    QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("plain file") << "plain.jpg"
-                                << "";
+                                << "" << QByteArray("inside bytes");
     QTest::newRow("link to a file of the folder") << "inner.jpg"
-                                                  << "the file is a link";
+                                                  << "the file is a link" << QByteArray();
     QTest::newRow("link out of the folder") << "outer.jpg"
-                                            << "the file is a link";
+                                            << "the file is a link" << QByteArray();
     QTest::newRow("link that leads nowhere") << "dangling.jpg"
-                                             << "the file is a link";
+                                             << "the file is a link" << QByteArray();
     QTest::newRow("pipe") << "pipe.jpg"
-                          << "not a file";
+                          << "not a file" << QByteArray();
     QTest::newRow("folder") << "folder.jpg"
-                            << "not a file";
+                            << "not a file" << QByteArray();
     QTest::newRow("missing") << "missing.jpg"
-                             << "the file was not found";
+                             << "the file was not found" << QByteArray();
     QTest::newRow("file of another folder") << "../outside/secret.jpg"
-                                            << "not a file of the list's folder";
+                                            << "not a file of the list's folder" << QByteArray();
     QTest::newRow("hard link to an outside file") << "hard.jpg"
-                                                  << "the file has more than one link";
+                                                  << "" << QByteArray("outside bytes");
     QTest::newRow("another user's file") << "theirs.jpg"
-                                         << "the file belongs to another user";
+                                         << "" << QByteArray("their bytes");
   }
   void batchFilesAtOpen() {
     QFETCH(QString, name);
     QFETCH(QString, problem);
+    QFETCH(QByteArray, bytes);
     if (!m_batchFolderMade) {
       makeBatchFolder();
       if (QTest::currentTestFailed()) return;
@@ -514,8 +517,8 @@ class TestUploadRequest : public QObject {
       return;
     }
     char buf[32];
-    QCOMPARE(t.OptionInFileSize, qint64(12));
-    QCOMPARE(QByteArray(buf, int(t.Event_Read(buf, sizeof buf))), QByteArray("inside bytes"));
+    QCOMPARE(t.OptionInFileSize, qint64(bytes.size()));
+    QCOMPARE(QByteArray(buf, int(t.Event_Read(buf, sizeof buf))), bytes);
   }
 
   // Every keyword of a translation is kept: 120 typed were cut to 100 in
