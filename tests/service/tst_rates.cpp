@@ -253,8 +253,9 @@ void TestRates::publisherRefreshSendsLoadedDefaults() {
                               R"("CurrencyExchangeUSD":1.0912,"CostValue":12.3456789,"CostUnit":2,)"
                               R"("FixedCostValue":4.0,"PremiumFactor":1.25})";
   QCOMPARE(servicewindow::bodies(m_fake, "/core/publisher/update"), QList<QByteArray>{expected});
-  // Sent before the rates answer could arrive.
-  QCOMPARE(w.TextField_USD->text(), QStringLiteral("1.09"));
+  // The rates answer may come while the update waits; it fills the field
+  // and changes nothing that was sent.
+  QTRY_COMPARE(w.TextField_USD->text(), exchangerates::rateText(1.11));
   const QStringList log = logTexts();
   QCOMPARE(log.mid(log.size() - 3),
            (QStringList{"Valid request", "Let's check the result", "Update success"}));
