@@ -79,6 +79,13 @@ CategoryGate categoryGate(const UploadFields& f) {
   return g;
 }
 
+ReleasedStates releasedStates(const UploadFields& f, bool listReady) {
+  ReleasedStates r;
+  r.upload = f.mode == kManual ? manualUploadReady(f) : categoryGate(f).uploadEnabled;
+  r.processList = listReady;
+  return r;
+}
+
 QStringList filesTaken(const QStringList& chosen) {
   return chosen.mid(0, kMaxDialogFiles);
 }

@@ -48,6 +48,7 @@ int lookUpRecord(const QStringList& results, const QString& caption) {
 
 void W_Main::piDogSimpleList_SelectionChanged(piDogSimpleListView::ListItem* item) {
   if (!item) return;
+  ++selectionRun;
   const LogFn log = logFn();
   // Copied first: events run below, and a search started there empties the list.
   const QString label = item->Label();

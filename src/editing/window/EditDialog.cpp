@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <memory>
 
 #include "app/App.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/PendingEvents.h"
+#include "platform/ScopeExit.h"
 
 using Strings::text;
 
@@ -160,12 +162,35 @@ void Window_Edit::PushButton_Cancel_Action() {
   hide();
 }
 
+bool Window_Edit::takeWork() {
+  if (!m_work.take(pressguard::doubleClickInterval())) return false;
+  PushButton_DeleteImage->setEnabled(false);
+  PushButton_OK->setEnabled(false);
+  return true;
+}
+
+void Window_Edit::endWork() {
+  m_work.done();
+  PushButton_DeleteImage->setEnabled(true);
+  PushButton_OK->setEnabled(true);
+}
+
 void Window_Edit::PushButton_OK_Action() {
+  if (!takeWork()) return;
+  // The dialog may be closed for good meanwhile, with the main window.
+  const auto release = onScopeExit([self = QPointer<Window_Edit>(this)] {
+    if (self) self->endWork();
+  });
   App::debuglog(QStringLiteral("Updating Artwork details"));
   pvx_Update();
 }
 
 void Window_Edit::PushButton_DeleteImage_Action() {
+  if (!takeWork()) return;
+  // The dialog may be closed for good meanwhile, with the main window.
+  const auto release = onScopeExit([self = QPointer<Window_Edit>(this)] {
+    if (self) self->endWork();
+  });
   const QString question =
       text("Strings.DoYouWantToRemove") + QStringLiteral("\n\n") + text("Strings.onlyUnordered");
   const int chosen =

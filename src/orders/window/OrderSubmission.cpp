@@ -6,8 +6,10 @@
 
 #include "app/App.h"
 #include "app/Strings.h"
+#include "catalogue/window/ItemDetailsFetch.h"
 #include "mainwindow/W_Main.h"
 #include "orders/CertificateLayout.h"
+#include "orders/PlacedOrder.h"
 #include "orders/PrintJob.h"
 #include "orders/window/NotesDialog.h"
 #include "platform/Dialogs.h"
@@ -69,7 +71,7 @@ QString outcomeUnknownText() {
 }
 }  // namespace orderstate
 
-bool W_Main::PVXsubmit() {
+bool W_Main::PVXsubmit(placedorder::Taken& taken) {
   orderstate::State& st = orderstate::state();
   st.outcome = printjob::Outcome::NotPlaced;
   st.sent = false;
@@ -128,6 +130,14 @@ bool W_Main::PVXsubmit() {
   // Every job waits at the print service until it is released there.
   in.jobHold = true;
   in.proof = CheckBox_Proof && CheckBox_Proof->isChecked();
+  // The window answers during the wait: the certificate and the closing box
+  // are made of what the job was made of, taken now.
+  taken.job = in;
+  taken.certificate = certificateTaken(in.proof);
+  taken.certificate.widthText = in.widthText;
+  taken.certificate.heightText = in.heightText;
+  taken.caption = caption;
+  taken.printDate = CheckBox_PrintDate && CheckBox_PrintDate->isChecked();
 
   log(QStringLiteral("Placing request"));
   CallOptions options;
@@ -170,14 +180,18 @@ void W_Main::PushButton_PVXorder_Action() {
   st.busy = true;
   st.buttonWanted = true;
   if (PushButton_PVXorder) PushButton_PVXorder->setEnabled(false);
-  // The button comes back as the checks run meanwhile left it.
+  // The button comes back as the checks left it, and the checks run again:
+  // a card chosen during the wait leaves sizes they have not seen.
   auto restore = onScopeExit([this, &st] {
     st.busy = false;
     setOrderButtonEnabled(st.buttonWanted);
+    guarded(logFn(), {QStringLiteral("PVXError: size check after the order failed")},
+            [this] { PVXcheckSize(); });
   });
 
   bool placed = false;
-  const bool ran = guardedOr([&] { placed = PVXsubmit(); },
+  placedorder::Taken taken;
+  const bool ran = guardedOr([&] { placed = PVXsubmit(taken); },
                              [&](const QString& message) {
                                logFn()(QStringLiteral("Unhandled exception caught:") + message);
                                st.outcome =
@@ -189,11 +203,9 @@ void W_Main::PushButton_PVXorder_Action() {
                                    : Strings::text(QStringLiteral("Strings.ErrorOrder")));
     return;
   }
-  PVXcertificate();
+  makeCertificate(taken);
   pendingevents::runExceptInput();
-  const bool proof = CheckBox_Proof && CheckBox_Proof->isChecked();
-  Dialogs::current().message(Strings::text(proof ? QStringLiteral("Strings.PVXproofPlaced")
-                                                 : QStringLiteral("Strings.PVXorderPlaced")));
+  Dialogs::current().message(Strings::text(placedorder::placedTextKey(taken.job.proof)));
 }
 
 void W_Main::PushButton_confirmPVXselection_Action() {
@@ -203,7 +215,10 @@ void W_Main::PushButton_confirmPVXselection_Action() {
   pendingevents::runExceptInput();
   if (printfields::number(textOf(TextField_RLwidth)) == 0) {
     log(QStringLiteral("Coming from Favorites"));
+    const std::function<bool()> stillWanted = whileSelectionStands(*this);
     getItemDetails(captionOf(Label_SelectedPVX));
+    // Another card or a search replaced the one confirmed: no Wall Art for it.
+    if (!stillWanted()) return;
   } else {
     log(QStringLiteral("Coming from Search"));
   }

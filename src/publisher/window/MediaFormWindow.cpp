@@ -5,6 +5,8 @@
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "platform/PressGuard.h"
+#include "platform/ScopeExit.h"
 #include "publisher/MediaForm.h"
 
 namespace {
@@ -47,6 +49,25 @@ void W_Main::PopupMenu_MediaPricing_Change() {
 // act on a medium shown before.
 void showNewMediumForm(W_Main& w) {
   showMediaForm(w, mediaform::newMedium(newMediumCue()));
+}
+
+void W_Main::PushButton_RemoveMedia_Action() {
+  // One medium per press: Remove is off until the list is loaded again, and
+  // the second click of a double click, which would find the reloaded list's
+  // first medium chosen, removes nothing.
+  static pressguard::Guard removing;
+  if (!removing.take(pressguard::doubleClickInterval())) return;
+  PushButton_RemoveMedia->setEnabled(false);
+  const auto release = onScopeExit([this] {
+    removing.done();
+    // Whatever became of the removal, Remove follows the medium chosen now.
+    const PopupMenu& media = *PopupMenu_MediaPricing;
+    const auto view =
+        mediaform::forChoice(media.SelectedRowIndex(), media.RowCount(), PVXpublisherMedias, newMediumCue());
+    PushButton_RemoveMedia->setEnabled(view ? view->removeEnabled : false);
+  });
+  PVXremoveMedia();
+  PVXpublisherMedia();
 }
 
 void W_Main::PopupMenu_CostUnit_Change() {

@@ -15,6 +15,7 @@
 #include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
 #include "upload/UploadForm.h"
+#include "upload/window/UploadFieldsOf.h"
 
 using namespace uploadform;
 
@@ -27,13 +28,17 @@ QElapsedTimer s_batchStarted;
 
 // Holds the form still while an upload runs: the controls that could start
 // or reshape another upload are disabled, and on every way out the bar, the
-// batch flag, the captions and the controls go back as they were.
+// batch flag and the captions go back, and the controls' enabled states are
+// worked out again from the form as it is then.
 auto holdForm(W_Main& w, bool batch) {
-  const QList<QWidget*> controls = {w.PushButton_upload, w.PushButton_processTags, w.PushButton_Import,
-                                    w.PopupMenu_Upload, w.PopupMenu_Ucategory};
-  QList<bool> enabled;
-  for (QWidget* c : controls) enabled << c->isEnabled();
-  for (QWidget* c : controls) c->setEnabled(false);
+  // Nothing during an upload can change whether the last import read a
+  // whole list: Import is held.
+  const bool listReady = w.PushButton_processTags->isEnabled();
+  for (QWidget* c :
+       {static_cast<QWidget*>(w.PushButton_upload), static_cast<QWidget*>(w.PushButton_processTags),
+        static_cast<QWidget*>(w.PushButton_Import), static_cast<QWidget*>(w.PopupMenu_Upload),
+        static_cast<QWidget*>(w.PopupMenu_Ucategory)})
+    c->setEnabled(false);
   const QString processCaption = w.PushButton_processTags->text();
   // A running batch is stopped between rows by pressing Process List again,
   // and the button says so while it runs.
@@ -46,14 +51,19 @@ auto holdForm(W_Main& w, bool batch) {
   w.inBatchMode = batch;
   w.batchStopRequested = false;
   w.ProgressBar_Upload->setVisible(true);
-  return onScopeExit([&w, controls, enabled, processCaption] {
+  return onScopeExit([&w, listReady, processCaption] {
     w.ProgressBar_Upload->setVisible(false);
     w.ProgressBar_Upload->setValue(0);
     w.inBatchMode = false;
     w.batchStopRequested = false;
     w.PushButton_processTags->setText(processCaption);
-    for (int i = 0; i < controls.size(); ++i) controls.at(i)->setEnabled(enabled.at(i));
     w.uploadRunning = false;
+    const ReleasedStates r = releasedStates(uploadFieldsOf(w), listReady);
+    w.PushButton_upload->setEnabled(r.upload);
+    w.PushButton_processTags->setEnabled(r.processList);
+    w.PushButton_Import->setEnabled(r.import);
+    w.PopupMenu_Upload->setEnabled(r.mode);
+    w.PopupMenu_Ucategory->setEnabled(r.category);
     s_batchStarted.invalidate();
   });
 }
