@@ -430,7 +430,7 @@ void TestInputDuringWorkJourney::checkPressedDuringARead() {
   const QString first = m_dir.filePath(QStringLiteral("first.jpg"));
   const QString second = m_dir.filePath(QStringLiteral("second.jpg"));
   for (const auto& [path, artist, comments] :
-       {std::tuple<QString, QByteArray, int>{first, "First Maker", 300}, {second, "Other Maker", 0}}) {
+       {std::tuple<QString, QByteArray, int>{first, "First Maker", 50}, {second, "Other Maker", 0}}) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     const QByteArray bytes = jpegWithArtist(artist, comments);
