@@ -79,9 +79,14 @@ CategoryGate categoryGate(const UploadFields& f) {
   return g;
 }
 
-ReleasedStates releasedStates(const UploadFields& f, bool listReady) {
+ReleasedStates releasedStates(const UploadFields& f, bool listReady, bool uploadBefore) {
   ReleasedStates r;
-  r.upload = f.mode == kManual ? manualUploadReady(f) : categoryGate(f).uploadEnabled;
+  if (f.mode == kManual)
+    r.upload = manualUploadReady(f);
+  else if (f.mode == kAutomatic)
+    r.upload = categoryGate(f).uploadEnabled;
+  else
+    r.upload = uploadBefore;
   r.processList = listReady;
   return r;
 }

@@ -29,15 +29,12 @@ class TestPressGuard : public QObject {
 
   void guardRunsUntilDone() {
     pressguard::Guard g;
-    QVERIFY(g.take(0));
+    QVERIFY(g.take());
     QVERIFY(g.running());
-    QVERIFY(!g.take(0));
+    QVERIFY(!g.take());
     g.done();
     QVERIFY(!g.running());
-    QVERIFY(g.take(0));
-    g.done();
-    // Within an interval of the last press nothing starts, done or not.
-    QVERIFY(!g.take(60 * 60 * 1000));
+    QVERIFY(g.take());
   }
 };
 

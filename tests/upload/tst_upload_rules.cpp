@@ -295,7 +295,7 @@ class TestUploadRules : public QObject {
     QTest::newRow("automatic, category chosen")  << int(kAutomatic) << ""  << 1 << "Abstract"        << ""    << false << true;
     QTest::newRow("automatic, refilled")         << int(kAutomatic) << ""  << 0 << "Select Category" << ""    << false << false;
     QTest::newRow("batch, list read whole")      << int(kBatch)     << "T" << 1 << "Abstract"        << "k"   << true  << true;
-    QTest::newRow("batch, no whole list")        << int(kBatch)     << "T" << 0 << "Select Category" << "k"   << false << false;
+    QTest::newRow("batch, no whole list")        << int(kBatch)     << "T" << 0 << "Select Category" << "k"   << false << true;
     // clang-format on
   }
   void releasedStates() {
@@ -312,8 +312,10 @@ class TestUploadRules : public QObject {
     f.keywords = keywords;
     f.categoryIndex = index;
     f.categoryText = text;
-    const ReleasedStates r = uploadform::releasedStates(f, listReady);
+    const ReleasedStates r = uploadform::releasedStates(f, listReady, true);
     QTEST(r.upload, "upload");
+    // Hidden in a batch, Upload stays as it was; elsewhere the rule decides.
+    QCOMPARE(uploadform::releasedStates(f, listReady, false).upload, mode == kBatch ? false : r.upload);
     QCOMPARE(r.processList, listReady);
     QVERIFY(r.import && r.mode && r.category);
   }

@@ -133,6 +133,8 @@ void Window_Edit::_CreateControls0() {
   PopupMenu_Tags_Open();
   PopupMenu_CostUnit_Open();
 
+  pressguard::ignoreSecondPressOf(PushButton_DeleteImage);
+  pressguard::ignoreSecondPressOf(PushButton_OK);
   connect(PushButton_DeleteImage, &QPushButton::clicked, this, &Window_Edit::PushButton_DeleteImage_Action);
   connect(PushButton_Cancel, &QPushButton::clicked, this, &Window_Edit::PushButton_Cancel_Action);
   connect(PushButton_OK, &QPushButton::clicked, this, &Window_Edit::PushButton_OK_Action);
@@ -163,7 +165,7 @@ void Window_Edit::PushButton_Cancel_Action() {
 }
 
 bool Window_Edit::takeWork() {
-  if (!m_work.take(pressguard::doubleClickInterval())) return false;
+  if (!m_work.take()) return false;
   PushButton_DeleteImage->setEnabled(false);
   PushButton_OK->setEnabled(false);
   return true;

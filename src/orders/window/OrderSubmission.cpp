@@ -180,13 +180,10 @@ void W_Main::PushButton_PVXorder_Action() {
   st.busy = true;
   st.buttonWanted = true;
   if (PushButton_PVXorder) PushButton_PVXorder->setEnabled(false);
-  // The button comes back as the checks left it, and the checks run again:
-  // a card chosen during the wait leaves sizes they have not seen.
+  // The button comes back as the checks run meanwhile left it.
   auto restore = onScopeExit([this, &st] {
     st.busy = false;
     setOrderButtonEnabled(st.buttonWanted);
-    guarded(logFn(), {QStringLiteral("PVXError: size check after the order failed")},
-            [this] { PVXcheckSize(); });
   });
 
   bool placed = false;

@@ -12,6 +12,9 @@
 namespace {
 
 void showMediaForm(W_Main& w, const mediaform::View& v) {
+  // Remove is enabled only here: before it can be pressed, the second click
+  // of a double click is kept from it.
+  pressguard::ignoreSecondPressOf(w.PushButton_RemoveMedia);
   w.PushButton_RemoveMedia->setEnabled(v.removeEnabled);
   w.PushButton_AddNewMedia->setEnabled(v.addEnabled);
   w.PushButton_updateMedia->setEnabled(v.updateEnabled);
@@ -56,7 +59,7 @@ void W_Main::PushButton_RemoveMedia_Action() {
   // the second click of a double click, which would find the reloaded list's
   // first medium chosen, removes nothing.
   static pressguard::Guard removing;
-  if (!removing.take(pressguard::doubleClickInterval())) return;
+  if (!removing.take()) return;
   PushButton_RemoveMedia->setEnabled(false);
   const auto release = onScopeExit([this] {
     removing.done();

@@ -34,6 +34,7 @@ auto holdForm(W_Main& w, bool batch) {
   // Nothing during an upload can change whether the last import read a
   // whole list: Import is held.
   const bool listReady = w.PushButton_processTags->isEnabled();
+  const bool uploadBefore = w.PushButton_upload->isEnabled();
   for (QWidget* c :
        {static_cast<QWidget*>(w.PushButton_upload), static_cast<QWidget*>(w.PushButton_processTags),
         static_cast<QWidget*>(w.PushButton_Import), static_cast<QWidget*>(w.PopupMenu_Upload),
@@ -51,14 +52,14 @@ auto holdForm(W_Main& w, bool batch) {
   w.inBatchMode = batch;
   w.batchStopRequested = false;
   w.ProgressBar_Upload->setVisible(true);
-  return onScopeExit([&w, listReady, processCaption] {
+  return onScopeExit([&w, listReady, uploadBefore, processCaption] {
     w.ProgressBar_Upload->setVisible(false);
     w.ProgressBar_Upload->setValue(0);
     w.inBatchMode = false;
     w.batchStopRequested = false;
     w.PushButton_processTags->setText(processCaption);
     w.uploadRunning = false;
-    const ReleasedStates r = releasedStates(uploadFieldsOf(w), listReady);
+    const ReleasedStates r = releasedStates(uploadFieldsOf(w), listReady, uploadBefore);
     w.PushButton_upload->setEnabled(r.upload);
     w.PushButton_processTags->setEnabled(r.processList);
     w.PushButton_Import->setEnabled(r.import);
