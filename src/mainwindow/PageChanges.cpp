@@ -81,6 +81,16 @@ void W_Main::TabPanel1_Change() {
       if (Slider_FrameSize && TextField_RLwidth && Slider_FrameSize->value() > 0 &&
           printfields::number(TextField_RLwidth->text()) == 0.0) {
         TextField_RLwidth->setText(units::widthTextForSlider(Slider_FrameSize->value(), Metric));
+        // The height follows at the artwork's proportions, as the slider
+        // gives it: a height left at 0 would be ordered as 0.
+        if (TextField_RLheight && !PreviewImage.isNull()) {
+          const double height =
+              printfields::number(TextField_RLwidth->text()) * PreviewImage.height() / PreviewImage.width();
+          const bool wasSkipping = skip;
+          skip = true;
+          TextField_RLheight->setText(units::sizeText(height, Metric));
+          skip = wasSkipping;
+        }
         pendingevents::runExceptInput();
       }
 

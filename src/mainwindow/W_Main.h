@@ -23,6 +23,12 @@ class PinnedFolder;
 }
 struct PublisherFactors;
 class QPainter;
+namespace placedorder {
+struct Taken;
+}
+namespace certificate {
+struct Content;
+}
 
 // The main window and the program's shared working state. One instance,
 // created hidden on first use by instance(); its controls are built from the
@@ -91,7 +97,11 @@ class W_Main : public QMainWindow {
   // ---- Methods of the subsystems -----------------------------------------------
   void PVXartistInit();
   void PVXcategoryInit();
+  // The certificate of the window as it is now (an order takes it before
+  // its wait: certificateTaken, then makeCertificate).
   void PVXcertificate();
+  certificate::Content certificateTaken(bool proof);
+  void makeCertificate(const placedorder::Taken& taken);
   void PVXcheckHeight();
   void PVXcheckSize();
   // The print checks enable or disable the order button through this: while
@@ -102,7 +112,9 @@ class W_Main : public QMainWindow {
   void PVXlogin();
   void PVXmediaInit();
   void PVXsearch();
-  bool PVXsubmit();
+  // Sends the job; `taken` holds what the job and its certificate were made
+  // of, read from the window before the wait.
+  bool PVXsubmit(placedorder::Taken& taken);
   QImage CreateRoom();
   // The room picture at the photo's own size, for export, order and certificate.
   QImage CreateRoomFullSize();
@@ -426,6 +438,9 @@ class W_Main : public QMainWindow {
   // whose number is no longer the latest stops at its next wait without
   // touching the list or the selection (see catalogue/SelectedArtwork.h for the selected-artwork fields).
   qint64 searchRun = 0;
+  // The number of the latest card chosen: a single-artwork fetch asked for
+  // an earlier one writes nothing.
+  qint64 selectionRun = 0;
 
   // ---- Order submission (orders/window) ----
   // Keeps a JPEG snapshot of the Wall Art room in the certificates folder and

@@ -110,6 +110,12 @@ Verdict check(const PrintState& s, const LogFn& log) {
               QStringLiteral("Height set to ") + v.heightText + QStringLiteral(" on PVXchecksize line 111 "));
   }
 
+  // The order sends the sides as the fields show them: a side shown as 0
+  // is no print, whatever the aspect made of it for the checks below.
+  const double shownWidth = v.rounded ? printfields::number(v.widthText) : w;
+  const double shownHeight =
+      v.rounded ? printfields::number(v.heightText) : printfields::number(s.heightText);
+
   if (s.panelVisible) {
     const bool landscape = s.picture.width() > s.picture.height();
     const bool portrait = s.picture.height() > s.picture.width();
@@ -123,6 +129,8 @@ Verdict check(const PrintState& s, const LogFn& log) {
     if (!portrait && w < smallest) fail(Reason::TooSmall, QStringLiteral("Too small"), v.widthInRange);
     if (!portrait && h > limit.value) fail(Reason::TooTall, QStringLiteral("Too tall"), v.heightInRange);
     if (!landscape && h < smallest) fail(Reason::TooSmall, QStringLiteral("Too small"), v.heightInRange);
+    if (!(shownWidth > 0)) fail(Reason::TooSmall, QStringLiteral("Width zero"), v.widthInRange);
+    if (!(shownHeight > 0)) fail(Reason::TooSmall, QStringLiteral("Height zero"), v.heightInRange);
   }
 
   v.resolution = quality::outputResolution(s.pvxpixW, s.widthText, s.Metric);

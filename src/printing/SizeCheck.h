@@ -30,7 +30,7 @@ struct Verdict {
 // side along the artwork's shorter pixel side, the smallest side the other
 // (both for a square). Without the media panel no size check runs and the
 // button is kept. No picture, no pixel width or no print width: not
-// orderable. A valid print without a medium is not orderable either.
+// orderable; nor a side that would be sent as 0. A valid print without a medium is not orderable either.
 Verdict check(const PrintState& s, const LogFn& log);
 
 // The texts table key of a reason; empty for None.

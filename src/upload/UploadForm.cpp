@@ -79,6 +79,18 @@ CategoryGate categoryGate(const UploadFields& f) {
   return g;
 }
 
+ReleasedStates releasedStates(const UploadFields& f, bool listReady, bool uploadBefore) {
+  ReleasedStates r;
+  if (f.mode == kManual)
+    r.upload = manualUploadReady(f);
+  else if (f.mode == kAutomatic)
+    r.upload = categoryGate(f).uploadEnabled;
+  else
+    r.upload = uploadBefore;
+  r.processList = listReady;
+  return r;
+}
+
 QStringList filesTaken(const QStringList& chosen) {
   return chosen.mid(0, kMaxDialogFiles);
 }

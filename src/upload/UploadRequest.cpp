@@ -229,4 +229,14 @@ Summary summary(const QVector<FileOutcome>& outcomes, const SummaryTexts& texts,
   return out;
 }
 
+FormValues formOfFile(const TakenForm& taken, int i) {
+  FormValues f = taken.form;
+  f.row = f.inBatchMode ? taken.rows.value(i) : BatchRow();
+  return f;
+}
+
+QString tagsOfFile(const TakenForm& taken, int i) {
+  return taken.form.inBatchMode ? taken.rows.value(i).tags : taken.tags;
+}
+
 }  // namespace uploadrequest

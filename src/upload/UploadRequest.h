@@ -48,6 +48,22 @@ struct FormValues {
   BatchRow row;  // read only in a batch run
 };
 
+// The upload form as an upload takes it before its first wait: the person
+// may edit the form and the list while the upload runs, and no file of it
+// is registered with values read after the start.
+struct TakenForm {
+  FormValues form;          // the form's fields; row unused
+  QVector<BatchRow> rows;   // a batch: one row per file, in file order
+  QString tags;             // the keywords of an upload started from the dialog
+  bool autoColour = false;  // colour keywords are added
+};
+
+// The values file i is registered with: the form's, and in a batch the
+// file's own row (an empty row past the list's end).
+FormValues formOfFile(const TakenForm& taken, int i);
+// The keywords file i carries: its row's in a batch, else the upload's own.
+QString tagsOfFile(const TakenForm& taken, int i);
+
 // The descriptive members of one file's entry, in the order they are first set.
 ojson entryFields(const FormValues& form, const QString& fileName);
 

@@ -452,6 +452,14 @@ class PrintCoreTest : public QObject {
           return s;
         }() << R::ResolutionIssue << B::Disable << false
                                                    << false;
+    // The check measures a height from the pixels, but the order sends the
+    // field's 0.
+    QTest::newRow("landscape shown 0 high: not orderable")
+        << hiRes(print(kLandscape, true, "50.8", "0", "0", "5000")) << R::TooSmall << B::Disable << false
+        << true;
+    QTest::newRow("portrait shown 0 high: not orderable")
+        << hiRes(print(kPortrait, true, "30", "0", "0", "5000")) << R::TooSmall << B::Disable << false
+        << true;
     QTest::newRow("no print width: not orderable") << print(kLandscape, true, "", "40", "0", "5000")
                                                    << R::ResolutionIssue << B::Disable << true << false;
     QTest::newRow("panel hidden: only the resolution") << [] {

@@ -278,6 +278,48 @@ class TestUploadRules : public QObject {
     QCOMPARE(uploadTags(kManual, 2, QStringLiteral("a,b")), QString());
   }
 
+  // What an upload gives back: Upload by the mode's rule on the form as it
+  // is then, Process List as the last import left it, the rest free.
+  void releasedStates_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("keywords");
+    QTest::addColumn<bool>("listReady");
+    QTest::addColumn<bool>("upload");
+    // clang-format off
+    QTest::newRow("manual, form whole")          << int(kManual)    << "T" << 1 << "Abstract"        << ""    << false << true;
+    QTest::newRow("manual, title cleared")       << int(kManual)    << ""  << 1 << "Abstract"        << ""    << false << false;
+    QTest::newRow("manual, categories refilled") << int(kManual)    << "T" << 0 << "Select Category" << ""    << false << false;
+    QTest::newRow("automatic, category chosen")  << int(kAutomatic) << ""  << 1 << "Abstract"        << ""    << false << true;
+    QTest::newRow("automatic, refilled")         << int(kAutomatic) << ""  << 0 << "Select Category" << ""    << false << false;
+    QTest::newRow("batch, list read whole")      << int(kBatch)     << "T" << 1 << "Abstract"        << "k"   << true  << true;
+    QTest::newRow("batch, no whole list")        << int(kBatch)     << "T" << 0 << "Select Category" << "k"   << false << true;
+    // clang-format on
+  }
+  void releasedStates() {
+    QFETCH(int, mode);
+    QFETCH(QString, title);
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    QFETCH(QString, keywords);
+    QFETCH(bool, listReady);
+    UploadFields f;
+    f.mode = mode;
+    f.title = title;
+    f.artist = QStringLiteral("A");
+    f.keywords = keywords;
+    f.categoryIndex = index;
+    f.categoryText = text;
+    const ReleasedStates r = uploadform::releasedStates(f, listReady, true);
+    QTEST(r.upload, "upload");
+    // Hidden in a batch, Upload stays as it was; elsewhere the rule decides.
+    QCOMPARE(uploadform::releasedStates(f, listReady, false).upload, mode == kBatch ? false : r.upload);
+    QCOMPARE(r.processList, listReady);
+    QVERIFY(r.import && r.mode && r.category);
+  }
+
   void noModeChangesNothing() {
     QVERIFY(modeChanges(-1, false, false).isEmpty());
     QVERIFY(modeChanges(3, true, true).isEmpty());

@@ -114,6 +114,43 @@ class TestUploadRequest : public QObject {
     QTEST(dump(entryFields(values, "x.jpg")), "entry");
   }
 
+  // Each file of an upload is registered with the form as the upload took
+  // it: a batch file with its own row, any other with the upload's keywords.
+  void filesOfATakenForm_data() {
+    QTest::addColumn<bool>("batch");
+    QTest::addColumn<int>("file");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("tags");
+    // clang-format off
+    QTest::newRow("batch, first row")        << true  << 0 << "Dunes"  << "sand";
+    QTest::newRow("batch, second row")       << true  << 1 << "Cliffs" << "rock,sea";
+    QTest::newRow("batch, past the rows")    << true  << 2 << ""       << "";
+    QTest::newRow("dialog, first file")      << false << 0 << ""       << "taken";
+    QTest::newRow("dialog, any later file")  << false << 5 << ""       << "taken";
+    // clang-format on
+  }
+  void filesOfATakenForm() {
+    QFETCH(bool, batch);
+    QFETCH(int, file);
+    TakenForm taken;
+    taken.form = form(batch ? Batch : Manual, false);
+    taken.form.inBatchMode = batch;
+    BatchRow dunes, cliffs;
+    dunes.title = "Dunes";
+    dunes.tags = "sand";
+    cliffs.title = "Cliffs";
+    cliffs.tags = "rock,sea";
+    taken.rows = {dunes, cliffs};
+    taken.tags = "taken";
+    const FormValues f = formOfFile(taken, file);
+    QTEST(f.row.title, "title");
+    QTEST(tagsOfFile(taken, file), "tags");
+    // The form's own fields are the taken ones for every file.
+    QCOMPARE(f.artist, taken.form.artist);
+    QCOMPARE(f.itemTitle, taken.form.itemTitle);
+    QCOMPARE(f.categoryRow, taken.form.categoryRow);
+  }
+
   // Quotes and brackets in any text stay inside their own value.
   void textsStayText_data() {
     QTest::addColumn<QString>("text");

@@ -79,6 +79,14 @@ std::optional<artworkrecord::Record> fetchItemDetails(W_Main& w, const QString& 
   return record;
 }
 
+std::function<bool()> whileSelectionStands(const W_Main& w) {
+  const W_Main* window = &w;
+  return [window, selection = w.selectionRun, search = w.searchRun] {
+    return window->selectionRun == selection && window->searchRun == search;
+  };
+}
+
 void W_Main::getItemDetails(const QString& key) {
-  fetchItemDetails(*this, key);
+  // A card chosen or a search started during the wait replaces this fetch.
+  fetchItemDetails(*this, key, whileSelectionStands(*this));
 }

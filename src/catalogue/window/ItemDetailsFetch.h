@@ -20,3 +20,8 @@ enum class DetailsUse { SelectedArtwork, Card };
 std::optional<artworkrecord::Record> fetchItemDetails(W_Main& w, const QString& argument,
                                                       const std::function<bool()>& stillWanted = {},
                                                       DetailsUse use = DetailsUse::SelectedArtwork);
+
+// A still-wanted check for a fetch about the chosen artwork: true while no
+// other card was chosen and no search or favourites list started since it
+// was made.
+std::function<bool()> whileSelectionStands(const W_Main& w);

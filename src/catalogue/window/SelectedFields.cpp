@@ -27,6 +27,7 @@ void writeSelectedArtwork(W_Main& w, const SelectedArtwork& s) {
 }
 
 void clearShownSelection(W_Main& w) {
+  ++w.selectionRun;
   w.TextArea1->SetText(QString());
   w.Label_SelectedPVX->setText(QString());
   w.PushButton_confirmPVXselection->setVisible(false);

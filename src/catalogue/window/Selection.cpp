@@ -48,6 +48,7 @@ int lookUpRecord(const QStringList& results, const QString& caption) {
 
 void W_Main::piDogSimpleList_SelectionChanged(piDogSimpleListView::ListItem* item) {
   if (!item) return;
+  ++selectionRun;
   const LogFn log = logFn();
   // Copied first: events run below, and a search started there empties the list.
   const QString label = item->Label();
@@ -79,6 +80,9 @@ void W_Main::piDogSimpleList_SelectionChanged(piDogSimpleListView::ListItem* ite
   TextField_RLwidth->setText(QStringLiteral("0"));
   TextField_RLheight->setText(QStringLiteral("0"));
   skip = false;
+  // The new artwork has no print size yet: no order until the checks pass one
+  // (an order under way takes this as the checks' word for after it).
+  setOrderButtonEnabled(false);
   App::debuglog(FavMode ? QStringLiteral("In FavMode") : QStringLiteral("Not in FavMode"));
   PushButton_AddFav->setEnabled(!FavMode);
   PushButton_DelFav->setEnabled(FavMode);

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <memory>
 
 #include "app/App.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/Dialogs.h"
 #include "platform/PendingEvents.h"
+#include "platform/ScopeExit.h"
 
 using Strings::text;
 
@@ -131,6 +133,8 @@ void Window_Edit::_CreateControls0() {
   PopupMenu_Tags_Open();
   PopupMenu_CostUnit_Open();
 
+  pressguard::ignoreSecondPressOf(PushButton_DeleteImage);
+  pressguard::ignoreSecondPressOf(PushButton_OK);
   connect(PushButton_DeleteImage, &QPushButton::clicked, this, &Window_Edit::PushButton_DeleteImage_Action);
   connect(PushButton_Cancel, &QPushButton::clicked, this, &Window_Edit::PushButton_Cancel_Action);
   connect(PushButton_OK, &QPushButton::clicked, this, &Window_Edit::PushButton_OK_Action);
@@ -160,12 +164,35 @@ void Window_Edit::PushButton_Cancel_Action() {
   hide();
 }
 
+bool Window_Edit::takeWork() {
+  if (!m_work.take()) return false;
+  PushButton_DeleteImage->setEnabled(false);
+  PushButton_OK->setEnabled(false);
+  return true;
+}
+
+void Window_Edit::endWork() {
+  m_work.done();
+  PushButton_DeleteImage->setEnabled(true);
+  PushButton_OK->setEnabled(true);
+}
+
 void Window_Edit::PushButton_OK_Action() {
+  if (!takeWork()) return;
+  // The dialog may be closed for good meanwhile, with the main window.
+  const auto release = onScopeExit([self = QPointer<Window_Edit>(this)] {
+    if (self) self->endWork();
+  });
   App::debuglog(QStringLiteral("Updating Artwork details"));
   pvx_Update();
 }
 
 void Window_Edit::PushButton_DeleteImage_Action() {
+  if (!takeWork()) return;
+  // The dialog may be closed for good meanwhile, with the main window.
+  const auto release = onScopeExit([self = QPointer<Window_Edit>(this)] {
+    if (self) self->endWork();
+  });
   const QString question =
       text("Strings.DoYouWantToRemove") + QStringLiteral("\n\n") + text("Strings.onlyUnordered");
   const int chosen =

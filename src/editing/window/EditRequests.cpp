@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/Strings.h"
 #include "catalogue/SelectedArtwork.h"
+#include "catalogue/window/ItemDetailsFetch.h"
 #include "editing/ArtworkRequests.h"
 #include "editing/EditValues.h"
 #include "editing/window/EditDialog.h"
@@ -17,23 +18,30 @@ using Strings::text;
 
 namespace {
 
+struct ToEdit {
+  std::optional<SelectedArtwork> artwork;
+  bool replaced = false;  // another card or a search came during the fetch
+};
+
 // The artwork to edit, from a full record of its own. A favourites card
 // carries none (and the selection keeps the last search card's
-// availability): its details are fetched first. Nothing when no full record
-// of the artwork can be had.
-std::optional<SelectedArtwork> artworkToEdit(W_Main& w, const QString& caption) {
+// availability): its details are fetched first. No artwork when no full
+// record of the artwork can be had.
+ToEdit artworkToEdit(W_Main& w, const QString& caption) {
   const QString key = selection::keyOfCaption(caption);
   if (!w.FavMode && editvalues::isFullRecord(w.Legend) && editvalues::recordIsOf(w.Legend, key))
-    return editvalues::artworkOfRecord(w.Legend, caption);
+    return {editvalues::artworkOfRecord(w.Legend, caption)};
   const qsizetype before = w.Results.size();
-  w.getItemDetails(key);
+  const std::function<bool()> stillWanted = whileSelectionStands(w);
+  fetchItemDetails(w, key, stillWanted);
+  if (!stillWanted()) return {std::nullopt, true};
   // Only what this fetch brought counts.
   for (qsizetype i = w.Results.size() - 1; i >= before && i >= 0; --i) {
     const QString& record = w.Results.at(i);
     if (editvalues::isFullRecord(record) && editvalues::recordIsOf(record, key))
-      return editvalues::artworkOfRecord(record, caption);
+      return {editvalues::artworkOfRecord(record, caption)};
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -53,7 +61,12 @@ void W_Main::PushButton_Edit_Action() {
   }
   fetching = true;
   auto done = onScopeExit([] { fetching = false; });
-  const std::optional<SelectedArtwork> artwork = artworkToEdit(*this, caption);
+  const ToEdit toEdit = artworkToEdit(*this, caption);
+  if (toEdit.replaced) {
+    App::debuglog(QStringLiteral("Edit of ") + caption + QStringLiteral(" replaced by another choice"));
+    return;
+  }
+  const std::optional<SelectedArtwork>& artwork = toEdit.artwork;
   if (!artwork) {
     App::debuglog(QStringLiteral("No details to edit for ") + caption);
     Dialogs::current().message(Strings::text("Strings.DetailsNotFetched") + caption);

@@ -142,8 +142,6 @@ void W_Main::PushButton_AddNewMedia_Action() {
   PVXpublisherMedia();
 }
 
-void W_Main::PushButton_RemoveMedia_Action() {
-  PVXremoveMedia();
-  PVXpublisherMedia();
-}
+// PushButton_RemoveMedia_Action: publisher/window/MediaFormWindow.cpp.
+
 // clang-format on

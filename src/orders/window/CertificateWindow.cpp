@@ -11,6 +11,7 @@
 #include "mainwindow/W_Main.h"
 #include "orders/CertificateLayout.h"
 #include "orders/CertificatePage.h"
+#include "orders/PlacedOrder.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/Folders.h"
@@ -42,16 +43,53 @@ certificate::Texts pageTexts(bool proof) {
 const QString kCertificateFailed = QStringLiteral("There was a problem creating the certificate");
 }  // namespace
 
+certificate::Content W_Main::certificateTaken(bool proof) {
+  certificate::Content c;
+  c.proof = proof;
+  c.preview = PreviewImage;
+  c.customerLogo = CertLogoImage;
+  c.canvas = isCanvas;
+  if (c.canvas && (ArtPixelWidth <= 0 || ArtPixelHeight <= 0)) {
+    // No room drawn yet: the room's own composition gives the artwork's size.
+    guarded(logFn(), {QStringLiteral("Certification error: contact Supplier")},
+            [this] { CreateRoomFullSize(); });
+  }
+  c.artPixelWidth = ArtPixelWidth;
+  c.artPixelHeight = ArtPixelHeight;
+  c.widthText = textOf(TextField_RLwidth);
+  c.heightText = textOf(TextField_RLheight);
+  c.remainderX = RemainderX;
+  c.remainderY = RemainderY;
+  c.metric = Metric;
+  c.artworkTitle = pvx_Title;
+  c.artist = pvx_Artist;
+  c.paperType = PopupMenu_PVXmedia ? PopupMenu_PVXmedia->SelectedRowText() : QString();
+  pvx_PrintedBy = textOf(TextField_PVXprintedBy);
+  c.printedBy = pvx_PrintedBy;
+  c.limitedEdition = pvx_LimitedEdition;
+  c.printLimit = pvx_PrintLimit;
+  return c;
+}
+
 void W_Main::PVXcertificate() {
+  placedorder::Taken taken;
+  taken.certificate = certificateTaken(CheckBox_Proof && CheckBox_Proof->isChecked());
+  taken.caption = captionOf(Label_SelectedPVX);
+  taken.printDate = CheckBox_PrintDate && CheckBox_PrintDate->isChecked();
+  makeCertificate(taken);
+}
+
+// Reads no control: the certificate is the taken order's, with the job the
+// answer named and the moment it is made.
+void W_Main::makeCertificate(const placedorder::Taken& taken) {
   const LogFn log = logFn();
   QString saved;
   const bool made = guarded(log, {QStringLiteral("Certification error: contact Supplier")}, [&] {
     log(QStringLiteral("PVX Certificate creation starts..."));
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
-    const QString caption = captionOf(Label_SelectedPVX);
     const QString fileName =
-        certificate::certificateFileName(caption, locale.toString(now.date(), QLocale::ShortFormat),
+        certificate::certificateFileName(taken.caption, locale.toString(now.date(), QLocale::ShortFormat),
                                          locale.toString(now.time(), QLocale::ShortFormat));
 
     log(QStringLiteral("Creating folder..."));
@@ -82,38 +120,13 @@ void W_Main::PVXcertificate() {
       }
     }
 
-    certificate::Content c;
-    c.proof = CheckBox_Proof && CheckBox_Proof->isChecked();
+    certificate::Content c =
+        placedorder::finished(taken, latestJob, locale.toString(now.date(), QLocale::LongFormat));
     c.texts = pageTexts(c.proof);
     c.backdrop = BackDropImage;
-    c.preview = PreviewImage;
     c.serviceLogo = Pictures::VevUroze();
-    c.customerLogo = CertLogoImage;
-    c.canvas = isCanvas;
-    if (c.canvas && (ArtPixelWidth <= 0 || ArtPixelHeight <= 0)) {
-      // No room drawn yet: the room's own composition gives the artwork's size.
-      CreateRoomFullSize();
-    }
-    c.artPixelWidth = ArtPixelWidth;
-    c.artPixelHeight = ArtPixelHeight;
-    c.widthText = textOf(TextField_RLwidth);
-    c.heightText = textOf(TextField_RLheight);
-    c.remainderX = RemainderX;
-    c.remainderY = RemainderY;
-    c.metric = Metric;
     const QString point = locale.decimalPoint();
     c.decimalPoint = point.isEmpty() ? QLatin1Char('.') : point.at(0);
-    c.artworkTitle = pvx_Title;
-    c.artist = pvx_Artist;
-    c.latestJob = latestJob;
-    c.dateText = CheckBox_PrintDate && CheckBox_PrintDate->isChecked()
-                     ? locale.toString(now.date(), QLocale::LongFormat)
-                     : certificate::undatedLine();
-    c.paperType = PopupMenu_PVXmedia ? PopupMenu_PVXmedia->SelectedRowText() : QString();
-    pvx_PrintedBy = textOf(TextField_PVXprintedBy);
-    c.printedBy = pvx_PrintedBy;
-    c.limitedEdition = pvx_LimitedEdition;
-    c.printLimit = pvx_PrintLimit;
 
     // Drawing and saving the page take half a second: aside, below the
     // window, which answers meanwhile (the order button stays busy).

@@ -6,8 +6,10 @@
 
 #include "app/App.h"
 #include "app/Strings.h"
+#include "catalogue/window/ItemDetailsFetch.h"
 #include "mainwindow/W_Main.h"
 #include "orders/CertificateLayout.h"
+#include "orders/PlacedOrder.h"
 #include "orders/PrintJob.h"
 #include "orders/window/NotesDialog.h"
 #include "platform/Dialogs.h"
@@ -70,7 +72,7 @@ QString outcomeUnknownText() {
 }
 }  // namespace orderstate
 
-bool W_Main::PVXsubmit() {
+bool W_Main::PVXsubmit(placedorder::Taken& taken) {
   orderstate::State& st = orderstate::state();
   st.outcome = printjob::Outcome::NotPlaced;
   st.sent = false;
@@ -129,6 +131,14 @@ bool W_Main::PVXsubmit() {
   // Every job waits at the print service until it is released there.
   in.jobHold = true;
   in.proof = CheckBox_Proof && CheckBox_Proof->isChecked();
+  // The window answers during the wait: the certificate and the closing box
+  // are made of what the job was made of, taken now.
+  taken.job = in;
+  taken.certificate = certificateTaken(in.proof);
+  taken.certificate.widthText = in.widthText;
+  taken.certificate.heightText = in.heightText;
+  taken.caption = caption;
+  taken.printDate = CheckBox_PrintDate && CheckBox_PrintDate->isChecked();
 
   log(QStringLiteral("Placing request"));
   CallOptions options;
@@ -179,7 +189,8 @@ void W_Main::PushButton_PVXorder_Action() {
   });
 
   bool placed = false;
-  const bool ran = guardedOr([&] { placed = PVXsubmit(); },
+  placedorder::Taken taken;
+  const bool ran = guardedOr([&] { placed = PVXsubmit(taken); },
                              [&](const QString& message) {
                                logFn()(QStringLiteral("Unhandled exception caught:") + message);
                                st.outcome =
@@ -191,11 +202,9 @@ void W_Main::PushButton_PVXorder_Action() {
                                    : Strings::text(QStringLiteral("Strings.ErrorOrder")));
     return;
   }
-  PVXcertificate();
+  makeCertificate(taken);
   pendingevents::runExceptInput();
-  const bool proof = CheckBox_Proof && CheckBox_Proof->isChecked();
-  Dialogs::current().message(Strings::text(proof ? QStringLiteral("Strings.PVXproofPlaced")
-                                                 : QStringLiteral("Strings.PVXorderPlaced")));
+  Dialogs::current().message(Strings::text(placedorder::placedTextKey(taken.job.proof)));
 }
 
 void W_Main::PushButton_confirmPVXselection_Action() {
@@ -205,7 +214,10 @@ void W_Main::PushButton_confirmPVXselection_Action() {
   pendingevents::runExceptInput();
   if (printfields::number(textOf(TextField_RLwidth)) == 0) {
     log(QStringLiteral("Coming from Favorites"));
+    const std::function<bool()> stillWanted = whileSelectionStands(*this);
     getItemDetails(captionOf(Label_SelectedPVX));
+    // Another card or a search replaced the one confirmed: no Wall Art for it.
+    if (!stillWanted()) return;
   } else {
     log(QStringLiteral("Coming from Search"));
   }

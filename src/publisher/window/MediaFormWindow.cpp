@@ -5,11 +5,16 @@
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "platform/PressGuard.h"
+#include "platform/ScopeExit.h"
 #include "publisher/MediaForm.h"
 
 namespace {
 
 void showMediaForm(W_Main& w, const mediaform::View& v) {
+  // Remove is enabled only here: before it can be pressed, the second click
+  // of a double click is kept from it.
+  pressguard::ignoreSecondPressOf(w.PushButton_RemoveMedia);
   w.PushButton_RemoveMedia->setEnabled(v.removeEnabled);
   w.PushButton_AddNewMedia->setEnabled(v.addEnabled);
   w.PushButton_updateMedia->setEnabled(v.updateEnabled);
@@ -43,6 +48,25 @@ void W_Main::PopupMenu_MediaPricing_Change() {
 // act on a medium shown before.
 void showNewMediumForm(W_Main& w) {
   showMediaForm(w, mediaform::newMedium(newMediumCue()));
+}
+
+void W_Main::PushButton_RemoveMedia_Action() {
+  // One medium per press: Remove is off until the list is loaded again, and
+  // the second click of a double click, which would find the reloaded list's
+  // first medium chosen, removes nothing.
+  static pressguard::Guard removing;
+  if (!removing.take()) return;
+  PushButton_RemoveMedia->setEnabled(false);
+  const auto release = onScopeExit([this] {
+    removing.done();
+    // Whatever became of the removal, Remove follows the medium chosen now.
+    const PopupMenu& media = *PopupMenu_MediaPricing;
+    const auto view =
+        mediaform::forChoice(media.SelectedRowIndex(), media.RowCount(), PVXpublisherMedias, newMediumCue());
+    PushButton_RemoveMedia->setEnabled(view ? view->removeEnabled : false);
+  });
+  PVXremoveMedia();
+  PVXpublisherMedia();
 }
 
 void W_Main::PopupMenu_CostUnit_Change() {

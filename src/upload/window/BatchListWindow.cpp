@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
 #include "platform/PendingEvents.h"
+#include "platform/PressGuard.h"
 #include "platform/SafeOpen.h"
 #include "platform/ScopeExit.h"
 #include "platform/WaitActions.h"
@@ -42,6 +43,9 @@ void W_Main::Listbox_tags_Open() {
   QFont f = Listbox_tags->font();
   f.setPointSizeF(9);
   Listbox_tags->setFont(f);
+  // A double click on Process List starts the batch with its first press;
+  // the second, however late the window takes it, asks for no stop.
+  pressguard::ignoreSecondPressOf(PushButton_processTags);
 }
 
 bool W_Main::Listbox_tags_CellBackgroundPaint(QPainter& g, int row, int, int width, int height) {

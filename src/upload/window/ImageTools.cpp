@@ -11,6 +11,7 @@
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
 #include "platform/PendingEvents.h"
+#include "platform/ScopeExit.h"
 #include "upload/ImageFacts.h"
 #include "upload/KeyCleaner.h"
 
@@ -26,6 +27,16 @@ void W_Main::PushButton_showPVXfolder_Action() {
 }
 
 void W_Main::PushButton_IPTC_Action() {
+  // One read at a time: Check is off until the labels show this file, so a
+  // later file's facts are never overwritten by an earlier one's.
+  static bool reading = false;
+  if (reading) return;
+  reading = true;
+  PushButton_IPTC->setEnabled(false);
+  const auto release = onScopeExit([this] {
+    reading = false;
+    PushButton_IPTC->setEnabled(true);
+  });
   const QString path = Dialogs::current().openFile(QString(), FileTypes::dialogFilter(FileTypes1::All()));
   if (path.isEmpty()) return;
   pendingevents::runExceptInput();

@@ -7,11 +7,11 @@
 #include "mainwindow/layout/CostUnits.h"
 #include "upload/ArtistCost.h"
 #include "upload/UploadForm.h"
+#include "upload/window/UploadFieldsOf.h"
 
 using namespace uploadform;
 
-namespace {
-UploadFields fieldsOf(const W_Main& w) {
+UploadFields uploadFieldsOf(const W_Main& w) {
   UploadFields f;
   f.mode = w.PopupMenu_Upload->SelectedRowIndex();
   f.title = w.TextField_Uitem->text();
@@ -21,6 +21,11 @@ UploadFields fieldsOf(const W_Main& w) {
   f.categoryText = w.PopupMenu_Ucategory->SelectedRowText();
   f.customCategory = w.TextField_uCustomCat->text();
   return f;
+}
+
+namespace {
+UploadFields fieldsOf(const W_Main& w) {
+  return uploadFieldsOf(w);
 }
 
 // The last row of the category pop-up is the Custom row.

@@ -61,6 +61,28 @@ void W_Main::PVXrequestUpload() {
     if (!picFolderPinned) log(why);
   }
 
+  // Everything the files are registered with is taken now: the window
+  // answers during the waits below, and the form and the list stay editable.
+  TakenForm taken;
+  taken.form.mode = PopupMenu_Upload->SelectedRowIndex();
+  taken.form.artist = TextField_Uartist->text();
+  taken.form.cleanedArtist = cleanup(taken.form.artist);
+  taken.form.itemTitle = TextField_Uitem->text();
+  taken.form.uploadCount = uploadCount;
+  taken.form.autoTag = CheckBox_AutoTag->Value();
+  taken.form.autoExif = CheckBox_AutoExif->Value();
+  taken.form.categoryRow = PopupMenu_Ucategory->SelectedRowText();
+  taken.form.customCategory = TextField_uCustomCat->text();
+  taken.form.isArt = isArt;
+  taken.form.costValue = TextField_CostValueArtist->text();
+  taken.form.costUnitTag = PopupMenu_CostUnitArtist->SelectedRowTag().toString();
+  taken.form.inBatchMode = inBatchMode;
+  if (inBatchMode)
+    for (qint64 i = 0; i < uploadCount; ++i) taken.rows.append(batchRow(Listbox_tags, int(i)));
+  taken.tags = upload_Tags;
+  taken.autoColour = CheckBox_AutoColor->Value();
+  const int mode = taken.form.mode;
+
   log(QStringLiteral("Create Request JSON"));
   std::vector<ojson> entries;
   QStringList untranslated;  // languages some file's keywords could not reach
@@ -89,32 +111,15 @@ void W_Main::PVXrequestUpload() {
       ProgressBar_Batch->setValue(int(std::min<qint64>(i, INT_MAX)));
       ProgressBar_Batch->repaint();
     }
-    const int mode = PopupMenu_Upload->SelectedRowIndex();
     if (mode == Batch && Listbox_tags->topLevelItem(int(i)))
       Listbox_tags->setCurrentItem(Listbox_tags->topLevelItem(int(i)));
     const QString path = uploadFiles.value(int(i));
     if (path.isEmpty()) throw NilObjectException("No file chosen at position " + std::to_string(i));
 
-    FormValues form;
-    form.mode = mode;
-    form.artist = TextField_Uartist->text();
-    form.cleanedArtist = cleanup(form.artist);
-    form.itemTitle = TextField_Uitem->text();
-    form.uploadCount = uploadCount;
-    form.autoTag = CheckBox_AutoTag->Value();
-    form.autoExif = CheckBox_AutoExif->Value();
-    form.categoryRow = PopupMenu_Ucategory->SelectedRowText();
-    form.customCategory = TextField_uCustomCat->text();
-    form.isArt = isArt;
-    form.costValue = TextField_CostValueArtist->text();
-    form.costUnitTag = PopupMenu_CostUnitArtist->SelectedRowTag().toString();
-    form.inBatchMode = inBatchMode;
-    if (inBatchMode) form.row = batchRow(Listbox_tags, int(i));
+    const FormValues form = formOfFile(taken, int(i));
     ojson entry = entryFields(form, QFileInfo(path).fileName());
-    if (inBatchMode) {
-      upload_Tags = form.row.tags;
-      TextArea_TagsManual->SetText(upload_Tags);
-    }
+    upload_Tags = tagsOfFile(taken, int(i));
+    if (inBatchMode) TextArea_TagsManual->SetText(upload_Tags);
 
     // A row whose picture is missing is not sent: its keywords are not
     // worth five translations each.
@@ -125,7 +130,7 @@ void W_Main::PVXrequestUpload() {
       TagInput tags;
       tags.tagText = upload_Tags;
       tags.interfaceLanguage = Strings::text(QStringLiteral("Strings.Lingo"));
-      if (CheckBox_AutoColor->Value()) {
+      if (taken.autoColour) {
         log(QStringLiteral("Adding color tags"));
         // Each file's own picture, never the first file's.
         QString why;
@@ -138,7 +143,6 @@ void W_Main::PVXrequestUpload() {
         else
           tags.colourKeywords = ColorDetection(picture);
       }
-      tags.translationText = [this] { return TextArea_TagsManual->Text(); };
       const QString sourceCode = sourceLanguageCode(tags.interfaceLanguage);
       if (Translator) Translator->SourceLanguageCode = sourceCode;
       untranslated += addTagLists(

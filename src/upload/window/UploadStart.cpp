@@ -2,10 +2,8 @@
 // List (the rows of the batch list). Both hand the input to PVXrequestUpload.
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStandardPaths>
-#include <QStyleHints>
 #include <memory>
 
 #include "app/App.h"
@@ -17,32 +15,33 @@
 #include "platform/ScopeExit.h"
 #include "platform/WaitActions.h"
 #include "upload/UploadForm.h"
+#include "upload/window/UploadFieldsOf.h"
 
 using namespace uploadform;
 
 std::function<void()> W_Main::uploadRequestObserver;
 
 namespace {
-// When the running batch began: the second press of the double click that
-// started it is no request to stop.
-QElapsedTimer s_batchStarted;
-
 // Holds the form still while an upload runs: the controls that could start
 // or reshape another upload are disabled, and on every way out the bar, the
-// batch flag, the captions and the controls go back as they were.
+// batch flag and the captions go back, and the controls' enabled states are
+// worked out again from the form as it is then.
 auto holdForm(W_Main& w, bool batch) {
-  const QList<QWidget*> controls = {w.PushButton_upload, w.PushButton_processTags, w.PushButton_Import,
-                                    w.PopupMenu_Upload, w.PopupMenu_Ucategory};
-  QList<bool> enabled;
-  for (QWidget* c : controls) enabled << c->isEnabled();
-  for (QWidget* c : controls) c->setEnabled(false);
+  // Nothing during an upload can change whether the last import read a
+  // whole list: Import is held.
+  const bool listReady = w.PushButton_processTags->isEnabled();
+  const bool uploadBefore = w.PushButton_upload->isEnabled();
+  for (QWidget* c :
+       {static_cast<QWidget*>(w.PushButton_upload), static_cast<QWidget*>(w.PushButton_processTags),
+        static_cast<QWidget*>(w.PushButton_Import), static_cast<QWidget*>(w.PopupMenu_Upload),
+        static_cast<QWidget*>(w.PopupMenu_Ucategory)})
+    c->setEnabled(false);
   const QString processCaption = w.PushButton_processTags->text();
   // A running batch is stopped between rows by pressing Process List again,
   // and the button says so while it runs.
   if (batch) {
     w.PushButton_processTags->setText(Strings::text("Strings.StopUpload"));
     w.PushButton_processTags->setEnabled(true);
-    s_batchStarted.start();
   }
   w.uploadRunning = true;
   w.inBatchMode = batch;
@@ -50,15 +49,19 @@ auto holdForm(W_Main& w, bool batch) {
   w.ProgressBar_Upload->setVisible(true);
   // Running for as long as the form is held: what may start meanwhile is the table's.
   auto uploading = std::make_shared<waitactions::Running>(waitactions::Work::Upload);
-  return onScopeExit([&w, controls, enabled, processCaption, uploading] {
+  return onScopeExit([&w, listReady, uploadBefore, processCaption, uploading] {
     w.ProgressBar_Upload->setVisible(false);
     w.ProgressBar_Upload->setValue(0);
     w.inBatchMode = false;
     w.batchStopRequested = false;
     w.PushButton_processTags->setText(processCaption);
-    for (int i = 0; i < controls.size(); ++i) controls.at(i)->setEnabled(enabled.at(i));
     w.uploadRunning = false;
-    s_batchStarted.invalidate();
+    const ReleasedStates r = releasedStates(uploadFieldsOf(w), listReady, uploadBefore);
+    w.PushButton_upload->setEnabled(r.upload);
+    w.PushButton_processTags->setEnabled(r.processList);
+    w.PushButton_Import->setEnabled(r.import);
+    w.PopupMenu_Upload->setEnabled(r.mode);
+    w.PopupMenu_Ucategory->setEnabled(r.category);
   });
 }
 
@@ -111,11 +114,8 @@ void W_Main::PushButton_upload_Action() {
 
 void W_Main::PushButton_processTags_Action() {
   if (uploadRunning) {
-    // A double click starts the batch with its first click; its second
-    // asks for nothing.
-    if (s_batchStarted.isValid() &&
-        s_batchStarted.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval())
-      return;
+    // The second press of the double click that started the batch never
+    // gets here: the button's press guard keeps it by its own time.
     if (inBatchMode && !batchStopRequested) {
       batchStopRequested = true;
       App::debuglog(QStringLiteral("Batch stop asked for: it ends after the current row"));
