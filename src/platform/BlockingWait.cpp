@@ -48,6 +48,7 @@ bool takesText(QObject* target) {
 class InputHold : public QObject {
  public:
   int depth = 0;
+  BlockingWait::LiveTest liveTest;
 
   void open() {
     if (depth++ == 0) {
@@ -79,6 +80,7 @@ class InputHold : public QObject {
       case QEvent::NonClientAreaMouseButtonPress:
       case QEvent::NonClientAreaMouseButtonDblClick:
         if (!event->spontaneous() || boxOpenedMeanwhile()) return false;
+        if (liveTest && liveTest(target, *static_cast<QMouseEvent*>(event))) return false;
         m_droppedButtons |= static_cast<QMouseEvent*>(event)->button();
         return true;
       case QEvent::MouseButtonRelease:
@@ -171,4 +173,8 @@ BlockingWait::~BlockingWait() {
 
 int BlockingWait::depth() {
   return onWindowThread() ? hold().depth : 0;
+}
+
+void BlockingWait::setLiveTest(LiveTest test) {
+  hold().liveTest = std::move(test);
 }

@@ -1,4 +1,8 @@
 #pragma once
+#include <functional>
+
+class QMouseEvent;
+class QObject;
 
 // While one lives on the window's thread, the window is busy for the person:
 // it paints, its timers run and its close is taken, but clicks, wheel turns,
@@ -17,6 +21,12 @@ class BlockingWait {
 
   // How many blocking waits are open now on the window's thread.
   static int depth();
+
+  // A press that this test accepts passes during the waits: the one control
+  // that stays live while its work blocks the window now and then (the
+  // button that stops a running batch). Empty: every press is dropped.
+  using LiveTest = std::function<bool(QObject* target, const QMouseEvent& press)>;
+  static void setLiveTest(LiveTest test);
 
  private:
   bool m_active = false;

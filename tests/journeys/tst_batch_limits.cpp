@@ -227,13 +227,13 @@ void TestBatchLimitsJourney::processListStopsARunningBatch() {
   slow.intervalMs = 5;
   m_fake.setFault(QStringLiteral("/"), slow);
   bool pressedAgain = false;
-  // Pressed again well after a double click's time, once the busy cursor
-  // of a translation is gone (a click while one blocks the window is
-  // dropped): a request to stop.
+  // Pressed again well after a double click's time, while a translation
+  // blocks the window: the stop button stays live through it, so this is a
+  // request to stop.
   QElapsedTimer sinceFirst;
   QTimer again;
   connect(&again, &QTimer::timeout, this, [&] {
-    if (pressedAgain || QGuiApplication::overrideCursor() ||
+    if (pressedAgain || !QGuiApplication::overrideCursor() ||
         sinceFirst.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval() + 200)
       return;
     pressedAgain = journey::queueClick("PushButton_processTags");

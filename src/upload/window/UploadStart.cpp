@@ -1,14 +1,18 @@
 // The two ways an upload starts: Upload (files from the dialog) and Process
 // List (the rows of the batch list). Both hand the input to PVXrequestUpload.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QStandardPaths>
 #include <memory>
 
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "platform/BlockingWait.h"
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
 #include "platform/PendingEvents.h"
@@ -42,6 +46,14 @@ auto holdForm(W_Main& w, bool batch) {
   if (batch) {
     w.PushButton_processTags->setText(Strings::text("Strings.StopUpload"));
     w.PushButton_processTags->setEnabled(true);
+    // The batch's translations block the window one after another; its stop
+    // button stays live through them, so a stop is never lost to one.
+    QPointer<QWidget> stop = w.PushButton_processTags;
+    BlockingWait::setLiveTest([stop](QObject* target, const QMouseEvent& press) {
+      QWidget* hit = qobject_cast<QWidget*>(target);
+      if (!hit && target->isWindowType()) hit = QApplication::widgetAt(press.globalPosition().toPoint());
+      return stop && hit == stop && stop->isEnabled();
+    });
   }
   w.uploadRunning = true;
   w.inBatchMode = batch;
@@ -55,6 +67,7 @@ auto holdForm(W_Main& w, bool batch) {
     w.inBatchMode = false;
     w.batchStopRequested = false;
     w.PushButton_processTags->setText(processCaption);
+    BlockingWait::setLiveTest({});
     w.uploadRunning = false;
     const ReleasedStates r = releasedStates(uploadFieldsOf(w), listReady, uploadBefore);
     w.PushButton_upload->setEnabled(r.upload);
