@@ -28,6 +28,9 @@ bool typesText(const QKeyEvent* key) {
     default:
       break;
   }
+  // Putting a typo right is typing too: without it the digits after it
+  // would make another number.
+  if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) return true;
   const QString text = key->text();
   if (text.isEmpty()) return false;
   for (const QChar c : text)

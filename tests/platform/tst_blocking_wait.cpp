@@ -24,14 +24,16 @@ class TestBlockingWait : public QObject {
   QWindow* window() { return m_window.windowHandle(); }
   QPoint buttonCentre() { return m_button->mapTo(&m_window, m_button->rect().center()); }
 
-  // Input as a comma-separated list: "click", "type:<text>", "return",
-  // "ctrl:<letter>".
+  // Input as a comma-separated list: "click", "type:<text>", "backspace",
+  // "return", "ctrl:<letter>".
   void give(const QString& steps) {
     for (const QString& step : steps.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
       if (step == QLatin1String("click")) {
         QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
       } else if (step.startsWith(QLatin1String("type:"))) {
         for (const QChar c : step.mid(5)) QTest::keyClick(window(), c.toLatin1());
+      } else if (step == QLatin1String("backspace")) {
+        QTest::keyClick(window(), Qt::Key_Backspace);
       } else if (step == QLatin1String("return")) {
         QTest::keyClick(window(), Qt::Key_Return);
       } else if (step.startsWith(QLatin1String("ctrl:"))) {
@@ -83,6 +85,7 @@ class TestBlockingWait : public QObject {
     QTest::newRow("a click between digits") << "type:1,click,type:5" << "4015"  << 1;
     QTest::newRow("Return in the field")    << "return"              << "40"    << 0;
     QTest::newRow("a command key")          << "ctrl:a,type:7"       << "407"   << 0;
+    QTest::newRow("a typo put right")       << "type:12,backspace,type:5" << "4015" << 0;
     // clang-format on
   }
   void inputDuringAWait() {
@@ -122,6 +125,32 @@ class TestBlockingWait : public QObject {
       QCOMPARE(m_clicks, 1);
       QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
       QVERIFY(!m_button->isDown());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(m_clicks, 1);
+  }
+
+  // The one control the window layer names stays live through the waits
+  // (a running batch's stop button); every other click is still dropped.
+  void aLiveControlTakesItsClick() {
+    BlockingWait::setLiveTest([this](QObject* target, const QMouseEvent& press) {
+      QWidget* hit = qobject_cast<QWidget*>(target);
+      if (!hit && target->isWindowType()) hit = m_window.childAt(press.position().toPoint());
+      return hit == m_button;
+    });
+    {
+      BlockingWait wait;
+      give(QStringLiteral("click"));
+      QCOMPARE(m_clicks, 1);
+      // A click into the field would move its cursor to the end of "40".
+      m_field->setCursorPosition(0);
+      QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, m_field->geometry().center());
+      QCOMPARE(m_field->cursorPosition(), 0);
+    }
+    BlockingWait::setLiveTest({});
+    {
+      BlockingWait wait;
+      give(QStringLiteral("click"));
     }
     QCoreApplication::processEvents();
     QCOMPARE(m_clicks, 1);
