@@ -252,6 +252,10 @@ qint64 UploadCURL::Perform() {
   http.setConnectTimeoutMs(connectTimeoutMs);
   http.setIdleTimeoutMs(idleTimeoutMs);
   http.setKeepResponsive(keepResponsive);
+  // Each file's bar starts empty, however short its transfer: the progress
+  // reaches the window between passes of its loop, and a small file can be
+  // sent before the first.
+  if (bar) bar(0.0);
   m_ahead = std::make_unique<ReadAhead>(*stream);
   struct Release {
     std::unique_ptr<ReadAhead>& ahead;
