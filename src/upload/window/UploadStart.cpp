@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStandardPaths>
