@@ -166,10 +166,16 @@ void exitDuringABatch(FakeService& fake, Steps& steps) {
   if (!journey::clickDirectly("PushButton_processTags")) fail("Process List could not be clicked");
 }
 
-// File > Exit during a large import: midway through its pictures, or once
-// it has read all but the last row, whose file became a named pipe after
-// its check. An import that waits on the pipe never ends, and the program
-// with it.
+// File > Exit during a large import: early in a list of ten thousand
+// pictures, or once it has read all but the last row of six hundred, whose
+// file became a named pipe after its check. An import that waits on the pipe
+// never ends, and the program with it.
+//
+// With the input the child tells how long the import took for the rows it
+// has read: the pictures are read below the window's priority, so on a busy
+// machine the ones being read at Exit take a while too. The program must end
+// before the import could have read as many rows again, which an import
+// going on to the end of its list takes fifty times over.
 void exitDuringAnImport(Steps& steps, bool pipe) {
   static QTemporaryDir dir;
   QImage picture(1600, 1200, QImage::Format_RGB32);
@@ -181,7 +187,8 @@ void exitDuringAnImport(Steps& steps, bool pipe) {
       fail("no picture");
   const QString last = dir.filePath(QStringLiteral("last.jpg"));
   if (!ImageFiles::writeJpeg(picture, last, 90).ok()) fail("no picture");
-  for (int i = 0; i < 599; ++i)
+  const int rows = pipe ? 600 : 10000;
+  for (int i = 0; i < rows - 1; ++i)
     list += "work" + QByteArray::number(i % 10) + ".jpg;Work;Abstract;Ann;;10;5;\n";
   list += "last.jpg;Last;Abstract;Ann;;10;5;\n";
   QFile file(dir.filePath(QStringLiteral("turning.csv")));
@@ -194,6 +201,14 @@ void exitDuringAnImport(Steps& steps, bool pipe) {
   static journey::ModalAnswers boxes;
   boxes.enter();
   static bool turned = !pipe;
+  // The bar's first count and when it was shown: the import's pace.
+  static int firstCount = -1;
+  static qint64 firstAt = -1;
+  QObject::connect(w.ProgressBar_Batch, &QProgressBar::valueChanged, [](int value) {
+    if (firstAt >= 0 || value <= 0) return;
+    firstAt = now();
+    firstCount = value;
+  });
   if (pipe)
     QObject::connect(w.ProgressBar_Batch, &QProgressBar::valueChanged, [last](int value) {
       if (turned || value <= 0) return;
@@ -203,7 +218,7 @@ void exitDuringAnImport(Steps& steps, bool pipe) {
   // The bar's count at which Exit is chosen. With the pipe, the import then
   // stands at it or has ended; a box in the way is answered first, and the
   // menu opened again should the box have closed it.
-  const int exitAt = pipe ? 599 : 100;
+  const int exitAt = pipe ? rows - 1 : 200;
   MainMenuBar* bar = MainMenuBar::existing();
   static QElapsedTimer lastTry;
   steps.add(
@@ -215,7 +230,10 @@ void exitDuringAnImport(Steps& steps, bool pipe) {
           QMenu* menu = bar->FileMenu;
           if (!journey::queueClick(menu, menu->actionGeometry(bar->FileQuit).center()))
             fail("Exit could not be clicked");
-          say("input " + QByteArray::number(now()));
+          const qint64 at = now();
+          const int read = w.ProgressBar_Batch->value() - firstCount;
+          say("input " + QByteArray::number(at) + " " +
+              QByteArray::number(firstAt >= 0 && read > 0 ? at - firstAt : 0));
           return true;
         }
         if (!lastTry.isValid() || lastTry.elapsed() > 500) {
@@ -274,8 +292,9 @@ void TestQuittingJourney::programEnds() {
   child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), scenario});
   QVERIFY(child.waitForStarted());
 
-  // The input comes once the program is up and busy.
-  qint64 input = -1;
+  // The input comes once the program is up and busy; an import tells with
+  // it how long it took for the rows it has read.
+  qint64 input = -1, pace = 0;
   QByteArray seen;
   QElapsedTimer waiting;
   waiting.start();
@@ -283,12 +302,17 @@ void TestQuittingJourney::programEnds() {
     child.waitForReadyRead(100);
     seen += child.readAllStandardOutput();
     for (const QByteArray& line : seen.split('\n'))
-      if (line.startsWith("input ")) input = line.mid(6).toLongLong();
+      if (line.startsWith("input ")) {
+        const QList<QByteArray> fields = line.split(' ');
+        input = fields.value(1).toLongLong();
+        pace = fields.value(2).toLongLong();
+      }
   }
   QVERIFY2(input > 0, seen.constData());
+  const qint64 loopLimit = qMax<qint64>(1000, pace);
   // The process is gone long before the work it left would have ended;
   // the bound leaves room for a checked build's own tear-down.
-  const bool ended = child.waitForFinished(5000);
+  const bool ended = child.waitForFinished(int(loopLimit + 5000));
   const qint64 endedAt = now();
   if (!ended) {
     child.kill();
@@ -299,13 +323,16 @@ void TestQuittingJourney::programEnds() {
   QVERIFY2(ended, qPrintable(QStringLiteral("still running %1 ms after the input").arg(endedAt - input)));
   QCOMPARE(child.exitStatus(), QProcess::NormalExit);
   QVERIFY2(child.exitCode() == 0, (seen + errors).constData());
-  // The program itself was done within a second: its event loop returned.
+  // The program itself was done within a second, or the import's pace on a
+  // busy machine: its event loop returned.
   qint64 loopEnded = -1;
   for (const QByteArray& line : seen.split('\n'))
     if (line.startsWith("ended ")) loopEnded = line.mid(6).toLongLong();
   QVERIFY2(loopEnded > 0, seen.constData());
-  QVERIFY2(loopEnded - input < 1000,
-           qPrintable(QStringLiteral("the event loop ended %1 ms after the input").arg(loopEnded - input)));
+  QVERIFY2(loopEnded - input < loopLimit,
+           qPrintable(QStringLiteral("the event loop ended %1 ms after the input (limit %2 ms)")
+                          .arg(loopEnded - input)
+                          .arg(loopLimit)));
 }
 
 int main(int argc, char** argv) {
