@@ -73,12 +73,7 @@ struct SearchWindow {
     W_Main& w = servicewindow::window();
     w.resize(1024, 768);
     w.show();
-    w.APIkey = fake.apiKey();
-    servicewindow::setPublishers(w, 0);
-    w.PushButton_Search->setEnabled(true);
-    w.TextField_Keyword->setText(QString());
-    w.PVXitemsPerPage = 500;
-    w.TextField_PVXitemsPerPage->setText(QStringLiteral("500"));
+    servicewindow::readyToSearch(w, fake, 500);
     w.PVXfirstPage = 1;
   }
 };
@@ -214,8 +209,7 @@ void BM_Page100UncachedThumbnails(benchmark::State& state) {
   if (!sw.error.isEmpty()) return state.SkipWithError(qPrintable(sw.error));
   W_Main& w = servicewindow::window();
   auto* list = w.piDogSimpleList;
-  w.PVXitemsPerPage = 100;
-  w.TextField_PVXitemsPerPage->setText(QStringLiteral("100"));
+  servicewindow::setItemsPerPage(w, 100);
   const QString thumbs = Folders::PVXapp() + QStringLiteral("/Thumbs");
   std::vector<double> gaps, whole;
   qint64 fetched = 0, longestBusy = 0;
@@ -254,8 +248,7 @@ void BM_Page100UncachedThumbnails(benchmark::State& state) {
     whole.push_back(double(clock.elapsed()));
     fetched = sw.fake.allRequests().size() - before;
   }
-  w.PVXitemsPerPage = 500;
-  w.TextField_PVXitemsPerPage->setText(QStringLiteral("500"));
+  servicewindow::setItemsPerPage(w, 500);
   std::sort(gaps.begin(), gaps.end());
   std::sort(whole.begin(), whole.end());
   state.SetLabel(QGuiApplication::platformName().toStdString());

@@ -65,12 +65,7 @@ struct HeldKeyWindow {
     w.resize(1024, 768);
     w.show();
     w.activateWindow();
-    w.APIkey = fake.apiKey();
-    servicewindow::setPublishers(w, 0);
-    w.PushButton_Search->setEnabled(true);
-    w.TextField_Keyword->setText(QString());
-    w.PVXitemsPerPage = 1;
-    w.TextField_PVXitemsPerPage->setText(QStringLiteral("1"));
+    servicewindow::readyToSearch(w, fake, 1);
     w.PVXfirstPage = 1;
     // The keys go to the window, as they do from the Search button.
     w.PushButton_Search->setFocus();

@@ -82,12 +82,7 @@ void TestSearch::init() {
   servicewindow::clearFake(m_fake);
   testenv::clearLog();
   W_Main& m = w();
-  m.APIkey = m_fake.apiKey();
-  servicewindow::setPublishers(m, 0);
-  m.PushButton_Search->setEnabled(true);
-  m.TextField_Keyword->setText(QString());
-  m.PVXitemsPerPage = 25;
-  m.TextField_PVXitemsPerPage->setText(QStringLiteral("25"));
+  servicewindow::readyToSearch(m, m_fake, 25);
   m.Metric = true;
   m.FavMode = false;
   if (m.PopupMenu_PVXmedia->RowCount() == 0) m.PopupMenu_PVXmedia->AddRow(QStringLiteral("Paper"));

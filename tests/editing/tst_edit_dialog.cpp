@@ -437,12 +437,8 @@ void TestEditDialog::updateBodies() {
 void TestEditDialog::successReturnsToThePageLeft() {
   testenv::DialogScope dialogs;
   W_Main& m = w();
-  m.PVXitemsPerPage = 2;
-  m.TextField_PVXitemsPerPage->setText(QStringLiteral("2"));
-  auto restore = qScopeGuard([&m] {
-    m.PVXitemsPerPage = 25;
-    m.TextField_PVXitemsPerPage->setText(QStringLiteral("25"));
-  });
+  servicewindow::setItemsPerPage(m, 2);
+  auto restore = qScopeGuard([&m] { servicewindow::setItemsPerPage(m, 25); });
   m.PushButton_Search_Action();
   m.nextPage();
   m.nextPage();

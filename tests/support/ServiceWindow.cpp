@@ -61,6 +61,19 @@ void setPublishers(W_Main& w, int selected) {
   App::instance().BootFlag = booting;
 }
 
+void setItemsPerPage(W_Main& w, int itemsPerPage) {
+  w.PVXitemsPerPage = itemsPerPage;
+  w.TextField_PVXitemsPerPage->setText(QString::number(itemsPerPage));
+}
+
+void readyToSearch(W_Main& w, const fakeservice::FakeService& fake, int itemsPerPage) {
+  w.APIkey = fake.apiKey();
+  setPublishers(w, 0);
+  w.PushButton_Search->setEnabled(true);
+  w.TextField_Keyword->setText(QString());
+  setItemsPerPage(w, itemsPerPage);
+}
+
 QStringList rows(const PopupMenu* p) {
   QStringList out;
   for (int i = 0; p && i < p->RowCount(); ++i) out << p->RowText(i);

@@ -52,6 +52,13 @@ W_Main& window();
 // publishers, with the given row selected (-1: none). Raises no change.
 void setPublishers(W_Main& w, int selected);
 
+// The cards a page, in the window's value and in its field alike.
+void setItemsPerPage(W_Main& w, int itemsPerPage);
+
+// The window logged in to the fake as a search needs it: the fake's key, the
+// publisher "All" chosen, Search on, no keyword, `itemsPerPage` cards a page.
+void readyToSearch(W_Main& w, const fakeservice::FakeService& fake, int itemsPerPage);
+
 // The texts of the debug log's lines, without date and time.
 inline QStringList logTexts() {
   return testenv::logTexts();
