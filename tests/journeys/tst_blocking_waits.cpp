@@ -48,14 +48,10 @@ class TestBlockingWaitsJourney : public QObject {
 
  private:
   W_Main& w() { return journey::window(); }
-  // Runs `step` once, on the first tick at which `due` holds, from inside
-  // whatever the program is busy with.
-  void whenDue(std::function<bool()> due, std::function<void()> step);
   static bool retype(const QString& field, const QString& text);
   // The upload form for one file, manual, with artist, title and keywords.
   bool fillManualUpload(const QString& title, const QString& keywords);
   bool queueFileMenuClick();
-  bool clickPageTabQueued(int page);
   // The storage key of the last PUT and whether the storage has all of it.
   QString lastStorageKey() const;
   bool stored(qint64 size) const;
@@ -65,7 +61,7 @@ class TestBlockingWaitsJourney : public QObject {
 
   FakeService m_fake;
   QTemporaryDir m_dir;
-  QTimer m_tick;
+  journey::DueSteps m_due;
 };
 
 namespace {
@@ -100,7 +96,6 @@ QString writeLargeJpeg(const QString& path, int megabytes) {
 void TestBlockingWaitsJourney::initTestCase() {
   QVERIFY(m_dir.isValid());
   QVERIFY(journey::start(m_fake));
-  m_tick.setInterval(5);
 }
 
 void TestBlockingWaitsJourney::init() {
@@ -109,24 +104,13 @@ void TestBlockingWaitsJourney::init() {
 }
 
 void TestBlockingWaitsJourney::cleanup() {
-  m_tick.stop();
-  m_tick.disconnect();
+  m_due.reset();
   m_fake.clearFaults();
   QVERIFY(journey::waitFor([] { return !QApplication::activeModalWidget(); }));
 }
 
 void TestBlockingWaitsJourney::cleanupTestCase() {
   m_fake.stop();
-}
-
-void TestBlockingWaitsJourney::whenDue(std::function<bool()> due, std::function<void()> step) {
-  auto done = std::make_shared<bool>(false);
-  connect(&m_tick, &QTimer::timeout, this, [due, step, done] {
-    if (*done || !due()) return;
-    *done = true;
-    step();
-  });
-  if (!m_tick.isActive()) m_tick.start();
 }
 
 bool TestBlockingWaitsJourney::retype(const QString& field, const QString& text) {
@@ -147,11 +131,6 @@ bool TestBlockingWaitsJourney::fillManualUpload(const QString& title, const QStr
 bool TestBlockingWaitsJourney::queueFileMenuClick() {
   MainMenuBar* bar = MainMenuBar::existing();
   return bar && journey::queueClick(bar, bar->actionGeometry(bar->FileMenu->menuAction()).center());
-}
-
-bool TestBlockingWaitsJourney::clickPageTabQueued(int page) {
-  QTabBar* tabs = w().TabPanel1->tabBar();
-  return journey::queueClick(tabs, tabs->tabRect(page).center());
 }
 
 QString TestBlockingWaitsJourney::lastStorageKey() const {
@@ -204,13 +183,13 @@ void TestBlockingWaitsJourney::removeClickDuringATrickledMediaAddRemovesNothing(
 
   m_fake.setFault(kMediaAdd, Fault::trickle(40).onlyFor(1));
   bool greyed = false, given = false, busyCursor = false;
-  whenDue([this] { return m_fake.requests(kMediaAdd).size() == 1; },
-          [&] {
-            greyed = !journey::enabled("PushButton_RemoveMedia");
-            busyCursor = QGuiApplication::overrideCursor() &&
-                         QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-            given = journey::queueClick("PushButton_RemoveMedia");
-          });
+  m_due.whenDue([this] { return m_fake.requests(kMediaAdd).size() == 1; },
+                [&] {
+                  greyed = !journey::enabled("PushButton_RemoveMedia");
+                  busyCursor = QGuiApplication::overrideCursor() &&
+                               QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                  given = journey::queueClick("PushButton_RemoveMedia");
+                });
   journey::ModalAnswers boxes;
   QVERIFY(journey::clickDirectly("PushButton_AddNewMedia"));
   QVERIFY(journey::waitFor([this] {
@@ -247,19 +226,19 @@ void TestBlockingWaitsJourney::inputDuringAHeldPriceIsDroppedButTypedDigitsArriv
   bool released = false, releasedWhileHeld = false;
   journey::InputFromOutside input([this] { return m_fake.held(kPrice) == 1; },
                                   [this] {
-                                    return clickPageTabQueued(0) && queueFileMenuClick() &&
+                                    return journey::queueClickPageTab(0) && queueFileMenuClick() &&
                                            journey::queueKey(Qt::Key_Down) &&
                                            journey::queueKey(Qt::Key_1, QStringLiteral("1")) &&
                                            journey::queueKey(Qt::Key_2, QStringLiteral("2")) &&
                                            journey::queueKey(Qt::Key_5, QStringLiteral("5"));
                                   });
-  whenDue([&] { return input.given() && journey::inputQueueEmpty(); },
-          [&] {
-            typedBefore = journey::shownText("TextField_RLwidth");
-            releasedWhileHeld = m_fake.held(kPrice) == 1;
-            m_fake.release(kPrice);
-            released = true;
-          });
+  m_due.whenDue([&] { return input.given() && journey::inputQueueEmpty(); },
+                [&] {
+                  typedBefore = journey::shownText("TextField_RLwidth");
+                  releasedWhileHeld = m_fake.held(kPrice) == 1;
+                  m_fake.release(kPrice);
+                  released = true;
+                });
   journey::ModalAnswers boxes;
   // Return in the field asks for the price a second later.
   QVERIFY(journey::keyDirectly(Qt::Key_Return));
@@ -289,9 +268,11 @@ void TestBlockingWaitsJourney::clicksAndMenuKeysDuringATrickledTranslationAreDro
   const int page = w().TabPanel1->Value();
 
   m_fake.setFault(kTranslate, Fault::trickle(20).onlyFor(1));
-  journey::InputFromOutside input(
-      [this] { return m_fake.requests(kTranslate).size() == 1; },
-      [this] { return clickPageTabQueued(0) && queueFileMenuClick() && journey::queueKey(Qt::Key_Down); });
+  journey::InputFromOutside input([this] { return m_fake.requests(kTranslate).size() == 1; },
+                                  [this] {
+                                    return journey::queueClickPageTab(0) && queueFileMenuClick() &&
+                                           journey::queueKey(Qt::Key_Down);
+                                  });
   journey::ModalAnswers boxes;
   boxes.enter();  // the summary
   journey::desktop().fileAnswers.push_back({file});
@@ -379,15 +360,16 @@ void TestBlockingWaitsJourney::uploadGoesOnThroughAHeldSearch() {
   QProgressBar* bar = w().ProgressBar_Upload;
   bool tabGiven = false, searchGiven = false, storedWhileHeld = false;
   int barAtSearch = -1;
-  whenDue([&] { return bar->isVisible() && bar->value() > 0; }, [&] { tabGiven = clickPageTabQueued(0); });
-  whenDue([&] { return tabGiven && journey::shown("PushButton_Search"); },
-          [&] { searchGiven = journey::queueClick("PushButton_Search"); });
-  whenDue([this] { return m_fake.held(kImages) == 1; }, [&] { barAtSearch = bar->value(); });
-  whenDue([&] { return barAtSearch >= 0 && stored(size); },
-          [&] {
-            storedWhileHeld = m_fake.held(kImages) == 1;
-            m_fake.release(kImages);
-          });
+  m_due.whenDue([&] { return bar->isVisible() && bar->value() > 0; },
+                [&] { tabGiven = journey::queueClickPageTab(0); });
+  m_due.whenDue([&] { return tabGiven && journey::shown("PushButton_Search"); },
+                [&] { searchGiven = journey::queueClick("PushButton_Search"); });
+  m_due.whenDue([this] { return m_fake.held(kImages) == 1; }, [&] { barAtSearch = bar->value(); });
+  m_due.whenDue([&] { return barAtSearch >= 0 && stored(size); },
+                [&] {
+                  storedWhileHeld = m_fake.held(kImages) == 1;
+                  m_fake.release(kImages);
+                });
   journey::ModalAnswers boxes;
   boxes.enter();  // the summary
   journey::desktop().fileAnswers.push_back({file});
@@ -417,8 +399,8 @@ void TestBlockingWaitsJourney::uploadGoesOnUnderAnOpenMessageBox() {
   QProgressBar* bar = w().ProgressBar_Upload;
   bool loginGiven = false, storedWhileOpen = false;
   int barAtBox = -1;
-  whenDue([&] { return bar->isVisible() && bar->value() > 0; },
-          [&] { loginGiven = journey::queueClick("PushButton_PVXlogin"); });
+  m_due.whenDue([&] { return bar->isVisible() && bar->value() > 0; },
+                [&] { loginGiven = journey::queueClick("PushButton_PVXlogin"); });
   journey::ModalAnswers boxes;
   boxes.act([&](QWidget*) {
     barAtBox = bar->value();

@@ -59,46 +59,19 @@ void say(const QByteArray& line) {
   std::fflush(stdout);
 }
 
-// Steps run from the child's event loop, each once, on the first tick at
-// which its condition holds.
-class Steps : public QObject {
- public:
-  Steps() {
-    m_tick.setInterval(5);
-    connect(&m_tick, &QTimer::timeout, this, [this] {
-      for (auto& s : m_steps)
-        if (!s.done && s.due()) {
-          s.done = true;
-          s.run();
-        }
-    });
-    m_tick.start();
-  }
-  void add(std::function<bool()> due, std::function<void()> run) { m_steps.push_back({due, run, false}); }
-
- private:
-  struct Step {
-    std::function<bool()> due;
-    std::function<void()> run;
-    bool done;
-  };
-  QTimer m_tick;
-  std::vector<Step> m_steps;
-};
-
 void fail(const char* why) {
   say(QByteArray("failed: ") + why);
   std::_Exit(2);
 }
 
 // The close box while the search's answer comes a byte every three seconds.
-void closeDuringATricklingSearch(FakeService& fake, Steps& steps) {
+void closeDuringATricklingSearch(FakeService& fake, journey::DueSteps& steps) {
   fake.setFault(QStringLiteral("/pvx/images"), Fault::trickle(3000));
-  steps.add([&fake] { return !fake.requests(QStringLiteral("/pvx/images")).isEmpty(); },
-            [] {
-              if (!journey::queueClose(&journey::window())) fail("no window to close");
-              say("input " + QByteArray::number(now()));
-            });
+  steps.whenDue([&fake] { return !fake.requests(QStringLiteral("/pvx/images")).isEmpty(); },
+                [] {
+                  if (!journey::queueClose(&journey::window())) fail("no window to close");
+                  say("input " + QByteArray::number(now()));
+                });
   if (!journey::clickDirectly("PushButton_Search")) fail("Search could not be clicked");
 }
 
@@ -124,7 +97,7 @@ void closeDuringAHeldBlockingRequest(FakeService& fake, std::unique_ptr<journey:
 }
 
 // File > Exit while the batch's first file is held by the storage.
-void exitDuringABatch(FakeService& fake, Steps& steps) {
+void exitDuringABatch(FakeService& fake, journey::DueSteps& steps) {
   static QTemporaryDir dir;
   QImage picture(300, 200, QImage::Format_RGB32);
   picture.fill(Qt::darkCyan);
@@ -146,7 +119,7 @@ void exitDuringABatch(FakeService& fake, Steps& steps) {
   setServiceTimeScale(1.0);
   fake.setFault(QStringLiteral("/storage/"), Fault::silence());
   MainMenuBar* bar = MainMenuBar::existing();
-  steps.add(
+  steps.whenDue(
       [&fake] {
         for (const auto& r : fake.allRequests())
           if (r.method == QLatin1String("PUT")) return true;
@@ -156,13 +129,13 @@ void exitDuringABatch(FakeService& fake, Steps& steps) {
         if (!journey::queueClick(bar, bar->actionGeometry(bar->FileMenu->menuAction()).center()))
           fail("the File menu could not be clicked");
       });
-  steps.add([bar] { return bar->FileMenu->isVisible(); },
-            [bar] {
-              QMenu* menu = bar->FileMenu;
-              if (!journey::queueClick(menu, menu->actionGeometry(bar->FileQuit).center()))
-                fail("Exit could not be clicked");
-              say("input " + QByteArray::number(now()));
-            });
+  steps.whenDue([bar] { return bar->FileMenu->isVisible(); },
+                [bar] {
+                  QMenu* menu = bar->FileMenu;
+                  if (!journey::queueClick(menu, menu->actionGeometry(bar->FileQuit).center()))
+                    fail("Exit could not be clicked");
+                  say("input " + QByteArray::number(now()));
+                });
   if (!journey::clickDirectly("PushButton_processTags")) fail("Process List could not be clicked");
 }
 
@@ -176,7 +149,7 @@ void exitDuringABatch(FakeService& fake, Steps& steps) {
 // machine the ones being read at Exit take a while too. The program must end
 // before the import could have read as many rows again, which an import
 // going on to the end of its list takes fifty times over.
-void exitDuringAnImport(Steps& steps, bool pipe) {
+void exitDuringAnImport(journey::DueSteps& steps, bool pipe) {
   static QTemporaryDir dir;
   QImage picture(1600, 1200, QImage::Format_RGB32);
   for (int y = 0; y < picture.height(); ++y)
@@ -221,7 +194,7 @@ void exitDuringAnImport(Steps& steps, bool pipe) {
   const int exitAt = pipe ? rows - 1 : 200;
   MainMenuBar* bar = MainMenuBar::existing();
   static QElapsedTimer lastTry;
-  steps.add(
+  steps.whenDue(
       [&w, bar, exitAt] {
         if (!turned || QApplication::activeModalWidget()) return false;
         const bool counted = w.ProgressBar_Batch->isVisible() && w.ProgressBar_Batch->value() >= exitAt;
@@ -250,7 +223,7 @@ void exitDuringAnImport(Steps& steps, bool pipe) {
 int runChild(App& app, const QString& scenario) {
   FakeService fake;
   if (!journey::start(fake)) fail("the program did not start");
-  Steps steps;
+  journey::DueSteps steps;
   std::unique_ptr<journey::InputFromOutside> outside;
   QTimer::singleShot(0, &app, [&] {
     if (scenario == QLatin1String("close"))

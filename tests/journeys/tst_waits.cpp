@@ -43,14 +43,10 @@ class TestWaitsJourney : public QObject {
   W_Main& w() { return journey::window(); }
   QString writeList(const QString& name, const QByteArray& rows);
   int storagePuts() const;
-  // Runs `step` once, on the first tick at which `due` holds, from inside
-  // whatever the program is busy with (timers run in its waits).
-  void whenDue(std::function<bool()> due, std::function<void()> step);
-  bool clickPageTabQueued(int page);
 
   FakeService m_fake;
   QTemporaryDir m_dir;
-  QTimer m_tick;
+  journey::DueSteps m_due;
 };
 
 namespace {
@@ -72,7 +68,6 @@ void TestWaitsJourney::initTestCase() {
   for (const char* name : {"dunes.jpg", "harbour.jpg", "cliffs.jpg"})
     QVERIFY(ImageFiles::writeJpeg(picture, m_dir.filePath(QString::fromLatin1(name))).ok());
   QVERIFY(journey::start(m_fake));
-  m_tick.setInterval(5);
 }
 
 void TestWaitsJourney::init() {
@@ -80,8 +75,7 @@ void TestWaitsJourney::init() {
 }
 
 void TestWaitsJourney::cleanup() {
-  m_tick.stop();
-  m_tick.disconnect();
+  m_due.reset();
   m_fake.clearFaults();
   setServiceTimeScale(servicewindow::kTimeScale);
 }
@@ -103,21 +97,6 @@ int TestWaitsJourney::storagePuts() const {
   for (const auto& r : m_fake.allRequests())
     if (r.method == QLatin1String("PUT")) ++n;
   return n;
-}
-
-void TestWaitsJourney::whenDue(std::function<bool()> due, std::function<void()> step) {
-  auto done = std::make_shared<bool>(false);
-  connect(&m_tick, &QTimer::timeout, this, [due, step, done] {
-    if (*done || !due()) return;
-    *done = true;
-    step();
-  });
-  if (!m_tick.isActive()) m_tick.start();
-}
-
-bool TestWaitsJourney::clickPageTabQueued(int page) {
-  QTabBar* tabs = w().TabPanel1->tabBar();
-  return journey::queueClick(tabs, tabs->tabRect(page).center());
 }
 
 // A favourites list of three whose first record the service holds back: a
@@ -149,14 +128,14 @@ void TestWaitsJourney::newerSearchReplacesAStalledFavouritesShowing() {
   QElapsedTimer sinceClick;
   qint64 replacedAfter = -1;
   bool queued = false;
-  whenDue([&] { return m_fake.held(kImages) == 1; },
-          [&] {
-            queued = journey::queueClick("PushButton_Search");
-            sinceClick.start();
-          });
+  m_due.whenDue([&] { return m_fake.held(kImages) == 1; },
+                [&] {
+                  queued = journey::queueClick("PushButton_Search");
+                  sinceClick.start();
+                });
   // Replaced: the search's cards are shown and the showing has left its
   // held record (the fake saw its client go).
-  whenDue(
+  m_due.whenDue(
       [&] {
         return sinceClick.isValid() && m_fake.held(kImages) == 0 && cardLabels(w()) == searched &&
                journey::shown("piDogSimpleList");
@@ -213,25 +192,25 @@ void TestWaitsJourney::tabClickDuringAStalledUploadChangesThePage() {
   qint64 pageAfter = -1;
   bool typedDuringStall = false;
   bool transferEnded = false;
-  whenDue([&] { return storagePuts() == 1 && w().ProgressBar_Upload->isVisible(); },
-          [&] {
-            QVERIFY(clickPageTabQueued(0));
-            sinceClick.start();
-          });
-  whenDue([&] { return sinceClick.isValid() && journey::shown("TextField_Keyword"); },
-          [&] {
-            pageAfter = sinceClick.elapsed();
-            // Keys typed on the page that came arrive there, as typed.
-            QVERIFY(journey::queueClick("TextField_Keyword"));
-            QVERIFY(journey::queueKey(Qt::Key_S, QStringLiteral("s")));
-            QVERIFY(journey::queueKey(Qt::Key_E, QStringLiteral("e")));
-          });
-  whenDue([&] { return journey::shownText("TextField_Keyword") == QLatin1String("se"); },
-          [&] {
-            typedDuringStall = !transferEnded && m_fake.held(QStringLiteral("/storage/")) == 1;
-            m_fake.release(QStringLiteral("/storage/"));
-          });
-  whenDue([&] { return sinceClick.isValid() && !w().uploadRunning; }, [&] { transferEnded = true; });
+  m_due.whenDue([&] { return storagePuts() == 1 && w().ProgressBar_Upload->isVisible(); },
+                [&] {
+                  QVERIFY(journey::queueClickPageTab(0));
+                  sinceClick.start();
+                });
+  m_due.whenDue([&] { return sinceClick.isValid() && journey::shown("TextField_Keyword"); },
+                [&] {
+                  pageAfter = sinceClick.elapsed();
+                  // Keys typed on the page that came arrive there, as typed.
+                  QVERIFY(journey::queueClick("TextField_Keyword"));
+                  QVERIFY(journey::queueKey(Qt::Key_S, QStringLiteral("s")));
+                  QVERIFY(journey::queueKey(Qt::Key_E, QStringLiteral("e")));
+                });
+  m_due.whenDue([&] { return journey::shownText("TextField_Keyword") == QLatin1String("se"); },
+                [&] {
+                  typedDuringStall = !transferEnded && m_fake.held(QStringLiteral("/storage/")) == 1;
+                  m_fake.release(QStringLiteral("/storage/"));
+                });
+  m_due.whenDue([&] { return sinceClick.isValid() && !w().uploadRunning; }, [&] { transferEnded = true; });
 
   journey::ModalAnswers boxes;
   boxes.enter();  // the summary
@@ -269,12 +248,11 @@ void TestWaitsJourney::doubleClickOnProcessListRunsOneWholeBatch() {
   QCOMPARE(caption, QStringLiteral("Process List"));
 
   QStringList captionsWhileRunning;
-  connect(&m_tick, &QTimer::timeout, this, [&] {
+  m_due.everyTick([&] {
     if (!w().uploadRunning) return;
     const QString now = journey::shownText("PushButton_processTags");
     if (captionsWhileRunning.isEmpty() || captionsWhileRunning.last() != now) captionsWhileRunning << now;
   });
-  m_tick.start();
   m_fake.clearRequests();
   journey::ModalAnswers boxes;
   boxes.enter();  // the summary
@@ -316,18 +294,18 @@ void TestWaitsJourney::clickDuringALargeImportIsTakenAtOnce() {
   qint64 pageAfter = -1;
   bool importRanOn = false;
   auto* bar = w().ProgressBar_Batch;
-  whenDue([&] { return bar->isVisible() && bar->value() > 0; },
-          [&] {
-            QVERIFY(!journey::enabled("PushButton_processTags"));
-            QVERIFY(journey::queueClick("PushButton_processTags"));
-            QVERIFY(clickPageTabQueued(0));
-            sinceClick.start();
-          });
-  whenDue([&] { return sinceClick.isValid() && journey::shown("PushButton_Search"); },
-          [&] {
-            pageAfter = sinceClick.elapsed();
-            importRanOn = w().Listbox_tags->RowCount() < 1000;
-          });
+  m_due.whenDue([&] { return bar->isVisible() && bar->value() > 0; },
+                [&] {
+                  QVERIFY(!journey::enabled("PushButton_processTags"));
+                  QVERIFY(journey::queueClick("PushButton_processTags"));
+                  QVERIFY(journey::queueClickPageTab(0));
+                  sinceClick.start();
+                });
+  m_due.whenDue([&] { return sinceClick.isValid() && journey::shown("PushButton_Search"); },
+                [&] {
+                  pageAfter = sinceClick.elapsed();
+                  importRanOn = w().Listbox_tags->RowCount() < 1000;
+                });
   journey::ModalAnswers boxes;
   QVERIFY(journey::importBatchList(path));
   QVERIFY(journey::waitFor([&] { return w().Listbox_tags->RowCount() == 1000; }, 120000));

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QWindow>
 #include <cmath>
+#include <memory>
 
 #include "app/App.h"
 #include "editing/window/EditDialog.h"
@@ -711,6 +712,30 @@ InputFromOutside::InputFromOutside(std::function<bool()> due, std::function<bool
 InputFromOutside::~InputFromOutside() {
   m_stop = true;
   m_thread.join();
+}
+
+DueSteps::DueSteps() {
+  m_tick.setInterval(5);
+}
+
+void DueSteps::whenDue(std::function<bool()> due, std::function<void()> step) {
+  auto done = std::make_shared<bool>(false);
+  connect(&m_tick, &QTimer::timeout, this, [due = std::move(due), step = std::move(step), done] {
+    if (*done || !due()) return;
+    *done = true;
+    step();
+  });
+  if (!m_tick.isActive()) m_tick.start();
+}
+
+void DueSteps::everyTick(std::function<void()> watch) {
+  connect(&m_tick, &QTimer::timeout, this, std::move(watch));
+  if (!m_tick.isActive()) m_tick.start();
+}
+
+void DueSteps::reset() {
+  m_tick.stop();
+  m_tick.disconnect();
 }
 
 }  // namespace journey

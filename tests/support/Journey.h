@@ -279,6 +279,20 @@ class GapProbe : public QObject {
   bool m_connected = false;
 };
 
+// Steps run from the window's thread while it is busy (a timer fires inside
+// its waits): each once, on the first tick at which its condition holds; a
+// watch on every tick. reset() drops them all.
+class DueSteps : public QObject {
+ public:
+  DueSteps();
+  void whenDue(std::function<bool()> due, std::function<void()> step);
+  void everyTick(std::function<void()> watch);
+  void reset();
+
+ private:
+  QTimer m_tick;
+};
+
 // ---- The window system's queue ---------------------------------------------------
 
 // No input waits in the window system's queue: what was queued has been
