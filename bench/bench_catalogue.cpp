@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "app/App.h"
 #include "catalogue/ArtworkRecord.h"
 #include "catalogue/ListItem.h"
@@ -37,46 +38,15 @@ namespace {
 using ojson = nlohmann::ordered_json;
 using piDogSimpleListView::ListItem;
 
-// The program's own application object, in a private home, as the tests have it.
-// Like the window, it lives until the process ends: no destructor runs after
-// the fake and the window are gone.
-void ensureApp() {
-  static App* app = nullptr;
-  if (app) return;
-  // Under a named X display (xvfb-run) the window is drawn there, as the
-  // program draws it; otherwise offscreen as in the tests.
-  const bool onDisplay =
-      !qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
-  testenv::isolate();
-  if (onDisplay) qunsetenv("QT_QPA_PLATFORM");
-  static int argc = 1;
-  static char name[] = "bench_catalogue";
-  static char* argv[] = {name, nullptr};
-  app = new App(argc, argv);
-  app->setAttribute(Qt::AA_Use96Dpi, true);
+App& app() {
+  return benchwindow::app("bench_catalogue", true);
 }
 
 // The main window against the fake, logged in, 500 cards a page.
-struct SearchWindow {
-  fakeservice::FakeService fake{[] {
-    fakeservice::Options o;
-    o.generatedArtworks = 600;
-    return o;
-  }()};
-  QString error;
-  SearchWindow() {
-    ensureApp();
-    if (!servicewindow::start(fake)) {
-      error = QStringLiteral("the fake did not start");
-      return;
-    }
-    W_Main& w = servicewindow::window();
-    w.resize(1024, 768);
-    w.show();
-    servicewindow::readyToSearch(w, fake, 500);
-    w.PVXfirstPage = 1;
-  }
-};
+benchwindow::SearchWindow& searchWindow() {
+  static benchwindow::SearchWindow& sw = *new benchwindow::SearchWindow(app(), 600, 500);
+  return sw;
+}
 
 // Paint events of the card list once it holds the whole answer, laid out.
 class PaintWatch : public QObject {
@@ -113,7 +83,7 @@ struct Fixture {
   QTemporaryDir data;
   QByteArray answer;
   Fixture() {
-    ensureApp();
+    app();
     QDir().mkpath(data.path() + "/Thumbs");
     ojson images = ojson::array();
     for (int i = 0; i < 500; ++i) {
@@ -161,7 +131,7 @@ Fixture& fixture() {
 // until its first paint with all 500 cards; and the longest time the event
 // loop did not run on the way (a timer of the window's thread).
 void BM_Search500ToCardsPainted(benchmark::State& state) {
-  static SearchWindow& sw = *new SearchWindow;
+  benchwindow::SearchWindow& sw = searchWindow();
   if (!sw.error.isEmpty()) return state.SkipWithError(qPrintable(sw.error));
   W_Main& w = servicewindow::window();
   auto* list = w.piDogSimpleList;
@@ -205,7 +175,7 @@ BENCHMARK(BM_Search500ToCardsPainted)->UseManualTime()->Iterations(9)->Unit(benc
 // run. Measured: the longest time the window's event loop did not run on
 // the way (goal below 50 ms), and the time to the last card.
 void BM_Page100UncachedThumbnails(benchmark::State& state) {
-  static SearchWindow& sw = *new SearchWindow;
+  benchwindow::SearchWindow& sw = searchWindow();
   if (!sw.error.isEmpty()) return state.SkipWithError(qPrintable(sw.error));
   W_Main& w = servicewindow::window();
   auto* list = w.piDogSimpleList;

@@ -12,6 +12,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "BenchWindow.h"
 #include "app/App.h"
 #include "catalogue/Paging.h"
 #include "fakeservice/FakeService.h"
@@ -22,17 +23,6 @@
 #include "support/TestEnv.h"
 
 namespace {
-
-void ensureApp() {
-  static App* app = nullptr;
-  if (app) return;
-  testenv::isolate();
-  static int argc = 1;
-  static char name[] = "bench_heldkey";
-  static char* argv[] = {name, nullptr};
-  app = new App(argc, argv);
-  app->setAttribute(Qt::AA_Use96Dpi, true);
-}
 
 int openDescriptors() {
   return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
@@ -48,25 +38,13 @@ bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
   return true;
 }
 
-struct HeldKeyWindow {
-  fakeservice::FakeService fake{[] {
-    fakeservice::Options o;
-    o.generatedArtworks = 2000;
-    return o;
-  }()};
-  QString error;
-  HeldKeyWindow() {
-    ensureApp();
-    if (!servicewindow::start(fake)) {
-      error = QStringLiteral("the fake did not start");
-      return;
-    }
+// The window against a fake of 2,000 artworks, one card a page, holding
+// the keyboard.
+struct HeldKeyWindow : benchwindow::SearchWindow {
+  HeldKeyWindow() : benchwindow::SearchWindow(benchwindow::app("bench_heldkey"), 2000, 1) {
+    if (!error.isEmpty()) return;
     W_Main& w = servicewindow::window();
-    w.resize(1024, 768);
-    w.show();
     w.activateWindow();
-    servicewindow::readyToSearch(w, fake, 1);
-    w.PVXfirstPage = 1;
     // The keys go to the window, as they do from the Search button.
     w.PushButton_Search->setFocus();
     if (!waitUntil([&w] { return QGuiApplication::focusWindow() == w.windowHandle(); }, 5000))

@@ -37,6 +37,7 @@
 
 #include "platform/ImageFiles.h"
 #include "platform/PendingEvents.h"
+#include "platform/SafeOpen.h"
 #include "support/CameraJpeg.h"
 #include "upload/BatchList.h"
 #include "upload/ColourWords.h"
@@ -367,9 +368,13 @@ BENCHMARK_CAPTURE(BM_ImportBatchList1000OnBusyCores, 24MPCameraWithoutPreview, K
 // pays per picture.
 static void BM_RowThumbnail24MP(benchmark::State& state, Kind kind) {
   const QString picture = QFileInfo(batchListOf(6000, 4000, kind)).dir().filePath("art0.jpg");
+  // Read as the import reads it: by name inside the list's folder, held open.
+  QString problem;
+  const auto folder = safeopen::PinnedFolder::pin(QFileInfo(picture).path(), &problem);
+  if (!folder) return state.SkipWithError(qPrintable(problem));
   for (auto _ : state) {
     QString error;
-    const QImage thumbnail = uploadform::batchThumbnail(picture, &error);
+    const QImage thumbnail = uploadform::batchThumbnail(*folder, QFileInfo(picture).fileName(), &error);
     if (thumbnail.isNull()) state.SkipWithError("no thumbnail");
     benchmark::DoNotOptimize(thumbnail);
   }

@@ -19,7 +19,9 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "BenchWindow.h"
 #include "app/App.h"
 #include "fakeservice/FakeService.h"
 #include "mainwindow/W_Main.h"
@@ -33,21 +35,17 @@
 namespace {
 
 void ensureApp() {
-  static App* app = nullptr;
-  if (app) return;
+  static bool made = false;
+  if (made) return;
+  made = true;
   // The program's own resources (the certificate's backdrop among them).
   if (qEnvironmentVariableIsEmpty("TESSIVO_TEST_RESOURCES"))
     qputenv("TESSIVO_TEST_RESOURCES", TESSIVO_BENCH_RESOURCES);
-  testenv::isolate();
-  static int argc = 1;
-  static char name[] = "bench_windowpauses";
-  static char* argv[] = {name, nullptr};
-  app = new App(argc, argv);
-  app->setAttribute(Qt::AA_Use96Dpi, true);
+  App& app = benchwindow::app("bench_windowpauses");
   // The window as it is once started: the room handlers stay out of the way
   // only during the start-up and its splash.
-  app->BootFlag = false;
-  app->splashFlag = false;
+  app.BootFlag = false;
+  app.splashFlag = false;
 }
 
 // This thread's own processor time in ms.
@@ -203,7 +201,10 @@ void BM_ImportRoomPhoto24MP(benchmark::State& state) {
     state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     longest = std::max(longest, pause.stop());
     busiest = std::max(busiest, pause.busiest());
-    grown = std::max(grown, peak.grownMb());
+    QString unmeasured;
+    const std::optional<qint64> grew = peak.grownMb(&unmeasured);
+    if (!grew) return state.SkipWithError(qPrintable(unmeasured));
+    grown = std::max(grown, *grew);
     // The next import starts from the starter room again.
     w.Popup_Rooms->SetSelectedRowIndex(w.Popup_Rooms->findText(QStringLiteral("Hallway")));
     runUntil([&w] { return w.RoomPic.width() == 1600 && !w.Timer_FixPVX->isActive(); });

@@ -15,8 +15,9 @@ compiler=()
 if [[ -z "${CXX:-}" && ! -f "$build/CMakeCache.txt" ]] && command -v clang++ >/dev/null; then
   compiler=(-DCMAKE_CXX_COMPILER=clang++)
 fi
+# The benchmarks are built too, not run: a change that breaks one fails here.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSIVO_SANITIZE=ON -DTESSIVO_TESTS=ON \
-  -DTESSIVO_PCH=ON -DTESSIVO_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${compiler[@]}"
+  -DTESSIVO_BENCH=ON -DTESSIVO_PCH=ON -DTESSIVO_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${compiler[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 cd "$build"
 # The tests spend much of their time waiting on timers and on the fake
