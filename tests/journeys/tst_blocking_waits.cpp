@@ -48,7 +48,6 @@ class TestBlockingWaitsJourney : public QObject {
 
  private:
   W_Main& w() { return journey::window(); }
-  static bool retype(const QString& field, const QString& text);
   // The upload form for one file, manual, with artist, title and keywords.
   bool fillManualUpload(const QString& title, const QString& keywords);
   bool queueFileMenuClick();
@@ -113,19 +112,15 @@ void TestBlockingWaitsJourney::cleanupTestCase() {
   m_fake.stop();
 }
 
-bool TestBlockingWaitsJourney::retype(const QString& field, const QString& text) {
-  return journey::clickDirectly(field) && journey::keyDirectly(Qt::Key_A, Qt::ControlModifier) &&
-         (text.isEmpty() ? journey::keyDirectly(Qt::Key_Delete) : journey::typeDirectly(text));
-}
-
 bool TestBlockingWaitsJourney::fillManualUpload(const QString& title, const QString& keywords) {
   return journey::clickPageTabDirectly(2) &&
          journey::waitFor([] { return journey::shown("PopupMenu_Upload"); }) &&
          journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")) &&
          w().PopupMenu_Ucategory->RowCount() > 1 &&
          journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)) &&
-         retype("TextField_Uartist", QStringLiteral("Ann")) && retype("TextField_Uitem", title) &&
-         retype("TextArea_TagsManual", keywords) && journey::enabled("PushButton_upload");
+         journey::retypeDirectly("TextField_Uartist", QStringLiteral("Ann")) &&
+         journey::retypeDirectly("TextField_Uitem", title) &&
+         journey::retypeDirectly("TextArea_TagsManual", keywords) && journey::enabled("PushButton_upload");
 }
 
 bool TestBlockingWaitsJourney::queueFileMenuClick() {
@@ -176,9 +171,9 @@ void TestBlockingWaitsJourney::removeClickDuringATrickledMediaAddRemovesNothing(
   QVERIFY(journey::waitFor([this] { return w().PopupMenu_MediaPricing->RowCount() >= 2; }));
   const QStringList before = servicewindow::rows(w().PopupMenu_MediaPricing);
   QVERIFY(journey::chooseDirectly("PopupMenu_MediaPricing", before.last()));
-  QVERIFY(retype("TextField_MediaID", QStringLiteral("Hahnemuehle 308g")));
-  QVERIFY(retype("TextField_MediaCostValues", QStringLiteral("0.0004")));
-  QVERIFY(retype("TextField_MediaFactor", QStringLiteral("1.3")));
+  QVERIFY(journey::retypeDirectly("TextField_MediaID", QStringLiteral("Hahnemuehle 308g")));
+  QVERIFY(journey::retypeDirectly("TextField_MediaCostValues", QStringLiteral("0.0004")));
+  QVERIFY(journey::retypeDirectly("TextField_MediaFactor", QStringLiteral("1.3")));
   QVERIFY(journey::enabled("PushButton_AddNewMedia"));
 
   m_fake.setFault(kMediaAdd, Fault::trickle(40).onlyFor(1));
@@ -353,7 +348,7 @@ void TestBlockingWaitsJourney::uploadGoesOnThroughAHeldSearch() {
   const qint64 size = QFileInfo(file).size();
   QVERIFY(journey::clickPageTabDirectly(0));
   QVERIFY(journey::waitFor([] { return journey::shown("TextField_Keyword"); }));
-  QVERIFY(retype("TextField_Keyword", QString()));
+  QVERIFY(journey::retypeDirectly("TextField_Keyword", QString()));
   QVERIFY(fillManualUpload(QStringLiteral("Large"), QString()));
 
   m_fake.setFault(kImages, Fault::hold().onlyFor(1));

@@ -167,9 +167,7 @@ void TestSelectionJourney::itemsPerPageSearchesFromPageOneWhenLeft() {
   QVERIFY(!journey::shown("PushButton_confirmPVXselection"));
 
   // Back to 25 for the other journeys.
-  QVERIFY(journey::clickDirectly(field));
-  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::typeDirectly(QStringLiteral("25")));
+  QVERIFY(journey::retypeDirectly(QStringLiteral("TextField_PVXitemsPerPage"), QStringLiteral("25")));
   QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
 }
@@ -252,11 +250,7 @@ class PressesSeen : public QObject {
 
 void TestSelectionJourney::heldDownKeyStopsScrollingWhenLetGo() {
   // A long page, so that the list never reaches its end here.
-  QWidget* field = journey::control("TextField_PVXitemsPerPage");
-  QVERIFY(field);
-  QVERIFY(journey::clickDirectly(field));
-  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::typeDirectly(QStringLiteral("200")));
+  QVERIFY(journey::retypeDirectly(QStringLiteral("TextField_PVXitemsPerPage"), QStringLiteral("200")));
   QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
   // The keyboard on the search button, which leaves the arrows to the window.
@@ -313,9 +307,7 @@ void TestSelectionJourney::heldDownKeyStopsScrollingWhenLetGo() {
   QVERIFY2(lastMove - down.releasedAt() < 3000,
            qPrintable(QStringLiteral("the list moved on for %1 ms").arg(lastMove - down.releasedAt())));
 
-  QVERIFY(journey::clickDirectly(field));
-  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::typeDirectly(QStringLiteral("25")));
+  QVERIFY(journey::retypeDirectly(QStringLiteral("TextField_PVXitemsPerPage"), QStringLiteral("25")));
   QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
 }
@@ -355,11 +347,7 @@ class SlowSearches : public QObject {
 
 void TestSelectionJourney::heldRightKeyTurnsPagesAtBoundedDepth() {
   // The fewest cards a page, so that the pages outnumber the presses.
-  QWidget* field = journey::control("TextField_PVXitemsPerPage");
-  QVERIFY(field);
-  QVERIFY(journey::clickDirectly(field));
-  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::typeDirectly(QStringLiteral("1")));
+  QVERIFY(journey::retypeDirectly(QStringLiteral("TextField_PVXitemsPerPage"), QStringLiteral("1")));
   QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
   QVERIFY(journey::clickDirectly("PushButton_Search"));
@@ -404,9 +392,7 @@ void TestSelectionJourney::heldRightKeyTurnsPagesAtBoundedDepth() {
   QCOMPARE(w().piDogSimpleList->Count(), perPage);
   QVERIFY(w().piDogSimpleList->Item(0)->Label().startsWith(QStringLiteral("ID:")));
 
-  QVERIFY(journey::clickDirectly(field));
-  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::typeDirectly(QStringLiteral("25")));
+  QVERIFY(journey::retypeDirectly(QStringLiteral("TextField_PVXitemsPerPage"), QStringLiteral("25")));
   QVERIFY(journey::keyDirectly(Qt::Key_Tab));
   QVERIFY(journey::onPage(1));
 }

@@ -364,6 +364,11 @@ bool typeDirectly(const QString& text) {
   return true;
 }
 
+bool retypeDirectly(const QString& field, const QString& text) {
+  return clickDirectly(field) && keyDirectly(Qt::Key_A, Qt::ControlModifier) &&
+         (text.isEmpty() ? keyDirectly(Qt::Key_Delete) : typeDirectly(text));
+}
+
 // ---- Input that arrives while the program is busy ----------------------------------
 
 namespace {

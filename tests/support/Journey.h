@@ -131,6 +131,9 @@ QWidget* focus();
 bool keyDirectly(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Text typed where the keyboard is, one key at a time.
 bool typeDirectly(const QString& text);
+// The named field clicked, all its text chosen and `text` typed over it
+// (an empty text deletes it).
+bool retypeDirectly(const QString& field, const QString& text);
 // Text typed while the program is busy: every key is queued before the
 // first is handled, so each key's handler finds the later keys waiting.
 bool typeArrivingTogetherDirectly(const QString& text);
