@@ -565,6 +565,7 @@ struct FakeService::Impl {
     std::FILE* out = reply || file.empty() ? nullptr : std::fopen(file.c_str(), "wb");
     long long received = 0;
     bool wasCut = false;
+    bool heldMidBody = fault.kind != Fault::Kind::HoldMidBody;
     const bool complete = reader([&](const char* data, size_t length) {
       size_t take = length;
       if (cut && received + (long long)length >= announced / 2) {
@@ -573,6 +574,11 @@ struct FakeService::Impl {
       }
       if (out && take > 0 && std::fwrite(data, 1, take, out) != take) return false;
       received += (long long)take;
+      // Taking no more of the body stops the sender once the socket's buffers are full.
+      if (!heldMidBody && received >= announced / 2) {
+        heldMidBody = true;
+        if (!waitForRelease("/storage/", fd)) return false;
+      }
       return !wasCut;
     });
     if (out) std::fclose(out);
@@ -947,6 +953,8 @@ QString faultProblem(const QString& path, const Fault& fault) {
         .arg(path);
   if (probe && fault.kind == Fault::Kind::Hold)
     return QStringLiteral("the probe cannot hold an answer until release()");
+  if (fault.kind == Fault::Kind::HoldMidBody && !requestPath.startsWith(QLatin1String("/storage/")))
+    return QStringLiteral("only a storage PUT has a body to hold halfway");
   return {};
 }
 

@@ -25,6 +25,7 @@ struct Fault {
     CloseAtOnce,       // close the connection without a byte
     HoldAfterHeaders,  // send the header block, then nothing until the client leaves
     Hold,              // send nothing until release(), then the answer as usual
+    HoldMidBody,       // a storage PUT: take half the body, then no more until release()
   };
   Kind kind = Kind::None;
   int intervalMs = 400;
@@ -38,6 +39,9 @@ struct Fault {
   static Fault holdAfterHeaders() { return {Kind::HoldAfterHeaders}; }
   // A slow service the test decides about: the answer waits for release().
   static Fault hold() { return {Kind::Hold}; }
+  // A transfer that is provably still going: the storage takes half the
+  // body and then no more until release("/storage/"), then the rest.
+  static Fault holdMidBody() { return {Kind::HoldMidBody}; }
   Fault onlyFor(int count) const {
     Fault f = *this;
     f.times = count;
@@ -157,8 +161,9 @@ class FakeService {
   // a storage path, or for "/storage/" (any storage PUT), apply to it:
   // silence stalls once half the body is in, drop closes there, error
   // answers 500, close hangs up at once, trickle and holdAfterHeaders shape
-  // the answer once the body is in, hold keeps it until release("/storage/");
-  // setAnswer refuses with its status.
+  // the answer once the body is in, hold keeps it until release("/storage/"),
+  // holdMidBody stops taking the body halfway until then; setAnswer refuses
+  // with its status.
   std::optional<QByteArray> storedObject(const QString& key) const;
   std::optional<QString> storedObjectPath(const QString& key) const;
   // How many body bytes the last accepted PUT for the key brought.

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
+#include <atomic>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -440,6 +441,46 @@ class TestFakeService : public QObject {
     QCOMPARE(released.httpStatus, 200);
     QVERIFY(ojson::parse(released.body.toStdString())["rates"]["GBP"].is_number());
     QCOMPARE(m_fake.requests("/api/latest").size(), 2);
+  }
+
+  // A storage PUT held halfway takes no more of the body, so its sender
+  // stops short of the end, until the test lets it go; then all of it is
+  // stored. Only a storage PUT has a body to hold so.
+  void aStorageBodyHeldHalfwayGoesOnOnRelease() {
+    QVERIFY(!fakeservice::faultProblem("/pvx/images", Fault::holdMidBody()).isEmpty());
+    QVERIFY(fakeservice::faultProblem("/storage/", Fault::holdMidBody()).isEmpty());
+    m_fake.setFault("/storage/", Fault::holdMidBody().onlyFor(1));
+    const HttpResult reg = post(
+        "/core/vault/upload", withKey(ojson{{"ImageKeys", ojson::array({{{"ImageKey", "Z/halfway.jpg"}}})}}));
+    QCOMPARE(reg.httpStatus, 200);
+    // Larger than half of it and every buffer on the way together.
+    const qint64 size = 96 * 1024 * 1024;
+    std::atomic<qint64> handed{0};
+    HttpResult sent;
+    std::thread client([&] {
+      Http put;
+      put.setMethod("PUT");
+      put.setUrl(QString::fromStdString(
+          ojson::parse(reg.body.toStdString())["ImageKeys"][0]["URL"].get<std::string>()));
+      put.setHeader("Content-Type", "image/jpeg");
+      put.setBodySource(size, [&](char* out, qint64 max) {
+        const qint64 n = std::min<qint64>(max, size - handed);
+        std::memset(out, 'h', size_t(n));
+        handed += n;
+        return n;
+      });
+      put.setIdleTimeout(30);
+      sent = put.perform();
+    });
+    const bool held = QTest::qWaitFor([&] { return m_fake.held("/storage/") == 1; }, 30000);
+    const qint64 handedWhileHeld = handed;
+    m_fake.release("/storage/");
+    client.join();
+    QVERIFY(held);
+    QVERIFY2(handedWhileHeld >= size / 2 && handedWhileHeld < size,
+             qPrintable(QString::number(handedWhileHeld)));
+    QCOMPARE(sent.httpStatus, 200);
+    QCOMPARE(m_fake.storedObjectSize("tessivo-vault/1/Z/halfway.jpg").value_or(-1), size);
   }
 
   void versionTextCanChange() {

@@ -69,9 +69,12 @@ const QString kPrice = QStringLiteral("/pvx/images/price");
 const QString kTranslate = QStringLiteral("/");
 const QString kMediaAdd = QStringLiteral("/core/publisher/medias/add");
 const QString kMediaRemove = QStringLiteral("/core/publisher/medias/remove");
+const QString kStorage = QStringLiteral("/storage/");
 
 // A large JPEG, cheap to make and to check: a small picture behind many
-// comment segments, which decoders skip. Its transfer lasts a while.
+// comment segments, which decoders skip. Larger than half of it and every
+// buffer on the way together: a transfer held halfway is visibly short of
+// its end.
 QString writeLargeJpeg(const QString& path, int megabytes) {
   QImage picture(640, 427, QImage::Format_RGB32);
   picture.fill(qRgb(90, 60, 30));
@@ -308,12 +311,13 @@ void TestBlockingWaitsJourney::aTricklingTranslationEndsWithinItsBound() {
   // Watched from threads of their own: the wait holds up the window's thread.
   using Clock = std::chrono::steady_clock;
   Clock::time_point firstAsked, nextAsked;
-  journey::InputFromOutside first([this] { return m_fake.requests(kTranslate).size() == 1; },
+  // The later languages may all be asked within one look.
+  journey::InputFromOutside first([this] { return m_fake.requests(kTranslate).size() >= 1; },
                                   [&] {
                                     firstAsked = Clock::now();
                                     return true;
                                   });
-  journey::InputFromOutside next([this] { return m_fake.requests(kTranslate).size() == 2; },
+  journey::InputFromOutside next([this] { return m_fake.requests(kTranslate).size() >= 2; },
                                  [&] {
                                    nextAsked = Clock::now();
                                    return true;
@@ -324,11 +328,13 @@ void TestBlockingWaitsJourney::aTricklingTranslationEndsWithinItsBound() {
   QVERIFY(journey::clickDirectly("PushButton_upload"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 240000));
 
-  // Three times 750 ms; a bound of ten times that, far below the trickle.
+  // Three times 750 ms: past two idle time-outs, which the trickle outlives
+  // (the first asked is seen once its connection is made); a bound of ten
+  // times that, far below the trickle.
   QVERIFY(first.given() && next.given());
   const qint64 nextAfter =
       std::chrono::duration_cast<std::chrono::milliseconds>(nextAsked - firstAsked).count();
-  QVERIFY2(nextAfter < 22500, qPrintable(QStringLiteral("%1 ms").arg(nextAfter)));
+  QVERIFY2(nextAfter >= 1500 && nextAfter < 22500, qPrintable(QStringLiteral("%1 ms").arg(nextAfter)));
   bool timedOut = false;
   for (const QString& line : testenv::logTexts())
     if (line.startsWith(QLatin1String("Translation to ")) && line.contains(QLatin1String("failed: 28")))
@@ -351,15 +357,22 @@ void TestBlockingWaitsJourney::uploadGoesOnThroughAHeldSearch() {
   QVERIFY(journey::retypeDirectly("TextField_Keyword", QString()));
   QVERIFY(fillManualUpload(QStringLiteral("Large"), QString()));
 
+  // The storage takes half the file and waits for the search to be held.
+  m_fake.setFault(kStorage, Fault::holdMidBody().onlyFor(1));
   m_fake.setFault(kImages, Fault::hold().onlyFor(1));
   QProgressBar* bar = w().ProgressBar_Upload;
-  bool tabGiven = false, searchGiven = false, storedWhileHeld = false;
+  bool tabGiven = false, searchGiven = false, storedWhileHeld = false, sendingAtSearch = false;
   int barAtSearch = -1;
-  m_due.whenDue([&] { return bar->isVisible() && bar->value() > 0; },
+  m_due.whenDue([this] { return m_fake.held(kStorage) == 1; },
                 [&] { tabGiven = journey::queueClickPageTab(0); });
   m_due.whenDue([&] { return tabGiven && journey::shown("PushButton_Search"); },
                 [&] { searchGiven = journey::queueClick("PushButton_Search"); });
-  m_due.whenDue([this] { return m_fake.held(kImages) == 1; }, [&] { barAtSearch = bar->value(); });
+  m_due.whenDue([this] { return m_fake.held(kImages) == 1; },
+                [&] {
+                  barAtSearch = bar->value();
+                  sendingAtSearch = m_fake.held(kStorage) == 1 && !stored(size);
+                  m_fake.release(kStorage);
+                });
   m_due.whenDue([&] { return barAtSearch >= 0 && stored(size); },
                 [&] {
                   storedWhileHeld = m_fake.held(kImages) == 1;
@@ -373,6 +386,7 @@ void TestBlockingWaitsJourney::uploadGoesOnThroughAHeldSearch() {
 
   QVERIFY(searchGiven);
   QVERIFY2(barAtSearch >= 0 && barAtSearch < 100, qPrintable(QString::number(barAtSearch)));
+  QVERIFY(sendingAtSearch);
   QVERIFY(storedWhileHeld);
   QCOMPARE(m_fake.storedObjectSize(lastStorageKey()).value_or(-1), size);
   QCOMPARE(boxes.texts.size(), 1);
@@ -391,14 +405,18 @@ void TestBlockingWaitsJourney::uploadGoesOnUnderAnOpenMessageBox() {
   QVERIFY(fillManualUpload(QStringLiteral("Large two"), QString()));
   QVERIFY(journey::enabled("PushButton_PVXlogin"));
 
+  // The storage takes half the file and waits for the box.
+  m_fake.setFault(kStorage, Fault::holdMidBody().onlyFor(1));
   QProgressBar* bar = w().ProgressBar_Upload;
-  bool loginGiven = false, storedWhileOpen = false;
+  bool loginGiven = false, storedWhileOpen = false, sendingAtBox = false;
   int barAtBox = -1;
-  m_due.whenDue([&] { return bar->isVisible() && bar->value() > 0; },
+  m_due.whenDue([this] { return m_fake.held(kStorage) == 1; },
                 [&] { loginGiven = journey::queueClick("PushButton_PVXlogin"); });
   journey::ModalAnswers boxes;
   boxes.act([&](QWidget*) {
     barAtBox = bar->value();
+    sendingAtBox = m_fake.held(kStorage) == 1 && !stored(size);
+    m_fake.release(kStorage);
     storedWhileOpen = journey::waitFor([&] { return stored(size); }, 30000);
   });
   boxes.enter();  // the login's box
@@ -409,6 +427,7 @@ void TestBlockingWaitsJourney::uploadGoesOnUnderAnOpenMessageBox() {
 
   QVERIFY(loginGiven);
   QVERIFY2(barAtBox >= 0 && barAtBox < 100, qPrintable(QString::number(barAtBox)));
+  QVERIFY(sendingAtBox);
   QVERIFY(storedWhileOpen);
   QCOMPARE(boxes.texts.size(), 2);
   QVERIFY2(boxes.texts.at(0).endsWith(QStringLiteral(" OK")), qPrintable(boxes.texts.at(0)));
