@@ -39,7 +39,7 @@ class TestBlockingWaitsJourney : public QObject {
   void init();
   void cleanup();
   void cleanupTestCase();
-  void removeClickDuringATrickledMediaAddRemovesNothing();
+  void removeClickDuringAHeldMediaAddRemovesNothing();
   void inputDuringAHeldPriceIsDroppedButTypedDigitsArrive();
   void clicksAndMenuKeysDuringATrickledTranslationAreDropped();
   void aTricklingTranslationEndsWithinItsBound();
@@ -165,10 +165,11 @@ bool TestBlockingWaitsJourney::toWallArt() {
          journey::waitFor([] { return journey::shown("Slider_FrameSize"); }) && priceSettled();
 }
 
-// Preferences, a new medium added while its answer trickles in: a click on
-// the greyed Remove meanwhile is dropped. (It used to wait for the add and
-// its reload, and then removed the medium the reload had chosen.)
-void TestBlockingWaitsJourney::removeClickDuringATrickledMediaAddRemovesNothing() {
+// Preferences, a new medium added while the service holds its answer: a
+// click on the greyed Remove, on the Selection tab and on the File menu
+// meanwhile are dropped. (Remove used to wait for the add and its reload,
+// and then removed the medium the reload had chosen.)
+void TestBlockingWaitsJourney::removeClickDuringAHeldMediaAddRemovesNothing() {
   QVERIFY(journey::clickPageTabDirectly(2));
   QVERIFY(journey::waitFor([] { return journey::shown("PopupMenu_MediaPricing"); }));
   QVERIFY(journey::waitFor([this] { return w().PopupMenu_MediaPricing->RowCount() >= 2; }));
@@ -178,16 +179,23 @@ void TestBlockingWaitsJourney::removeClickDuringATrickledMediaAddRemovesNothing(
   QVERIFY(journey::retypeDirectly("TextField_MediaCostValues", QStringLiteral("0.0004")));
   QVERIFY(journey::retypeDirectly("TextField_MediaFactor", QStringLiteral("1.3")));
   QVERIFY(journey::enabled("PushButton_AddNewMedia"));
+  const int page = w().TabPanel1->Value();
 
-  m_fake.setFault(kMediaAdd, Fault::trickle(40).onlyFor(1));
-  bool greyed = false, given = false, busyCursor = false;
-  m_due.whenDue([this] { return m_fake.requests(kMediaAdd).size() == 1; },
+  m_fake.setFault(kMediaAdd, Fault::hold().onlyFor(1));
+  bool greyed = false, busyCursor = false;
+  journey::InputFromOutside input([this] { return m_fake.held(kMediaAdd) == 1; },
+                                  [this] {
+                                    return journey::queueClick("PushButton_RemoveMedia") &&
+                                           journey::queueClickPageTab(0) && queueFileMenuClick();
+                                  });
+  m_due.whenDue([this] { return m_fake.held(kMediaAdd) == 1; },
                 [&] {
                   greyed = !journey::enabled("PushButton_RemoveMedia");
                   busyCursor = QGuiApplication::overrideCursor() &&
                                QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
-                  given = journey::queueClick("PushButton_RemoveMedia");
                 });
+  m_due.whenDue([&] { return greyed && input.given() && journey::inputQueueEmpty(); },
+                [this] { m_fake.release(kMediaAdd); });
   journey::ModalAnswers boxes;
   QVERIFY(journey::clickDirectly("PushButton_AddNewMedia"));
   QVERIFY(journey::waitFor([this] {
@@ -195,6 +203,9 @@ void TestBlockingWaitsJourney::removeClickDuringATrickledMediaAddRemovesNothing(
   }));
   QVERIFY(journey::waitFor(
       [] { return journey::inputQueueEmpty() && journey::enabled("PushButton_RemoveMedia"); }));
+  QCOMPARE(w().TabPanel1->Value(), page);
+  QVERIFY(!MainMenuBar::existing()->FileMenu->isVisible());
+  QVERIFY(!QApplication::activePopupWidget());
   // Whatever still waited has had its turn: a search that goes through the
   // same queue comes back.
   QVERIFY(journey::clickPageTabDirectly(0));
@@ -202,7 +213,7 @@ void TestBlockingWaitsJourney::removeClickDuringATrickledMediaAddRemovesNothing(
 
   QVERIFY(m_fake.requests(kMediaRemove).isEmpty());
   QVERIFY(servicewindow::rows(w().PopupMenu_MediaPricing).contains(QStringLiteral("Hahnemuehle 308g")));
-  QVERIFY(given);
+  QVERIFY(input.given());
   QVERIFY(greyed);
   QVERIFY(busyCursor);
   QVERIFY(!QGuiApplication::overrideCursor());

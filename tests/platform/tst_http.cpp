@@ -351,7 +351,8 @@ class TestHttp : public QObject {
       QCOMPARE(r.body, kSlowBody);
     } else {
       QVERIFY(r.body.size() < kSlowBody.size());
-      QVERIFY2(elapsed >= boundMs - 20, qPrintable(QString::number(elapsed)));
+      // No sooner than the bound, and well before twice it.
+      QVERIFY2(elapsed >= boundMs - 20 && elapsed < boundMs * 3 / 2, qPrintable(QString::number(elapsed)));
     }
   }
 
