@@ -14,7 +14,11 @@
 #                   worker per core, CI's cores included) or "build" (the
 #                   other cores build a fresh clone of the project, over and
 #                   over, in a folder of their own; CI's cores get nothing
-#                   more, so CI's own test programs crowd each other there)
+#                   more, so CI's own test programs crowd each other there;
+#                   a failed clone or build is tried again after
+#                   LOAD_RETRY_PAUSE seconds, and two failures in a row end
+#                   the load, said in load-builds.log and in the summary)
+#   LOAD_RETRY_PAUSE=60  seconds between a failed load build and the next
 #   ONE_CLONE=1     clone once and run every pass in that clone (later passes
 #                   then reuse its build); default: a fresh clone per pass
 #   OTHER_NICE=n    with LOAD=stress: CI's cores get one worker each at normal
@@ -34,6 +38,7 @@ mkdir -p "$results"
 
 load=${LOAD:-stress}
 load_limit=${LOAD_LIMIT:-10800}
+retry_pause=${LOAD_RETRY_PAUSE:-60}
 case "$load" in
   stress | build) ;;
   *)
@@ -88,21 +93,33 @@ print(",".join(str(c) for c in sorted(os.sched_getaffinity(0)) if c not in ci))'
 }
 
 # A full build of a fresh clone on the other cores, again and again, as
-# another job on the same machine would run it.
+# another job on the same machine would run it. A build that fails is not
+# retried back to back: it pauses first, and the second failure in a row
+# ends the load (the same fault would only fail again).
 build_load() {
-  local others=$1 n=0 dir
+  local others=$1 n=0 failed=0 dir
   local jobs
   jobs=$(tr ',' '\n' <<<"$others" | wc -l)
   while true; do
     n=$((n + 1))
     dir="$results/load-build"
     rm -rf "$dir"
-    git clone --quiet --no-local "$repo" "$dir"
-    (cd "$dir" && taskset -c "$others" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DTESSIVO_SANITIZE=ON -DTESSIVO_TESTS=ON -DTESSIVO_PCH=ON -DTESSIVO_SHARED_LIBS=ON \
-      -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_CXX_COMPILER=clang++ >/dev/null &&
-      taskset -c "$others" cmake --build build --parallel "$jobs" >/dev/null) || true
-    echo "load build $n ended $(date +%T)" >>"$results/load-builds.log"
+    if git clone --quiet --no-local "$repo" "$dir" &&
+      (cd "$dir" && taskset -c "$others" cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+        -DTESSIVO_SANITIZE=ON -DTESSIVO_TESTS=ON -DTESSIVO_PCH=ON -DTESSIVO_SHARED_LIBS=ON \
+        -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_CXX_COMPILER=clang++ >/dev/null &&
+        taskset -c "$others" cmake --build build --parallel "$jobs" >/dev/null); then
+      failed=0
+      echo "load build $n ended $(date +%T)" >>"$results/load-builds.log"
+      continue
+    fi
+    failed=$((failed + 1))
+    echo "load build $n failed $(date +%T)" >>"$results/load-builds.log"
+    if ((failed >= 2)); then
+      echo "load stopped: two load builds failed in a row $(date +%T)" >>"$results/load-builds.log"
+      return 1
+    fi
+    sleep "$retry_pause"
   done
 }
 
@@ -115,7 +132,7 @@ start_load() {
       exit 2
     fi
     export -f build_load
-    export repo results
+    export repo results retry_pause
     start_group bash -c 'build_load "$1"' build-load "$others"
     return
   fi
@@ -141,6 +158,13 @@ clone_for() {
   echo "$dir"
 }
 
+# How often a load build has given up so far.
+load_stops() {
+  local n=0
+  [[ -f "$results/load-builds.log" ]] && n=$(grep -c "^load stopped" "$results/load-builds.log" || true)
+  echo "${n:-0}"
+}
+
 summary=()
 run_pass() {
   local name=$1 loaded=$2 dir
@@ -151,6 +175,8 @@ run_pass() {
     dir=$(clone_for "$name")
   fi
   local log="$results/$name.log"
+  local stops_before
+  stops_before=$(load_stops)
   [[ "$loaded" == 1 ]] && start_load
   local start end rc=0
   start=$(date +%s)
@@ -164,6 +190,9 @@ run_pass() {
   local failed
   failed=$(grep -E "^\s+[0-9]+ - .*\((Failed|Timeout|SEGFAULT|Subprocess aborted|Exception)" "$log" |
     sed -E 's/^\s+[0-9]+ - //' | tr '\n' ';' || true)
+  if (($(load_stops) > stops_before)); then
+    failed+=" (the load build failed twice in a row and stopped: see load-builds.log)"
+  fi
   local line
   line=$(printf '%-10s %s  %5ds  exit %d  load %s  %s %s' "$name" \
     "$([[ "$loaded" == 1 ]] && echo loaded || echo quiet)" "$((end - start))" "$rc" "$load" \
