@@ -18,15 +18,12 @@
 #include "fakeservice/FakeService.h"
 #include "mainwindow/W_Main.h"
 #include "platform/PendingEvents.h"
+#include "support/HeldKey.h"
 #include "support/Journey.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
 
 namespace {
-
-int openDescriptors() {
-  return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
-}
 
 bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
   QElapsedTimer clock;
@@ -65,50 +62,23 @@ void BM_RightHeldTenSeconds(benchmark::State& state) {
       return state.SkipWithError("the first page did not come");
     const qint64 pages = w.PVXtotalPages;
 
-    // Each search answered about 200 ms after it arrives.
-    hw.fake.setFault(path, fakeservice::Fault::hold());
-    QElapsedTimer heldSince;
-    QTimer answers;
-    answers.setInterval(5);
-    QObject::connect(&answers, &QTimer::timeout, [&] {
-      if (hw.fake.held(path) == 0) return heldSince.invalidate();
-      if (!heldSince.isValid()) heldSince.start();
-      if (heldSince.elapsed() < 200) return;
-      hw.fake.release(path);
-      heldSince.invalidate();
-    });
-    answers.start();
-
-    // The keyboard's own clock: a press, after 500 ms repeats every 40 ms,
-    // each queued when due whatever the program does then.
+    // Each search answered about 200 ms after it arrives; the key held ten
+    // seconds on the keyboard's own clock, as the journey holds it.
+    journey::SlowSearches answers(hw.fake, 200);
+    journey::HeldKey right(Qt::Key_Right, 10000);
     waitdepth::deepest = 0;
-    const int descriptorsBefore = openDescriptors();
+    const int descriptorsBefore = journey::openDescriptors();
     int descriptorsMost = descriptorsBefore;
-    int presses = 0;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 nextRepeat = 500;
-    bool released = false;
-    QTimer keyboard;
-    keyboard.setTimerType(Qt::PreciseTimer);
-    keyboard.setInterval(5);
-    QObject::connect(&keyboard, &QTimer::timeout, [&] {
-      descriptorsMost = std::max(descriptorsMost, openDescriptors());
-      const qint64 now = clock.elapsed();
-      for (; nextRepeat < 10000 && nextRepeat <= now; nextRepeat += 40) {
-        journey::queueKey(QEvent::KeyRelease, Qt::Key_Right, true);
-        journey::queueKey(QEvent::KeyPress, Qt::Key_Right, true);
-        ++presses;
-      }
-      if (now < 10000 || released) return;
-      keyboard.stop();
-      journey::queueKey(QEvent::KeyRelease, Qt::Key_Right, false);
-      released = true;
-    });
-    journey::queueKey(QEvent::KeyPress, Qt::Key_Right, false);
-    ++presses;
-    keyboard.start();
-    if (!waitUntil([&] { return released; }, 120000)) return state.SkipWithError("the key was never let go");
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout,
+                     [&] { descriptorsMost = std::max(descriptorsMost, journey::openDescriptors()); });
+    watch.start();
+    right.start();
+    if (!waitUntil([&] { return right.released(); }, 120000))
+      return state.SkipWithError("the key was never let go");
+    if (!right.allQueued()) return state.SkipWithError("the window system's queue refused a key");
+    const int presses = int(right.sent().size());
     const qint64 lastPressed = std::min<qint64>(1 + presses, pages);
     const QString landed = paging::pageLabel(QStringLiteral("Page"), lastPressed, pages);
     const bool landedThere = waitUntil(
@@ -117,12 +87,13 @@ void BM_RightHeldTenSeconds(benchmark::State& state) {
                  w.piDogSimpleList->Count() == 1;
         },
         60000);
-    const double settledMs = double(clock.elapsed() - 10000);
-    answers.stop();
+    const qint64 ended = right.clock().elapsed();
+    const double settledMs = double(ended - right.releasedAt());
+    watch.stop();
     hw.fake.clearFaults();
     if (!landedThere)
       return state.SkipWithError(qPrintable(QStringLiteral("stood at ") + w.Label_PVXpages->text()));
-    state.SetIterationTime(double(clock.elapsed()) / 1000.0);
+    state.SetIterationTime(double(ended) / 1000.0);
     state.counters["presses"] = presses;
     state.counters["deepest_nesting"] = waitdepth::deepest.load();
     state.counters["fds_before"] = descriptorsBefore;

@@ -116,14 +116,7 @@ void TestBlockingWaitsJourney::cleanupTestCase() {
 }
 
 bool TestBlockingWaitsJourney::fillManualUpload(const QString& title, const QString& keywords) {
-  return journey::clickPageTabDirectly(2) &&
-         journey::waitFor([] { return journey::shown("PopupMenu_Upload"); }) &&
-         journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")) &&
-         w().PopupMenu_Ucategory->RowCount() > 1 &&
-         journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)) &&
-         journey::retypeDirectly("TextField_Uartist", QStringLiteral("Ann")) &&
-         journey::retypeDirectly("TextField_Uitem", title) &&
-         journey::retypeDirectly("TextArea_TagsManual", keywords) && journey::enabled("PushButton_upload");
+  return journey::fillManualUpload(title, keywords) && journey::enabled("PushButton_upload");
 }
 
 bool TestBlockingWaitsJourney::queueFileMenuClick() {

@@ -5,8 +5,6 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
-#include <deque>
 #include <functional>
 
 #include "app/App.h"
@@ -26,35 +24,6 @@ using Strings::text;
 // upload and a metadata read all finish as they started. Each journey gives
 // its input while the fake holds the answer.
 namespace {
-
-// Steps given while a handler waits: a timer runs each, in order, once its
-// condition holds. The handler's own wait runs the timer.
-class During : public QObject {
- public:
-  void then(std::function<bool()> when, std::function<void()> act) {
-    m_steps.push_back({std::move(when), std::move(act)});
-  }
-  void start() {
-    connect(&m_timer, &QTimer::timeout, this, [this] { step(); });
-    m_timer.start(5);
-  }
-  bool done() const { return m_steps.empty(); }
-  int left() const { return int(m_steps.size()); }
-
- private:
-  void step() {
-    if (m_busy || m_steps.empty() || !m_steps.front().first()) return;
-    m_busy = true;
-    const auto act = m_steps.front().second;
-    m_steps.pop_front();
-    act();
-    m_busy = false;
-    if (m_steps.empty()) m_timer.stop();
-  }
-  std::deque<std::pair<std::function<bool()>, std::function<void()>>> m_steps;
-  QTimer m_timer;
-  bool m_busy = false;
-};
 
 // A JPEG whose EXIF names the artist; `comments` comment segments of 60 kB
 // ahead of it make the metadata module work a while to read it.
@@ -108,7 +77,6 @@ class TestInputDuringWorkJourney : public QObject {
   bool wallArtSettled();
   // The size shown is a print: both sides above 0.
   static bool sizeShownIsAPrint();
-  static bool retype(const QString& field, const QString& typed);
 
   FakeService m_fake;
   QTemporaryDir m_dir;
@@ -154,11 +122,6 @@ bool TestInputDuringWorkJourney::sizeShownIsAPrint() {
          journey::shownText("TextField_RLheight").toDouble() > 0;
 }
 
-bool TestInputDuringWorkJourney::retype(const QString& field, const QString& typed) {
-  return journey::clickDirectly(field) && journey::keyDirectly(Qt::Key_A, Qt::ControlModifier) &&
-         (typed.isEmpty() ? journey::keyDirectly(Qt::Key_Delete) : journey::typeDirectly(typed));
-}
-
 // A card chosen after another was sized, then the Wall Art tab: the width
 // comes from the slider and the height follows. Whatever the medium, the
 // order button is never on while a side shows 0.
@@ -193,24 +156,33 @@ void TestInputDuringWorkJourney::orderMadeWhileTheWindowChangesDescribesTheJobSe
 
   const QString path = QStringLiteral("/pvx/jobs/submit");
   m_fake.setFault(path, fakeservice::Fault::hold());
-  During during;
-  during.then([&] { return m_fake.held(path) == 1; }, [&] { QVERIFY(journey::clickDirectly(proof)); });
-  during.then(
+  // Given in turn while the handler waits.
+  journey::DueSteps during;
+  bool canvasChosen = false, onSelection = false;
+  during.whenDue([&] { return m_fake.held(path) == 1; }, [&] { QVERIFY(journey::clickDirectly(proof)); });
+  during.whenDue(
       [&] { return proof->isChecked(); },
-      [&] { QVERIFY(journey::chooseDirectly("PopupMenu_PVXmedia", QStringLiteral("Canvas Satin 380g"))); });
-  during.then([] { return true; }, [&] { QVERIFY(toPage(0)); });
-  during.then([] { return journey::shown("piDogSimpleList"); },
-              [&] {
-                int card = -1;
-                for (int i = 0; i < w().piDogSimpleList->Count() && card < 0; ++i)
-                  if (w().piDogSimpleList->Item(i)->Label().startsWith(QStringLiteral("ID:1_1002 ")))
-                    card = i;
-                const auto at = journey::cardInView(card);
-                QVERIFY(at);
-                QVERIFY(journey::clickDirectly(w().piDogSimpleList, *at));
-              });
-  during.then([] { return journey::shownText("Label_SelectedPVX").startsWith(QStringLiteral("1_1002 ")); },
-              [&] { m_fake.release(path); });
+      [&] {
+        QVERIFY(journey::chooseDirectly("PopupMenu_PVXmedia", QStringLiteral("Canvas Satin 380g")));
+        canvasChosen = true;
+      });
+  during.whenDue([&] { return canvasChosen; },
+                 [&] {
+                   QVERIFY(toPage(0));
+                   onSelection = true;
+                 });
+  during.whenDue([&] { return onSelection && journey::shown("piDogSimpleList"); },
+                 [&] {
+                   int card = -1;
+                   for (int i = 0; i < w().piDogSimpleList->Count() && card < 0; ++i)
+                     if (w().piDogSimpleList->Item(i)->Label().startsWith(QStringLiteral("ID:1_1002 ")))
+                       card = i;
+                   const auto at = journey::cardInView(card);
+                   QVERIFY(at);
+                   QVERIFY(journey::clickDirectly(w().piDogSimpleList, *at));
+                 });
+  during.whenDue([] { return journey::shownText("Label_SelectedPVX").startsWith(QStringLiteral("1_1002 ")); },
+                 [&] { m_fake.release(path); });
 
   journey::ModalAnswers answers;
   answers.act([](QWidget* dialog) {
@@ -219,10 +191,9 @@ void TestInputDuringWorkJourney::orderMadeWhileTheWindowChangesDescribesTheJobSe
   answers.enter();  // the closing box
   testenv::clearLog();
   journey::desktop().opened.clear();
-  during.start();
   QVERIFY(journey::clickDirectly("PushButton_PVXorder"));
   QVERIFY(journey::waitFor([&] { return answers.allUsed() && !QApplication::activeModalWidget(); }, 30000));
-  QVERIFY2(during.done(), qPrintable(QStringLiteral("%1 steps not given").arg(during.left())));
+  QVERIFY2(during.pending() == 0, qPrintable(QStringLiteral("%1 steps not given").arg(during.pending())));
   QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(" | ")));
 
   // The job sent: Harbour at Dawn on paper, no proof.
@@ -276,21 +247,20 @@ void TestInputDuringWorkJourney::editFetchReplacedByAnotherCardOpensNothing() {
 
   const QString path = QStringLiteral("/pvx/images");
   m_fake.setFault(path, fakeservice::Fault::hold());
-  During during;
-  during.then([&] { return m_fake.held(path) == 1; },
-              [&] {
-                const auto second = journey::cardInView(cardOf(QStringLiteral("1_1002")));
-                QVERIFY(second);
-                QVERIFY(journey::clickDirectly(w().piDogSimpleList, *second));
-              });
-  during.then([] { return journey::shownText("Label_SelectedPVX").startsWith(QStringLiteral("1_1002")); },
-              [&] { m_fake.release(path); });
+  journey::DueSteps during;
+  during.whenDue([&] { return m_fake.held(path) == 1; },
+                 [&] {
+                   const auto second = journey::cardInView(cardOf(QStringLiteral("1_1002")));
+                   QVERIFY(second);
+                   QVERIFY(journey::clickDirectly(w().piDogSimpleList, *second));
+                 });
+  during.whenDue([] { return journey::shownText("Label_SelectedPVX").startsWith(QStringLiteral("1_1002")); },
+                 [&] { m_fake.release(path); });
   journey::ModalAnswers answers;
   testenv::clearLog();
   const int asked = int(m_fake.requests(path).size());
-  during.start();
   QVERIFY(journey::clickDirectly("PushButton_Edit"));
-  QVERIFY(journey::waitFor([&] { return during.done(); }));
+  QVERIFY(journey::waitFor([&] { return during.pending() == 0; }));
   // The fetch ended: its answer was read and nothing more is asked.
   const auto ended = [] {
     return testenv::logTexts().join('\n').contains(QStringLiteral("replaced by another choice")) ||
@@ -315,19 +285,24 @@ void TestInputDuringWorkJourney::deleteTwiceDuringTheRemovalsSearchRemovesOnce()
   const QString remove = QStringLiteral("/core/vault/remove");
   m_fake.clearRequests();
   m_fake.setFault(search, fakeservice::Fault::hold());
-  During during;
-  during.then([&] { return m_fake.held(search) == 1; },
-              [&] { QVERIFY(journey::clickDirectly(d->PushButton_DeleteImage)); });
+  journey::DueSteps during;
+  bool pressedAgain = false;
+  during.whenDue([&] { return m_fake.held(search) == 1; },
+                 [&] {
+                   QVERIFY(journey::clickDirectly(d->PushButton_DeleteImage));
+                   pressedAgain = true;
+                 });
   // A second confirmation, had one come, takes its time to be answered.
-  during.then([] { return !QApplication::activeModalWidget(); }, [&] { m_fake.release(search); });
+  during.whenDue([&] { return pressedAgain && !QApplication::activeModalWidget(); },
+                 [&] { m_fake.release(search); });
   journey::ModalAnswers answers;
   answers.press(QStringLiteral("Delete"));
   answers.enter();  // what the removal says
-  during.start();
   QVERIFY(journey::clickDirectly(d->PushButton_DeleteImage));
   QVERIFY(journey::waitFor(
       [&] {
-        return during.done() && answers.allUsed() && !d->isVisible() && !QApplication::activeModalWidget();
+        return during.pending() == 0 && answers.allUsed() && !d->isVisible() &&
+               !QApplication::activeModalWidget();
       },
       30000));
   QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(" | ")));
@@ -380,29 +355,23 @@ void TestInputDuringWorkJourney::uploadFormChangedDuringAManualUpload() {
   const QString file = m_dir.filePath(QStringLiteral("harbour.jpg"));
   QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
 
-  QVERIFY(toPage(2));
-  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")));
-  QVERIFY(w().PopupMenu_Ucategory->RowCount() > 1);
-  QVERIFY(journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
-  QVERIFY(retype("TextField_Uartist", QStringLiteral("Ann")));
-  QVERIFY(retype("TextField_Uitem", QStringLiteral("Harbour")));
   // No keywords: no translations.
-  QVERIFY(retype("TextArea_TagsManual", QString()));
+  QVERIFY(journey::fillManualUpload(QStringLiteral("Harbour"), QString()));
   QVERIFY(journey::enabled("PushButton_upload"));
 
   const QString path = QStringLiteral("/core/vault/upload");
   m_fake.setFault(path, fakeservice::Fault::hold());
-  During during;
+  journey::DueSteps during;
   if (change == QLatin1String("title")) {
-    during.then([&] { return m_fake.held(path) == 1; },
-                [&] { QVERIFY(retype("TextField_Uitem", QString())); });
-    during.then([] { return journey::shownText("TextField_Uitem").isEmpty(); },
-                [&] { m_fake.release(path); });
+    during.whenDue([&] { return m_fake.held(path) == 1; },
+                   [&] { QVERIFY(journey::retypeDirectly("TextField_Uitem", QString())); });
+    during.whenDue([] { return journey::shownText("TextField_Uitem").isEmpty(); },
+                   [&] { m_fake.release(path); });
   } else {
     const int logins = m_fake.requests(QStringLiteral("/core/apikey")).size();
-    during.then([&] { return m_fake.held(path) == 1; },
-                [&] { QVERIFY(journey::clickDirectly("PushButton_PVXlogin")); });
-    during.then(
+    during.whenDue([&] { return m_fake.held(path) == 1; },
+                   [&] { QVERIFY(journey::clickDirectly("PushButton_PVXlogin")); });
+    during.whenDue(
         [&, logins] {
           return m_fake.requests(QStringLiteral("/core/apikey")).size() > logins &&
                  journey::enabled("PushButton_PVXlogin");
@@ -413,10 +382,10 @@ void TestInputDuringWorkJourney::uploadFormChangedDuringAManualUpload() {
   if (change == QLatin1String("login")) answers.enter();  // "Log in OK"
   answers.enter();                                        // what the upload says at its end
   journey::desktop().fileAnswers.push_back({file});
-  during.start();
   QVERIFY(journey::clickDirectly("PushButton_upload"));
   QVERIFY(journey::waitFor(
-      [&] { return during.done() && answers.allUsed() && !QApplication::activeModalWidget(); }, 30000));
+      [&] { return during.pending() == 0 && answers.allUsed() && !QApplication::activeModalWidget(); },
+      30000));
   QVERIFY(journey::waitFor([] { return !journey::shown("ProgressBar_Upload"); }));
   QCOMPARE(m_fake.requests(path).size(), 1);
   QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(" | ")));
@@ -447,13 +416,12 @@ void TestInputDuringWorkJourney::checkPressedDuringARead() {
   testenv::clearLog();
   journey::ModalAnswers answers;
   // The second press comes while the first file is read.
-  During during;
-  during.then(
+  journey::DueSteps during;
+  during.whenDue(
       [] { return !journey::enabled("PushButton_IPTC") || journey::desktop().fileAnswers.size() < 2; },
       [] { QVERIFY(journey::queueClick("PushButton_IPTC")); });
-  during.start();
   QVERIFY(journey::clickDirectly("PushButton_IPTC"));
-  QVERIFY(journey::waitFor([&] { return during.done(); }));
+  QVERIFY(journey::waitFor([&] { return during.pending() == 0; }));
   QVERIFY(journey::waitFor(
       [] {
         return journey::shownText("LabelIPTC") == QStringLiteral("First Maker") &&

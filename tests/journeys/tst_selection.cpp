@@ -1,18 +1,16 @@
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QKeyEvent>
 #include <QTest>
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
 #include "mainwindow/WindowEvents.h"
 #include "platform/PendingEvents.h"
+#include "support/HeldKey.h"
 #include "support/Journey.h"
 #include "support/TestEnv.h"
 
 using fakeservice::FakeService;
-using fakeservice::Fault;
 
 // The Selection page as a person uses it: search, page through the results
 // with the arrows and the arrow keys, choose a card.
@@ -172,82 +170,6 @@ void TestSelectionJourney::itemsPerPageSearchesFromPageOneWhenLeft() {
   QVERIFY(journey::onPage(1));
 }
 
-namespace {
-// A key held down, as the window system delivers it: the press, after the
-// repeat delay a release and a press marked as repeats at the repeat rate,
-// and at last the release. Each event is queued when it comes due, whatever
-// the program is doing then; `sent` keeps when each press was queued.
-class HeldKey : public QObject {
- public:
-  HeldKey(Qt::Key key, int holdMs) : m_key(key), m_holdMs(holdMs) {
-    m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(5);
-    connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-  }
-  void start() {
-    m_clock.start();
-    queue(QEvent::KeyPress, false);
-    m_timer.start();
-  }
-  // Let go before the time held: the release is queued at the next tick.
-  void letGo() { m_holdMs = int(qMin<qint64>(m_holdMs, m_clock.elapsed())); }
-  bool released() const { return m_releasedAt >= 0; }
-  qint64 releasedAt() const { return m_releasedAt; }
-  const QList<qint64>& sent() const { return m_sent; }
-  const QElapsedTimer& clock() const { return m_clock; }
-
- private:
-  static constexpr int kDelayMs = 500;
-  static constexpr int kRepeatMs = 40;
-  // The keyboard repeats on its own clock: every repeat that has come due
-  // since the last look is queued, in order, then the release when due.
-  void tick() {
-    const qint64 now = m_clock.elapsed();
-    for (; m_nextRepeat < m_holdMs && m_nextRepeat <= now; m_nextRepeat += kRepeatMs) {
-      queue(QEvent::KeyRelease, true);
-      queue(QEvent::KeyPress, true);
-    }
-    if (now < m_holdMs) return;
-    m_timer.stop();
-    queue(QEvent::KeyRelease, false);
-    m_releasedAt = now;
-  }
-  void queue(QEvent::Type type, bool repeat) {
-    if (type == QEvent::KeyPress) m_sent << m_clock.elapsed();
-    QVERIFY(journey::queueKey(type, m_key, repeat));
-  }
-  Qt::Key m_key;
-  int m_holdMs;
-  QTimer m_timer;
-  QElapsedTimer m_clock;
-  QList<qint64> m_sent;
-  qint64 m_releasedAt = -1;
-  qint64 m_nextRepeat = kDelayMs;
-};
-
-// When each press of a key reached the program.
-class PressesSeen : public QObject {
- public:
-  PressesSeen(Qt::Key key, const QElapsedTimer& clock) : m_key(key), m_clock(clock) {
-    qApp->installEventFilter(this);
-  }
-  ~PressesSeen() override { qApp->removeEventFilter(this); }
-  QList<qint64> at;
-
- protected:
-  bool eventFilter(QObject* o, QEvent* e) override {
-    // Once per press: when it reaches its window.
-    if (e->type() == QEvent::KeyPress && o->isWindowType() && static_cast<QKeyEvent*>(e)->key() == m_key)
-      at << m_clock.elapsed();
-    return false;
-  }
-
- private:
-  Qt::Key m_key;
-  const QElapsedTimer& m_clock;
-};
-}  // namespace
-
 void TestSelectionJourney::heldDownKeyStopsScrollingWhenLetGo() {
   // A long page, so that the list never reaches its end here.
   QVERIFY(journey::retypeDirectly(QStringLiteral("TextField_PVXitemsPerPage"), QStringLiteral("200")));
@@ -262,8 +184,8 @@ void TestSelectionJourney::heldDownKeyStopsScrollingWhenLetGo() {
   QCOMPARE(list->ScrollPositionY(), 0);
 
   // Where the list stands, watched all along, and when it last moved.
-  HeldKey down(Qt::Key_Down, 2000);
-  PressesSeen seen(Qt::Key_Down, down.clock());
+  journey::HeldKey down(Qt::Key_Down, 2000);
+  journey::PressesSeen seen(Qt::Key_Down, down.clock());
   int position = list->ScrollPositionY();
   int atRelease = -1;
   qint64 lastMove = -1;
@@ -288,6 +210,7 @@ void TestSelectionJourney::heldDownKeyStopsScrollingWhenLetGo() {
       },
       60000));
   watch.stop();
+  QVERIFY(down.allQueued());
   QCOMPARE(down.sent().size(), 39);  // the press and 38 repeats
   QVERIFY(position > 0);
   QVERIFY2(position < list->MaxScrollPositionY(), "the list reached its end: nothing more could scroll");
@@ -312,39 +235,6 @@ void TestSelectionJourney::heldDownKeyStopsScrollingWhenLetGo() {
   QVERIFY(journey::onPage(1));
 }
 
-namespace {
-int openDescriptors() {
-  return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
-}
-
-// A service that answers each search after about 200 ms: the held requests
-// are let go once the oldest has waited that long.
-class SlowSearches : public QObject {
- public:
-  explicit SlowSearches(FakeService& fake) : m_fake(fake) {
-    m_fake.setFault(QStringLiteral("/pvx/images"), Fault::hold());
-    m_timer.setInterval(5);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-      if (m_fake.held(QStringLiteral("/pvx/images")) == 0) {
-        m_since.invalidate();
-        return;
-      }
-      if (!m_since.isValid()) m_since.start();
-      if (m_since.elapsed() < 200) return;
-      m_fake.release(QStringLiteral("/pvx/images"));
-      m_since.invalidate();
-    });
-    m_timer.start();
-  }
-  ~SlowSearches() override { m_fake.clearFault(QStringLiteral("/pvx/images")); }
-
- private:
-  FakeService& m_fake;
-  QTimer m_timer;
-  QElapsedTimer m_since;
-};
-}  // namespace
-
 void TestSelectionJourney::heldRightKeyTurnsPagesAtBoundedDepth() {
   // The fewest cards a page, so that the pages outnumber the presses.
   QVERIFY(journey::retypeDirectly(QStringLiteral("TextField_PVXitemsPerPage"), QStringLiteral("1")));
@@ -355,15 +245,16 @@ void TestSelectionJourney::heldRightKeyTurnsPagesAtBoundedDepth() {
   // More pages than ten seconds of repeats reach.
   QVERIFY2(w().PVXtotalPages > 300, qPrintable(journey::shownText("Label_PVXpages")));
 
-  SlowSearches slow(m_fake);
-  HeldKey right(Qt::Key_Right, 10000);
-  PressesSeen seen(Qt::Key_Right, right.clock());
-  const int descriptorsBefore = openDescriptors();
+  // Each search answered about 200 ms after it arrives.
+  journey::SlowSearches slow(m_fake, 200);
+  journey::HeldKey right(Qt::Key_Right, 10000);
+  journey::PressesSeen seen(Qt::Key_Right, right.clock());
+  const int descriptorsBefore = journey::openDescriptors();
   int descriptorsMost = descriptorsBefore;
   int depthMost = 0;
   QTimer watch;
   connect(&watch, &QTimer::timeout, this, [&] {
-    descriptorsMost = qMax(descriptorsMost, openDescriptors());
+    descriptorsMost = qMax(descriptorsMost, journey::openDescriptors());
     depthMost = qMax(depthMost, waitdepth::now.load());
     // Piling up: let go at once, so that the test ends soon and tells.
     if (depthMost > 4) right.letGo();
@@ -374,6 +265,7 @@ void TestSelectionJourney::heldRightKeyTurnsPagesAtBoundedDepth() {
 
   // Held ten seconds, every press taken, and the page of the last one shown.
   QVERIFY(journey::waitFor([&] { return right.released() && seen.at.size() == right.sent().size(); }, 60000));
+  QVERIFY(right.allQueued());
   const int lastPressed = 1 + int(right.sent().size());
   QVERIFY2(journey::onPage(lastPressed), qPrintable(journey::shownText("Label_PVXpages")));
   const int perPage = int(w().PVXitemsPerPage);

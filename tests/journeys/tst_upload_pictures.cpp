@@ -34,10 +34,6 @@ class TestUploadPicturesJourney : public QObject {
 
  private:
   W_Main& w() { return journey::window(); }
-  static bool retype(const QString& field, const QString& text) {
-    return journey::clickDirectly(field) && journey::keyDirectly(Qt::Key_A, Qt::ControlModifier) &&
-           journey::typeDirectly(text);
-  }
   QString writeFile(const QString& name, const QByteArray& bytes);
   QStringList storagePaths() const;
   // The colour of the thumbnail shown in column 0 of a row, near its top or bottom.
@@ -106,15 +102,8 @@ void TestUploadPicturesJourney::pictureOverAHundredMegapixelsIsSent() {
   QVERIFY(camerajpeg::writeLarge(file, 12000, 9000));
   const qint64 size = QFileInfo(file).size();
 
-  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")));
-  QVERIFY(w().PopupMenu_Ucategory->RowCount() > 1);
-  QVERIFY(journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
-  QVERIFY(retype("TextField_Uartist", QStringLiteral("Ann")));
-  QVERIFY(retype("TextField_Uitem", QStringLiteral("Panorama")));
-  QVERIFY(journey::clickDirectly("TextArea_TagsManual"));
-  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::keyDirectly(Qt::Key_Delete));
-  QVERIFY(retype("TextField_CostValueArtist", QStringLiteral("12.5")));
+  QVERIFY(journey::fillManualUpload(QStringLiteral("Panorama"), QString()));
+  QVERIFY(journey::retypeDirectly("TextField_CostValueArtist", QStringLiteral("12.5")));
   QVERIFY(journey::enabled("PushButton_upload"));
 
   journey::ModalAnswers boxes;

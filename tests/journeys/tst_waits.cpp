@@ -170,20 +170,8 @@ void TestWaitsJourney::tabClickDuringAStalledUploadChangesThePage() {
   QVERIFY(journey::clickDirectly("TextField_Keyword"));
   QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
   QVERIFY(journey::keyDirectly(Qt::Key_Delete));
-  QVERIFY(journey::clickPageTabDirectly(2));
-  QVERIFY(journey::waitFor([] { return journey::shown("PopupMenu_Upload"); }));
-  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")));
-  QVERIFY(w().PopupMenu_Ucategory->RowCount() > 1);
-  QVERIFY(journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
-  for (const char* field : {"TextField_Uartist", "TextField_Uitem"}) {
-    QVERIFY(journey::clickDirectly(QString::fromLatin1(field)));
-    QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
-    QVERIFY(journey::typeDirectly(QStringLiteral("Stall")));
-  }
   // No keywords: no translations before the transfer.
-  QVERIFY(journey::clickDirectly("TextArea_TagsManual"));
-  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::keyDirectly(Qt::Key_Delete));
+  QVERIFY(journey::fillManualUpload(QStringLiteral("Stall"), QString(), QStringLiteral("Stall")));
   QVERIFY(journey::enabled("PushButton_upload"));
 
   // The storage takes the file and holds its answer until the keys have come.

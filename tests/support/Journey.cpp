@@ -548,6 +548,16 @@ Window_Edit* openEditDialog() {
   return d;
 }
 
+bool fillManualUpload(const QString& title, const QString& keywords, const QString& artist) {
+  W_Main& w = window();
+  return clickPageTabDirectly(2) && waitFor([] { return shown("PopupMenu_Upload"); }) &&
+         chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")) &&
+         w.PopupMenu_Ucategory->RowCount() > 1 &&
+         chooseDirectly("PopupMenu_Ucategory", w.PopupMenu_Ucategory->RowText(1)) &&
+         retypeDirectly("TextField_Uartist", artist) && retypeDirectly("TextField_Uitem", title) &&
+         retypeDirectly("TextArea_TagsManual", keywords);
+}
+
 bool openBatchUpload() {
   if (!clickPageTabDirectly(2)) return false;
   if (!waitFor([] { return shown("PopupMenu_Upload"); })) return false;
@@ -725,9 +735,11 @@ DueSteps::DueSteps() {
 
 void DueSteps::whenDue(std::function<bool()> due, std::function<void()> step) {
   auto done = std::make_shared<bool>(false);
-  connect(&m_tick, &QTimer::timeout, this, [due = std::move(due), step = std::move(step), done] {
+  ++m_pending;
+  connect(&m_tick, &QTimer::timeout, this, [this, due = std::move(due), step = std::move(step), done] {
     if (*done || !due()) return;
     *done = true;
+    --m_pending;
     step();
   });
   if (!m_tick.isActive()) m_tick.start();
@@ -741,6 +753,7 @@ void DueSteps::everyTick(std::function<void()> watch) {
 void DueSteps::reset() {
   m_tick.stop();
   m_tick.disconnect();
+  m_pending = 0;
 }
 
 }  // namespace journey

@@ -205,6 +205,12 @@ Window_Edit* openEditDialog();
 
 // ---- The Upload page --------------------------------------------------------------
 
+// Fills a manual upload: the Preferences page opened by its tab, the
+// upload form's Manual mode, its first category, and the artist, title and
+// keywords typed over what the fields held (an empty one deleted). True
+// when every step was given; Upload may still want other fields.
+bool fillManualUpload(const QString& title, const QString& keywords,
+                      const QString& artist = QStringLiteral("Ann"));
 // Opens the Preferences page by its tab and chooses the batch mode of the
 // upload form; true once Import is shown.
 bool openBatchUpload();
@@ -284,16 +290,20 @@ class GapProbe : public QObject {
 
 // Steps run from the window's thread while it is busy (a timer fires inside
 // its waits): each once, on the first tick at which its condition holds; a
-// watch on every tick. reset() drops them all.
+// watch on every tick. reset() drops them all. Steps that must come in turn
+// say so in their conditions.
 class DueSteps : public QObject {
  public:
   DueSteps();
   void whenDue(std::function<bool()> due, std::function<void()> step);
   void everyTick(std::function<void()> watch);
   void reset();
+  // The steps that have not run yet.
+  int pending() const { return m_pending; }
 
  private:
   QTimer m_tick;
+  int m_pending = 0;
 };
 
 // ---- The window system's queue ---------------------------------------------------
