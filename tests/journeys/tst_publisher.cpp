@@ -28,11 +28,6 @@ class TestPublisherJourney : public QObject {
  private:
   W_Main& w() { return journey::window(); }
   QStringList media() const;
-  // Selects the field's text with the keyboard and types over it.
-  static bool retype(const QString& field, const QString& text);
-  // The manual upload form with a category (it opens the manual fields), the
-  // artist and the title filled in.
-  bool startManualUpload(const QString& title);
 
   FakeService m_fake;
   QTemporaryDir m_dir;
@@ -54,18 +49,6 @@ QStringList TestPublisherJourney::media() const {
   return servicewindow::rows(journey::window().PopupMenu_MediaPricing);
 }
 
-bool TestPublisherJourney::retype(const QString& field, const QString& text) {
-  return journey::clickDirectly(field) && journey::keyDirectly(Qt::Key_A, Qt::ControlModifier) &&
-         journey::typeDirectly(text);
-}
-
-bool TestPublisherJourney::startManualUpload(const QString& title) {
-  return journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")) &&
-         w().PopupMenu_Ucategory->RowCount() > 1 &&
-         journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)) &&
-         retype("TextField_Uartist", QStringLiteral("Ann")) && retype("TextField_Uitem", title);
-}
-
 void TestPublisherJourney::mediumAddUpdateRemove() {
   const QStringList before = media();
   journey::ModalAnswers boxes;
@@ -74,9 +57,9 @@ void TestPublisherJourney::mediumAddUpdateRemove() {
   QVERIFY(journey::chooseDirectly("PopupMenu_MediaPricing", before.last()));
   QVERIFY(journey::enabled("PushButton_AddNewMedia"));
   QVERIFY(!journey::enabled("PushButton_RemoveMedia"));
-  QVERIFY(retype("TextField_MediaID", QStringLiteral("Baryta 315g")));
-  QVERIFY(retype("TextField_MediaCostValues", QStringLiteral("0.0004")));
-  QVERIFY(retype("TextField_MediaFactor", QStringLiteral("1.2")));
+  QVERIFY(journey::retypeDirectly("TextField_MediaID", QStringLiteral("Baryta 315g")));
+  QVERIFY(journey::retypeDirectly("TextField_MediaCostValues", QStringLiteral("0.0004")));
+  QVERIFY(journey::retypeDirectly("TextField_MediaFactor", QStringLiteral("1.2")));
   QVERIFY(journey::chooseDirectly("PopupMenu_MediaCostUnit", QStringLiteral("Square mm")));
   m_fake.clearRequests();
   QVERIFY(journey::clickDirectly("PushButton_AddNewMedia"));
@@ -92,7 +75,7 @@ void TestPublisherJourney::mediumAddUpdateRemove() {
   const QString id = journey::shownText("TextField_MediaID");
   QVERIFY(!id.isEmpty());
   QVERIFY(journey::enabled("PushButton_updateMedia"));
-  QVERIFY(retype("TextField_MediaFactor", QStringLiteral("1.75")));
+  QVERIFY(journey::retypeDirectly("TextField_MediaFactor", QStringLiteral("1.75")));
   m_fake.clearRequests();
   QVERIFY(journey::clickDirectly("PushButton_updateMedia"));
   QVERIFY(journey::waitFor([this] { return !m_fake.requests("/core/publisher/medias/update").isEmpty(); }));
@@ -124,10 +107,8 @@ void TestPublisherJourney::uploadShowsProgress() {
   const QString file = m_dir.filePath(QStringLiteral("dunes.jpg"));
   QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
 
-  QVERIFY(startManualUpload(QStringLiteral("Dunes")));
-  QVERIFY(journey::clickDirectly("TextArea_TagsManual"));
-  QVERIFY(journey::typeDirectly(QStringLiteral("sand, sea")));
-  QVERIFY(retype("TextField_CostValueArtist", QStringLiteral("12.5")));
+  QVERIFY(journey::fillManualUpload(QStringLiteral("Dunes"), QStringLiteral("sand, sea")));
+  QVERIFY(journey::retypeDirectly("TextField_CostValueArtist", QStringLiteral("12.5")));
   QVERIFY(journey::chooseDirectly("PopupMenu_CostUnitArtist", QStringLiteral("Square Meter")));
   QVERIFY(journey::enabled("PushButton_upload"));
 
@@ -171,13 +152,10 @@ void TestPublisherJourney::windowPaintsWhileTheServicePreparesTheUpload() {
   const QString file = m_dir.filePath(QStringLiteral("harbour.jpg"));
   QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
 
-  QVERIFY(startManualUpload(QStringLiteral("Harbour")));
   // No keywords: no translations, whose waits are the window's by design.
-  QVERIFY(journey::clickDirectly("TextArea_TagsManual"));
-  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
-  QVERIFY(journey::keyDirectly(Qt::Key_Delete));
+  QVERIFY(journey::fillManualUpload(QStringLiteral("Harbour"), QString()));
   QVERIFY(journey::shownText("TextArea_TagsManual").isEmpty());
-  QVERIFY(retype("TextField_CostValueArtist", QStringLiteral("12.5")));
+  QVERIFY(journey::retypeDirectly("TextField_CostValueArtist", QStringLiteral("12.5")));
   QVERIFY(journey::enabled("PushButton_upload"));
 
   // The service holds its answer until the window has run its event loop a
