@@ -1,0 +1,231 @@
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTest>
+#include <memory>
+
+#include "app/App.h"
+#include "app/MenuBar.h"
+#include "app/Strings.h"
+#include "mainwindow/W_Main.h"
+#include "printing/PrintFields.h"
+#include "support/Journey.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
+
+using fakeservice::FakeService;
+using fakeservice::Fault;
+
+// The waits that block the window, exactly: text typed during one reaches
+// only the field the person put the keyboard in before it, and none of it
+// once anything else they did in it was dropped; a field the program moved
+// the keyboard to, and a PIN field, get nothing. The input is queued as a
+// person's arrives while the fake holds the answer.
+class TestBlockingWaitsExactJourney : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void cleanupTestCase();
+  void inputDuringAHeldPriceChangesNoSize_data();
+  void inputDuringAHeldPriceChangesNoSize();
+  void keysDuringTheLoginLeaveThePinEmpty();
+
+ private:
+  W_Main& w() { return journey::window(); }
+  bool toWallArt();
+  bool priceSettled();
+  bool queueFileMenuClick();
+  // What the program queued for itself so far has been handled: the keys a
+  // wait kept among it.
+  bool queuedSoFarHandled();
+
+  FakeService m_fake;
+  journey::DueSteps m_due;
+};
+
+namespace {
+const QString kPrice = QStringLiteral("/pvx/images/price");
+const QString kLogin = QStringLiteral("/core/apikey");
+}  // namespace
+
+void TestBlockingWaitsExactJourney::initTestCase() {
+  QVERIFY(journey::start(m_fake));
+}
+
+void TestBlockingWaitsExactJourney::init() {
+  servicewindow::clearFake(m_fake);
+  testenv::clearLog();
+}
+
+void TestBlockingWaitsExactJourney::cleanup() {
+  m_due.reset();
+  m_fake.clearFaults();
+  QVERIFY(journey::waitFor([] { return !QApplication::activeModalWidget(); }));
+}
+
+void TestBlockingWaitsExactJourney::cleanupTestCase() {
+  m_fake.stop();
+}
+
+bool TestBlockingWaitsExactJourney::priceSettled() {
+  return journey::waitFor([this] {
+    const QString price = journey::shownText("Label_calculatedPrice");
+    return !price.isEmpty() && price != Strings::text(QStringLiteral("Strings.PleaseWait")) &&
+           !w().Timer_FixPVX->isActive() && !w().Timer_Pricing->isActive();
+  });
+}
+
+bool TestBlockingWaitsExactJourney::queuedSoFarHandled() {
+  auto reached = std::make_shared<bool>(false);
+  QMetaObject::invokeMethod(
+      qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
+  return journey::waitFor([reached] { return *reached; });
+}
+
+bool TestBlockingWaitsExactJourney::queueFileMenuClick() {
+  MainMenuBar* bar = MainMenuBar::existing();
+  return bar && journey::queueClick(bar, bar->actionGeometry(bar->FileMenu->menuAction()).center());
+}
+
+bool TestBlockingWaitsExactJourney::toWallArt() {
+  if (journey::shown("Slider_FrameSize")) return priceSettled();
+  if (!journey::clickPageTabDirectly(0) ||
+      !journey::waitFor([] { return journey::shown("PushButton_Search"); }) ||
+      !journey::clickDirectly("PushButton_Search") ||
+      !journey::waitFor([this] { return w().piDogSimpleList->Count() > 0; }) || !journey::listSettled())
+    return false;
+  const auto card = journey::cardInView(0);
+  return card && journey::clickDirectly(w().piDogSimpleList, *card) &&
+         journey::waitFor([] { return journey::enabled("PushButton_confirmPVXselection"); }) &&
+         journey::clickDirectly("PushButton_confirmPVXselection") &&
+         journey::waitFor([] { return journey::shown("Slider_FrameSize"); }) && priceSettled();
+}
+
+// A size typed and entered with Return, its price held by the service; the
+// input given meanwhile leaves both size fields as they were: a Tab, a
+// click on the other field or a Return dropped takes the digits typed with
+// it. (The digits used to land in the field that had the keyboard: a width
+// of "60.040", and a price for another size than the field showed.)
+void TestBlockingWaitsExactJourney::inputDuringAHeldPriceChangesNoSize_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("size");
+  QTest::addColumn<QString>("input");
+  // clang-format off
+  QTest::newRow("Tab 4 0")                  << "TextField_RLwidth"  << "60" << "tab,4,0";
+  QTest::newRow("the height clicked, 2 5")  << "TextField_RLwidth"  << "80" << "click:TextField_RLheight,2,5";
+  QTest::newRow("the width clicked, 7")     << "TextField_RLheight" << "40" << "click:TextField_RLwidth,7";
+  QTest::newRow("5 Return")                 << "TextField_RLwidth"  << "70" << "5,return";
+  QTest::newRow("a tab, the File menu, Down, 1 2 5") << "TextField_RLwidth" << "50"
+                                                     << "page:0,menu,down,1,2,5";
+  // clang-format on
+}
+
+void TestBlockingWaitsExactJourney::inputDuringAHeldPriceChangesNoSize() {
+  QFETCH(QString, field);
+  QFETCH(QString, size);
+  QFETCH(QString, input);
+  QVERIFY(toWallArt());
+  const int page = w().TabPanel1->Value();
+  QVERIFY(journey::retypeDirectly(field, size));
+
+  m_fake.setFault(kPrice, Fault::hold().onlyFor(1));
+  journey::InputFromOutside given([this] { return m_fake.held(kPrice) == 1; },
+                                  [this, input] {
+                                    for (const QString& step : input.split(QLatin1Char(','))) {
+                                      bool ok = true;
+                                      if (step == QLatin1String("tab"))
+                                        ok = journey::queueKey(Qt::Key_Tab);
+                                      else if (step == QLatin1String("return"))
+                                        ok = journey::queueKey(Qt::Key_Return, QStringLiteral("\r"));
+                                      else if (step == QLatin1String("down"))
+                                        ok = journey::queueKey(Qt::Key_Down);
+                                      else if (step == QLatin1String("menu"))
+                                        ok = queueFileMenuClick();
+                                      else if (step.startsWith(QLatin1String("page:")))
+                                        ok = journey::queueClickPageTab(step.mid(5).toInt());
+                                      else if (step.startsWith(QLatin1String("click:")))
+                                        ok = journey::queueClick(step.mid(6));
+                                      else
+                                        ok = journey::queueKey(Qt::Key_0 + step.toInt(), step);
+                                      if (!ok) return false;
+                                    }
+                                    return true;
+                                  });
+  QString widthBefore, heightBefore;
+  bool released = false;
+  m_due.whenDue([&] { return given.given() && journey::inputQueueEmpty(); },
+                [&] {
+                  widthBefore = journey::shownText("TextField_RLwidth");
+                  heightBefore = journey::shownText("TextField_RLheight");
+                  released = m_fake.held(kPrice) == 1;
+                  m_fake.release(kPrice);
+                });
+  journey::ModalAnswers boxes;
+  const qsizetype pricedBefore = m_fake.requests(kPrice).size();
+  // Return in the field asks for the price a second later.
+  QVERIFY(journey::keyDirectly(Qt::Key_Return));
+  QVERIFY(journey::waitFor([&] { return released && journey::inputQueueEmpty(); }, 30000));
+  QVERIFY(priceSettled());
+  QVERIFY(queuedSoFarHandled());
+
+  QCOMPARE(journey::shownText("TextField_RLwidth"), widthBefore);
+  QCOMPARE(journey::shownText("TextField_RLheight"), heightBefore);
+  QCOMPARE(w().TabPanel1->Value(), page);
+  QVERIFY(!MainMenuBar::existing()->FileMenu->isVisible());
+  QVERIFY(!QApplication::activePopupWidget());
+  // The price shown is the one asked for the size shown.
+  QCOMPARE(m_fake.requests(kPrice).size(), pricedBefore + 1);
+  const auto asked = m_fake.requests(kPrice).last().json();
+  QCOMPARE(asked["FrameWidth"].get<double>(), printfields::millimetres(widthBefore, w().Metric));
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+}
+
+// Preferences: the % VAT field clicked, then Log in, whose answer the
+// service holds. Log in greys itself and the keyboard passes to the PIN
+// field: "123" typed meanwhile reaches neither field, and the PIN saved
+// after the login stays empty. (It used to become a PIN nobody chose.)
+void TestBlockingWaitsExactJourney::keysDuringTheLoginLeaveThePinEmpty() {
+  QVERIFY(journey::clickPageTabDirectly(2));
+  QVERIFY(journey::waitFor([] { return journey::shown("PushButton_PVXlogin"); }));
+  QVERIFY(journey::shownText("TextField_PIN").isEmpty());
+  QVERIFY(journey::clickDirectly("TextField_VAT"));
+  const QString vat = journey::shownText("TextField_VAT");
+
+  m_fake.setFault(kLogin, Fault::hold().onlyFor(1));
+  QWidget* focusInWait = nullptr;
+  journey::InputFromOutside given([this] { return m_fake.held(kLogin) == 1; },
+                                  [] {
+                                    return journey::queueKey(Qt::Key_1, QStringLiteral("1")) &&
+                                           journey::queueKey(Qt::Key_2, QStringLiteral("2")) &&
+                                           journey::queueKey(Qt::Key_3, QStringLiteral("3"));
+                                  });
+  m_due.whenDue([&] { return given.given() && journey::inputQueueEmpty(); },
+                [&] {
+                  focusInWait = journey::focus();
+                  m_fake.release(kLogin);
+                });
+  journey::ModalAnswers boxes;
+  boxes.enter();  // "Log in OK"
+  QVERIFY(journey::clickDirectly("PushButton_PVXlogin"));
+  QVERIFY(journey::waitFor(
+      [&] {
+        return boxes.allUsed() && !QApplication::activeModalWidget() &&
+               journey::enabled("PushButton_PVXlogin");
+      },
+      30000));
+  QVERIFY(journey::waitFor([] { return journey::inputQueueEmpty(); }));
+  QVERIFY(queuedSoFarHandled());
+
+  QCOMPARE(focusInWait, journey::control("TextField_PIN"));
+  QCOMPARE(journey::shownText("TextField_PIN"), QString());
+  QCOMPARE(journey::shownText("TextField_VAT"), vat);
+  QCOMPARE(boxes.texts.size(), 1);
+  QVERIFY2(boxes.texts.first().endsWith(QStringLiteral(" OK")), qPrintable(boxes.texts.first()));
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+}
+
+TESSIVO_TEST_MAIN(TestBlockingWaitsExactJourney, App)
+#include "tst_blocking_waits_exact.moc"
