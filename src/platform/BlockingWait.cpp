@@ -146,6 +146,7 @@ class InputHold : public QObject {
   void open() {
     if (depth++ == 0) {
       m_droppedButtons = {};
+      m_heldFromBefore = QGuiApplication::mouseButtons();
       m_droppedKeys.clear();
       m_kept.clear();
       m_keepNothing = false;
@@ -201,16 +202,23 @@ class InputHold : public QObject {
         return true;
       case QEvent::MouseButtonRelease:
       case QEvent::NonClientAreaMouseButtonRelease: {
-        // A release whose press came before the wait goes through: a slider
-        // pressed then is not left held.
-        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-        if (!(m_droppedButtons & button)) return false;
-        m_droppedButtons &= ~button;
+        if (!event->spontaneous()) return false;
+        auto* release = static_cast<QMouseEvent*>(event);
+        const Qt::MouseButton button = release->button();
+        if (m_droppedButtons & button) {
+          m_droppedButtons &= ~button;
+          return true;
+        }
+        if (!(m_heldFromBefore & button)) return false;
+        m_heldFromBefore &= ~button;
+        if (event->type() != QEvent::MouseButtonRelease || !target->isWindowType()) return false;
+        endPressFromBefore(target, *release);
         return true;
       }
       case QEvent::MouseMove:
       case QEvent::NonClientAreaMouseMove:
-        return (static_cast<QMouseEvent*>(event)->buttons() & m_droppedButtons) != 0;
+        // A press dropped, or held since before the wait, drags nothing meanwhile.
+        return (static_cast<QMouseEvent*>(event)->buttons() & (m_droppedButtons | m_heldFromBefore)) != 0;
       case QEvent::Wheel:
       case QEvent::ContextMenu:
       case QEvent::DragEnter:
@@ -248,6 +256,18 @@ class InputHold : public QObject {
     return modal && modal != m_modalAtOpen.back();
   }
 
+  // A press that came before the wait ends with its release, so that no
+  // button stays down and no slider or drag stays held; but nothing it was
+  // on acts on it inside the wait: the release is given far from every
+  // control, where no button, menu, card or tab takes it for a click.
+  static void endPressFromBefore(QObject* window, const QMouseEvent& release) {
+    const QPointF away(-100000.0, -100000.0);
+    QMouseEvent ended(QEvent::MouseButtonRelease, away, away, away, release.button(), release.buttons(),
+                      release.modifiers(), release.pointingDevice());
+    ended.setTimestamp(release.timestamp());
+    QCoreApplication::sendEvent(window, &ended);
+  }
+
   // Whatever else the person did in the wait was dropped (a click, a Tab,
   // Return, a shortcut): the text typed around it would land where they did
   // not mean it, or mean other than it says (the digit kept, the Return that
@@ -272,6 +292,7 @@ class InputHold : public QObject {
 
   std::vector<QPointer<QWindow>> m_modalAtOpen;
   Qt::MouseButtons m_droppedButtons;
+  Qt::MouseButtons m_heldFromBefore;  // pressed before the wait, not released yet
   QSet<int> m_droppedKeys;
   QPointer<QObject> m_typingFor;  // the field typing is kept for in this wait
   std::vector<std::unique_ptr<QKeyEvent>> m_kept;

@@ -1,5 +1,7 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
@@ -32,6 +34,7 @@ class TestBlockingWaitsExactJourney : public QObject {
   void inputDuringAHeldPriceChangesNoSize_data();
   void inputDuringAHeldPriceChangesNoSize();
   void keysDuringTheLoginLeaveThePinEmpty();
+  void aPressBeforeAHeldPriceReleasedDuringItClicksNothing();
 
  private:
   W_Main& w() { return journey::window(); }
@@ -225,6 +228,48 @@ void TestBlockingWaitsExactJourney::keysDuringTheLoginLeaveThePinEmpty() {
   QCOMPARE(boxes.texts.size(), 1);
   QVERIFY2(boxes.texts.first().endsWith(QStringLiteral(" OK")), qPrintable(boxes.texts.first()));
   QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+}
+
+// A width typed, then the mouse pressed on the room's Delete: the field is
+// left and the price asked, held by the service; the mouse comes up during
+// the wait. The button is let go, but no delete question opens, the room
+// stays, and the wait ends when the price comes. (The question used to
+// open inside the price's wait, which then lasted until it was answered.)
+void TestBlockingWaitsExactJourney::aPressBeforeAHeldPriceReleasedDuringItClicksNothing() {
+  QVERIFY(toWallArt());
+  QVERIFY(journey::enabled("PushButton_deleteRoom"));
+  const int roomsBefore = w().Popup_Rooms->RowCount();
+  QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("65")));
+  auto* remove = journey::control<QAbstractButton>("PushButton_deleteRoom");
+  QVERIFY(remove);
+  const QPoint centre = remove->rect().center();
+
+  m_fake.setFault(kPrice, Fault::hold().onlyFor(1));
+  QElapsedTimer sinceAsked;
+  journey::InputFromOutside given([this] { return m_fake.held(kPrice) == 1; },
+                                  [remove, centre] { return journey::queueRelease(remove, centre); });
+  bool released = false, downInWait = true;
+  m_due.whenDue([&] { return m_fake.held(kPrice) == 1; }, [&] { sinceAsked.start(); });
+  m_due.whenDue([&] { return given.given() && journey::inputQueueEmpty(); },
+                [&] {
+                  downInWait = remove->isDown();
+                  released = m_fake.held(kPrice) == 1;
+                  m_fake.release(kPrice);
+                });
+  journey::ModalAnswers boxes;
+  QVERIFY(journey::pressDirectly(remove, centre));
+  QVERIFY(journey::waitFor([&] { return released && journey::inputQueueEmpty(); }, 30000));
+  QVERIFY(priceSettled());
+  QVERIFY(queuedSoFarHandled());
+  const qint64 waited = sinceAsked.elapsed();
+
+  QVERIFY(!downInWait);
+  QVERIFY(!remove->isDown());
+  QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+  QCOMPARE(w().Popup_Rooms->RowCount(), roomsBefore);
+  // The price's own bound is three idle time-outs of 5 s.
+  QVERIFY2(waited < 15000, qPrintable(QStringLiteral("%1 ms").arg(waited)));
 }
 
 TESSIVO_TEST_MAIN(TestBlockingWaitsExactJourney, App)

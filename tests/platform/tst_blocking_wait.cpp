@@ -2,6 +2,7 @@
 #include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -12,7 +13,8 @@
 // clicks, wheel turns and command keys are dropped, never delivered later;
 // text typed into the field the person put the keyboard in reaches it once
 // the outermost wait ends, in order, unless anything else they did in the
-// wait was dropped; a release whose press came before the wait goes through.
+// wait was dropped; a release whose press came before the wait ends that
+// press but clicks nothing.
 class TestBlockingWait : public QObject {
   Q_OBJECT
 
@@ -22,6 +24,7 @@ class TestBlockingWait : public QObject {
   QPushButton* m_button = nullptr;
   QPushButton* m_greyed = nullptr;  // greys itself when clicked
   QLineEdit* m_next = nullptr;
+  QSlider* m_slider = nullptr;
   int m_clicks = 0;
   int m_returns = 0;
 
@@ -61,14 +64,15 @@ class TestBlockingWait : public QObject {
     m_button = new QPushButton(QStringLiteral("Remove"));
     m_greyed = new QPushButton(QStringLiteral("Log in"));
     m_next = new QLineEdit;
-    for (QWidget* w :
-         {static_cast<QWidget*>(m_secret), static_cast<QWidget*>(m_field), static_cast<QWidget*>(m_button),
-          static_cast<QWidget*>(m_greyed), static_cast<QWidget*>(m_next)})
-      layout->addWidget(w);
+    m_slider = new QSlider(Qt::Horizontal);
+    m_slider->setRange(0, 100);
+    m_slider->setValue(50);
+    const QList<QWidget*> shown = {m_secret, m_field, m_button, m_greyed, m_next, m_slider};
+    for (QWidget* w : shown) layout->addWidget(w);
     connect(m_button, &QPushButton::clicked, this, [this] { ++m_clicks; });
     connect(m_greyed, &QPushButton::clicked, this, [this] { m_greyed->setEnabled(false); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { ++m_returns; });
-    m_window.resize(300, 200);
+    m_window.resize(300, 240);
     m_window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_window));
     m_window.activateWindow();
@@ -137,21 +141,38 @@ class TestBlockingWait : public QObject {
     QVERIFY(m_field->hasFocus());
   }
 
-  // A press taken before the wait gets its release: the button is not left
-  // held down; a click whose press came during the wait stays dropped.
-  void aReleaseWhosePressCameBeforeGoesThrough() {
+  // A press taken before the wait gets its release: the button or slider is
+  // not left held down, but the button does not click inside the wait; a
+  // click whose press came during the wait stays dropped.
+  void aReleaseWhosePressCameBeforeEndsItWithoutAClick() {
     QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
     QVERIFY(m_button->isDown());
     {
       BlockingWait wait;
       QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
       QVERIFY(!m_button->isDown());
-      QCOMPARE(m_clicks, 1);
+      QCOMPARE(m_clicks, 0);
       QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
       QVERIFY(!m_button->isDown());
     }
     QCoreApplication::processEvents();
+    QCOMPARE(m_clicks, 0);
+    // Released, the button takes the next click again.
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
     QCOMPARE(m_clicks, 1);
+
+    const QPoint handle = centreOf(m_slider);
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, handle);
+    QVERIFY(m_slider->isSliderDown());
+    const int value = m_slider->value();
+    {
+      BlockingWait wait;
+      // A drag meanwhile moves nothing; the release lets the slider go.
+      QTest::mouseMove(window(), handle + QPoint(60, 0));
+      QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, handle + QPoint(60, 0));
+      QVERIFY(!m_slider->isSliderDown());
+      QCOMPARE(m_slider->value(), value);
+    }
   }
 
   // The one control the window layer names stays live through the waits

@@ -417,6 +417,16 @@ bool queueClose(QWidget* widget) {
   return true;
 }
 
+bool queueRelease(QWidget* widget, QPoint at) {
+  if (!widget || !widget->isVisible()) return refuse(nameOf(widget) + QStringLiteral(" is not shown"));
+  QWidget* top = widget->window();
+  const QPoint local = widget->mapTo(top, at);
+  QWindowSystemInterface::handleMouseEvent<Queued>(top->windowHandle(), nextTimestamp(), local,
+                                                   top->mapToGlobal(local), Qt::NoButton, Qt::LeftButton,
+                                                   QEvent::MouseButtonRelease);
+  return true;
+}
+
 bool queueKey(QEvent::Type type, int k, bool repeat) {
   QWindow* w = keyWindow();
   if (!w) return refuse(QStringLiteral("no window has the keyboard"));

@@ -155,6 +155,9 @@ bool queueDoubleClick(const QString& name);
 bool queueKey(int key, const QString& text = {});
 // The window system's close button of the widget's window.
 bool queueClose(QWidget* widget);
+// The release of a button pressed with pressDirectly(), at a point of the
+// widget, left in the queue: the press came before the program got busy.
+bool queueRelease(QWidget* widget, QPoint at);
 // One key event put in the window system's queue for where the keyboard
 // is, and nothing handled: it reaches the program when the program next
 // takes input, as a key held down while the program works delivers its
