@@ -11,6 +11,7 @@
 #include "app/MenuBar.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "platform/CredentialStore.h"
 #include "printing/PrintFields.h"
 #include "support/Journey.h"
 #include "support/ServiceWindow.h"
@@ -35,6 +36,7 @@ class TestBlockingWaitsExactJourney : public QObject {
   void inputDuringAHeldPriceChangesNoSize();
   void keysDuringTheLoginLeaveThePinEmpty();
   void aPressBeforeAHeldPriceReleasedDuringItClicksNothing();
+  void clicksDuringASlowKeyringAreDropped();
 
  private:
   W_Main& w() { return journey::window(); }
@@ -52,6 +54,7 @@ class TestBlockingWaitsExactJourney : public QObject {
 namespace {
 const QString kPrice = QStringLiteral("/pvx/images/price");
 const QString kLogin = QStringLiteral("/core/apikey");
+const QString kSearch = QStringLiteral("/pvx/images");
 }  // namespace
 
 void TestBlockingWaitsExactJourney::initTestCase() {
@@ -64,6 +67,7 @@ void TestBlockingWaitsExactJourney::init() {
 }
 
 void TestBlockingWaitsExactJourney::cleanup() {
+  if (auto* store = dynamic_cast<InMemoryCredentialStore*>(&CredentialStore::current())) store->release();
   m_due.reset();
   m_fake.clearFaults();
   QVERIFY(journey::waitFor([] { return !QApplication::activeModalWidget(); }));
@@ -270,6 +274,63 @@ void TestBlockingWaitsExactJourney::aPressBeforeAHeldPriceReleasedDuringItClicks
   QCOMPARE(w().Popup_Rooms->RowCount(), roomsBefore);
   // The price's own bound is three idle time-outs of 5 s.
   QVERIFY2(waited < 15000, qPrintable(QStringLiteral("%1 ms").arg(waited)));
+}
+
+// Preferences left with a new PIN while the keyring is slow to answer (a
+// first run's prompt, a locked keyring): Search, a card and the File menu
+// clicked meanwhile are dropped, never done afterwards, and the busy cursor
+// shows. (The keyring's wait used to hold them and do them once it ended.)
+void TestBlockingWaitsExactJourney::clicksDuringASlowKeyringAreDropped() {
+  auto* store = dynamic_cast<InMemoryCredentialStore*>(&CredentialStore::current());
+  QVERIFY(store);
+  QVERIFY(journey::clickPageTabDirectly(0));
+  QVERIFY(journey::waitFor([] { return journey::shown("PushButton_Search"); }));
+  if (w().piDogSimpleList->Count() < 2) {
+    QVERIFY(journey::clickDirectly("PushButton_Search"));
+    QVERIFY(journey::waitFor([this] { return w().piDogSimpleList->Count() > 1; }));
+  }
+  QVERIFY(journey::listSettled());
+  const auto card = journey::cardInView(1);
+  QVERIFY(card);
+  const QString chosen = journey::shownText("Label_SelectedPVX");
+  QVERIFY(journey::clickPageTabDirectly(2));
+  QVERIFY(journey::waitFor([] { return journey::shown("TextField_PIN"); }));
+  // Two digits: a PIN that guards nothing, written to the keyring on leaving.
+  QVERIFY(journey::retypeDirectly("TextField_PIN", QStringLiteral("24")));
+  const qsizetype searchesBefore = m_fake.requests(kSearch).size();
+
+  store->holding = true;
+  journey::InputFromOutside given([store] { return store->waiting.load() > 0; },
+                                  [this, card] {
+                                    return journey::queueClick("PushButton_Search") &&
+                                           journey::queueClick(w().piDogSimpleList, *card) &&
+                                           queueFileMenuClick();
+                                  });
+  bool answered = false, busyCursor = false;
+  m_due.whenDue([&] { return given.given() && journey::inputQueueEmpty(); },
+                [&] {
+                  busyCursor = QGuiApplication::overrideCursor() &&
+                               QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+                  answered = store->waiting.load() == 1;
+                  store->release();
+                });
+  journey::ModalAnswers boxes;
+  QVERIFY(journey::clickPageTabDirectly(0));
+  // Without an answer the keyring's wait ends at its time-out.
+  QVERIFY(journey::waitFor(
+      [&] { return given.given() && store->waiting.load() == 0 && journey::inputQueueEmpty(); }, 30000));
+  QVERIFY(queuedSoFarHandled());
+  QVERIFY(journey::listSettled());
+
+  QCOMPARE(m_fake.requests(kSearch).size(), searchesBefore);
+  QCOMPARE(journey::shownText("Label_SelectedPVX"), chosen);
+  QVERIFY(!MainMenuBar::existing()->FileMenu->isVisible());
+  QVERIFY(!QApplication::activePopupWidget());
+  QVERIFY(answered);
+  QVERIFY(busyCursor);
+  QVERIFY(!QGuiApplication::overrideCursor());
+  QCOMPARE(store->secrets.value(QStringLiteral("PVXpin")), QStringLiteral("24"));
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
 }
 
 TESSIVO_TEST_MAIN(TestBlockingWaitsExactJourney, App)
