@@ -36,6 +36,7 @@ class TestBlockingWaitsExactJourney : public QObject {
   void inputDuringAHeldPriceChangesNoSize();
   void keysDuringTheLoginLeaveThePinEmpty();
   void aPressBeforeAHeldPriceReleasedDuringItClicksNothing();
+  void anOrderAsksTheArmedPriceBeforeItsNotes();
   void clicksDuringASlowKeyringAreDropped();
 
  private:
@@ -274,6 +275,45 @@ void TestBlockingWaitsExactJourney::aPressBeforeAHeldPriceReleasedDuringItClicks
   QCOMPARE(w().Popup_Rooms->RowCount(), roomsBefore);
   // The price's own bound is three idle time-outs of 5 s.
   QVERIFY2(waited < 15000, qPrintable(QStringLiteral("%1 ms").arg(waited)));
+}
+
+// A width typed and Place PVX order clicked at once: the field is left and
+// a price armed. The price is asked, and comes, before the order's notes
+// dialog opens, so the dialog never waits on it. (It used to be asked
+// under the open dialog, which froze and dropped its buttons meanwhile.)
+void TestBlockingWaitsExactJourney::anOrderAsksTheArmedPriceBeforeItsNotes() {
+  QVERIFY(toWallArt());
+  QVERIFY2(journey::enabled("PushButton_PVXorder"), qPrintable(journey::shownText("Label_WhyNot")));
+  QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("45")));
+  const qsizetype pricedBefore = m_fake.requests(kPrice).size();
+
+  m_fake.setFault(kPrice, Fault::hold().onlyFor(1));
+  m_due.whenDue([this] { return m_fake.held(kPrice) == 1; }, [this] { m_fake.release(kPrice); });
+  qsizetype pricedAtNotes = -1;
+  int heldAtNotes = -1;
+  QString priceAtNotes;
+  journey::ModalAnswers answers;
+  answers.act([&](QWidget* notes) {
+    pricedAtNotes = m_fake.requests(kPrice).size();
+    heldAtNotes = m_fake.held(kPrice);
+    priceAtNotes = journey::shownText("Label_calculatedPrice");
+    journey::clickDirectly(notes->findChild<QWidget*>(QStringLiteral("PushButton_Cancel")));
+  });
+  answers.enter();  // no order placed
+  QVERIFY(journey::clickDirectly("PushButton_PVXorder"));
+  QVERIFY(journey::waitFor([&] { return answers.allUsed() && !QApplication::activeModalWidget(); }, 30000));
+  QVERIFY(priceSettled());
+
+  QCOMPARE(pricedAtNotes, pricedBefore + 1);
+  QCOMPARE(heldAtNotes, 0);
+  QVERIFY2(!priceAtNotes.isEmpty() && priceAtNotes != Strings::text(QStringLiteral("Strings.PleaseWait")),
+           qPrintable(priceAtNotes));
+  QCOMPARE(m_fake.requests(kPrice).last().json()["FrameWidth"].get<double>(),
+           printfields::millimetres(journey::shownText("TextField_RLwidth"), w().Metric));
+  // Cancelled: no job, and no price asked again.
+  QCOMPARE(m_fake.requests(kPrice).size(), pricedBefore + 1);
+  QVERIFY(m_fake.requests(QStringLiteral("/pvx/jobs/submit")).isEmpty());
+  QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join('|')));
 }
 
 // Preferences left with a new PIN while the keyring is slow to answer (a
