@@ -142,6 +142,8 @@ class InputHold : public QObject {
  public:
   int depth = 0;
   BlockingWait::LiveTest liveTest;
+  // Work queued to start once no wait is open, waiting for the outermost's end.
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterwards;
 
   void open() {
     if (depth++ == 0) {
@@ -186,6 +188,10 @@ class InputHold : public QObject {
           Qt::QueuedConnection);
     }
     m_kept.clear();
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> later;
+    later.swap(afterwards);
+    for (auto& [context, work] : later)
+      if (context) BlockingWait::runWhenNoneOpen(context, std::move(work));
   }
 
  protected:
@@ -321,6 +327,19 @@ BlockingWait::~BlockingWait() {
 
 int BlockingWait::depth() {
   return onWindowThread() ? hold().depth : 0;
+}
+
+void BlockingWait::runWhenNoneOpen(QObject* context, std::function<void()> work) {
+  QMetaObject::invokeMethod(
+      context,
+      [context = QPointer<QObject>(context), work = std::move(work)]() mutable {
+        if (!context) return;
+        if (depth() > 0)
+          hold().afterwards.emplace_back(context, std::move(work));
+        else
+          work();
+      },
+      Qt::QueuedConnection);
 }
 
 void BlockingWait::setLiveTest(LiveTest test) {

@@ -25,6 +25,13 @@ class BlockingWait {
   // How many blocking waits are open now on the window's thread.
   static int depth();
 
+  // Runs `work` from the window's event loop once no blocking wait is open:
+  // at the loop's next pass, or when the outermost wait has ended. For a
+  // queued start of work that waits itself (a request): begun under a
+  // blocking wait, it would hold that wait's handler until it ends. Nothing
+  // runs once `context` is gone.
+  static void runWhenNoneOpen(QObject* context, std::function<void()> work);
+
   // A press that this test accepts passes during the waits: the one control
   // that stays live while its work blocks the window now and then (the
   // button that stops a running batch). Empty: every press is dropped.

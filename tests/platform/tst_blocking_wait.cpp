@@ -223,6 +223,46 @@ class TestBlockingWait : public QObject {
     QVERIFY(!QGuiApplication::overrideCursor());
   }
 
+  // Work queued to start once no wait is open runs when the outermost has
+  // ended, never inside one; with none open, at the loop's next pass; not at
+  // all once its context is gone.
+  void queuedWorkWaitsForTheWaitsToEnd() {
+    int ran = 0, ranInAWait = 0;
+    const auto work = [&] {
+      ++ran;
+      if (BlockingWait::depth() > 0) ++ranInAWait;
+    };
+    {
+      BlockingWait outer;
+      BlockingWait::runWhenNoneOpen(this, work);
+      {
+        BlockingWait inner;
+        QCoreApplication::processEvents();
+      }
+      QCoreApplication::processEvents();
+      QCOMPARE(ran, 0);
+    }
+    QTRY_COMPARE(ran, 1);
+    QCOMPARE(ranInAWait, 0);
+
+    BlockingWait::runWhenNoneOpen(this, work);
+    QCOMPARE(ran, 1);
+    QTRY_COMPARE(ran, 2);
+
+    auto* gone = new QObject;
+    {
+      BlockingWait wait;
+      BlockingWait::runWhenNoneOpen(gone, work);
+      QCoreApplication::processEvents();
+      delete gone;
+    }
+    BlockingWait::runWhenNoneOpen(this, work);
+    QTRY_COMPARE(ran, 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(ran, 3);
+    QCOMPARE(ranInAWait, 0);
+  }
+
   // Typing is kept for the field the person gave the keyboard to, by a
   // click or a Tab; not for one the program moved it to (its own setFocus,
   // a control it greyed passing the keyboard on), nor for a password field.
