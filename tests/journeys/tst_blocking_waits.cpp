@@ -50,13 +50,9 @@ class TestBlockingWaitsJourney : public QObject {
   W_Main& w() { return journey::window(); }
   // The upload form for one file, manual, with artist, title and keywords.
   bool fillManualUpload(const QString& title, const QString& keywords);
-  bool queueFileMenuClick();
   // The storage key of the last PUT and whether the storage has all of it.
   QString lastStorageKey() const;
   bool stored(qint64 size) const;
-  // The search, a card and its confirmation: the Wall Art page with a price.
-  bool toWallArt();
-  bool priceSettled();
 
   FakeService m_fake;
   QTemporaryDir m_dir;
@@ -123,11 +119,6 @@ bool TestBlockingWaitsJourney::fillManualUpload(const QString& title, const QStr
          journey::retypeDirectly("TextArea_TagsManual", keywords) && journey::enabled("PushButton_upload");
 }
 
-bool TestBlockingWaitsJourney::queueFileMenuClick() {
-  MainMenuBar* bar = MainMenuBar::existing();
-  return bar && journey::queueClick(bar, bar->actionGeometry(bar->FileMenu->menuAction()).center());
-}
-
 QString TestBlockingWaitsJourney::lastStorageKey() const {
   QString key;
   for (const auto& r : m_fake.allRequests())
@@ -139,27 +130,6 @@ QString TestBlockingWaitsJourney::lastStorageKey() const {
 bool TestBlockingWaitsJourney::stored(qint64 size) const {
   const QString key = lastStorageKey();
   return !key.isEmpty() && m_fake.storedObjectSize(key).value_or(-1) == size;
-}
-
-bool TestBlockingWaitsJourney::priceSettled() {
-  return journey::waitFor([this] {
-    const QString price = journey::shownText("Label_calculatedPrice");
-    return !price.isEmpty() && price != Strings::text(QStringLiteral("Strings.PleaseWait")) &&
-           !w().Timer_FixPVX->isActive() && !w().Timer_Pricing->isActive();
-  });
-}
-
-bool TestBlockingWaitsJourney::toWallArt() {
-  if (!journey::clickPageTabDirectly(0) ||
-      !journey::waitFor([] { return journey::shown("PushButton_Search"); }) ||
-      !journey::clickDirectly("PushButton_Search") ||
-      !journey::waitFor([this] { return w().piDogSimpleList->Count() > 0; }) || !journey::listSettled())
-    return false;
-  const auto card = journey::cardInView(0);
-  return card && journey::clickDirectly(w().piDogSimpleList, *card) &&
-         journey::waitFor([] { return journey::enabled("PushButton_confirmPVXselection"); }) &&
-         journey::clickDirectly("PushButton_confirmPVXselection") &&
-         journey::waitFor([] { return journey::shown("Slider_FrameSize"); }) && priceSettled();
 }
 
 // Preferences, a new medium added while its answer trickles in: a click on
@@ -210,7 +180,7 @@ void TestBlockingWaitsJourney::removeClickDuringATrickledMediaAddRemovesNothing(
 // field meanwhile, and nothing else, all arrive there, in order, once the
 // price has come.
 void TestBlockingWaitsJourney::inputDuringAHeldPriceIsDroppedButTypedDigitsArrive() {
-  QVERIFY(toWallArt());
+  QVERIFY(journey::toWallArt());
   const int page = w().TabPanel1->Value();
   QVERIFY(journey::clickDirectly("TextField_RLwidth"));
   QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
@@ -240,7 +210,7 @@ void TestBlockingWaitsJourney::inputDuringAHeldPriceIsDroppedButTypedDigitsArriv
       [&] { return released && m_fake.held(kPrice) == 0 && journey::inputQueueEmpty(); }, 30000);
   QCOMPARE(w().TabPanel1->Value(), page);
   QVERIFY(answered);
-  QVERIFY(priceSettled());
+  QVERIFY(journey::priceSettled());
   QVERIFY(journey::waitFor([&] { return journey::shownText("TextField_RLwidth") == typedBefore + "125"; }));
   QVERIFY(releasedWhileHeld);
   QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
@@ -260,8 +230,8 @@ void TestBlockingWaitsJourney::clicksAndMenuKeysDuringATrickledTranslationAreDro
 
   m_fake.setFault(kTranslate, Fault::trickle(20).onlyFor(1));
   journey::InputFromOutside input([this] { return m_fake.requests(kTranslate).size() == 1; },
-                                  [this] {
-                                    return journey::queueClickPageTab(0) && queueFileMenuClick() &&
+                                  [] {
+                                    return journey::queueClickPageTab(0) && journey::queueFileMenuClick() &&
                                            journey::queueKey(Qt::Key_Down);
                                   });
   journey::ModalAnswers boxes;

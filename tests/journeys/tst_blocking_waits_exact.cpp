@@ -41,9 +41,6 @@ class TestBlockingWaitsExactJourney : public QObject {
 
  private:
   W_Main& w() { return journey::window(); }
-  bool toWallArt();
-  bool priceSettled();
-  bool queueFileMenuClick();
   // What the program queued for itself so far has been handled: the keys a
   // wait kept among it.
   bool queuedSoFarHandled();
@@ -78,38 +75,11 @@ void TestBlockingWaitsExactJourney::cleanupTestCase() {
   m_fake.stop();
 }
 
-bool TestBlockingWaitsExactJourney::priceSettled() {
-  return journey::waitFor([this] {
-    const QString price = journey::shownText("Label_calculatedPrice");
-    return !price.isEmpty() && price != Strings::text(QStringLiteral("Strings.PleaseWait")) &&
-           !w().Timer_FixPVX->isActive() && !w().Timer_Pricing->isActive();
-  });
-}
-
 bool TestBlockingWaitsExactJourney::queuedSoFarHandled() {
   auto reached = std::make_shared<bool>(false);
   QMetaObject::invokeMethod(
       qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
   return journey::waitFor([reached] { return *reached; });
-}
-
-bool TestBlockingWaitsExactJourney::queueFileMenuClick() {
-  MainMenuBar* bar = MainMenuBar::existing();
-  return bar && journey::queueClick(bar, bar->actionGeometry(bar->FileMenu->menuAction()).center());
-}
-
-bool TestBlockingWaitsExactJourney::toWallArt() {
-  if (journey::shown("Slider_FrameSize")) return priceSettled();
-  if (!journey::clickPageTabDirectly(0) ||
-      !journey::waitFor([] { return journey::shown("PushButton_Search"); }) ||
-      !journey::clickDirectly("PushButton_Search") ||
-      !journey::waitFor([this] { return w().piDogSimpleList->Count() > 0; }) || !journey::listSettled())
-    return false;
-  const auto card = journey::cardInView(0);
-  return card && journey::clickDirectly(w().piDogSimpleList, *card) &&
-         journey::waitFor([] { return journey::enabled("PushButton_confirmPVXselection"); }) &&
-         journey::clickDirectly("PushButton_confirmPVXselection") &&
-         journey::waitFor([] { return journey::shown("Slider_FrameSize"); }) && priceSettled();
 }
 
 // A size typed and entered with Return, its price held by the service; the
@@ -135,13 +105,13 @@ void TestBlockingWaitsExactJourney::inputDuringAHeldPriceChangesNoSize() {
   QFETCH(QString, field);
   QFETCH(QString, size);
   QFETCH(QString, input);
-  QVERIFY(toWallArt());
+  QVERIFY(journey::toWallArt());
   const int page = w().TabPanel1->Value();
   QVERIFY(journey::retypeDirectly(field, size));
 
   m_fake.setFault(kPrice, Fault::hold().onlyFor(1));
   journey::InputFromOutside given([this] { return m_fake.held(kPrice) == 1; },
-                                  [this, input] {
+                                  [input] {
                                     for (const QString& step : input.split(QLatin1Char(','))) {
                                       bool ok = true;
                                       if (step == QLatin1String("tab"))
@@ -151,7 +121,7 @@ void TestBlockingWaitsExactJourney::inputDuringAHeldPriceChangesNoSize() {
                                       else if (step == QLatin1String("down"))
                                         ok = journey::queueKey(Qt::Key_Down);
                                       else if (step == QLatin1String("menu"))
-                                        ok = queueFileMenuClick();
+                                        ok = journey::queueFileMenuClick();
                                       else if (step.startsWith(QLatin1String("page:")))
                                         ok = journey::queueClickPageTab(step.mid(5).toInt());
                                       else if (step.startsWith(QLatin1String("click:")))
@@ -176,7 +146,7 @@ void TestBlockingWaitsExactJourney::inputDuringAHeldPriceChangesNoSize() {
   // Return in the field asks for the price a second later.
   QVERIFY(journey::keyDirectly(Qt::Key_Return));
   QVERIFY(journey::waitFor([&] { return released && journey::inputQueueEmpty(); }, 30000));
-  QVERIFY(priceSettled());
+  QVERIFY(journey::priceSettled());
   QVERIFY(queuedSoFarHandled());
 
   QCOMPARE(journey::shownText("TextField_RLwidth"), widthBefore);
@@ -241,7 +211,7 @@ void TestBlockingWaitsExactJourney::keysDuringTheLoginLeaveThePinEmpty() {
 // stays, and the wait ends when the price comes. (The question used to
 // open inside the price's wait, which then lasted until it was answered.)
 void TestBlockingWaitsExactJourney::aPressBeforeAHeldPriceReleasedDuringItClicksNothing() {
-  QVERIFY(toWallArt());
+  QVERIFY(journey::toWallArt());
   QVERIFY(journey::enabled("PushButton_deleteRoom"));
   const int roomsBefore = w().Popup_Rooms->RowCount();
   QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("65")));
@@ -264,7 +234,7 @@ void TestBlockingWaitsExactJourney::aPressBeforeAHeldPriceReleasedDuringItClicks
   journey::ModalAnswers boxes;
   QVERIFY(journey::pressDirectly(remove, centre));
   QVERIFY(journey::waitFor([&] { return released && journey::inputQueueEmpty(); }, 30000));
-  QVERIFY(priceSettled());
+  QVERIFY(journey::priceSettled());
   QVERIFY(queuedSoFarHandled());
   const qint64 waited = sinceAsked.elapsed();
 
@@ -282,7 +252,7 @@ void TestBlockingWaitsExactJourney::aPressBeforeAHeldPriceReleasedDuringItClicks
 // dialog opens, so the dialog never waits on it. (It used to be asked
 // under the open dialog, which froze and dropped its buttons meanwhile.)
 void TestBlockingWaitsExactJourney::anOrderAsksTheArmedPriceBeforeItsNotes() {
-  QVERIFY(toWallArt());
+  QVERIFY(journey::toWallArt());
   QVERIFY2(journey::enabled("PushButton_PVXorder"), qPrintable(journey::shownText("Label_WhyNot")));
   QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("45")));
   const qsizetype pricedBefore = m_fake.requests(kPrice).size();
@@ -302,7 +272,7 @@ void TestBlockingWaitsExactJourney::anOrderAsksTheArmedPriceBeforeItsNotes() {
   answers.enter();  // no order placed
   QVERIFY(journey::clickDirectly("PushButton_PVXorder"));
   QVERIFY(journey::waitFor([&] { return answers.allUsed() && !QApplication::activeModalWidget(); }, 30000));
-  QVERIFY(priceSettled());
+  QVERIFY(journey::priceSettled());
 
   QCOMPARE(pricedAtNotes, pricedBefore + 1);
   QCOMPARE(heldAtNotes, 0);
@@ -344,7 +314,7 @@ void TestBlockingWaitsExactJourney::clicksDuringASlowKeyringAreDropped() {
                                   [this, card] {
                                     return journey::queueClick("PushButton_Search") &&
                                            journey::queueClick(w().piDogSimpleList, *card) &&
-                                           queueFileMenuClick();
+                                           journey::queueFileMenuClick();
                                   });
   bool answered = false, busyCursor = false;
   m_due.whenDue([&] { return given.given() && journey::inputQueueEmpty(); },

@@ -21,6 +21,8 @@
 #include <memory>
 
 #include "app/App.h"
+#include "app/MenuBar.h"
+#include "app/Strings.h"
 #include "editing/window/EditDialog.h"
 #include "mainwindow/PrefsFile.h"
 #include "mainwindow/W_Main.h"
@@ -556,6 +558,33 @@ Window_Edit* openEditDialog() {
   Window_Edit* d = Window_Edit::existing();
   if (!waitFor([d] { return !d->TextField_Title->text().isEmpty(); })) return nullptr;
   return d;
+}
+
+bool priceSettled() {
+  W_Main* w = W_Main::existing();
+  return w && waitFor([w] {
+           const QString price = shownText("Label_calculatedPrice");
+           return !price.isEmpty() && price != Strings::text(QStringLiteral("Strings.PleaseWait")) &&
+                  !w->Timer_FixPVX->isActive() && !w->Timer_Pricing->isActive();
+         });
+}
+
+bool toWallArt() {
+  W_Main* w = W_Main::existing();
+  if (!w || !clickPageTabDirectly(0) || !waitFor([] { return shown("PushButton_Search"); }) ||
+      !clickDirectly("PushButton_Search") || !waitFor([w] { return w->piDogSimpleList->Count() > 0; }) ||
+      !listSettled())
+    return false;
+  const auto card = cardInView(0);
+  return card && clickDirectly(w->piDogSimpleList, *card) &&
+         waitFor([] { return enabled("PushButton_confirmPVXselection"); }) &&
+         clickDirectly("PushButton_confirmPVXselection") &&
+         waitFor([] { return shown("Slider_FrameSize"); }) && priceSettled();
+}
+
+bool queueFileMenuClick() {
+  MainMenuBar* bar = MainMenuBar::existing();
+  return bar && queueClick(bar, bar->actionGeometry(bar->FileMenu->menuAction()).center());
 }
 
 bool openBatchUpload() {

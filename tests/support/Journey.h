@@ -206,6 +206,19 @@ bool searchAndChooseCard(const QString& key);
 // dialog once it is shown and filled (its title is the artwork's), else nullptr.
 Window_Edit* openEditDialog();
 
+// ---- The Wall Art page --------------------------------------------------------------
+
+// The first card of a search with the page's filters as they stand, chosen
+// and confirmed: the Wall Art page with its price settled.
+bool toWallArt();
+// A price is shown (not "Please wait") and no size check or pricing is due.
+bool priceSettled();
+
+// ---- The menu bar ----------------------------------------------------------------
+
+// A click on the menu bar's File menu, left in the window system's queue.
+bool queueFileMenuClick();
+
 // ---- The Upload page --------------------------------------------------------------
 
 // Opens the Preferences page by its tab and chooses the batch mode of the
