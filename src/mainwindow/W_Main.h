@@ -90,6 +90,9 @@ class W_Main : public QMainWindow {
   void TabPanel1_Open();
   void Timer_FixPVX_Action();
   void Timer_Pricing_Action();
+  // A pricing armed and not yet due runs now (an order asks for the price of
+  // the size shown before it goes on); nothing when none is armed.
+  void runArmedPricing();
 
   // Where code below the window writes its log lines: the debug log.
   static LogFn logFn();

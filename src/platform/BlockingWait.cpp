@@ -1,6 +1,7 @@
 #include "platform/BlockingWait.h"
 
 #include <QCursor>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
@@ -48,15 +49,113 @@ bool takesText(QObject* target) {
   return query.value(Qt::ImEnabled).toBool() && !query.value(Qt::ImReadOnly).toBool();
 }
 
+// A password or PIN field: what it is given is never typed for it.
+bool secret(QObject* field) {
+  QInputMethodQueryEvent query(Qt::ImHints);
+  QCoreApplication::sendEvent(field, &query);
+  const auto hints = Qt::InputMethodHints(query.value(Qt::ImHints).toInt());
+  return hints & (Qt::ImhHiddenText | Qt::ImhSensitiveData);
+}
+
+// Shift, Control and the like type nothing and do nothing by themselves.
+bool onlyModifier(const QKeyEvent* key) {
+  switch (key->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Who gave the keyboard to the field that has it. The person does by a
+// click, a Tab or a shortcut of theirs; a control the program disabled or
+// hid passes the keyboard on as a Tab would, and a setFocus of the program's
+// own gives it too: neither is the person's choice of where to type. A box
+// that opens and closes gives the keyboard back where it was.
+class FocusWatch : public QObject {
+ public:
+  QPointer<QObject> chosen;  // the field the person last gave the keyboard to
+
+ protected:
+  bool eventFilter(QObject* target, QEvent* event) override {
+    // Controls only: the windows and the style hear of the keyboard too.
+    if (!target->isWidgetType()) return false;
+    if (event->type() == QEvent::FocusOut) {
+      m_left = target;
+      m_leftAny = true;
+    } else if (event->type() == QEvent::FocusIn) {
+      switch (static_cast<QFocusEvent*>(event)->reason()) {
+        case Qt::MouseFocusReason:
+        case Qt::ShortcutFocusReason:
+          chosen = target;
+          break;
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+          chosen = leftStillThere() ? target : nullptr;
+          break;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+        case Qt::MenuBarFocusReason:
+          break;
+        default:
+          chosen = nullptr;
+          break;
+      }
+      m_left = nullptr;
+      m_leftAny = false;
+    }
+    return false;
+  }
+
+ private:
+  // The control the keyboard left is still there to be left by a Tab.
+  bool leftStillThere() const {
+    if (!m_leftAny) return true;
+    return m_left && m_left->property("enabled").toBool() && m_left->property("visible").toBool();
+  }
+
+  QPointer<QObject> m_left;
+  bool m_leftAny = false;
+};
+
+FocusWatch& focusWatch() {
+  static FocusWatch* const instance = new FocusWatch;  // lives as long as the process
+  return *instance;
+}
+
+// Where the keyboard is has to be known before any wait begins.
+void watchFocus() {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    QCoreApplication::instance()->installEventFilter(&focusWatch());
+}
+Q_COREAPP_STARTUP_FUNCTION(watchFocus)
+
 class InputHold : public QObject {
  public:
   int depth = 0;
   BlockingWait::LiveTest liveTest;
+  // Work queued to start once no wait is open, waiting for the outermost's end.
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> afterwards;
 
   void open() {
     if (depth++ == 0) {
       m_droppedButtons = {};
+      m_heldFromBefore = QGuiApplication::mouseButtons();
       m_droppedKeys.clear();
+      m_kept.clear();
+      m_keepNothing = false;
+      // Typing is kept only for the field the person chose, and never for a secret one.
+      QObject* field = QGuiApplication::focusObject();
+      m_typingFor =
+          field && field == focusWatch().chosen && takesText(field) && !secret(field) ? field : nullptr;
       qApp->installEventFilter(this);
       QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
@@ -68,11 +167,31 @@ class InputHold : public QObject {
     if (--depth > 0) return;
     qApp->removeEventFilter(this);
     QGuiApplication::restoreOverrideCursor();
-    // Typed text goes to its field in the order typed, behind what is queued already.
-    std::vector<Kept> kept;
-    kept.swap(m_kept);
-    for (Kept& k : kept)
-      if (k.field) QCoreApplication::postEvent(k.field, k.key.release());
+    // Typed text goes to its field in the order typed, behind what is queued
+    // already, while the field still has the keyboard; once it has not, the
+    // rest is dropped with it.
+    QPointer<QObject> field = m_typingFor;
+    m_typingFor = nullptr;
+    auto stopped = std::make_shared<bool>(false);
+    for (std::unique_ptr<QKeyEvent>& k : m_kept) {
+      if (!field) break;
+      std::shared_ptr<QKeyEvent> key(k.release());
+      QMetaObject::invokeMethod(
+          field.data(),
+          [field, key, stopped] {
+            if (*stopped || !field || QGuiApplication::focusObject() != field || !takesText(field)) {
+              *stopped = true;
+              return;
+            }
+            QCoreApplication::sendEvent(field, key.get());
+          },
+          Qt::QueuedConnection);
+    }
+    m_kept.clear();
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> later;
+    later.swap(afterwards);
+    for (auto& [context, work] : later)
+      if (context) BlockingWait::runWhenNoneOpen(context, std::move(work));
   }
 
  protected:
@@ -85,19 +204,27 @@ class InputHold : public QObject {
         if (!event->spontaneous() || boxOpenedMeanwhile()) return false;
         if (liveTest && liveTest(target, *static_cast<QMouseEvent*>(event))) return false;
         m_droppedButtons |= static_cast<QMouseEvent*>(event)->button();
+        keepNothing();
         return true;
       case QEvent::MouseButtonRelease:
       case QEvent::NonClientAreaMouseButtonRelease: {
-        // A release whose press came before the wait goes through: a slider
-        // pressed then is not left held.
-        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-        if (!(m_droppedButtons & button)) return false;
-        m_droppedButtons &= ~button;
+        if (!event->spontaneous()) return false;
+        auto* release = static_cast<QMouseEvent*>(event);
+        const Qt::MouseButton button = release->button();
+        if (m_droppedButtons & button) {
+          m_droppedButtons &= ~button;
+          return true;
+        }
+        if (!(m_heldFromBefore & button)) return false;
+        m_heldFromBefore &= ~button;
+        if (event->type() != QEvent::MouseButtonRelease || !target->isWindowType()) return false;
+        endPressFromBefore(target, *release);
         return true;
       }
       case QEvent::MouseMove:
       case QEvent::NonClientAreaMouseMove:
-        return (static_cast<QMouseEvent*>(event)->buttons() & m_droppedButtons) != 0;
+        // A press dropped, or held since before the wait, drags nothing meanwhile.
+        return (static_cast<QMouseEvent*>(event)->buttons() & (m_droppedButtons | m_heldFromBefore)) != 0;
       case QEvent::Wheel:
       case QEvent::ContextMenu:
       case QEvent::DragEnter:
@@ -112,7 +239,9 @@ class InputHold : public QObject {
       case QEvent::TabletRelease:
       case QEvent::NativeGesture:
       case QEvent::Shortcut:
-        return !boxOpenedMeanwhile();
+        if (boxOpenedMeanwhile()) return false;
+        keepNothing();
+        return true;
       case QEvent::KeyPress:
         return holdKey(target, static_cast<QKeyEvent*>(event));
       case QEvent::KeyRelease: {
@@ -127,31 +256,53 @@ class InputHold : public QObject {
   }
 
  private:
-  struct Kept {
-    QPointer<QObject> field;
-    std::unique_ptr<QEvent> key;
-  };
-
   // A message box or dialog that came up during the wait is answered as usual.
   bool boxOpenedMeanwhile() const {
     QWindow* modal = QGuiApplication::modalWindow();
     return modal && modal != m_modalAtOpen.back();
   }
 
+  // A press that came before the wait ends with its release, so that no
+  // button stays down and no slider or drag stays held; but nothing it was
+  // on acts on it inside the wait: the release is given far from every
+  // control, where no button, menu, card or tab takes it for a click.
+  static void endPressFromBefore(QObject* window, const QMouseEvent& release) {
+    const QPointF away(-100000.0, -100000.0);
+    QMouseEvent ended(QEvent::MouseButtonRelease, away, away, away, release.button(), release.buttons(),
+                      release.modifiers(), release.pointingDevice());
+    ended.setTimestamp(release.timestamp());
+    QCoreApplication::sendEvent(window, &ended);
+  }
+
+  // Whatever else the person did in the wait was dropped (a click, a Tab,
+  // Return, a shortcut): the text typed around it would land where they did
+  // not mean it, or mean other than it says (the digit kept, the Return that
+  // asked for its price dropped). None of it arrives, before or after.
+  void keepNothing() {
+    m_kept.clear();
+    m_keepNothing = true;
+  }
+
   bool holdKey(QObject* target, QKeyEvent* key) {
     if (!key->spontaneous() || boxOpenedMeanwhile()) return false;
+    m_droppedKeys.insert(key->key());
+    if (onlyModifier(key)) return true;
     // The window system's key goes to the window; the field is where the keyboard is.
     QObject* field = target->isWindowType() ? QGuiApplication::focusObject() : target;
-    if (typesText(key) && takesText(field))
-      m_kept.push_back({QPointer<QObject>(field), std::unique_ptr<QEvent>(key->clone())});
-    m_droppedKeys.insert(key->key());
+    if (!m_keepNothing && typesText(key) && m_typingFor && field == m_typingFor && takesText(field))
+      m_kept.emplace_back(static_cast<QKeyEvent*>(key->clone()));
+    else
+      keepNothing();
     return true;
   }
 
   std::vector<QPointer<QWindow>> m_modalAtOpen;
   Qt::MouseButtons m_droppedButtons;
+  Qt::MouseButtons m_heldFromBefore;  // pressed before the wait, not released yet
   QSet<int> m_droppedKeys;
-  std::vector<Kept> m_kept;
+  QPointer<QObject> m_typingFor;  // the field typing is kept for in this wait
+  std::vector<std::unique_ptr<QKeyEvent>> m_kept;
+  bool m_keepNothing = false;
 };
 
 InputHold& hold() {
@@ -176,6 +327,19 @@ BlockingWait::~BlockingWait() {
 
 int BlockingWait::depth() {
   return onWindowThread() ? hold().depth : 0;
+}
+
+void BlockingWait::runWhenNoneOpen(QObject* context, std::function<void()> work) {
+  QMetaObject::invokeMethod(
+      context,
+      [context = QPointer<QObject>(context), work = std::move(work)]() mutable {
+        if (!context) return;
+        if (depth() > 0)
+          hold().afterwards.emplace_back(context, std::move(work));
+        else
+          work();
+      },
+      Qt::QueuedConnection);
 }
 
 void BlockingWait::setLiveTest(LiveTest test) {

@@ -2,9 +2,14 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+
+#include "platform/BlockingWait.h"
+#include "platform/Quitting.h"
+#include "platform/ScopeExit.h"
 
 namespace {
 LogFn& logSink() {
@@ -36,6 +41,30 @@ std::unique_ptr<CredentialStore> CredentialStore::install(std::unique_ptr<Creden
   return store;
 }
 
+bool CredentialStore::waitForAnswer(const std::function<void(std::function<void()>)>& start, int timeoutMs) {
+  auto answered = std::make_shared<bool>(false);
+  QEventLoop loop;
+  QPointer<QEventLoop> waiting(&loop);
+  start([answered, waiting] {
+    *answered = true;
+    if (waiting) waiting->quit();
+  });
+  if (*answered) return true;
+  // One of the waits that block the window: it paints and its close ends
+  // the wait, the person's clicks and keys are dropped, a busy cursor shows.
+  const BlockingWait still;
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  // A window closed meanwhile waits no longer; the close's own save, asked
+  // when the program is already on its way out, still gets its answer.
+  if (!quitting::requested())
+    if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance())
+      QObject::connect(events, &QAbstractEventDispatcher::aboutToBlock, &loop, [&loop] {
+        if (quitting::requested()) loop.quit();
+      });
+  loop.exec();
+  return *answered;
+}
+
 template <typename Ask>
 CredentialStore::Reply CredentialStore::ask(Ask&& call) {
   if (m_gaveUp) {
@@ -43,6 +72,15 @@ CredentialStore::Reply CredentialStore::ask(Ask&& call) {
     r.error = QStringLiteral("the store gave no answer earlier this run");
     return r;
   }
+  if (m_asking) {
+    // Asked again from inside the wait for an answer (the window closed
+    // meanwhile): that wait is not made longer.
+    Reply r;
+    r.error = QStringLiteral("the store is still answering an earlier question");
+    return r;
+  }
+  m_asking = true;
+  auto asked = onScopeExit([this] { m_asking = false; });
   Reply r = call();
   if (r.outcome == Outcome::NoAnswer) {
     m_gaveUp = true;
@@ -116,25 +154,25 @@ struct JobOutcome {
   QString text;
 };
 
-// Runs one job to its end. QtKeychain only works asynchronously, so a local
-// event loop waits for it; user input is held back meanwhile, timers still
-// run. A job that outlives the wait deletes itself when it ends.
+// Runs one job to its end. QtKeychain only works asynchronously: the window
+// waits for it as for any answer that blocks it. A job that outlives the
+// wait deletes itself when it ends.
 JobOutcome runJob(QKeychain::Job* job, int timeoutMs) {
   auto result = std::make_shared<JobOutcome>();
-  QEventLoop loop;
-  QPointer<QEventLoop> waiting(&loop);
   job->setAutoDelete(true);
   job->setInsecureFallback(false);  // never a plain-text file
-  QObject::connect(job, &QKeychain::Job::finished, job, [result, waiting](QKeychain::Job* j) {
-    result->finished = true;
-    result->error = j->error();
-    result->errorString = j->errorString();
-    if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j)) result->text = read->textData();
-    if (waiting) waiting->quit();
-  });
-  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-  job->start();
-  if (!result->finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  KeychainCredentialStore::waitForAnswer(
+      [job, result](std::function<void()> answered) {
+        QObject::connect(job, &QKeychain::Job::finished, job, [result, answered](QKeychain::Job* j) {
+          result->finished = true;
+          result->error = j->error();
+          result->errorString = j->errorString();
+          if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j)) result->text = read->textData();
+          answered();
+        });
+        job->start();
+      },
+      timeoutMs);
   if (!result->finished) {
     JobOutcome timedOut;
     timedOut.errorString = QStringLiteral("no answer within %1 ms").arg(timeoutMs);
@@ -200,10 +238,23 @@ CredentialStore::Reply KeychainCredentialStore::deleteSecret(const QString& name
 
 // ---- In memory ----------------------------------------------------------------
 
+bool InMemoryCredentialStore::answersInTime() {
+  if (!holding) return true;
+  ++waiting;
+  auto done = onScopeExit([this] { --waiting; });
+  return waitForAnswer([this](std::function<void()> answered) { m_release = std::move(answered); },
+                       timeoutMs);
+}
+
+void InMemoryCredentialStore::release() {
+  holding = false;
+  if (auto answer = std::exchange(m_release, {})) answer();
+}
+
 CredentialStore::Reply InMemoryCredentialStore::readSecret(const QString& name) {
   ++calls;
   Reply r;
-  if (unanswered) {
+  if (unanswered || !answersInTime()) {
     r.outcome = Outcome::NoAnswer;
     r.error = QStringLiteral("no answer");
     return r;
@@ -225,7 +276,7 @@ CredentialStore::Reply InMemoryCredentialStore::readSecret(const QString& name) 
 CredentialStore::Reply InMemoryCredentialStore::writeSecret(const QString& name, const QString& value) {
   ++calls;
   Reply r;
-  if (unanswered) {
+  if (unanswered || !answersInTime()) {
     r.outcome = Outcome::NoAnswer;
     r.error = QStringLiteral("no answer");
     return r;
@@ -242,7 +293,7 @@ CredentialStore::Reply InMemoryCredentialStore::writeSecret(const QString& name,
 CredentialStore::Reply InMemoryCredentialStore::deleteSecret(const QString& name) {
   ++calls;
   Reply r;
-  if (unanswered) {
+  if (unanswered || !answersInTime()) {
     r.outcome = Outcome::NoAnswer;
     r.error = QStringLiteral("no answer");
     return r;

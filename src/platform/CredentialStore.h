@@ -2,6 +2,8 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -39,6 +41,12 @@ class CredentialStore {
   // secret); the application hands in its debug log.
   static void setLog(LogFn log);
 
+  // Waits for an answer that comes as an event: `start` is handed what to
+  // call once it has come. On the window's thread this is one of the waits
+  // that block the window (BlockingWait); at most timeoutMs, and less when
+  // the window closes meanwhile. True when the answer came.
+  static bool waitForAnswer(const std::function<void(std::function<void()>)>& start, int timeoutMs);
+
  protected:
   // NoAnswer: no answer in time, or the user turned the question down.
   enum class Outcome { Ok, NotFound, Failed, NoAnswer };
@@ -56,6 +64,7 @@ class CredentialStore {
   QHash<QString, std::optional<QString>> m_heldForRun;
   QSet<QString> m_unreadable;
   bool m_gaveUp = false;  // the backend gave no answer once: not asked again
+  bool m_asking = false;  // a question waits for its answer now
   // The backend's reply, or a failure without asking when it gave up.
   template <typename Ask>
   Reply ask(Ask&& call);
@@ -89,9 +98,19 @@ class InMemoryCredentialStore : public CredentialStore {
   bool failing = false;
   bool unanswered = false;  // every call ends as a keyring that never answers
   int calls = 0;
+  // A slow keyring: while set, every call waits for release() as the window
+  // waits for the desktop's keyring, at most timeoutMs (then: no answer).
+  bool holding = false;
+  int timeoutMs = KeychainCredentialStore::DefaultTimeoutMs;
+  std::atomic_int waiting{0};  // calls waiting now; read from any thread
+  void release();
 
  protected:
   Reply readSecret(const QString& name) override;
   Reply writeSecret(const QString& name, const QString& value) override;
   Reply deleteSecret(const QString& name) override;
+
+ private:
+  bool answersInTime();
+  std::function<void()> m_release;
 };

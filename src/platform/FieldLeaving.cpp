@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <vector>
 
+#include "platform/BlockingWait.h"
+
 namespace fieldleaving {
 
 namespace {
@@ -33,9 +35,9 @@ class PressWatch : public QObject {
       QCoreApplication::instance()->installEventFilter(this);
       // A control that takes the keyboard itself as it is pressed has had
       // its press already, and no other comes: the work then runs once the
-      // events already waiting are done.
-      QMetaObject::invokeMethod(
-          this, [this] { runJobs(); }, Qt::QueuedConnection);
+      // events already waiting are done, and no wait that blocks the
+      // window is open.
+      BlockingWait::runWhenNoneOpen(this, [this] { runJobs(); });
     }
     m_jobs.push_back({QPointer<QObject>(context), std::move(work)});
   }

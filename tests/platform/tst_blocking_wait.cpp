@@ -2,6 +2,7 @@
 #include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -10,19 +11,27 @@
 
 // A wait that blocks the window, as input from the window system meets it:
 // clicks, wheel turns and command keys are dropped, never delivered later;
-// text typed into the focused field reaches it once the outermost wait
-// ends, in order; a release whose press came before the wait goes through.
+// text typed into the field the person put the keyboard in reaches it once
+// the outermost wait ends, in order, unless anything else they did in the
+// wait was dropped; a release whose press came before the wait ends that
+// press but clicks nothing.
 class TestBlockingWait : public QObject {
   Q_OBJECT
 
   QWidget m_window;
+  QLineEdit* m_secret = nullptr;
   QLineEdit* m_field = nullptr;
   QPushButton* m_button = nullptr;
+  QPushButton* m_greyed = nullptr;  // greys itself when clicked
+  QLineEdit* m_next = nullptr;
+  QSlider* m_slider = nullptr;
   int m_clicks = 0;
   int m_returns = 0;
 
   QWindow* window() { return m_window.windowHandle(); }
-  QPoint buttonCentre() { return m_button->mapTo(&m_window, m_button->rect().center()); }
+  QPoint buttonCentre() { return centreOf(m_button); }
+  QPoint centreOf(QWidget* w) { return w->mapTo(&m_window, w->rect().center()); }
+  void clickOn(QWidget* w) { QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centreOf(w)); }
 
   // Input as a comma-separated list: "click", "type:<text>", "backspace",
   // "return", "ctrl:<letter>".
@@ -38,6 +47,10 @@ class TestBlockingWait : public QObject {
         QTest::keyClick(window(), Qt::Key_Return);
       } else if (step.startsWith(QLatin1String("ctrl:"))) {
         QTest::keyClick(window(), step.at(5).toLatin1(), Qt::ControlModifier);
+      } else if (step == QLatin1String("tab")) {
+        QTest::keyClick(window(), Qt::Key_Tab);
+      } else if (step == QLatin1String("shift")) {
+        QTest::keyClick(window(), Qt::Key_Shift);
       }
     }
   }
@@ -45,13 +58,21 @@ class TestBlockingWait : public QObject {
  private slots:
   void initTestCase() {
     auto* layout = new QVBoxLayout(&m_window);
+    m_secret = new QLineEdit;
+    m_secret->setEchoMode(QLineEdit::Password);
     m_field = new QLineEdit;
     m_button = new QPushButton(QStringLiteral("Remove"));
-    layout->addWidget(m_field);
-    layout->addWidget(m_button);
+    m_greyed = new QPushButton(QStringLiteral("Log in"));
+    m_next = new QLineEdit;
+    m_slider = new QSlider(Qt::Horizontal);
+    m_slider->setRange(0, 100);
+    m_slider->setValue(50);
+    const QList<QWidget*> shown = {m_secret, m_field, m_button, m_greyed, m_next, m_slider};
+    for (QWidget* w : shown) layout->addWidget(w);
     connect(m_button, &QPushButton::clicked, this, [this] { ++m_clicks; });
+    connect(m_greyed, &QPushButton::clicked, this, [this] { m_greyed->setEnabled(false); });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { ++m_returns; });
-    m_window.resize(300, 120);
+    m_window.resize(300, 240);
     m_window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&m_window));
     m_window.activateWindow();
@@ -59,9 +80,13 @@ class TestBlockingWait : public QObject {
   }
 
   void init() {
+    m_secret->clear();
+    m_next->clear();
+    m_greyed->setEnabled(true);
     m_field->setText(QStringLiteral("40"));
-    m_field->setFocus();
+    clickOn(m_field);
     QTRY_VERIFY(m_field->hasFocus());
+    m_field->end(false);
     m_clicks = m_returns = 0;
   }
 
@@ -82,10 +107,13 @@ class TestBlockingWait : public QObject {
     // clang-format off
     QTest::newRow("a click on a button")    << "click"               << "40"    << 1;
     QTest::newRow("digits typed")           << "type:125"            << "40125" << 0;
-    QTest::newRow("a click between digits") << "type:1,click,type:5" << "4015"  << 1;
+    QTest::newRow("a click between digits") << "type:1,click,type:5" << "40"    << 1;
     QTest::newRow("Return in the field")    << "return"              << "40"    << 0;
-    QTest::newRow("a command key")          << "ctrl:a,type:7"       << "407"   << 0;
+    QTest::newRow("digits, then Return")    << "type:5,return"       << "40"    << 0;
+    QTest::newRow("a command key")          << "ctrl:a,type:7"       << "40"    << 0;
+    QTest::newRow("a Tab, then digits")     << "tab,type:40"         << "40"    << 0;
     QTest::newRow("a typo put right")       << "type:12,backspace,type:5" << "4015" << 0;
+    QTest::newRow("Shift alone")            << "type:1,shift,type:2" << "4012"  << 0;
     // clang-format on
   }
   void inputDuringAWait() {
@@ -113,21 +141,38 @@ class TestBlockingWait : public QObject {
     QVERIFY(m_field->hasFocus());
   }
 
-  // A press taken before the wait gets its release: the button is not left
-  // held down; a click whose press came during the wait stays dropped.
-  void aReleaseWhosePressCameBeforeGoesThrough() {
+  // A press taken before the wait gets its release: the button or slider is
+  // not left held down, but the button does not click inside the wait; a
+  // click whose press came during the wait stays dropped.
+  void aReleaseWhosePressCameBeforeEndsItWithoutAClick() {
     QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
     QVERIFY(m_button->isDown());
     {
       BlockingWait wait;
       QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
       QVERIFY(!m_button->isDown());
-      QCOMPARE(m_clicks, 1);
+      QCOMPARE(m_clicks, 0);
       QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
       QVERIFY(!m_button->isDown());
     }
     QCoreApplication::processEvents();
+    QCOMPARE(m_clicks, 0);
+    // Released, the button takes the next click again.
+    QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, buttonCentre());
     QCOMPARE(m_clicks, 1);
+
+    const QPoint handle = centreOf(m_slider);
+    QTest::mousePress(window(), Qt::LeftButton, Qt::NoModifier, handle);
+    QVERIFY(m_slider->isSliderDown());
+    const int value = m_slider->value();
+    {
+      BlockingWait wait;
+      // A drag meanwhile moves nothing; the release lets the slider go.
+      QTest::mouseMove(window(), handle + QPoint(60, 0));
+      QTest::mouseRelease(window(), Qt::LeftButton, Qt::NoModifier, handle + QPoint(60, 0));
+      QVERIFY(!m_slider->isSliderDown());
+      QCOMPARE(m_slider->value(), value);
+    }
   }
 
   // The one control the window layer names stays live through the waits
@@ -165,7 +210,7 @@ class TestBlockingWait : public QObject {
       {
         BlockingWait inner;
         QCOMPARE(BlockingWait::depth(), 2);
-        give(QStringLiteral("type:2,click"));
+        give(QStringLiteral("type:2"));
       }
       QCOMPARE(BlockingWait::depth(), 1);
       QCoreApplication::processEvents();
@@ -176,6 +221,93 @@ class TestBlockingWait : public QObject {
     QTRY_COMPARE(m_field->text(), QStringLiteral("40123"));
     QCOMPARE(m_clicks, 0);
     QVERIFY(!QGuiApplication::overrideCursor());
+  }
+
+  // Work queued to start once no wait is open runs when the outermost has
+  // ended, never inside one; with none open, at the loop's next pass; not at
+  // all once its context is gone.
+  void queuedWorkWaitsForTheWaitsToEnd() {
+    int ran = 0, ranInAWait = 0;
+    const auto work = [&] {
+      ++ran;
+      if (BlockingWait::depth() > 0) ++ranInAWait;
+    };
+    {
+      BlockingWait outer;
+      BlockingWait::runWhenNoneOpen(this, work);
+      {
+        BlockingWait inner;
+        QCoreApplication::processEvents();
+      }
+      QCoreApplication::processEvents();
+      QCOMPARE(ran, 0);
+    }
+    QTRY_COMPARE(ran, 1);
+    QCOMPARE(ranInAWait, 0);
+
+    BlockingWait::runWhenNoneOpen(this, work);
+    QCOMPARE(ran, 1);
+    QTRY_COMPARE(ran, 2);
+
+    auto* gone = new QObject;
+    {
+      BlockingWait wait;
+      BlockingWait::runWhenNoneOpen(gone, work);
+      QCoreApplication::processEvents();
+      delete gone;
+    }
+    BlockingWait::runWhenNoneOpen(this, work);
+    QTRY_COMPARE(ran, 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(ran, 3);
+    QCOMPARE(ranInAWait, 0);
+  }
+
+  // Typing is kept for the field the person gave the keyboard to, by a
+  // click or a Tab; not for one the program moved it to (its own setFocus,
+  // a control it greyed passing the keyboard on), nor for a password field.
+  void typingIsKeptOnlyForTheFieldThePersonChose_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("fieldNow");
+    QTest::addColumn<QString>("textAfter");
+    // clang-format off
+    QTest::newRow("a click in the field")   << "click"   << "field"  << "407";
+    QTest::newRow("a Tab into the field")   << "tab"     << "field"  << "407";
+    QTest::newRow("the program's setFocus") << "program" << "field"  << "40";
+    QTest::newRow("a greyed button")        << "greyed"  << "next"   << "";
+    QTest::newRow("a password field")       << "secret"  << "secret" << "";
+    // clang-format on
+  }
+  void typingIsKeptOnlyForTheFieldThePersonChose() {
+    QFETCH(QString, how);
+    QFETCH(QString, fieldNow);
+    QFETCH(QString, textAfter);
+    if (how == QLatin1String("tab")) {
+      clickOn(m_secret);
+      QTest::keyClick(window(), Qt::Key_Tab);
+    } else if (how == QLatin1String("program")) {
+      clickOn(m_button);
+      m_field->setFocus();
+    } else if (how == QLatin1String("greyed")) {
+      clickOn(m_greyed);
+    } else if (how == QLatin1String("secret")) {
+      clickOn(m_secret);
+    }
+    QLineEdit* field = fieldNow == QLatin1String("next")     ? m_next
+                       : fieldNow == QLatin1String("secret") ? m_secret
+                                                             : m_field;
+    QTRY_VERIFY(field->hasFocus());
+    field->end(false);
+    {
+      BlockingWait wait;
+      give(QStringLiteral("type:7"));
+    }
+    // What was kept has come by the time a key posted after it is delivered.
+    QLineEdit probe;
+    QCoreApplication::postEvent(&probe, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    QTRY_COMPARE(probe.text(), QStringLiteral("x"));
+    QCOMPARE(field->text(), textAfter);
+    QVERIFY(field->hasFocus());
   }
 };
 

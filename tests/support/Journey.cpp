@@ -21,6 +21,8 @@
 #include <memory>
 
 #include "app/App.h"
+#include "app/MenuBar.h"
+#include "app/Strings.h"
 #include "editing/window/EditDialog.h"
 #include "mainwindow/PrefsFile.h"
 #include "mainwindow/W_Main.h"
@@ -417,6 +419,16 @@ bool queueClose(QWidget* widget) {
   return true;
 }
 
+bool queueRelease(QWidget* widget, QPoint at) {
+  if (!widget || !widget->isVisible()) return refuse(nameOf(widget) + QStringLiteral(" is not shown"));
+  QWidget* top = widget->window();
+  const QPoint local = widget->mapTo(top, at);
+  QWindowSystemInterface::handleMouseEvent<Queued>(top->windowHandle(), nextTimestamp(), local,
+                                                   top->mapToGlobal(local), Qt::NoButton, Qt::LeftButton,
+                                                   QEvent::MouseButtonRelease);
+  return true;
+}
+
 bool queueKey(QEvent::Type type, int k, bool repeat) {
   QWindow* w = keyWindow();
   if (!w) return refuse(QStringLiteral("no window has the keyboard"));
@@ -556,6 +568,33 @@ bool fillManualUpload(const QString& title, const QString& keywords, const QStri
          chooseDirectly("PopupMenu_Ucategory", w.PopupMenu_Ucategory->RowText(1)) &&
          retypeDirectly("TextField_Uartist", artist) && retypeDirectly("TextField_Uitem", title) &&
          retypeDirectly("TextArea_TagsManual", keywords);
+}
+
+bool priceSettled() {
+  W_Main* w = W_Main::existing();
+  return w && waitFor([w] {
+           const QString price = shownText("Label_calculatedPrice");
+           return !price.isEmpty() && price != Strings::text(QStringLiteral("Strings.PleaseWait")) &&
+                  !w->Timer_FixPVX->isActive() && !w->Timer_Pricing->isActive();
+         });
+}
+
+bool toWallArt() {
+  W_Main* w = W_Main::existing();
+  if (!w || !clickPageTabDirectly(0) || !waitFor([] { return shown("PushButton_Search"); }) ||
+      !clickDirectly("PushButton_Search") || !waitFor([w] { return w->piDogSimpleList->Count() > 0; }) ||
+      !listSettled())
+    return false;
+  const auto card = cardInView(0);
+  return card && clickDirectly(w->piDogSimpleList, *card) &&
+         waitFor([] { return enabled("PushButton_confirmPVXselection"); }) &&
+         clickDirectly("PushButton_confirmPVXselection") &&
+         waitFor([] { return shown("Slider_FrameSize"); }) && priceSettled();
+}
+
+bool queueFileMenuClick() {
+  MainMenuBar* bar = MainMenuBar::existing();
+  return bar && queueClick(bar, bar->actionGeometry(bar->FileMenu->menuAction()).center());
 }
 
 bool openBatchUpload() {

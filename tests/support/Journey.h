@@ -155,6 +155,9 @@ bool queueDoubleClick(const QString& name);
 bool queueKey(int key, const QString& text = {});
 // The window system's close button of the widget's window.
 bool queueClose(QWidget* widget);
+// The release of a button pressed with pressDirectly(), at a point of the
+// widget, left in the queue: the press came before the program got busy.
+bool queueRelease(QWidget* widget, QPoint at);
 // One key event put in the window system's queue for where the keyboard
 // is, and nothing handled: it reaches the program when the program next
 // takes input, as a key held down while the program works delivers its
@@ -202,6 +205,19 @@ bool searchAndChooseCard(const QString& key);
 // Opens the edit dialog of the chosen artwork with the Edit button; the
 // dialog once it is shown and filled (its title is the artwork's), else nullptr.
 Window_Edit* openEditDialog();
+
+// ---- The Wall Art page --------------------------------------------------------------
+
+// The first card of a search with the page's filters as they stand, chosen
+// and confirmed: the Wall Art page with its price settled.
+bool toWallArt();
+// A price is shown (not "Please wait") and no size check or pricing is due.
+bool priceSettled();
+
+// ---- The menu bar ----------------------------------------------------------------
+
+// A click on the menu bar's File menu, left in the window system's queue.
+bool queueFileMenuClick();
 
 // ---- The Upload page --------------------------------------------------------------
 

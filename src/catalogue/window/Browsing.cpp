@@ -7,6 +7,7 @@
 #include "catalogue/Paging.h"
 #include "catalogue/window/ListShowing.h"
 #include "mainwindow/W_Main.h"
+#include "platform/BlockingWait.h"
 #include "platform/Dialogs.h"
 #include "platform/FieldLeaving.h"
 #include "platform/Quitting.h"
@@ -113,9 +114,9 @@ Running::Running(W_Main& w) : m_window(w) {}
 
 Running::~Running() {
   if (s_next == Kind::None || s_nextFor != &m_window || quitting::requested()) return;
-  // Queued: it starts once this showing's handler has returned, not on top of it.
-  QMetaObject::invokeMethod(
-      &m_window, [w = &m_window] { startKept(*w); }, Qt::QueuedConnection);
+  // Queued: it starts once this showing's handler has returned, not on top
+  // of it, nor under a wait that blocks the window.
+  BlockingWait::runWhenNoneOpen(&m_window, [w = &m_window] { startKept(*w); });
 }
 
 }  // namespace listshowing

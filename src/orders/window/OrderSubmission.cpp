@@ -178,6 +178,13 @@ void W_Main::PushButton_PVXorder_Action() {
   orderstate::State& st = orderstate::state();
   // One order per press: a second press, or one from a nested event, finds it busy.
   if (waitactions::mayStart(waitactions::Work::Order) == waitactions::Start::Disabled) return;
+  // A size entered just now is priced first: the notes dialog never waits on
+  // that price, and the order goes out with the price of the size shown,
+  // unless the checks after it hold the order back.
+  if (Timer_Pricing && Timer_Pricing->isActive()) {
+    runArmedPricing();
+    if (PushButton_PVXorder && !PushButton_PVXorder->isEnabled()) return;
+  }
   const waitactions::Running ordering(waitactions::Work::Order);
   st.busy = true;
   st.buttonWanted = true;

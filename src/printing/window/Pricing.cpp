@@ -75,3 +75,9 @@ void W_Main::Timer_Pricing_Action() {
       Label_ScaleHelp->text() == Strings::text(QStringLiteral("Strings.ChooseSize")))
     TextField_SizeRef->setFocus();
 }
+
+void W_Main::runArmedPricing() {
+  if (!Timer_Pricing || !Timer_Pricing->isActive()) return;
+  Timer_Pricing->stop();
+  Timer_Pricing_Action();
+}

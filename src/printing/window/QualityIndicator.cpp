@@ -2,11 +2,11 @@
 // number and as one to six stars.
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
 
 #include "app/App.h"
 #include "app/Pictures.h"
 #include "mainwindow/W_Main.h"
+#include "platform/BlockingWait.h"
 #include "platform/NumberText.h"
 #include "printing/PrintFields.h"
 #include "printing/Quality.h"
@@ -22,7 +22,9 @@ void askForPixelWidth(W_Main& w) {
   st.detailsAskedFor = caption;
   st.detailsPending = true;
   QPointer<W_Main> window(&w);
-  QTimer::singleShot(0, &w, [window, caption] {
+  // Not under a wait that blocks the window: its handler would go on only
+  // once this request ended.
+  BlockingWait::runWhenNoneOpen(&w, [window, caption] {
     if (!window) return;
     window->getItemDetails(caption);  // lets events run while it waits
     printWindowState().detailsPending = false;
