@@ -115,7 +115,7 @@ bool start(fakeservice::FakeService& fake, const Setup& setup) {
 
   PrefsFile::Record prefs;
   prefs.userName = setup.user;
-  if (!PrefsFile::write(Folders::PVXapp() + QStringLiteral("/Prefs"), prefs))
+  if (setup.writePrefs && !PrefsFile::write(Folders::PVXapp() + QStringLiteral("/Prefs"), prefs))
     return refuse(QStringLiteral("the preferences file could not be written"));
   if (!CredentialStore::current().set(QStringLiteral("PVXpassword"), setup.password))
     return refuse(QStringLiteral("the password could not be stored"));

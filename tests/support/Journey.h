@@ -38,6 +38,8 @@ struct Setup {
   // credential store, as an earlier run would have left it.
   QString user = QStringLiteral("demo");
   QString password = QStringLiteral("demo-pass");
+  // False: the preferences an earlier run left are read as they are.
+  bool writePrefs = true;
 };
 
 // Starts the fake and points the program at it, writes the preferences file,
