@@ -31,7 +31,8 @@ namespace journey {
 // ---- The window --------------------------------------------------------------
 
 struct Setup {
-  // The size of the window's content (the menu bar comes on top).
+  // The size of the window's content (the menu bar comes on top); a width
+  // of 0: the size the program opens its window at.
   int width = 1024;
   int height = 768;
   // The account the preferences file names; its password is in the
