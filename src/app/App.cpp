@@ -58,6 +58,8 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 App::~App() {
+  // A start-up that ended before the event loop ran never freed its splash.
+  delete o.data();
   if (s_app == this) s_app = nullptr;
 }
 
