@@ -7,11 +7,11 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
+#include <thread>
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
+#include "support/ChildRun.h"
 #include "support/Journey.h"
 #include "support/TestEnv.h"
 
@@ -31,25 +31,14 @@ class TestSignalsJourney : public QObject {
  private slots:
   void signalEndsLikeClosingTheWindow_data();
   void signalEndsLikeClosingTheWindow();
+  void secondSignalEndsAtOnce();
 };
 
 namespace {
 
-qint64 now() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-void say(const QByteArray& line) {
-  std::fputs(line.constData(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
-void fail(const char* why) {
-  say(QByteArray("failed: ") + why);
-  std::_Exit(2);
-}
+using childrun::fail;
+using childrun::now;
+using childrun::say;
 
 // Two search results added to the default list with "+".
 void addTwoFavourites() {
@@ -70,9 +59,15 @@ void addTwoFavourites() {
 int runChild(App& app, const QString& run) {
   FakeService fake;
   journey::Setup setup;
-  setup.writePrefs = run == QLatin1String("first");
+  setup.writePrefs = run != QLatin1String("next");  // the next run reads what the first left
   if (!journey::start(fake, setup)) fail("the program did not start");
   QTimer::singleShot(0, &app, [run] {
+    if (run == QLatin1String("stuck")) {
+      // A handler that never returns to the event loop: the first signal
+      // cannot end the program as closing its window does.
+      say("ready " + QByteArray::number(now()));
+      for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     if (run == QLatin1String("first")) addTwoFavourites();
     say("lock " + QFile::encodeName(App::mutexPath()));
     say("shows " + journey::shownText(QStringLiteral("PushButton_ShowFavs")).toUtf8());
@@ -157,6 +152,20 @@ void TestSignalsJourney::signalEndsLikeClosingTheWindow() {
   QVERIFY(next.finish(30000));
   QCOMPARE(next.value("shows"), QStringLiteral("Show (2 Items)"));
   QCOMPARE(next.value("keys"), keys);
+}
+
+void TestSignalsJourney::secondSignalEndsAtOnce() {
+  QTemporaryDir data;
+  Child stuck;
+  QVERIFY2(stuck.start(QStringLiteral("stuck"), data.path()), stuck.seen.constData());
+  const pid_t pid = pid_t(stuck.process.processId());
+  QCOMPARE(::kill(pid, SIGTERM), 0);
+  // Taken, and waiting for the event loop.
+  QVERIFY(!stuck.process.waitForFinished(500));
+  QCOMPARE(::kill(pid, SIGTERM), 0);
+  QVERIFY(stuck.finish(5000));
+  QCOMPARE(stuck.process.exitStatus(), QProcess::CrashExit);
+  QVERIFY(stuck.value("ended").isEmpty());
 }
 
 int main(int argc, char** argv) {
