@@ -146,7 +146,7 @@ ServiceAnswer ServiceCall(const ServiceRequest& request, const LogFn& log) {
   // arrived: nothing of it is tested or parsed.
   if (!result.completed()) {
     answer.markerFound = !request.marker;
-    if (!result.body.isEmpty())
+    if (!result.body.isEmpty() && !replaced)
       logLine(log, QStringLiteral("Answer of %1 cut short: not read").arg(request.path));
     // As for no answer: without a marker, the parse of nothing fails.
     if (!request.marker && request.parse) answer.json = parseServiceAnswer({}, request.decode);
