@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "app/DebugLog.h"
+#include "app/EndOnSignal.h"
 #include "app/MenuBar.h"
 #include "app/Pictures.h"
 #include "app/StartupTrace.h"
@@ -53,9 +54,12 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
   setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
   setQuitOnLastWindowClosed(false);  // until the start-up is done
   CredentialStore::setLog(&appendDebugLog);
+  endonsignal::install();
 }
 
 App::~App() {
+  // A start-up that ended before the event loop ran never freed its splash.
+  delete o.data();
   if (s_app == this) s_app = nullptr;
 }
 

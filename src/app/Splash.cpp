@@ -7,6 +7,8 @@
 OverlayMBS::OverlayMBS(int left, int top, int width, int height, bool windowsNoActivate, bool windowsTopMost)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool) {
   setAttribute(Qt::WA_TranslucentBackground);
+  // Shown once per run: closed, it goes with its pictures.
+  setAttribute(Qt::WA_DeleteOnClose);
   if (windowsTopMost) setWindowFlag(Qt::WindowStaysOnTopHint);
   if (windowsNoActivate) setAttribute(Qt::WA_ShowWithoutActivating);
   setGeometry(left, top, width, height);

@@ -13,6 +13,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
+#include "platform/SafeOpen.h"
 
 namespace {
 const QString kPasswordName = QStringLiteral("PVXpassword");
@@ -54,8 +55,9 @@ void takeLogo(W_Main& w, const QString& line) {
     w.CertLogoPath = line;
     // Only a PNG will do, whatever else the file might be.
     QImage picture;
-    if (QFileInfo(line).isFile()) {
-      QImageReader reader(line, "png");
+    QFile file;
+    if (safeopen::openRegular(file, line, nullptr)) {
+      QImageReader reader(&file, "png");
       reader.setAutoDetectImageFormat(false);
       picture = reader.read();
     }
@@ -149,8 +151,16 @@ void W_Main::LoadPrefs() {
     takeBuiltInLogo(*this);
     return;
   }
-  const std::optional<QStringList> lines = PrefsFile::readLines(path);
-  if (!lines) return;
+  QString problem;
+  const std::optional<QStringList> lines = PrefsFile::readLines(path, &problem);
+  if (!lines) {
+    // A pipe, a device or a folder in its place is no preferences file.
+    if (safeopen::isNotAFile(problem)) {
+      App::debuglog(QStringLiteral("Prefs is not a file: read as missing"));
+      takeBuiltInLogo(*this);
+    }
+    return;
+  }
   const PrefsFile::Record r = PrefsFile::Record::fromLines(*lines);
 
   if (!r.userName.isEmpty()) setTextOf(TextField_username, r.userName);

@@ -6,6 +6,7 @@
 
 #include "platform/FileReplace.h"
 #include "platform/NumberText.h"
+#include "platform/SafeOpen.h"
 
 namespace PrefsFile {
 
@@ -77,9 +78,10 @@ QStringList splitLines(const QString& text) {
   return lines;
 }
 
-std::optional<QStringList> readLines(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+std::optional<QStringList> readLines(const QString& path, QString* problem) {
+  QFile f;
+  // Never waits: a pipe put in its place would hold the start-up for good.
+  if (!safeopen::openRegular(f, path, problem)) return std::nullopt;
   const QByteArray bytes = f.readAll();
   if (f.error() != QFileDevice::NoError) return std::nullopt;
   return splitLines(QString::fromUtf8(bytes));

@@ -69,8 +69,9 @@ QString oneLine(const QString& value);
 // Splits text at LF, CR LF or a lone CR; a final line end starts no line.
 QStringList splitLines(const QString& text);
 
-// Reads the file's lines; nothing when it cannot be opened.
-std::optional<QStringList> readLines(const QString& path);
+// Reads the file's lines; nothing, with *problem, when it cannot be opened
+// or is no regular file (safeopen::openRegular).
+std::optional<QStringList> readLines(const QString& path, QString* problem = nullptr);
 
 // Writes the record's lines whole through a save file, so an interrupted
 // save leaves the earlier file as it was. The file is readable by the user

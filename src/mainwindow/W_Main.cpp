@@ -5,11 +5,13 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 
 #include "app/App.h"
 #include "app/MenuBar.h"
 #include "app/Strings.h"
 #include "mainwindow/WindowEvents.h"
+#include "mainwindow/WindowFit.h"
 #include "mainwindow/layout/Steps.h"
 #include "platform/Quitting.h"
 #include "platform/ScopeExit.h"
@@ -63,10 +65,8 @@ void W_Main::Layout() {
   // clicks into a field.
   m_central->setFocus();
   setWindowTitle(QStringLiteral("Tessivo"));
-  const int menuHeight = menuBar()->sizeHint().height();
-  setMinimumSize(1024, 768 + menuHeight);
   setMaximumSize(32000, 32000);
-  resize(1024, 768 + menuHeight);
+  fitToScreen(QSize());
   m_central->resize(1024, 768);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(0x29, 0x29, 0x29));
@@ -127,6 +127,23 @@ void W_Main::resizeEvent(QResizeEvent* e) {
   Event_Resizing();
   applyLocks();
   Event_Resized();
+}
+
+void W_Main::fitToScreen(const QSize& frame) {
+  const QSize design(1024, 768 + menuBar()->sizeHint().height());
+  const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect available = on ? on->availableGeometry() : QRect();
+  const QSize size = windowfit::fitted(design, available.size(), frame);
+  setMinimumSize(size);
+  if (width() > size.width() || height() > size.height() || !isVisible()) resize(size);
+  // Shown lower than the design: it sits where the whole of it can be seen.
+  if (isVisible() && size != design && !available.contains(frameGeometry())) move(available.topLeft());
+}
+
+void W_Main::showEvent(QShowEvent* e) {
+  QMainWindow::showEvent(e);
+  // Only now is the window manager's frame known.
+  fitToScreen(frameGeometry().size() - geometry().size());
 }
 
 void W_Main::closeEvent(QCloseEvent* e) {

@@ -459,6 +459,9 @@ class W_Main : public QMainWindow {
   explicit W_Main(QWidget* parent = nullptr);
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  // The design size, or the screen's available area where that is smaller.
+  void fitToScreen(const QSize& frame);
   void keyPressEvent(QKeyEvent* e) override;
 
  private:

@@ -43,12 +43,18 @@ ArtPlacement placeArtwork(const ArtInput& in) {
   }
 
   // The artwork's size in the room picture, at the thumbnail's scale; a copy,
-  // the room view keeps its own.
-  if (in.artPixelWidth <= 0 || in.artPixelHeight <= 0)
-    throw NilObjectException("no artwork size in the room");
-  const double g = 1000.0 / double(in.artPixelWidth);
-  const qint64 AW = trunc64(double(in.artPixelWidth) * g);
-  const qint64 AH = trunc64(double(in.artPixelHeight) * g);
+  // the room view keeps its own. With no room drawn yet, the size the room
+  // would give up to its scale: the whole print width, the height by the
+  // picture's aspect.
+  qint64 artWidth = in.artPixelWidth, artHeight = in.artPixelHeight;
+  if ((artWidth <= 0 || artHeight <= 0) && positive(in.frameWidth) && in.frameWidth < 1e9) {
+    artWidth = trunc64(in.frameWidth);
+    artHeight = trunc64(double(H) / double(W) * double(artWidth));
+  }
+  if (artWidth <= 0 || artHeight <= 0) throw NilObjectException("no artwork size in the room");
+  const double g = 1000.0 / double(artWidth);
+  const qint64 AW = trunc64(double(artWidth) * g);
+  const qint64 AH = trunc64(double(artHeight) * g);
   const double FW = in.frameWidth, FH = in.frameHeight;
   if (!positive(FW) || !positive(FH)) throw NilObjectException("no print size");
 

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "platform/FileReplace.h"
+#include "platform/SafeOpen.h"
 #include "platform/TextCut.h"
 
 namespace ordernotes {
@@ -67,9 +68,9 @@ bool saveAddressFile(const QString& path, const Shipping& s) {
   return filereplace::replaceWith(path, addressFileText(s), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-AddressLines loadAddressFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
+AddressLines loadAddressFile(const QString& path, QString* problem) {
+  QFile file;
+  if (!safeopen::openRegular(file, path, problem)) return {};
   // Seven lines of an address are far below this; a huge file is read in part.
   return readAddressLines(file.read(64 * 1024));
 }

@@ -37,7 +37,8 @@ AddressLines readAddressLines(const QByteArray& text);
 // Writes the file whole, readable by the user only; an older file stays as it
 // was when writing fails. False on failure.
 bool saveAddressFile(const QString& path, const Shipping& s);
-// The file's lines; all empty when it is missing or unreadable.
-AddressLines loadAddressFile(const QString& path);
+// The file's lines; all empty, with *problem, when it is missing, unreadable
+// or no regular file (safeopen::openRegular).
+AddressLines loadAddressFile(const QString& path, QString* problem = nullptr);
 
 }  // namespace ordernotes

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/FileReplace.h"
+#include "platform/SafeOpen.h"
 #include "platform/ScopeExit.h"
 #include "platform/images/Codec.h"
 
@@ -20,21 +21,25 @@ using namespace codec;
 
 namespace {
 
+// A pipe or a device is never opened for reading: it could hold the read for good.
+QString cannotRead(const QString& path, const QString& problem) {
+  return QStringLiteral("The file cannot be read: ") + path + QStringLiteral(" (") + problem + ')';
+}
+
 // The bytes of a file. Read rather than memory-mapped: a mapped file that
 // shrinks under us (a share, another program) would end the process.
 class FileBytes {
  public:
   bool open(const QString& path, Failure* failure, QString* reason) {
-    QFile file(path);
+    QFile file;
     if (!QFileInfo::exists(path)) {
       *failure = Failure::Missing;
       *reason = QStringLiteral("The file does not exist: ") + path;
       return false;
     }
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (QString problem; !safeopen::openRegular(file, path, &problem)) {
       *failure = Failure::CannotOpen;
-      *reason = QStringLiteral("The file cannot be read: ") + path +
-                (file.errorString().isEmpty() ? QString() : QStringLiteral(" (") + file.errorString() + ')');
+      *reason = cannotRead(path, problem);
       return false;
     }
     try {
@@ -122,12 +127,10 @@ void openFile(OpenedFile& o, const QString& path) {
     o.reason = QStringLiteral("The file does not exist: ") + path;
     return;
   }
-  o.file.setFileName(path);
-  if (QFileInfo(path).isDir() || !o.file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+  if (QString problem;
+      !safeopen::openRegular(o.file, path, &problem, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     o.failure = Failure::CannotOpen;
-    o.reason =
-        QStringLiteral("The file cannot be read: ") + path +
-        (o.file.errorString().isEmpty() ? QString() : QStringLiteral(" (") + o.file.errorString() + ')');
+    o.reason = cannotRead(path, problem);
     return;
   }
   const QByteArray head = o.file.read(16);

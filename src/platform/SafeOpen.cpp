@@ -50,6 +50,19 @@ int openRegular(const QString& path, QString* problem, bool noFollow) {
   return keepIfRegular(fd, &st, problem);
 }
 
+bool openRegular(QFile& file, const QString& path, QString* problem, QIODevice::OpenMode mode) {
+  const int fd = openRegular(path, problem);
+  if (fd < 0) return false;
+  if (file.open(fd, mode, QFileDevice::AutoCloseHandle)) return true;
+  ::close(fd);
+  if (problem) *problem = kCannotOpen;
+  return false;
+}
+
+bool isNotAFile(const QString& problem) {
+  return problem == kNotAFile;
+}
+
 QString regularFileProblem(const QString& path) {
   QString problem;
   const int fd = openRegular(path, &problem);

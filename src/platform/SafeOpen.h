@@ -3,6 +3,7 @@
 // without being led astray: a named pipe would hold open() until someone
 // writes into it, a link can be put where a file was, and a folder can be
 // swapped for a link to another one between two looks at it.
+#include <QFile>
 #include <QString>
 #include <memory>
 
@@ -13,6 +14,11 @@ namespace safeopen {
 // found", "not a file" (a pipe, a device, a folder), "the file is a link"
 // (with noFollow), "The file cannot be opened".
 int openRegular(const QString& path, QString* problem, bool noFollow = false);
+// The same into file, which then owns the descriptor: false with *problem.
+bool openRegular(QFile& file, const QString& path, QString* problem,
+                 QIODevice::OpenMode mode = QIODevice::ReadOnly);
+// The problem says that something other than a regular file stands there.
+bool isNotAFile(const QString& problem);
 
 // Why a file may not be read as a picture the person chose: empty for a
 // regular file. The file is opened as openRegular does and closed again.

@@ -123,14 +123,15 @@ Verdict check(const PrintState& s, const LogFn& log) {
     auto fail = [&](Reason r, const QString& line, bool& inRange) {
       v.reason = r;
       inRange = false;
-      logLine(log, line);
+      if (!line.isEmpty()) logLine(log, line);
     };
     if (!landscape && w > limit.value) fail(Reason::TooWide, QStringLiteral("Too wide"), v.widthInRange);
     if (!portrait && w < smallest) fail(Reason::TooSmall, QStringLiteral("Too small"), v.widthInRange);
     if (!portrait && h > limit.value) fail(Reason::TooTall, QStringLiteral("Too tall"), v.heightInRange);
     if (!landscape && h < smallest) fail(Reason::TooSmall, QStringLiteral("Too small"), v.heightInRange);
-    if (!(shownWidth > 0)) fail(Reason::TooSmall, QStringLiteral("Width zero"), v.widthInRange);
-    if (!(shownHeight > 0)) fail(Reason::TooSmall, QStringLiteral("Height zero"), v.heightInRange);
+    // Refused without a line of its own: the log has one per limit check.
+    if (!(shownWidth > 0)) fail(Reason::TooSmall, QString(), v.widthInRange);
+    if (!(shownHeight > 0)) fail(Reason::TooSmall, QString(), v.heightInRange);
   }
 
   v.resolution = quality::outputResolution(s.pvxpixW, s.widthText, s.Metric);

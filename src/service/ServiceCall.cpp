@@ -142,6 +142,17 @@ ServiceAnswer ServiceCall(const ServiceRequest& request, const LogFn& log) {
     return answer;
   }
 
+  // An exchange that did not complete is no answer, whatever part of one
+  // arrived: nothing of it is tested or parsed.
+  if (!result.completed()) {
+    answer.markerFound = !request.marker;
+    if (!result.body.isEmpty() && !replaced)
+      logLine(log, QStringLiteral("Answer of %1 cut short: not read").arg(request.path));
+    // As for no answer: without a marker, the parse of nothing fails.
+    if (!request.marker && request.parse) answer.json = parseServiceAnswer({}, request.decode);
+    return answer;
+  }
+
   const bool decodeFirst = request.decode && !request.decodeAfterMarker;
   answer.text = decodeFirst ? percentDecode(result.body) : QString::fromUtf8(result.body);
   if (request.marker)

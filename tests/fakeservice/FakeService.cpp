@@ -970,6 +970,20 @@ void FakeService::setFault(const QString& path, const Fault& fault) {
     d->faults[s(path)] = fault;
 }
 
+bool FakeService::answersPath(const QString& path) const {
+  if (path.startsWith(QStringLiteral("probe:/"))) return true;
+  const std::string p = s(path);
+  const std::string bucket = d->bucket();
+  {
+    std::lock_guard<std::mutex> lock(d->mutex);
+    if (d->answers.count(p)) return true;
+  }
+  return ServiceLogic::isServicePath(p) || p == "/" || p == "/api/latest" ||
+         p == "/" + bucket + "/version.txt" || p == "/" + bucket + "/setupPVX.exe" ||
+         p == "/app/client/QOR-Interface.php" || startsWith(p, "/storage/") ||
+         (startsWith(p, "/thumbs/") && endsWith(p, ".jpg"));
+}
+
 void FakeService::clearFault(const QString& path) {
   std::lock_guard<std::mutex> lock(d->mutex);
   d->faults.erase(s(path));

@@ -126,6 +126,9 @@ class FakeService {
   // (faultProblem): a fault that silently never fires would prove nothing.
   void setFault(const QString& path, const Fault& fault);
   void clearFault(const QString& path);
+  // Some request of the program reaches the path here: one of the fake's
+  // own paths (probe:/ paths included) or one given an answer of its own.
+  bool answersPath(const QString& path) const;
   // Lets every request to the path that a hold() fault keeps now go on to
   // its answer (one whose client has left gets nothing); later ones are held
   // again while the fault lasts. clearFaults() lets every held request go.

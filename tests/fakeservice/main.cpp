@@ -116,20 +116,6 @@ int main(int argc, char** argv) {
   options.storageKeepsBodies = !parser.isSet(countOnlyOpt);
 
   fakeservice::FakeService fake(options);
-  for (const QString& f : parser.values(faultOpt)) {
-    QString path, faultText;
-    fakeservice::Fault fault;
-    if (!splitAssignment(f, path, faultText) || !fakeservice::parseFault(faultText, fault)) {
-      fprintf(stderr, "Unknown fault: %s\n", qPrintable(f));
-      return 2;
-    }
-    const QString problem = fakeservice::faultProblem(path, fault);
-    if (!problem.isEmpty()) {
-      fprintf(stderr, "Fault cannot be applied: %s: %s\n", qPrintable(f), qPrintable(problem));
-      return 2;
-    }
-    fake.setFault(path, fault);
-  }
   for (const QString& a : parser.values(answerOpt)) {
     QString path, value;
     int status = 0;
@@ -156,6 +142,23 @@ int main(int argc, char** argv) {
     fake.setAnswer(path, status, file.readAll());
   }
 
+  for (const QString& f : parser.values(faultOpt)) {
+    QString path, faultText;
+    fakeservice::Fault fault;
+    if (!splitAssignment(f, path, faultText) || !fakeservice::parseFault(faultText, fault)) {
+      fprintf(stderr, "Unknown fault: %s\n", qPrintable(f));
+      return 2;
+    }
+    QString problem = fakeservice::faultProblem(path, fault);
+    // After the answers: a path given one of its own is reached too.
+    if (problem.isEmpty() && !fake.answersPath(path))
+      problem = QStringLiteral("no request has the path \"%1\"").arg(path);
+    if (!problem.isEmpty()) {
+      fprintf(stderr, "Fault cannot be applied: %s: %s\n", qPrintable(f), qPrintable(problem));
+      return 2;
+    }
+    fake.setFault(path, fault);
+  }
   QString error;
   if (!fake.start(&error)) {
     fprintf(stderr, "The fake service did not start: %s\n", qPrintable(error));

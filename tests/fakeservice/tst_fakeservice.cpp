@@ -536,26 +536,44 @@ class TestFakeService : public QObject {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("refusal");  // empty: taken
+    QTest::addColumn<QString>("answer");   // an answer of the path's own, given first
     QTest::newRow("storage hold") << "/storage/"
-                                  << "hold" << QString();
+                                  << "hold" << QString() << QString();
     QTest::newRow("probe hold after headers") << "probe:/"
-                                              << "hold" << QString();
+                                              << "hold" << QString() << QString();
     QTest::newRow("path without its slash") << "storage/"
                                             << "hold"
-                                            << "Fault cannot be applied";
+                                            << "Fault cannot be applied" << QString();
     QTest::newRow("path with a query") << "/pvx/images?all"
                                        << "error"
-                                       << "Fault cannot be applied";
+                                       << "Fault cannot be applied" << QString();
     QTest::newRow("unknown fault") << "/storage/"
                                    << "wait"
-                                   << "Unknown fault";
+                                   << "Unknown fault" << QString();
+    QTest::newRow("path no request has") << "/nothing/here"
+                                         << "hold"
+                                         << "no request has the path" << QString();
+    QTest::newRow("path with an answer of its own") << "/nothing/here"
+                                                    << "hold" << QString() << "200:here";
+    QTest::newRow("a thumbnail") << "/thumbs/1001.jpg"
+                                 << "silence" << QString() << QString();
+    QTest::newRow("the version file") << "/tessivo-releases/version.txt"
+                                      << "drop" << QString() << QString();
   }
   void faultsThatCannotApplyAreRefused() {
     QFETCH(QString, path);
     QFETCH(QString, fault);
     QFETCH(QString, refusal);
+    QFETCH(QString, answer);
     Fault f;
-    if (fakeservice::parseFault(fault, f)) {
+    {
+      FakeService unstarted;
+      if (!answer.isEmpty()) unstarted.setAnswer(path, 200, "here");
+      if (refusal.isEmpty() || refusal.contains("no request has"))
+        QCOMPARE(unstarted.answersPath(path), refusal.isEmpty());
+    }
+    // A fault on a path the fake has no answer for is refused by its program.
+    if (fakeservice::parseFault(fault, f) && !refusal.contains("no request has")) {
       QCOMPARE(fakeservice::faultProblem(path, f).isEmpty(), refusal.isEmpty());
       bool thrown = false;
       try {
@@ -569,7 +587,9 @@ class TestFakeService : public QObject {
     const QString program = qEnvironmentVariable("TESSIVO_FAKESERVICE_PROGRAM");
     if (program.isEmpty()) QSKIP("run through CTest, which names the fake's program");
     QProcess fake;
-    fake.start(program, {QStringLiteral("--fault=%1=%2").arg(path, fault)});
+    QStringList arguments{QStringLiteral("--fault=%1=%2").arg(path, fault)};
+    if (!answer.isEmpty()) arguments << QStringLiteral("--answer=%1=%2").arg(path, answer);
+    fake.start(program, arguments);
     QVERIFY(fake.waitForStarted());
     if (refusal.isEmpty()) {
       QByteArray said;

@@ -20,6 +20,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/ImageFiles.h"
 #include "service/ServiceCall.h"
+#include "support/ChildRun.h"
 #include "support/Journey.h"
 #include "support/TestEnv.h"
 
@@ -47,22 +48,9 @@ class TestQuittingJourney : public QObject {
 
 namespace {
 
-// The system's monotonic clock, the same in both processes.
-qint64 now() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-void say(const QByteArray& line) {
-  std::fputs(line.constData(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
-void fail(const char* why) {
-  say(QByteArray("failed: ") + why);
-  std::_Exit(2);
-}
+using childrun::fail;
+using childrun::now;
+using childrun::say;
 
 // The close box while the search's answer comes a byte every three seconds.
 void closeDuringATricklingSearch(FakeService& fake, journey::DueSteps& steps) {

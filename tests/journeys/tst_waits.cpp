@@ -154,6 +154,8 @@ void TestWaitsJourney::newerSearchReplacesAStalledFavouritesShowing() {
   const auto requests = m_fake.requests(kImages);
   QCOMPARE(requests.size(), 2);
   QVERIFY(requests.at(1).json().contains("Start"));
+  // The replacing is no line of the log.
+  QVERIFY(testenv::logTexts().filter(QStringLiteral("kept until")).isEmpty());
 }
 
 // A file whose storage stops answering half-way: a click on the Selection

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +11,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
+#include "support/PipeReleaser.h"
 #include "support/TestEnv.h"
 
 namespace {
@@ -544,6 +547,32 @@ class PreferencesTest : public QObject {
     QCOMPARE(m.PopupMenu_Fav->RowCount(), 0);
     QVERIFY(testenv::logLines().filter(QStringLiteral("lastRoom=")).isEmpty());
     QVERIFY(!testenv::logLines().filter(QStringLiteral("Units set to")).isEmpty());
+  }
+
+  // A pipe would hold the opening until someone writes into it.
+  void notAFileIsReadAsMissing_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "pipe";
+    QTest::newRow("folder") << "folder";
+  }
+
+  void notAFileIsReadAsMissing() {
+    QFETCH(QString, kind);
+    W_Main& m = w();
+    const QByteArray path = QFile::encodeName(prefsPath());
+    QCOMPARE(kind == "pipe" ? ::mkfifo(path.constData(), 0600) : ::mkdir(path.constData(), 0700), 0);
+    const auto removeIt =
+        qScopeGuard([&] { kind == "pipe" ? QFile::remove(prefsPath()) : QDir().rmdir(prefsPath()); });
+    PipeReleaser releaser(prefsPath());
+    m.LoadPrefs();
+    QCOMPARE(releaser.released(), 0);
+    QCOMPARE(m.CertLogoPath, QDir::toNativeSeparators(resources.filePath(QStringLiteral("Popup_image.png"))));
+    QVERIFY(!m.CertLogoImage.isNull());
+    QCOMPARE(m.TextField_username->text(), QStringLiteral("stale user"));
+    QCOMPARE(m.lastRoom, qint64(77));
+    QCOMPARE(m.PopupMenu_Fav->RowCount(), 0);
+    QCOMPARE(testenv::logTexts().filter(QStringLiteral("Prefs is not a file: read as missing")).size(), 1);
+    QVERIFY(testenv::logLines().filter(QStringLiteral("lastRoom=")).isEmpty());
   }
 
   void favouritesRows() {

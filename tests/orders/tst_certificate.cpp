@@ -166,6 +166,16 @@ void TestCertificate::artwork_data() {
   QTest::newRow("canvas higher") << QSize(4000, 3000) << art << true << QSizeF(60, 40) << QPointF()
                                  << QSize(1000, 750) << QRectF(500, 766, 1000, 666) << QRectF(0, 0, 1000, 750)
                                  << "Higher|xs,ys,w,h=500,766   1000,666|original=4000 x 3000";
+  // No room drawn yet: the print width and the picture's aspect, which the
+  // room would only scale, give the same placing.
+  QTest::newRow("canvas higher, no room drawn")
+      << QSize(4000, 3000) << QSize() << true << QSizeF(60, 40) << QPointF() << QSize(1000, 750)
+      << QRectF(500, 766, 1000, 666) << QRectF(0, 0, 1000, 750)
+      << "Higher|xs,ys,w,h=500,766   1000,666|original=4000 x 3000";
+  QTest::newRow("canvas lower, band, no room drawn")
+      << QSize(4000, 3000) << QSize(0, 0) << true << QSizeF(60, 45) << QPointF(2, 0) << QSize(1000, 750)
+      << QRectF(500, 725, 1000, 750) << QRectF(8.474576271186441, 0, 983.0508474576271, 750)
+      << "Lower|xs,ys,w,h=500,725   562,750|original=4000 x 3000";
   QTest::newRow("canvas higher, band")
       << QSize(4000, 3000) << art << true << QSizeF(60, 40) << QPointF(0, 2) << QSize(1000, 750)
       << QRectF(500, 766, 1000, 666) << QRectF(0, 9.615384615384615, 1000, 730.7692307692307)
@@ -222,7 +232,7 @@ void TestCertificate::artworkRefused_data() {
   QTest::addColumn<QSizeF>("frame");
   QTest::newRow("no preview") << QSize() << QSize(600, 450) << QSizeF(60, 40);
   QTest::newRow("side scales to nothing") << QSize(5000, 2) << QSize(600, 450) << QSizeF(60, 40);
-  QTest::newRow("no art width") << QSize(400, 300) << QSize(0, 450) << QSizeF(60, 40);
+  QTest::newRow("no art width, print width below 1") << QSize(400, 300) << QSize(0, 450) << QSizeF(0.5, 40);
   QTest::newRow("zero print height") << QSize(400, 300) << QSize(600, 450) << QSizeF(60, 0);
   QTest::newRow("zero print width") << QSize(400, 300) << QSize(600, 450) << QSizeF(0, 40);
 }

@@ -78,6 +78,8 @@ class TestOrderWindow : public QObject {
   void init();
   void cleanupTestCase();
   void placedOrder();
+  void canvasWithoutRoomAfterTheAnswer_data();
+  void canvasWithoutRoomAfterTheAnswer();
   void cancelSendsNothing_data();
   void cancelSendsNothing();
   void onePressOneJob();
@@ -211,6 +213,55 @@ void TestOrderWindow::placedOrder() {
   QCOMPARE(m_fake.requests(kSubmit).size(), 2);
   QCOMPARE(m_fake.requests(kSubmit)[1].json()["Proof"], true);
   QCOMPARE(dialogs->messages.last(), text("Strings.PVXproofPlaced"));
+}
+
+void TestOrderWindow::canvasWithoutRoomAfterTheAnswer_data() {
+  QTest::addColumn<QString>("width");
+  QTest::addColumn<bool>("made");
+  QTest::newRow("size from the print width") << "50" << true;
+  QTest::newRow("print width below 1: the artwork step fails") << "0.5" << false;
+}
+
+// A canvas ordered before any room was drawn: nothing of the certificate,
+// nor any room composition, comes before the order is sent; its steps
+// follow the answer in their order, and a failure ends in its box there.
+void TestOrderWindow::canvasWithoutRoomAfterTheAnswer() {
+  QFETCH(QString, width);
+  QFETCH(bool, made);
+  testenv::DialogScope dialogs;
+  W_Main& w = W_Main::instance();
+  w.isCanvas = true;
+  w.ArtPixelWidth = 0;
+  w.ArtPixelHeight = 0;
+  w.TextField_RLwidth->setText(width);
+  okNotes();
+  w.PushButton_PVXorder->click();
+  w.isCanvas = false;
+  QCOMPARE(m_fake.requests(kSubmit).size(), 1);
+
+  const QStringList log = logTexts();
+  const int placing = log.indexOf("Placing request");
+  const int found = log.indexOf("Found " + w.latestJob);
+  QVERIFY2(placing >= 0 && found > placing, qPrintable(log.join('\n')));
+  for (const QString& line :
+       {QStringLiteral("CreateRoom Starts"), QStringLiteral("Certification error: contact Supplier"),
+        QStringLiteral("PVX Certificate creation starts...")})
+    QVERIFY2(log.indexOf(line) < 0 || log.indexOf(line) > found, qPrintable(line));
+  const int starts = log.indexOf("PVX Certificate creation starts...");
+  const int thumbnail = log.indexOf("Creating thumbnail...");
+  QVERIFY(starts > found && thumbnail > starts);
+  if (made) {
+    QVERIFY(log.indexOf("Thumb drawn") > thumbnail);
+    QVERIFY(!log.contains("Certification error: contact Supplier"));
+    QCOMPARE(dialogs->messages, QStringList{text("Strings.PVXorderPlaced")});
+    QCOMPARE(certificates().size(), 1);
+  } else {
+    QCOMPARE(log.mid(thumbnail, 2),
+             (QStringList{"Creating thumbnail...", "Certification error: contact Supplier"}));
+    QCOMPARE(dialogs->messages,
+             (QStringList{"There was a problem creating the certificate", text("Strings.PVXorderPlaced")}));
+    QVERIFY(certificates().isEmpty());
+  }
 }
 
 void TestOrderWindow::cancelSendsNothing_data() {

@@ -1,9 +1,13 @@
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "orders/OrderNotes.h"
+#include "platform/SafeOpen.h"
+#include "support/PipeReleaser.h"
 #include "support/TestEnv.h"
 
 // The notes block an order sends and the default shipping address file.
@@ -21,6 +25,8 @@ class TestOrderNotes : public QObject {
   void fileLines();
   void savedFileIsPrivateAndRoundTrips();
   void failedSaveKeepsOlderFile();
+  void notAFileIsReadAsMissing_data();
+  void notAFileIsReadAsMissing();
 };
 
 void TestOrderNotes::noteBlock_data() {
@@ -144,6 +150,27 @@ void TestOrderNotes::failedSaveKeepsOlderFile() {
   QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   if (saved) QSKIP("the folder stays writable here (running as root)");
   QCOMPARE(*ordernotes::loadAddressFile(path)[0], QStringLiteral("Old"));
+}
+
+void TestOrderNotes::notAFileIsReadAsMissing_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("named pipe") << "pipe";
+  QTest::newRow("folder") << "folder";
+}
+
+// A pipe would hold the opening until someone writes into it.
+void TestOrderNotes::notAFileIsReadAsMissing() {
+  QFETCH(QString, kind);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("DefaultAddress");
+  const QByteArray name = QFile::encodeName(path);
+  QCOMPARE(kind == "pipe" ? ::mkfifo(name.constData(), 0600) : ::mkdir(name.constData(), 0700), 0);
+  PipeReleaser releaser(path);
+  QString problem;
+  const ordernotes::AddressLines lines = ordernotes::loadAddressFile(path, &problem);
+  QCOMPARE(releaser.released(), 0);
+  QVERIFY(safeopen::isNotAFile(problem));
+  for (const auto& line : lines) QVERIFY(!line);
 }
 
 TESSIVO_TEST_MAIN(TestOrderNotes, QApplication)

@@ -505,6 +505,18 @@ class PrintCoreTest : public QObject {
                           "Disabled by PVXchecksize  due to out of range", "CR fired by PVXcheckSize"}));
   }
 
+  // A side shown as 0 is refused with the Part's lines only.
+  void sizeCheckLogOfAZeroSide() {
+    PrintState s = print(kLandscape, true, "50.8", "0", "0", "5000");
+    s.pvxpixW = 100000;
+    QStringList lines;
+    const sizecheck::Verdict v = sizecheck::check(s, [&](const QString& l) { lines << l; });
+    QCOMPARE(v.button, sizecheck::Button::Disable);
+    QCOMPARE(lines,
+             QStringList({"MaxPrintSize=400", "HEIGHT ZERO", "Not a canvas",
+                          "Disabled by PVXchecksize  due to out of range", "CR fired by PVXcheckSize"}));
+  }
+
   void canvas_data() {
     QTest::addColumn<bool>("metric");
     QTest::addColumn<QString>("width");

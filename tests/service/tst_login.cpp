@@ -34,6 +34,8 @@ class TestLogin : public QObject {
   void publisherLists_data();
   void publisherLists();
   void publisherRequestUnanswered();
+  void cutLoginAnswerIsNoAnswer_data();
+  void cutLoginAnswerIsNoAnswer();
   void loginButton_data();
   void loginButton();
   void loginButtonHidesTheWheelWhenAStepFails();
@@ -341,6 +343,39 @@ void TestLogin::publisherRequestUnanswered() {
   QVERIFY(!App::instance().logSuccess);
   QVERIFY(!w().PushButton_Search->isEnabled());
   QVERIFY(logTexts().contains("PVXError: API Error:28"));
+}
+
+void TestLogin::cutLoginAnswerIsNoAnswer_data() {
+  QTest::addColumn<int>("fault");
+  QTest::addColumn<int>("code");
+  QTest::newRow("trickled past its bound") << int(Fault::Kind::Trickle) << 28;
+  QTest::newRow("dropped mid-answer") << int(Fault::Kind::DropMidBody) << 18;
+}
+
+// Whatever part of the answer arrived, with the key's name in it, is no
+// answer: the login fails as for a silent service, and nothing throws.
+void TestLogin::cutLoginAnswerIsNoAnswer() {
+  QFETCH(int, fault);
+  QFETCH(int, code);
+  loginAs("demo", "demo-pass");
+  QVERIFY(App::instance().logSuccess);
+  const QByteArray answer = "{\"APIKey\":\"k\",\"IsCS\":true,\"Filler\":\"" + QByteArray(200, 'x') + "\"}";
+  m_fake.setAnswer("/core/apikey", 200, answer, "application/json");
+  // A byte every 100 ms: the blocking wait's bound of three idle time-outs
+  // (a second each here) ends it long before the answer is whole.
+  servicewindow::ShortTimeOuts idleOfASecond(true, 0.2);
+  m_fake.setFault("/core/apikey", Fault{Fault::Kind(fault), 100});
+  m_fake.clearRequests();
+  testenv::clearLog();
+  loginAs("demo", "demo-pass");
+  const QStringList log = logTexts();
+  QVERIFY2(log.contains("PVXError: API Error:" + QString::number(code)), qPrintable(log.join('\n')));
+  QVERIFY(log.contains("Answer of /core/apikey cut short: not read"));
+  QVERIFY(log.contains("Failed to login to PVX"));
+  QVERIFY(log.filter("Unhandled exception").isEmpty());
+  QVERIFY(!App::instance().logSuccess);
+  QVERIFY(w().APIkey.isEmpty());
+  QVERIFY(m_fake.requests("/pvx/publishers").isEmpty());
 }
 
 void TestLogin::loginButton_data() {

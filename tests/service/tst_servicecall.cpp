@@ -26,6 +26,8 @@ class TestServiceCall : public QObject {
   void acceptedAndRefusedLogLines();
   void trickleUnderTheTimeOutCompletes();
   void silentServerIsGivenUp();
+  void cutAnswerIsNotRead_data();
+  void cutAnswerIsNotRead();
   void markerIgnoresLetterCase_data();
   void markerIgnoresLetterCase();
   void decodingOnlyWhereAsked_data();
@@ -136,6 +138,42 @@ void TestServiceCall::silentServerIsGivenUp() {
   QVERIFY(!a.markerFound);
   QVERIFY(a.json.is_null());
   QCOMPARE(logTexts(), QStringList{"PVXError: API Error:28"});
+}
+
+void TestServiceCall::cutAnswerIsNotRead_data() {
+  QTest::addColumn<int>("fault");
+  QTest::addColumn<bool>("withMarker");
+  QTest::addColumn<bool>("parse");
+  const int trickle = int(Fault::Kind::Trickle), drop = int(Fault::Kind::DropMidBody);
+  QTest::newRow("past its bound, marker") << trickle << true << true;
+  QTest::newRow("dropped, marker") << drop << true << true;
+  QTest::newRow("dropped, no marker: the parse of nothing fails") << drop << false << true;
+  QTest::newRow("dropped, no marker, not parsed") << drop << false << false;
+}
+
+// Whatever part of the answer came, the marker in it, is no answer.
+void TestServiceCall::cutAnswerIsNotRead() {
+  QFETCH(int, fault);
+  QFETCH(bool, withMarker);
+  QFETCH(bool, parse);
+  m_fake.setAnswer(kPath, 200, "{\"Artists\":[\"A\",\"B\"],\"Filler\":\"" + QByteArray(200, 'x') + "\"}",
+                   "application/json");
+  // A byte every 100 ms against a bound of three idle time-outs of a second.
+  servicewindow::ShortTimeOuts idleOfASecond(true, 0.2);
+  m_fake.setFault(kPath, Fault{Fault::Kind(fault), 100});
+  ServiceRequest r = request(kPath);
+  if (withMarker) r.marker = QStringLiteral("Artists");
+  r.parse = parse;
+  if (!withMarker && parse) {
+    QVERIFY_THROWS_EXCEPTION(JSONException, ServiceCall(r, &App::debuglog));
+  } else {
+    const ServiceAnswer a = ServiceCall(r, &App::debuglog);
+    QVERIFY(a.transportCode != 102);
+    QVERIFY(a.text.isEmpty());
+    QCOMPARE(a.markerFound, !withMarker);
+    QVERIFY(a.json.is_null());
+  }
+  QVERIFY(logTexts().contains("Answer of /pvx/artists cut short: not read"));
 }
 
 void TestServiceCall::markerIgnoresLetterCase_data() {

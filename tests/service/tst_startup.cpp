@@ -168,6 +168,8 @@ void TestStartup::startupOrder() {
   QVERIFY(App::instance().logSuccess);
   QVERIFY(!App::instance().BootFlag);
   QVERIFY(!App::instance().o || !App::instance().o->isVisible());
+  // Closed, the splash goes with its pictures once the event loop runs.
+  QTRY_VERIFY(App::instance().o.isNull());
 }
 
 void TestStartup::startupLogAndRequests() {

@@ -117,7 +117,7 @@ bool start(fakeservice::FakeService& fake, const Setup& setup) {
 
   PrefsFile::Record prefs;
   prefs.userName = setup.user;
-  if (!PrefsFile::write(Folders::PVXapp() + QStringLiteral("/Prefs"), prefs))
+  if (setup.writePrefs && !PrefsFile::write(Folders::PVXapp() + QStringLiteral("/Prefs"), prefs))
     return refuse(QStringLiteral("the preferences file could not be written"));
   if (!CredentialStore::current().set(QStringLiteral("PVXpassword"), setup.password))
     return refuse(QStringLiteral("the password could not be stored"));
@@ -125,7 +125,7 @@ bool start(fakeservice::FakeService& fake, const Setup& setup) {
   if (!App::instance().Event_Open()) return refuse(QStringLiteral("the program's start-up ended it"));
   W_Main& w = W_Main::instance();
   if (!App::instance().logSuccess) return refuse(QStringLiteral("the start-up did not log in"));
-  w.resize(setup.width, setup.height + w.menuBar()->sizeHint().height());
+  if (setup.width > 0) w.resize(setup.width, setup.height + w.menuBar()->sizeHint().height());
   w.show();
   w.raise();
   w.activateWindow();

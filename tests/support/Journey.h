@@ -31,13 +31,16 @@ namespace journey {
 // ---- The window --------------------------------------------------------------
 
 struct Setup {
-  // The size of the window's content (the menu bar comes on top).
+  // The size of the window's content (the menu bar comes on top); a width
+  // of 0: the size the program opens its window at.
   int width = 1024;
   int height = 768;
   // The account the preferences file names; its password is in the
   // credential store, as an earlier run would have left it.
   QString user = QStringLiteral("demo");
   QString password = QStringLiteral("demo-pass");
+  // False: the preferences an earlier run left are read as they are.
+  bool writePrefs = true;
 };
 
 // Starts the fake and points the program at it, writes the preferences file,

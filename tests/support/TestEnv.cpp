@@ -15,6 +15,21 @@ namespace {
 std::unique_ptr<QTemporaryDir> g_home;
 }  // namespace
 
+void useOffscreenScreen(int width, int height) {
+  const QString config = home() + QStringLiteral("/offscreen-%1x%2.json").arg(width).arg(height);
+  QFile file(config);
+  const QByteArray json = QStringLiteral(
+                              "{\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, \"width\": %1, "
+                              "\"height\": %2, \"logicalDpi\": 96, \"dpr\": 1}]}")
+                              .arg(width)
+                              .arg(height)
+                              .toUtf8();
+  if (file.open(QIODevice::WriteOnly) && file.write(json) == json.size())
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+  else
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 void isolate() {
   g_home = std::make_unique<QTemporaryDir>();
   const QString h = g_home->path();
@@ -27,7 +42,7 @@ void isolate() {
   qputenv("XDG_CACHE_HOME", (h + "/cache").toUtf8());
   qputenv("XDG_RUNTIME_DIR", (h + "/runtime").toUtf8());
   qputenv("XDG_DOCUMENTS_DIR", (h + "/Documents").toUtf8());
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  useOffscreenScreen(1920, 1200);
   const QByteArray resources = qgetenv("TESSIVO_TEST_RESOURCES");
   if (!resources.isEmpty()) qputenv("TESSIVO_RESOURCES", resources);
   // Only the keyring test talks to a keyring, its own private one; the others

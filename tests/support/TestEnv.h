@@ -14,6 +14,10 @@ namespace testenv {
 // the resources at the build's copy. Call first in main() (TESSIVO_TEST_MAIN
 // does). The folder is removed when the program exits.
 void isolate();
+// The offscreen platform with one screen of this size (isolate() gives one
+// larger than the window's design; the platform's own is 800 x 600). Call
+// before the application object exists.
+void useOffscreenScreen(int width, int height);
 QString home();
 
 // The debug log's lines as written (CR LF removed), empty when missing.

@@ -34,7 +34,7 @@ class TestUploadWindow : public QObject {
   void bodies();
   void realTranslations();
   void failedTranslationLeavesLanguageEmpty();
-  void threeFilesWithAPngInTheMiddle();
+  void fourFilesStopAtAPngInTheSecond();
   void missingBatchFileIsNotFound();
   void batchCounter();
   void storageFailures_data();
@@ -79,6 +79,7 @@ void TestUploadWindow::initTestCase() {
   small.fill(Qt::blue);
   for (const char* name : {"b.jpg", "c.jpg"}) QVERIFY(ImageFiles::writeJpeg(small, file(name)).ok());
   QVERIFY(ImageFiles::writePng(small, file("b.png")).ok());
+  QVERIFY(ImageFiles::writePng(small, file("p.jpg")).ok());  // a PNG by another name
   QVERIFY(ImageFiles::writeTiff(small, file("d.tif")).ok());
   QVERIFY(ImageFiles::writeTiff(small, file("t.jpg")).ok());
   QVERIFY(ImageFiles::writeJpeg(small, file("j.tif")).ok());
@@ -239,34 +240,25 @@ void TestUploadWindow::failedTranslationLeavesLanguageEmpty() {
            QStringList{"1 of 1 files were uploaded.\nKeywords were not translated into: de, nl."});
 }
 
-void TestUploadWindow::threeFilesWithAPngInTheMiddle() {
-  prepare(0, {"a.jpg", "b.png", "c.jpg"});
+// The second of four files is a PNG named .jpg: once its box is closed
+// nothing more is sent, neither it nor the files after it.
+void TestUploadWindow::fourFilesStopAtAPngInTheSecond() {
+  prepare(0, {"a.jpg", "p.jpg", "c.jpg", "e.jpeg"});
   W_Main& w = servicewindow::window();
   QSignalSpy bar(w.ProgressBar_Upload, &QProgressBar::valueChanged);
-  QStringList counter;
-  connect(w.ProgressBar_Upload, &QProgressBar::valueChanged, this, [&] { counter << w.Label_uc->text(); });
   run();
-  disconnect(w.ProgressBar_Upload, nullptr, this, nullptr);
 
-  QCOMPARE(m_dialogs->messages,
-           (QStringList{"Please only upload TIFF or JPEG pictures",
-                        "2 of 3 files were uploaded.\nNot uploaded:\nb.png: not a JPEG or TIFF picture"}));
+  QCOMPARE(m_dialogs->messages, QStringList{"Please only upload TIFF or JPEG pictures"});
   QCOMPARE(m_fake.storedObject("tessivo-vault/1/Ann/a.jpg"), std::optional<QByteArray>(bytes("a.jpg")));
-  QCOMPARE(m_fake.storedObject("tessivo-vault/1/Ann/c.jpg"), std::optional<QByteArray>(bytes("c.jpg")));
-  QVERIFY(m_fake.requests(storagePath("b.png")).isEmpty());
-  QCOMPARE(w.Label_uc->text(), QStringLiteral("3 - 3"));
-  // The bar reached the end. How often it moved on the way depends on how
-  // fast the fake takes a file; the journeys show it moving on a large one.
+  for (const char* name : {"p.jpg", "c.jpg", "e.jpeg"}) QVERIFY(m_fake.requests(storagePath(name)).isEmpty());
+  QCOMPARE(w.Label_uc->text(), QStringLiteral("2 - 4"));
+  // The first file's bar reached the end.
   QVERIFY(!bar.isEmpty());
   QCOMPARE(bar.last().at(0).toInt(), 100);
-  QVERIFY(counter.contains("1 - 3"));
-  QVERIFY(counter.contains("3 - 3"));
   const QStringList log = logTexts();
-  QCOMPARE(log.filter("Now processing File ").size(), 3);
-  QCOMPARE(log.filter(QRegularExpression("^Result=0 $")).size(), 2);
-  QVERIFY(log.filter(QRegularExpression("^Uploading \\d+% \\d+ of \\d+$")).size() >= 2);
-  QVERIFY(log.contains("Upload finished: 2 of 3 files were uploaded."));
-  QVERIFY(!w.ProgressBar_Batch->isVisible());
+  QCOMPARE(log.filter("Now processing File ").size(), 2);
+  QCOMPARE(log.filter(QRegularExpression("^Result=")).size(), 1);
+  QCOMPARE(log.last(), QStringLiteral("Now processing File 2"));
 }
 
 // A batch row whose picture is not beside the list is reported as not

@@ -106,7 +106,6 @@ bool deferred(W_Main& w, Kind kind) {
   ++w.searchRun;  // the running one stops at its next wait
   s_next = kind;
   s_nextFor = &w;
-  App::debuglog(QStringLiteral("Showing kept until the running one has ended"));
   return true;
 }
 

@@ -49,11 +49,7 @@ certificate::Content W_Main::certificateTaken(bool proof) {
   c.preview = PreviewImage;
   c.customerLogo = CertLogoImage;
   c.canvas = isCanvas;
-  if (c.canvas && (ArtPixelWidth <= 0 || ArtPixelHeight <= 0)) {
-    // No room drawn yet: the room's own composition gives the artwork's size.
-    guarded(logFn(), {QStringLiteral("Certification error: contact Supplier")},
-            [this] { CreateRoomFullSize(); });
-  }
+  // No room drawn yet (0): the certificate's artwork step makes do without.
   c.artPixelWidth = ArtPixelWidth;
   c.artPixelHeight = ArtPixelHeight;
   c.widthText = textOf(TextField_RLwidth);

@@ -8,6 +8,7 @@
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Folders.h"
+#include "platform/SafeOpen.h"
 
 using Strings::text;
 
@@ -226,8 +227,11 @@ void Window_Notes::SaveDefaultAddress() {
 void Window_Notes::LoadDefaultAddress() {
   if (!Folders::makePrivateFolder(Folders::PVXapp())) return;
   const QString path = defaultAddressPath();
-  if (!QFileInfo(path).isFile()) return;
-  const ordernotes::AddressLines lines = ordernotes::loadAddressFile(path);
+  if (!QFileInfo::exists(path)) return;
+  QString problem;
+  const ordernotes::AddressLines lines = ordernotes::loadAddressFile(path, &problem);
+  if (safeopen::isNotAFile(problem))
+    App::debuglog(QStringLiteral("DefaultAddress is not a file: read as missing"));
   TextField* const fields[] = {TextField_ShipName, TextField_Address1, TextField_Address2, TextField_City,
                                TextField_State,    TextField_ZIP,      TextField_Phone};
   for (size_t i = 0; i < lines.size(); ++i)

@@ -269,9 +269,9 @@ void W_Main::PVXrequestUpload() {
         e.url.contains(QLatin1String("image%2Fjpeg"), Qt::CaseInsensitive))
       log(QFileInfo(path).fileName() + QStringLiteral(" is NOT a JPG: URL is likely incorrect"));
     if (check.found.isEmpty()) {
-      outcome.reason = QStringLiteral("not a JPEG or TIFF picture");
+      // This file and all later ones are not sent; the box says why.
       Dialogs::current().message(Strings::text(QStringLiteral("Strings.onlyJpgAndTif")));
-      continue;
+      return;
     }
     if (!check.refusal.isEmpty()) {
       outcome.reason = check.refusal;
