@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/WaitActions.h"
+#include "mainwindow/WaitActions.h"
 #include "support/TestEnv.h"
 
 using waitactions::Start;

@@ -11,12 +11,12 @@
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/BlockingWait.h"
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
 #include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
-#include "platform/WaitActions.h"
 #include "upload/UploadForm.h"
 #include "upload/window/UploadFieldsOf.h"
 
