@@ -98,6 +98,7 @@ class TestInputDuringWorkJourney : public QObject {
   void uploadFormChangedDuringAManualUpload_data();
   void uploadFormChangedDuringAManualUpload();
   void checkPressedDuringARead();
+  void loginDuringABatchImportLeavesNoUploadWithoutCategory();
 
  private:
   W_Main& w() { return journey::window(); }
@@ -467,6 +468,63 @@ void TestInputDuringWorkJourney::checkPressedDuringARead() {
   QCOMPARE(journey::shownText("LabelIPTC"), QStringLiteral("Other Maker"));
   QVERIFY(journey::desktop().fileAnswers.empty());
   QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(" | ")));
+}
+
+// Automatic mode with a category, then Batch and a list of 300 rows
+// imported; the login is given as soon as the import counts its first
+// pictures, and its rows go in a hundred at a time with the window
+// answering, so the login and its box run inside the import. The login
+// refills the categories, which leaves none chosen: once the import ends
+// and the mode is Automatic again, Upload stays off and sends nothing.
+void TestInputDuringWorkJourney::loginDuringABatchImportLeavesNoUploadWithoutCategory() {
+  QImage picture(300, 200, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QVERIFY(ImageFiles::writeJpeg(picture, m_dir.filePath(QStringLiteral("row.jpg"))).ok());
+  QByteArray list = "File Name;Title;Category;Artist;Keywords;Costs Value;Units;Limited Edition\n";
+  for (int i = 0; i < 300; ++i) list += "row.jpg;Work " + QByteArray::number(i) + ";Abstract;Ann;;10;5;\n";
+  const QString listPath = m_dir.filePath(QStringLiteral("three-hundred.csv"));
+  QFile listFile(listPath);
+  QVERIFY(listFile.open(QIODevice::WriteOnly) && listFile.write(list) == list.size());
+  listFile.close();
+
+  QVERIFY(toPage(2));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Automatic")));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Ucategory", QStringLiteral("Abstract")));
+  QVERIFY(journey::enabled("PushButton_upload"));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Batch (CSV)")));
+  QVERIFY(journey::waitFor([] { return journey::shown("PushButton_Import"); }));
+
+  const QString login = QStringLiteral("/core/apikey");
+  const int logins = m_fake.requests(login).size();
+  During during;
+  during.then([&] { return w().ProgressBar_Batch->isVisible() && w().ProgressBar_Batch->value() > 0; },
+              [] { QVERIFY(journey::queueClick("PushButton_PVXlogin")); });
+  bool loginInsideImport = false;
+  journey::ModalAnswers answers;
+  answers.act([&](QWidget*) { loginInsideImport = w().Listbox_tags->RowCount() < 300; });
+  answers.enter();  // "Log in OK"
+  during.start();
+  QVERIFY(journey::importBatchList(listPath));
+  QVERIFY(journey::waitFor(
+      [&] { return during.done() && answers.allUsed() && w().Listbox_tags->RowCount() == 300; }, 60000));
+  QVERIFY(journey::waitFor([] { return journey::enabled("PushButton_Import"); }));
+  QVERIFY(m_fake.requests(login).size() > logins);
+  QVERIFY(loginInsideImport);
+  QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(" | ")));
+
+  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Automatic")));
+  QVERIFY(journey::waitFor([] { return journey::shown("PushButton_upload"); }));
+  QCOMPARE(journey::shownText("PopupMenu_Ucategory"), text(QStringLiteral("Strings.PleaseSelectCat")));
+  QVERIFY(!journey::enabled("PushButton_upload"));
+  const QString upload = QStringLiteral("/core/vault/upload");
+  journey::desktop().fileAnswers.clear();
+  journey::desktop().fileAnswers.push_back({m_dir.filePath(QStringLiteral("row.jpg"))});
+  QVERIFY(journey::clickDirectly("PushButton_upload"));
+  // The click was taken: the file dialog's answer stays unasked and no upload went out.
+  QVERIFY(journey::waitFor([] { return journey::inputQueueEmpty(); }));
+  QCOMPARE(int(journey::desktop().fileAnswers.size()), 1);
+  QVERIFY(m_fake.requests(upload).isEmpty());
+  journey::desktop().fileAnswers.clear();
 }
 
 TESSIVO_TEST_MAIN(TestInputDuringWorkJourney, App)

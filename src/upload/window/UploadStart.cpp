@@ -33,7 +33,6 @@ auto holdForm(W_Main& w, bool batch) {
   // Nothing during an upload can change whether the last import read a
   // whole list: Import is held.
   const bool listReady = w.PushButton_processTags->isEnabled();
-  const bool uploadBefore = w.PushButton_upload->isEnabled();
   for (QWidget* c :
        {static_cast<QWidget*>(w.PushButton_upload), static_cast<QWidget*>(w.PushButton_processTags),
         static_cast<QWidget*>(w.PushButton_Import), static_cast<QWidget*>(w.PopupMenu_Upload),
@@ -60,7 +59,7 @@ auto holdForm(W_Main& w, bool batch) {
   w.ProgressBar_Upload->setVisible(true);
   // Running for as long as the form is held: what may start meanwhile is the table's.
   auto uploading = std::make_shared<waitactions::Running>(waitactions::Work::Upload);
-  return onScopeExit([&w, listReady, uploadBefore, processCaption, uploading] {
+  return onScopeExit([&w, listReady, processCaption, uploading] {
     w.ProgressBar_Upload->setVisible(false);
     w.ProgressBar_Upload->setValue(0);
     w.inBatchMode = false;
@@ -68,12 +67,7 @@ auto holdForm(W_Main& w, bool batch) {
     w.PushButton_processTags->setText(processCaption);
     BlockingWait::setLiveTest({});
     w.uploadRunning = false;
-    const ReleasedStates r = releasedStates(uploadFieldsOf(w), listReady, uploadBefore);
-    w.PushButton_upload->setEnabled(r.upload);
-    w.PushButton_processTags->setEnabled(r.processList);
-    w.PushButton_Import->setEnabled(r.import);
-    w.PopupMenu_Upload->setEnabled(r.mode);
-    w.PopupMenu_Ucategory->setEnabled(r.category);
+    giveUploadFormBack(w, listReady);
   });
 }
 
