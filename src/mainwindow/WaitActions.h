@@ -52,7 +52,7 @@ constexpr std::array<std::array<Start, kWorkCount>, kWorkCount> kTable{{
     /* Import        */ {A, A, A, D, D, A, A, D, A},
     /* RoomImport    */ {A, A, A, A, A, D, A, A, A},
     /* Certificate   */ {A, A, D, A, A, A, D, A, A},
-    /* MetadataCheck */ {A, A, A, A, A, A, A, A, A},
+    /* MetadataCheck */ {A, A, A, A, A, A, A, D, A},
     /* Thumbnails    */ {R, A, A, A, A, A, A, A, R},
 }};
 }  // namespace detail

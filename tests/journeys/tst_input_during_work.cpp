@@ -99,6 +99,7 @@ class TestInputDuringWorkJourney : public QObject {
   void uploadFormChangedDuringAManualUpload();
   void checkPressedDuringARead();
   void loginDuringABatchImportLeavesNoUploadWithoutCategory();
+  void checkPressedDuringAnUploadReadsNothing();
 
  private:
   W_Main& w() { return journey::window(); }
@@ -524,6 +525,54 @@ void TestInputDuringWorkJourney::loginDuringABatchImportLeavesNoUploadWithoutCat
   QVERIFY(journey::waitFor([] { return journey::inputQueueEmpty(); }));
   QCOMPARE(int(journey::desktop().fileAnswers.size()), 1);
   QVERIFY(m_fake.requests(upload).isEmpty());
+  journey::desktop().fileAnswers.clear();
+}
+
+// A manual upload whose registration the service holds; Check pressed
+// meanwhile asks for no file and reads nothing.
+void TestInputDuringWorkJourney::checkPressedDuringAnUploadReadsNothing() {
+  QImage picture(640, 427, QImage::Format_RGB32);
+  picture.fill(qRgb(90, 40, 160));
+  const QString file = m_dir.filePath(QStringLiteral("violet.jpg"));
+  QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
+  const QString tagged = m_dir.filePath(QStringLiteral("tagged.jpg"));
+  {
+    QFile f(tagged);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    const QByteArray bytes = jpegWithArtist("Tagged Maker", 0);
+    QVERIFY(f.write(bytes) == bytes.size());
+  }
+
+  QVERIFY(toPage(2));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")));
+  QVERIFY(w().PopupMenu_Ucategory->RowCount() > 1);
+  QVERIFY(journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
+  QVERIFY(retype("TextField_Uartist", QStringLiteral("Ann")));
+  QVERIFY(retype("TextField_Uitem", QStringLiteral("Violet")));
+  QVERIFY(retype("TextArea_TagsManual", QString()));
+  QVERIFY(journey::enabled("PushButton_upload"));
+  const QString labelBefore = journey::shownText("LabelIPTC");
+
+  const QString path = QStringLiteral("/core/vault/upload");
+  m_fake.setFault(path, fakeservice::Fault::hold());
+  During during;
+  during.then([&] { return m_fake.held(path) == 1; },
+              [] { QVERIFY(journey::queueClick("PushButton_IPTC")); });
+  during.then([] { return journey::inputQueueEmpty(); }, [&] { m_fake.release(path); });
+  journey::ModalAnswers answers;
+  answers.enter();  // what the upload says at its end
+  journey::desktop().fileAnswers.clear();
+  journey::desktop().fileAnswers.push_back({file});
+  journey::desktop().fileAnswers.push_back({tagged});  // Check's, had it asked
+  during.start();
+  QVERIFY(journey::clickDirectly("PushButton_upload"));
+  QVERIFY(journey::waitFor(
+      [&] { return during.done() && answers.allUsed() && !QApplication::activeModalWidget(); }, 30000));
+  QVERIFY(journey::waitFor([] { return !journey::shown("ProgressBar_Upload"); }));
+  QCOMPARE(m_fake.requests(path).size(), 1);
+  QCOMPARE(int(journey::desktop().fileAnswers.size()), 1);
+  QCOMPARE(journey::shownText("LabelIPTC"), labelBefore);
+  QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(" | ")));
   journey::desktop().fileAnswers.clear();
 }
 
