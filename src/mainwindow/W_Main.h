@@ -322,8 +322,6 @@ class W_Main : public QMainWindow {
   // (end of preferences)
 
   // ---- Upload form
-  // True while an upload started by Upload or Process List runs.
-  bool uploadRunning = false;
   // What the form's rules last said of Upload; a held form comes back by it.
   bool uploadByRules = false;
   // Test hook: when set, runs in place of PVXrequestUpload when the form starts an upload.
