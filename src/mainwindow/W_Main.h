@@ -7,6 +7,7 @@
 #include <QVector>
 #include <memory>
 
+#include "catalogue/window/ListShowing.h"
 #include "catalogue/window/ListView.h"
 #include "mainwindow/ControlList.h"
 #include "mainwindow/PrefsFile.h"
@@ -441,6 +442,9 @@ class W_Main : public QMainWindow {
   // The number of the latest card chosen: a single-artwork fetch asked for
   // an earlier one writes nothing.
   qint64 selectionRun = 0;
+  // The showing asked for while another ran: it starts once that one has
+  // unwound (catalogue/window/ListShowing.h).
+  listshowing::Kind keptShowing = listshowing::Kind::None;
 
   // ---- Order submission (orders/window) ----
   // Keeps a JPEG snapshot of the Wall Art room in the certificates folder and

@@ -2,19 +2,14 @@
 // one runs is kept and starts once the running one has unwound.
 #include "catalogue/window/ListShowing.h"
 
-#include <QPointer>
-
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Quitting.h"
 
 namespace {
-QPointer<W_Main> s_nextFor;
-listshowing::Kind s_next = listshowing::Kind::None;
-
 void startKept(W_Main& w) {
-  const listshowing::Kind kind = s_nextFor == &w ? s_next : listshowing::Kind::None;
-  s_next = listshowing::Kind::None;
+  const listshowing::Kind kind = w.keptShowing;
+  w.keptShowing = listshowing::Kind::None;
   switch (kind) {
     case listshowing::Kind::Search:
       w.PVXsearch();
@@ -36,12 +31,11 @@ namespace listshowing {
 bool deferred(W_Main& w, Kind kind) {
   if (waitactions::mayStart(waitactions::Work::Search) != waitactions::Start::Replaces) {
     // Started now: whatever was kept is older.
-    s_next = Kind::None;
+    w.keptShowing = Kind::None;
     return false;
   }
   ++w.searchRun;  // the running one stops at its next wait
-  s_next = kind;
-  s_nextFor = &w;
+  w.keptShowing = kind;
   App::debuglog(QStringLiteral("Showing kept until the running one has ended"));
   return true;
 }
@@ -49,7 +43,7 @@ bool deferred(W_Main& w, Kind kind) {
 Running::Running(W_Main& w) : m_window(w) {}
 
 Running::~Running() {
-  if (s_next == Kind::None || s_nextFor != &m_window || quitting::requested()) return;
+  if (m_window.keptShowing == Kind::None || quitting::requested()) return;
   // Queued: it starts once this showing's handler has returned, not on top of it.
   QMetaObject::invokeMethod(
       &m_window, [w = &m_window] { startKept(*w); }, Qt::QueuedConnection);
