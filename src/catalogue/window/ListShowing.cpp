@@ -29,7 +29,9 @@ void startKept(W_Main& w) {
 namespace listshowing {
 
 bool deferred(W_Main& w, Kind kind) {
-  if (waitactions::mayStart(waitactions::Work::Search) != waitactions::Start::Replaces) {
+  const waitactions::Start start = waitactions::mayStart(waitactions::Work::Search);
+  if (start == waitactions::Start::Disabled) return true;  // not while the running work lasts
+  if (start == waitactions::Start::Allowed) {
     // Started now: whatever was kept is older.
     w.keptShowing = Kind::None;
     return false;

@@ -14,7 +14,8 @@ namespace listshowing {
 enum class Kind { None, Search, PageTurn, Favourites };
 
 // True when a showing runs: it is ended as no longer wanted and `kind` is
-// kept to start after it (replacing any kept before). False: start it now.
+// kept to start after it (replacing any kept before); true also while the
+// table refuses a showing. False: start it now.
 bool deferred(W_Main& w, Kind kind);
 
 // The search of the page the arrows moved to (Browsing.cpp).
