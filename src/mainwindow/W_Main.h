@@ -299,8 +299,6 @@ class W_Main : public QMainWindow {
   // "setInterface", "artists", "rates", "checkVersion", "categories",
   // "media", "publisherDefaults").
   static std::function<void(const QString& step)> serviceStepObserver;
-  // True while the login button's sequence runs.
-  bool loginSequenceRunning = false;
   // -- lists and rates
   void PVXgetBusinessdefault();
   // The pricing values of the last publisher defaults load that held them

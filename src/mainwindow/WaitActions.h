@@ -40,8 +40,10 @@ enum class Work {
   MediaUpdate,     // Update of a print medium and the media lists loaded again
   MediaAdd,        // Add of a print medium and the media list loaded again
   MediaRemoval,    // Remove of a print medium and the media list loaded again
+  Login,           // Log in and the lists loaded after it
 };
-inline constexpr std::size_t kWorkCount = 15;
+inline constexpr std::size_t kWorkCount = 16;
+static_assert(std::size_t(Work::Login) + 1 == kWorkCount, "one row and one column per work");
 
 enum class Start { Allowed, Replaces, Disabled };
 
@@ -66,24 +68,27 @@ constexpr Start D = Start::Disabled;
 //   until the request and its search have ended.
 // - MediaUpdate, MediaAdd, MediaRemoval: one change of the media list at a
 //   time, until the list is loaded again.
-//                     Search SingleA Order Upload Import Room  Cert  Meta  Thumbs Edit  Updt  Rmv   MUpd MAdd
-//                     MRmv
+// - Login: Log in is off until its lists are loaded.
+// Columns: Search, SingleArtwork, Order, Upload, Import, RoomImport,
+// Certificate, MetadataCheck, Thumbnails, EditOpen, ArtworkUpdate,
+// ArtworkRemoval, MediaUpdate, MediaAdd, MediaRemoval, Login.
 constexpr std::array<std::array<Start, kWorkCount>, kWorkCount> kTable{{
-    /* Search        */ {R, A, A, A, A, A, A, A, R, A, A, A, A, A, A},
-    /* SingleArtwork */ {A, A, A, A, A, A, A, A, A, A, A, A, A, A, A},
-    /* Order         */ {A, A, D, A, A, A, D, A, A, A, A, A, A, A, A},
-    /* Upload        */ {A, A, A, D, D, A, A, D, A, A, A, A, A, A, A},
-    /* Import        */ {A, A, A, D, D, A, A, D, A, A, A, A, A, A, A},
-    /* RoomImport    */ {A, A, A, A, A, D, A, A, A, A, A, A, A, A, A},
-    /* Certificate   */ {A, A, D, A, A, A, D, A, A, A, A, A, A, A, A},
-    /* MetadataCheck */ {A, A, A, A, A, A, A, D, A, A, A, A, A, A, A},
-    /* Thumbnails    */ {R, A, A, A, A, A, A, A, R, A, A, A, A, A, A},
-    /* EditOpen      */ {A, A, A, A, A, A, A, A, A, D, A, A, A, A, A},
-    /* ArtworkUpdate */ {A, A, A, A, A, A, A, A, A, A, D, D, A, A, A},
-    /* ArtworkRemov. */ {A, A, A, A, A, A, A, A, A, A, D, D, A, A, A},
-    /* MediaUpdate   */ {A, A, A, A, A, A, A, A, A, A, A, A, D, D, D},
-    /* MediaAdd      */ {A, A, A, A, A, A, A, A, A, A, A, A, D, D, D},
-    /* MediaRemoval  */ {A, A, A, A, A, A, A, A, A, A, A, A, D, D, D},
+    /* Search        */ {R, A, A, A, A, A, A, A, R, A, A, A, A, A, A, A},
+    /* SingleArtwork */ {A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, A},
+    /* Order         */ {A, A, D, A, A, A, D, A, A, A, A, A, A, A, A, A},
+    /* Upload        */ {A, A, A, D, D, A, A, D, A, A, A, A, A, A, A, A},
+    /* Import        */ {A, A, A, D, D, A, A, D, A, A, A, A, A, A, A, A},
+    /* RoomImport    */ {A, A, A, A, A, D, A, A, A, A, A, A, A, A, A, A},
+    /* Certificate   */ {A, A, D, A, A, A, D, A, A, A, A, A, A, A, A, A},
+    /* MetadataCheck */ {A, A, A, A, A, A, A, D, A, A, A, A, A, A, A, A},
+    /* Thumbnails    */ {R, A, A, A, A, A, A, A, R, A, A, A, A, A, A, A},
+    /* EditOpen      */ {A, A, A, A, A, A, A, A, A, D, A, A, A, A, A, A},
+    /* ArtworkUpdate */ {A, A, A, A, A, A, A, A, A, A, D, D, A, A, A, A},
+    /* ArtworkRemov. */ {A, A, A, A, A, A, A, A, A, A, D, D, A, A, A, A},
+    /* MediaUpdate   */ {A, A, A, A, A, A, A, A, A, A, A, A, D, D, D, A},
+    /* MediaAdd      */ {A, A, A, A, A, A, A, A, A, A, A, A, D, D, D, A},
+    /* MediaRemoval  */ {A, A, A, A, A, A, A, A, A, A, A, A, D, D, D, A},
+    /* Login         */ {A, A, A, A, A, A, A, A, A, A, A, A, A, A, A, D},
 }};
 }  // namespace detail
 

@@ -62,6 +62,7 @@ namespace {
 const QString kSearchPath = QStringLiteral("/pvx/images");
 const QString kUploadPath = QStringLiteral("/core/vault/upload");
 const QString kOrderPath = QStringLiteral("/pvx/jobs/submit");
+const QString kLoginPath = QStringLiteral("/core/apikey");
 constexpr int kListRows = 300;
 }  // namespace
 
@@ -104,6 +105,7 @@ QString TestWaitTableJourney::controlOf(const QString& work) const {
   if (work == QLatin1String("upload")) return QStringLiteral("PushButton_upload");
   if (work == QLatin1String("import")) return QStringLiteral("PushButton_Import");
   if (work == QLatin1String("order")) return QStringLiteral("PushButton_PVXorder");
+  if (work == QLatin1String("login")) return QStringLiteral("PushButton_PVXlogin");
   return QStringLiteral("PushButton_IPTC");  // check
 }
 
@@ -170,6 +172,7 @@ void TestWaitTableJourney::release(const QString& work) {
 int TestWaitTableJourney::starts(const QString& work) const {
   if (work == QLatin1String("search")) return int(m_fake.requests(kSearchPath).size());
   if (work == QLatin1String("order")) return int(m_fake.requests(kOrderPath).size());
+  if (work == QLatin1String("login")) return int(m_fake.requests(kLoginPath).size());
   // The others begin with the desktop's file dialog; the running work has
   // taken its answer before the pressed work's is queued.
   return m_pressedAnswers - int(journey::desktop().fileAnswers.size());
@@ -181,6 +184,9 @@ bool TestWaitTableJourney::finished(const QString& work, int startsBefore) const
     return !waitactions::running(waitactions::Work::Search) && journey::enabled("PushButton_Search");
   if (work == QLatin1String("upload"))
     return m_fake.requests(kUploadPath).size() >= 1 && !journey::shown("ProgressBar_Upload") &&
+           !QApplication::activeModalWidget();
+  if (work == QLatin1String("login"))
+    return !waitactions::running(waitactions::Work::Login) && journey::enabled("PushButton_PVXlogin") &&
            !QApplication::activeModalWidget();
   if (work == QLatin1String("import"))
     return w().Listbox_tags->RowCount() == kListRows && journey::enabled("PushButton_Import") &&
@@ -205,6 +211,8 @@ void TestWaitTableJourney::pressedDuringWork_data() {
   QTest::newRow("order during order")   << "order"  << "order"  << Outcome::Refused;
   QTest::newRow("search during import") << "import" << "search" << Outcome::Finished;
   QTest::newRow("check during import")  << "import" << "check"  << Outcome::Refused;
+  QTest::newRow("login during search")  << "search" << "login"  << Outcome::Finished;
+  QTest::newRow("login during upload")  << "upload" << "login"  << Outcome::Finished;
   // clang-format on
 }
 
@@ -219,6 +227,7 @@ void TestWaitTableJourney::pressedDuringWork() {
   journey::ModalAnswers answers;
   if (pressed == QLatin1String("upload") && outcome != Outcome::Refused)
     answers.enter();                                        // what the pressed upload says at its end
+  if (pressed == QLatin1String("login")) answers.enter();   // "Log in OK"
   if (running == QLatin1String("upload")) answers.enter();  // what the running upload says at its end
   if (running == QLatin1String("order")) {
     // The order's notes, then what it says once placed.
@@ -249,7 +258,8 @@ void TestWaitTableJourney::pressedDuringWork() {
   steps.whenDue(
       [&] { return tabGiven && w().TabPanel1->Value() == pageOf(pressed); },
       [&] {
-        if (pressed != QLatin1String("search")) {
+        if (pressed == QLatin1String("check") || pressed == QLatin1String("upload") ||
+            pressed == QLatin1String("import")) {
           journey::desktop().fileAnswers.push_back({m_dir.filePath(
               pressed == QLatin1String("import") ? QStringLiteral("list.csv") : QStringLiteral("work.jpg"))});
           ++m_pressedAnswers;
