@@ -111,6 +111,12 @@ class TestInputDuringWorkJourney : public QObject {
   // The size shown is a print: both sides above 0.
   static bool sizeShownIsAPrint();
   static bool retype(const QString& field, const QString& typed);
+  // The upload form in Manual mode, its first category, artist Ann, the
+  // title given and no keywords (no translations): Upload is on.
+  bool manualUploadReady(const QString& title);
+  // Starts the upload made ready, with the steps given meanwhile; true once
+  // the steps, the boxes and the upload are over.
+  static bool uploadWith(During& during, const journey::ModalAnswers& answers);
 
   FakeService m_fake;
   QTemporaryDir m_dir;
@@ -159,6 +165,23 @@ bool TestInputDuringWorkJourney::sizeShownIsAPrint() {
 bool TestInputDuringWorkJourney::retype(const QString& field, const QString& typed) {
   return journey::clickDirectly(field) && journey::keyDirectly(Qt::Key_A, Qt::ControlModifier) &&
          (typed.isEmpty() ? journey::keyDirectly(Qt::Key_Delete) : journey::typeDirectly(typed));
+}
+
+bool TestInputDuringWorkJourney::manualUploadReady(const QString& title) {
+  return toPage(2) && journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")) &&
+         w().PopupMenu_Ucategory->RowCount() > 1 &&
+         journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)) &&
+         retype("TextField_Uartist", QStringLiteral("Ann")) && retype("TextField_Uitem", title) &&
+         retype("TextArea_TagsManual", QString()) && journey::enabled("PushButton_upload");
+}
+
+bool TestInputDuringWorkJourney::uploadWith(During& during, const journey::ModalAnswers& answers) {
+  during.start();
+  return journey::clickDirectly("PushButton_upload") &&
+         journey::waitFor(
+             [&] { return during.done() && answers.allUsed() && !QApplication::activeModalWidget(); },
+             30000) &&
+         journey::waitFor([] { return !journey::shown("ProgressBar_Upload"); });
 }
 
 // A card chosen after another was sized, then the Wall Art tab: the width
@@ -382,15 +405,7 @@ void TestInputDuringWorkJourney::uploadFormChangedDuringAManualUpload() {
   const QString file = m_dir.filePath(QStringLiteral("harbour.jpg"));
   QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
 
-  QVERIFY(toPage(2));
-  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")));
-  QVERIFY(w().PopupMenu_Ucategory->RowCount() > 1);
-  QVERIFY(journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
-  QVERIFY(retype("TextField_Uartist", QStringLiteral("Ann")));
-  QVERIFY(retype("TextField_Uitem", QStringLiteral("Harbour")));
-  // No keywords: no translations.
-  QVERIFY(retype("TextArea_TagsManual", QString()));
-  QVERIFY(journey::enabled("PushButton_upload"));
+  QVERIFY(manualUploadReady(QStringLiteral("Harbour")));
 
   const QString path = QStringLiteral("/core/vault/upload");
   m_fake.setFault(path, fakeservice::Fault::hold());
@@ -415,11 +430,7 @@ void TestInputDuringWorkJourney::uploadFormChangedDuringAManualUpload() {
   if (change == QLatin1String("login")) answers.enter();  // "Log in OK"
   answers.enter();                                        // what the upload says at its end
   journey::desktop().fileAnswers.push_back({file});
-  during.start();
-  QVERIFY(journey::clickDirectly("PushButton_upload"));
-  QVERIFY(journey::waitFor(
-      [&] { return during.done() && answers.allUsed() && !QApplication::activeModalWidget(); }, 30000));
-  QVERIFY(journey::waitFor([] { return !journey::shown("ProgressBar_Upload"); }));
+  QVERIFY(uploadWith(during, answers));
   QCOMPARE(m_fake.requests(path).size(), 1);
   QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(" | ")));
   const QString why =
@@ -543,14 +554,7 @@ void TestInputDuringWorkJourney::checkPressedDuringAnUploadReadsNothing() {
     QVERIFY(f.write(bytes) == bytes.size());
   }
 
-  QVERIFY(toPage(2));
-  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")));
-  QVERIFY(w().PopupMenu_Ucategory->RowCount() > 1);
-  QVERIFY(journey::chooseDirectly("PopupMenu_Ucategory", w().PopupMenu_Ucategory->RowText(1)));
-  QVERIFY(retype("TextField_Uartist", QStringLiteral("Ann")));
-  QVERIFY(retype("TextField_Uitem", QStringLiteral("Violet")));
-  QVERIFY(retype("TextArea_TagsManual", QString()));
-  QVERIFY(journey::enabled("PushButton_upload"));
+  QVERIFY(manualUploadReady(QStringLiteral("Violet")));
   const QString labelBefore = journey::shownText("LabelIPTC");
 
   const QString path = QStringLiteral("/core/vault/upload");
@@ -564,11 +568,7 @@ void TestInputDuringWorkJourney::checkPressedDuringAnUploadReadsNothing() {
   journey::desktop().fileAnswers.clear();
   journey::desktop().fileAnswers.push_back({file});
   journey::desktop().fileAnswers.push_back({tagged});  // Check's, had it asked
-  during.start();
-  QVERIFY(journey::clickDirectly("PushButton_upload"));
-  QVERIFY(journey::waitFor(
-      [&] { return during.done() && answers.allUsed() && !QApplication::activeModalWidget(); }, 30000));
-  QVERIFY(journey::waitFor([] { return !journey::shown("ProgressBar_Upload"); }));
+  QVERIFY(uploadWith(during, answers));
   QCOMPARE(m_fake.requests(path).size(), 1);
   QCOMPARE(int(journey::desktop().fileAnswers.size()), 1);
   QCOMPARE(journey::shownText("LabelIPTC"), labelBefore);
