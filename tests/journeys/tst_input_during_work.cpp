@@ -1,3 +1,4 @@
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -483,9 +484,9 @@ void TestInputDuringWorkJourney::checkPressedDuringARead() {
 }
 
 // Automatic mode with a category, then Batch and a list of 300 rows
-// imported; the login is given as soon as the import counts its first
-// pictures, and its rows go in a hundred at a time with the window
-// answering, so the login and its box run inside the import. The login
+// imported; the login is given with the first row, and the rows go in a
+// hundred at a time with the window answering, so the login and its box
+// run inside the import. The login
 // refills the categories, which leaves none chosen: once the import ends
 // and the mode is Automatic again, Upload stays off and sends nothing.
 void TestInputDuringWorkJourney::loginDuringABatchImportLeavesNoUploadWithoutCategory() {
@@ -508,17 +509,22 @@ void TestInputDuringWorkJourney::loginDuringABatchImportLeavesNoUploadWithoutCat
 
   const QString login = QStringLiteral("/core/apikey");
   const int logins = m_fake.requests(login).size();
-  During during;
-  during.then([&] { return w().ProgressBar_Batch->isVisible() && w().ProgressBar_Batch->value() > 0; },
-              [] { QVERIFY(journey::queueClick("PushButton_PVXlogin")); });
+  // The click is queued with the first row: the window takes it at the
+  // next hundred, inside the import.
+  bool clicked = false;
+  const auto firstRow = connect(w().Listbox_tags->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+    if (clicked) return;
+    clicked = true;
+    QVERIFY(journey::queueClick("PushButton_PVXlogin"));
+  });
   bool loginInsideImport = false;
   journey::ModalAnswers answers;
   answers.act([&](QWidget*) { loginInsideImport = w().Listbox_tags->RowCount() < 300; });
   answers.enter();  // "Log in OK"
-  during.start();
   QVERIFY(journey::importBatchList(listPath));
-  QVERIFY(journey::waitFor(
-      [&] { return during.done() && answers.allUsed() && w().Listbox_tags->RowCount() == 300; }, 60000));
+  QVERIFY(journey::waitFor([&] { return answers.allUsed() && w().Listbox_tags->RowCount() == 300; }, 60000));
+  disconnect(firstRow);
+  QVERIFY(clicked);
   QVERIFY(journey::waitFor([] { return journey::enabled("PushButton_Import"); }));
   QVERIFY(m_fake.requests(login).size() > logins);
   QVERIFY(loginInsideImport);

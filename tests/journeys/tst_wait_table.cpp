@@ -1,3 +1,4 @@
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -5,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
@@ -64,6 +66,25 @@ const QString kUploadPath = QStringLiteral("/core/vault/upload");
 const QString kOrderPath = QStringLiteral("/pvx/jobs/submit");
 const QString kLoginPath = QStringLiteral("/core/apikey");
 constexpr int kListRows = 300;
+
+// Runs `seen` whenever `target` gets an event of `type`.
+class EventWatch : public QObject {
+ public:
+  EventWatch(QObject* target, QEvent::Type type, std::function<void()> seen)
+      : m_type(type), m_seen(std::move(seen)) {
+    target->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == m_type) m_seen();
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  QEvent::Type m_type;
+  std::function<void()> m_seen;
+};
 }  // namespace
 
 void TestWaitTableJourney::initTestCase() {
@@ -236,56 +257,75 @@ void TestWaitTableJourney::pressedDuringWork() {
     });
     answers.enter();
   }
+  const bool importing = running == QLatin1String("import");
   int startsBefore = -1;
   int startsWhenTaken = -1;
   bool finishedWhenTaken = false;
   bool runningWhenTaken = false;
   int deepestSearch = 0;
+  bool tabGiven = false;
   bool pressGiven = false;
   journey::DueSteps steps;
   steps.everyTick([&] {
     deepestSearch =
         std::max(deepestSearch, waitactions::runningCounts()[std::size_t(waitactions::Work::Search)]);
   });
+  // The press itself, once the pressed work's page shows.
+  auto givePress = [&] {
+    if (pressGiven) return;
+    pressGiven = true;
+    if (pressed == QLatin1String("check") || pressed == QLatin1String("upload") ||
+        pressed == QLatin1String("import")) {
+      journey::desktop().fileAnswers.push_back({m_dir.filePath(
+          pressed == QLatin1String("import") ? QStringLiteral("list.csv") : QStringLiteral("work.jpg"))});
+      ++m_pressedAnswers;
+    }
+    startsBefore = starts(pressed);
+    // An import takes queued input at each hundred rows: one pass at least is still to come.
+    if (importing) runningWhenTaken = w().Listbox_tags->RowCount() <= kListRows - 100;
+    QVERIFY(journey::queueClick(controlOf(pressed)));
+  };
   // Held: to the pressed work's page, as a person would, and its control.
-  bool tabGiven = false;
-  steps.whenDue([&] { return held(running); },
-                [&] {
-                  if (w().TabPanel1->Value() != pageOf(pressed))
-                    QVERIFY(journey::queueClickPageTab(pageOf(pressed)));
-                  tabGiven = true;
-                });
-  steps.whenDue(
-      [&] { return tabGiven && w().TabPanel1->Value() == pageOf(pressed); },
-      [&] {
-        if (pressed == QLatin1String("check") || pressed == QLatin1String("upload") ||
-            pressed == QLatin1String("import")) {
-          journey::desktop().fileAnswers.push_back({m_dir.filePath(
-              pressed == QLatin1String("import") ? QStringLiteral("list.csv") : QStringLiteral("work.jpg"))});
-          ++m_pressedAnswers;
-        }
-        startsBefore = starts(pressed);
-        QVERIFY(journey::queueClick(controlOf(pressed)));
-        pressGiven = true;
-      });
-  // The press was taken: an allowed work has run to its end on top of the
-  // running one, a replacing one has started in its place, a refused one
-  // asked for nothing. Then the running work's answer comes.
-  steps.whenDue(
-      [&] {
-        if (!pressGiven || !journey::inputQueueEmpty()) return false;
-        if (outcome == Outcome::Finished) return finished(pressed, startsBefore);
-        if (outcome == Outcome::Replaced) return starts(pressed) > startsBefore;
-        return true;
-      },
-      [&] {
-        runningWhenTaken = running == QLatin1String("import")
-                               ? waitactions::running(waitactions::Work::Import)
-                               : held(running);
-        startsWhenTaken = starts(pressed);
-        finishedWhenTaken = finished(pressed, startsBefore);
-        release(running);
-      });
+  auto toPressedPage = [&] {
+    if (tabGiven) return;
+    tabGiven = true;
+    if (w().TabPanel1->Value() == pageOf(pressed))
+      givePress();
+    else
+      QVERIFY(journey::queueClickPageTab(pageOf(pressed)));
+  };
+  const auto onPage = connect(w().TabPanel1, &TabPanel::Change, this, [&] {
+    if (tabGiven && w().TabPanel1->Value() == pageOf(pressed)) givePress();
+  });
+  // What became of the press, once it was taken: an allowed work has run to
+  // its end on top of the running one, a replacing one has started in its
+  // place, a refused one asked for nothing.
+  auto record = [&] {
+    startsWhenTaken = starts(pressed);
+    finishedWhenTaken = finished(pressed, startsBefore);
+  };
+  QMetaObject::Connection firstRow;
+  EventWatch importEnd(w().PushButton_Import, QEvent::EnabledChange, [&] {
+    if (importing && pressGiven && startsWhenTaken < 0 && w().PushButton_Import->isEnabled()) record();
+  });
+  if (importing) {
+    // The rows go in with the window answering between every hundred.
+    firstRow = connect(w().Listbox_tags->model(), &QAbstractItemModel::rowsInserted, this, toPressedPage);
+  } else {
+    steps.whenDue([&] { return held(running); }, toPressedPage);
+    steps.whenDue(
+        [&] {
+          if (!pressGiven || !journey::inputQueueEmpty()) return false;
+          if (outcome == Outcome::Finished) return finished(pressed, startsBefore);
+          if (outcome == Outcome::Replaced) return starts(pressed) > startsBefore;
+          return true;
+        },
+        [&] {
+          runningWhenTaken = held(running);
+          record();
+          release(running);
+        });
+  }
   QVERIFY(start(running));
   QVERIFY(journey::waitFor(
       [&] { return startsWhenTaken >= 0 && answers.allUsed() && !QApplication::activeModalWidget(); },
@@ -293,6 +333,8 @@ void TestWaitTableJourney::pressedDuringWork() {
   QVERIFY(journey::waitFor([] { return !waitactions::running(waitactions::Work::Search); }));
   QVERIFY(journey::listSettled());
   steps.reset();
+  disconnect(onPage);
+  disconnect(firstRow);
   QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(" | ")));
 
   // The running work ended as it would alone.
