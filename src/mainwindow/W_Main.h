@@ -7,6 +7,7 @@
 #include <QVector>
 #include <memory>
 
+#include "catalogue/window/ListShowing.h"
 #include "catalogue/window/ListView.h"
 #include "mainwindow/ControlList.h"
 #include "mainwindow/PrefsFile.h"
@@ -301,8 +302,6 @@ class W_Main : public QMainWindow {
   // "setInterface", "artists", "rates", "checkVersion", "categories",
   // "media", "publisherDefaults").
   static std::function<void(const QString& step)> serviceStepObserver;
-  // True while the login button's sequence runs.
-  bool loginSequenceRunning = false;
   // -- lists and rates
   void PVXgetBusinessdefault();
   // The pricing values of the last publisher defaults load that held them
@@ -325,8 +324,8 @@ class W_Main : public QMainWindow {
   // (end of preferences)
 
   // ---- Upload form
-  // True while an upload started by Upload or Process List runs.
-  bool uploadRunning = false;
+  // What the form's rules last said of Upload; a held form comes back by it.
+  bool uploadByRules = false;
   // Test hook: when set, runs in place of PVXrequestUpload when the form starts an upload.
   static std::function<void()> uploadRequestObserver;
   // The last file showFile looked at, its length in bytes, and the preview's longer side.
@@ -444,6 +443,9 @@ class W_Main : public QMainWindow {
   // The number of the latest card chosen: a single-artwork fetch asked for
   // an earlier one writes nothing.
   qint64 selectionRun = 0;
+  // The showing asked for while another ran: it starts once that one has
+  // unwound (catalogue/window/ListShowing.h).
+  listshowing::Kind keptShowing = listshowing::Kind::None;
 
   // ---- Order submission (orders/window) ----
   // Keeps a JPEG snapshot of the Wall Art room in the certificates folder and

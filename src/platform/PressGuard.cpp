@@ -7,8 +7,7 @@
 
 namespace pressguard {
 
-bool accepts(bool running, qint64 sinceLastPressMs, int intervalMs) {
-  if (running) return false;
+bool accepts(qint64 sinceLastPressMs, int intervalMs) {
   return sinceLastPressMs < 0 || sinceLastPressMs >= intervalMs;
 }
 
@@ -30,7 +29,7 @@ class SecondPressFilter : public QObject {
     const qint64 at = qint64(press->timestamp());
     // A double click's second press comes as a press and then as a double
     // click, both measured from the first press: both go.
-    if (!accepts(false, m_seen ? at - m_last : -1, doubleClickInterval())) return true;
+    if (!accepts(m_seen ? at - m_last : -1, doubleClickInterval())) return true;
     m_seen = true;
     m_last = at;
     return QObject::eventFilter(watched, e);

@@ -79,14 +79,14 @@ CategoryGate categoryGate(const UploadFields& f) {
   return g;
 }
 
-ReleasedStates releasedStates(const UploadFields& f, bool listReady, bool uploadBefore) {
+ReleasedStates releasedStates(const UploadFields& f, bool listReady, bool uploadByRules) {
   ReleasedStates r;
   if (f.mode == kManual)
     r.upload = manualUploadReady(f);
   else if (f.mode == kAutomatic)
     r.upload = categoryGate(f).uploadEnabled;
   else
-    r.upload = uploadBefore;
+    r.upload = uploadByRules;
   r.processList = listReady;
   return r;
 }

@@ -56,11 +56,12 @@ struct CategoryGate {
 };
 CategoryGate categoryGate(const UploadFields& f);
 
-// The enabled states of the controls an upload holds, worked out from the
-// form as it stands when the upload gives them back (the person may have
-// changed it, or a login refilled the categories, meanwhile). Upload follows
-// the mode's rule (in a batch it is hidden and no rule speaks of it: it
-// stays as it was); Process List whether the last import read a whole list;
+// The enabled states of the controls an upload or an import holds, worked
+// out from the form as it stands when the work gives them back (the person
+// may have changed it, or a login refilled the categories, meanwhile).
+// Upload follows the mode's rule (in a batch it is hidden and no mode rule
+// speaks of it: it is what the category and manual rules last said,
+// `uploadByRules`); Process List whether the last import read a whole list;
 // Import and the two pop-ups are free again.
 struct ReleasedStates {
   bool upload = false;
@@ -69,7 +70,7 @@ struct ReleasedStates {
   bool mode = true;
   bool category = true;
 };
-ReleasedStates releasedStates(const UploadFields& f, bool listReady, bool uploadBefore);
+ReleasedStates releasedStates(const UploadFields& f, bool listReady, bool uploadByRules);
 
 // The files an upload takes from the dialog: the first 1000, in the order
 // the dialog gives them.

@@ -1,3 +1,4 @@
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,8 @@ class TestInputDuringWorkJourney : public QObject {
   void uploadFormChangedDuringAManualUpload_data();
   void uploadFormChangedDuringAManualUpload();
   void checkPressedDuringARead();
+  void loginDuringABatchImportLeavesNoUploadWithoutCategory();
+  void checkPressedDuringAnUploadReadsNothing();
 
  private:
   W_Main& w() { return journey::window(); }
@@ -77,6 +80,9 @@ class TestInputDuringWorkJourney : public QObject {
   bool wallArtSettled();
   // The size shown is a print: both sides above 0.
   static bool sizeShownIsAPrint();
+  // Starts the upload made ready, with the steps given meanwhile; true once
+  // the steps, the boxes and the upload are over.
+  static bool uploadWith(journey::DueSteps& during, const journey::ModalAnswers& answers);
 
   FakeService m_fake;
   QTemporaryDir m_dir;
@@ -120,6 +126,14 @@ bool TestInputDuringWorkJourney::wallArtSettled() {
 bool TestInputDuringWorkJourney::sizeShownIsAPrint() {
   return journey::shownText("TextField_RLwidth").toDouble() > 0 &&
          journey::shownText("TextField_RLheight").toDouble() > 0;
+}
+
+bool TestInputDuringWorkJourney::uploadWith(journey::DueSteps& during, const journey::ModalAnswers& answers) {
+  return journey::clickDirectly("PushButton_upload") &&
+         journey::waitFor(
+             [&] { return during.pending() == 0 && answers.allUsed() && !QApplication::activeModalWidget(); },
+             30000) &&
+         journey::waitFor([] { return !journey::shown("ProgressBar_Upload"); });
 }
 
 // A card chosen after another was sized, then the Wall Art tab: the width
@@ -382,11 +396,7 @@ void TestInputDuringWorkJourney::uploadFormChangedDuringAManualUpload() {
   if (change == QLatin1String("login")) answers.enter();  // "Log in OK"
   answers.enter();                                        // what the upload says at its end
   journey::desktop().fileAnswers.push_back({file});
-  QVERIFY(journey::clickDirectly("PushButton_upload"));
-  QVERIFY(journey::waitFor(
-      [&] { return during.pending() == 0 && answers.allUsed() && !QApplication::activeModalWidget(); },
-      30000));
-  QVERIFY(journey::waitFor([] { return !journey::shown("ProgressBar_Upload"); }));
+  QVERIFY(uploadWith(during, answers));
   QCOMPARE(m_fake.requests(path).size(), 1);
   QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(" | ")));
   const QString why =
@@ -435,6 +445,109 @@ void TestInputDuringWorkJourney::checkPressedDuringARead() {
   QCOMPARE(journey::shownText("LabelIPTC"), QStringLiteral("Other Maker"));
   QVERIFY(journey::desktop().fileAnswers.empty());
   QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(" | ")));
+}
+
+// Automatic mode with a category, then Batch and a list of 300 rows
+// imported; the login is given with the first row, and the rows go in a
+// hundred at a time with the window answering, so the login and its box
+// run inside the import. The login
+// refills the categories, which leaves none chosen: once the import ends
+// and the mode is Automatic again, Upload stays off and sends nothing.
+void TestInputDuringWorkJourney::loginDuringABatchImportLeavesNoUploadWithoutCategory() {
+  QImage picture(300, 200, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  QVERIFY(ImageFiles::writeJpeg(picture, m_dir.filePath(QStringLiteral("row.jpg"))).ok());
+  QByteArray list = "File Name;Title;Category;Artist;Keywords;Costs Value;Units;Limited Edition\n";
+  for (int i = 0; i < 300; ++i) list += "row.jpg;Work " + QByteArray::number(i) + ";Abstract;Ann;;10;5;\n";
+  const QString listPath = m_dir.filePath(QStringLiteral("three-hundred.csv"));
+  QFile listFile(listPath);
+  QVERIFY(listFile.open(QIODevice::WriteOnly) && listFile.write(list) == list.size());
+  listFile.close();
+
+  QVERIFY(toPage(2));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Automatic")));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Ucategory", QStringLiteral("Abstract")));
+  QVERIFY(journey::enabled("PushButton_upload"));
+  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Batch (CSV)")));
+  QVERIFY(journey::waitFor([] { return journey::shown("PushButton_Import"); }));
+
+  const QString login = QStringLiteral("/core/apikey");
+  const int logins = m_fake.requests(login).size();
+  // The click is queued with the first row: the window takes it at the
+  // next hundred, inside the import.
+  bool clicked = false;
+  const auto firstRow = connect(w().Listbox_tags->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+    if (clicked) return;
+    clicked = true;
+    QVERIFY(journey::queueClick("PushButton_PVXlogin"));
+  });
+  bool loginInsideImport = false;
+  journey::ModalAnswers answers;
+  answers.act([&](QWidget*) { loginInsideImport = w().Listbox_tags->RowCount() < 300; });
+  answers.enter();  // "Log in OK"
+  QVERIFY(journey::importBatchList(listPath));
+  QVERIFY(journey::waitFor([&] { return answers.allUsed() && w().Listbox_tags->RowCount() == 300; }, 60000));
+  disconnect(firstRow);
+  QVERIFY(clicked);
+  QVERIFY(journey::waitFor([] { return journey::enabled("PushButton_Import"); }));
+  QVERIFY(m_fake.requests(login).size() > logins);
+  QVERIFY(loginInsideImport);
+  QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(" | ")));
+
+  QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Automatic")));
+  QVERIFY(journey::waitFor([] { return journey::shown("PushButton_upload"); }));
+  QCOMPARE(journey::shownText("PopupMenu_Ucategory"), text(QStringLiteral("Strings.PleaseSelectCat")));
+  QVERIFY(!journey::enabled("PushButton_upload"));
+  const QString upload = QStringLiteral("/core/vault/upload");
+  journey::desktop().fileAnswers.clear();
+  journey::desktop().fileAnswers.push_back({m_dir.filePath(QStringLiteral("row.jpg"))});
+  QVERIFY(journey::clickDirectly("PushButton_upload"));
+  // The click was taken: the file dialog's answer stays unasked and no upload went out.
+  QVERIFY(journey::waitFor([] { return journey::inputQueueEmpty(); }));
+  QCOMPARE(int(journey::desktop().fileAnswers.size()), 1);
+  QVERIFY(m_fake.requests(upload).isEmpty());
+  journey::desktop().fileAnswers.clear();
+}
+
+// A manual upload whose registration the service holds; Check pressed
+// meanwhile asks for no file and reads nothing.
+void TestInputDuringWorkJourney::checkPressedDuringAnUploadReadsNothing() {
+  QImage picture(640, 427, QImage::Format_RGB32);
+  picture.fill(qRgb(90, 40, 160));
+  const QString file = m_dir.filePath(QStringLiteral("violet.jpg"));
+  QVERIFY(ImageFiles::writeJpeg(picture, file).ok());
+  const QString tagged = m_dir.filePath(QStringLiteral("tagged.jpg"));
+  {
+    QFile f(tagged);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    const QByteArray bytes = jpegWithArtist("Tagged Maker", 0);
+    QVERIFY(f.write(bytes) == bytes.size());
+  }
+
+  // No keywords: no translations.
+  QVERIFY(journey::fillManualUpload(QStringLiteral("Violet"), QString()));
+  QVERIFY(journey::enabled("PushButton_upload"));
+  const QString labelBefore = journey::shownText("LabelIPTC");
+
+  const QString path = QStringLiteral("/core/vault/upload");
+  m_fake.setFault(path, fakeservice::Fault::hold());
+  journey::DueSteps during;
+  bool checkGiven = false;
+  during.whenDue([&] { return m_fake.held(path) == 1; },
+                 [&] { checkGiven = journey::queueClick("PushButton_IPTC"); });
+  during.whenDue([&] { return checkGiven && journey::inputQueueEmpty(); }, [&] { m_fake.release(path); });
+  journey::ModalAnswers answers;
+  answers.enter();  // what the upload says at its end
+  journey::desktop().fileAnswers.clear();
+  journey::desktop().fileAnswers.push_back({file});
+  journey::desktop().fileAnswers.push_back({tagged});  // Check's, had it asked
+  QVERIFY(uploadWith(during, answers));
+  QVERIFY(checkGiven);
+  QCOMPARE(m_fake.requests(path).size(), 1);
+  QCOMPARE(int(journey::desktop().fileAnswers.size()), 1);
+  QCOMPARE(journey::shownText("LabelIPTC"), labelBefore);
+  QVERIFY2(answers.unexpected.isEmpty(), qPrintable(answers.unexpected.join(" | ")));
+  journey::desktop().fileAnswers.clear();
 }
 
 TESSIVO_TEST_MAIN(TestInputDuringWorkJourney, App)

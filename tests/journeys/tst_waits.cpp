@@ -13,6 +13,7 @@
 #include "app/App.h"
 #include "catalogue/ListItem.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/ImageFiles.h"
 #include "service/ServiceCall.h"
 #include "support/Journey.h"
@@ -200,7 +201,8 @@ void TestWaitsJourney::tabClickDuringAStalledUploadChangesThePage() {
                   typedDuringStall = !transferEnded && m_fake.held(QStringLiteral("/storage/")) == 1;
                   m_fake.release(QStringLiteral("/storage/"));
                 });
-  m_due.whenDue([&] { return sinceClick.isValid() && !w().uploadRunning; }, [&] { transferEnded = true; });
+  m_due.whenDue([&] { return sinceClick.isValid() && !waitactions::running(waitactions::Work::Upload); },
+                [&] { transferEnded = true; });
 
   journey::ModalAnswers boxes;
   boxes.enter();  // the summary
@@ -239,7 +241,7 @@ void TestWaitsJourney::doubleClickOnProcessListRunsOneWholeBatch() {
 
   QStringList captionsWhileRunning;
   m_due.everyTick([&] {
-    if (!w().uploadRunning) return;
+    if (!waitactions::running(waitactions::Work::Upload)) return;
     const QString now = journey::shownText("PushButton_processTags");
     if (captionsWhileRunning.isEmpty() || captionsWhileRunning.last() != now) captionsWhileRunning << now;
   });
@@ -248,7 +250,7 @@ void TestWaitsJourney::doubleClickOnProcessListRunsOneWholeBatch() {
   boxes.enter();  // the summary
   QVERIFY(journey::queueDoubleClick("PushButton_processTags"));
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 30000));
-  QVERIFY(journey::waitFor([&] { return !w().uploadRunning; }));
+  QVERIFY(journey::waitFor([&] { return !waitactions::running(waitactions::Work::Upload); }));
 
   QCOMPARE(boxes.texts, QStringList{QStringLiteral("3 of 3 files were uploaded.")});
   QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/Exceptions.h"
 #include "service/Login.h"
 #include "support/ServiceWindow.h"
@@ -427,7 +428,7 @@ void TestLogin::loginButtonHidesTheWheelWhenAStepFails() {
   QVERIFY_THROWS_EXCEPTION(JSONException, w().PushButton_PVXlogin_Action());
   QVERIFY(w().ProgressWheel_login->isHidden());
   QVERIFY(w().PushButton_PVXlogin->isEnabled());
-  QVERIFY(!w().loginSequenceRunning);
+  QVERIFY(!waitactions::running(waitactions::Work::Login));
   QVERIFY(dialogs->messages.isEmpty());
 }
 

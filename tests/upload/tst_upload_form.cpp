@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/Exceptions.h"
 #include "platform/ImageFiles.h"
 #include "support/TestEnv.h"
@@ -486,7 +487,7 @@ class TestUploadForm : public QObject {
     QVERIFY(m_w->ProgressBar_Upload->isHidden());
     QCOMPARE(m_w->ProgressBar_Upload->value(), 0);
     QVERIFY(!m_w->inBatchMode);
-    QVERIFY(!m_w->uploadRunning);
+    QVERIFY(!waitactions::running(waitactions::Work::Upload));
   }
 
   // A click that reaches the form while a run goes on starts nothing.

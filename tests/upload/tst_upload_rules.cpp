@@ -314,7 +314,8 @@ class TestUploadRules : public QObject {
     f.categoryText = text;
     const ReleasedStates r = uploadform::releasedStates(f, listReady, true);
     QTEST(r.upload, "upload");
-    // Hidden in a batch, Upload stays as it was; elsewhere the rule decides.
+    // Hidden in a batch, Upload is what the category and manual rules last
+    // said; elsewhere the mode's rule decides.
     QCOMPARE(uploadform::releasedStates(f, listReady, false).upload, mode == kBatch ? false : r.upload);
     QCOMPARE(r.processList, listReady);
     QVERIFY(r.import && r.mode && r.category);

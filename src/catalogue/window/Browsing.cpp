@@ -1,16 +1,12 @@
 // What starts a search from the Selection page, paging through the results,
 // and the publisher and artist filters of the Preferences page.
-#include <QPointer>
-
 #include "app/App.h"
 #include "app/Strings.h"
 #include "catalogue/Paging.h"
 #include "catalogue/window/ListShowing.h"
 #include "mainwindow/W_Main.h"
-#include "platform/BlockingWait.h"
 #include "platform/Dialogs.h"
 #include "platform/FieldLeaving.h"
-#include "platform/Quitting.h"
 #include "platform/ScopeExit.h"
 
 void W_Main::PushButton_Search_Action() {
@@ -53,9 +49,6 @@ void W_Main::TextField_PVXitemsPerPage_LostFocus() {
 }
 
 namespace {
-QPointer<W_Main> s_nextFor;
-listshowing::Kind s_next = listshowing::Kind::None;
-
 // The page count moves with every press, at once; only its search waits.
 void movePage(W_Main& w, bool forward) {
   w.pageMemory = 0;
@@ -66,6 +59,9 @@ void movePage(W_Main& w, bool forward) {
   w.piDogSimpleList->RemoveAll();
   w.piDogSimpleList->Invalidate();
 }
+}  // namespace
+
+namespace listshowing {
 
 void showTurnedPage(W_Main& w) {
   if (listshowing::deferred(w, listshowing::Kind::PageTurn)) return;
@@ -76,58 +72,16 @@ void showTurnedPage(W_Main& w) {
   w.piDogSimpleList->SetScrollPositionY(1);
 }
 
-void startKept(W_Main& w) {
-  const listshowing::Kind kind = s_nextFor == &w ? s_next : listshowing::Kind::None;
-  s_next = listshowing::Kind::None;
-  switch (kind) {
-    case listshowing::Kind::Search:
-      w.PVXsearch();
-      break;
-    case listshowing::Kind::PageTurn:
-      showTurnedPage(w);
-      break;
-    case listshowing::Kind::Favourites:
-      w.PVXshowFavorites();
-      break;
-    case listshowing::Kind::None:
-      break;
-  }
-}
-}  // namespace
-
-namespace listshowing {
-
-bool deferred(W_Main& w, Kind kind) {
-  if (waitactions::mayStart(waitactions::Work::Search) != waitactions::Start::Replaces) {
-    // Started now: whatever was kept is older.
-    s_next = Kind::None;
-    return false;
-  }
-  ++w.searchRun;  // the running one stops at its next wait
-  s_next = kind;
-  s_nextFor = &w;
-  return true;
-}
-
-Running::Running(W_Main& w) : m_window(w) {}
-
-Running::~Running() {
-  if (s_next == Kind::None || s_nextFor != &m_window || quitting::requested()) return;
-  // Queued: it starts once this showing's handler has returned, not on top
-  // of it, nor under a wait that blocks the window.
-  BlockingWait::runWhenNoneOpen(&m_window, [w = &m_window] { startKept(*w); });
-}
-
 }  // namespace listshowing
 
 void W_Main::PrevPage() {
   movePage(*this, false);
-  showTurnedPage(*this);
+  listshowing::showTurnedPage(*this);
 }
 
 void W_Main::nextPage() {
   movePage(*this, true);
-  showTurnedPage(*this);
+  listshowing::showTurnedPage(*this);
 }
 
 namespace {

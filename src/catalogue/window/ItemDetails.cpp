@@ -7,6 +7,7 @@
 #include "catalogue/window/ItemDetailsFetch.h"
 #include "catalogue/window/SelectedFields.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/Guarded.h"
 #include "service/Requests.h"
 #include "service/ServiceCall.h"
@@ -29,6 +30,7 @@ std::optional<artworkrecord::Record> fetchItemDetails(W_Main& w, const QString& 
   QString failure;
   guardedOr(
       [&] {
+        const waitactions::Running fetching(waitactions::Work::SingleArtwork);
         answer = callService(Request::ImageSearch, body, log, CallOptions{int(w.timeout), true, stillWanted});
       },
       [&](const QString& message) {

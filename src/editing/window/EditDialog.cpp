@@ -11,8 +11,10 @@
 #include "editing/CostUnit.h"
 #include "editing/EditValues.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/Dialogs.h"
 #include "platform/PendingEvents.h"
+#include "platform/PressGuard.h"
 #include "platform/ScopeExit.h"
 
 using Strings::text;
@@ -164,34 +166,30 @@ void Window_Edit::PushButton_Cancel_Action() {
   hide();
 }
 
-bool Window_Edit::takeWork() {
-  if (!m_work.take()) return false;
-  PushButton_DeleteImage->setEnabled(false);
-  PushButton_OK->setEnabled(false);
-  return true;
-}
-
-void Window_Edit::endWork() {
-  m_work.done();
-  PushButton_DeleteImage->setEnabled(true);
-  PushButton_OK->setEnabled(true);
+void Window_Edit::holdButtons(bool held) {
+  PushButton_DeleteImage->setEnabled(!held);
+  PushButton_OK->setEnabled(!held);
 }
 
 void Window_Edit::PushButton_OK_Action() {
-  if (!takeWork()) return;
+  if (waitactions::mayStart(waitactions::Work::ArtworkUpdate) == waitactions::Start::Disabled) return;
+  const waitactions::Running updating(waitactions::Work::ArtworkUpdate);
+  holdButtons(true);
   // The dialog may be closed for good meanwhile, with the main window.
   const auto release = onScopeExit([self = QPointer<Window_Edit>(this)] {
-    if (self) self->endWork();
+    if (self) self->holdButtons(false);
   });
   App::debuglog(QStringLiteral("Updating Artwork details"));
   pvx_Update();
 }
 
 void Window_Edit::PushButton_DeleteImage_Action() {
-  if (!takeWork()) return;
+  if (waitactions::mayStart(waitactions::Work::ArtworkRemoval) == waitactions::Start::Disabled) return;
+  const waitactions::Running removing(waitactions::Work::ArtworkRemoval);
+  holdButtons(true);
   // The dialog may be closed for good meanwhile, with the main window.
   const auto release = onScopeExit([self = QPointer<Window_Edit>(this)] {
-    if (self) self->endWork();
+    if (self) self->holdButtons(false);
   });
   const QString question =
       text("Strings.DoYouWantToRemove") + QStringLiteral("\n\n") + text("Strings.onlyUnordered");

@@ -4,7 +4,6 @@
 #include "catalogue/SelectedArtwork.h"
 #include "platform/Controls.h"
 #include "platform/PopupMenu.h"
-#include "platform/PressGuard.h"
 
 // The artwork edit dialog. One at a time: instance() returns the open one,
 // hidden or shown, or builds a new one, hidden. Hiding keeps it with what its
@@ -93,12 +92,11 @@ class Window_Edit : public QWidget {
   int costUnitCode() const;
 
   // Delete and OK each send a request and then search; until that search
-  // ends both are off, and a second press of either does nothing.
-  bool takeWork();
-  void endWork();
+  // ends both are off, and a press of either does nothing (the table's
+  // ArtworkUpdate and ArtworkRemoval).
+  void holdButtons(bool held);
 
   SelectedArtwork m_artwork;
-  pressguard::Guard m_work;
   bool m_closing = false;
   static Window_Edit* s_instance;
 };

@@ -10,6 +10,7 @@
 #include "editing/EditValues.h"
 #include "editing/window/EditDialog.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/Dialogs.h"
 #include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
@@ -49,8 +50,7 @@ ToEdit artworkToEdit(W_Main& w, const QString& caption) {
 void W_Main::PushButton_Edit_Action() {
   // Events run while a favourite's details are fetched: a second press then
   // is not nested into the first.
-  static bool fetching = false;
-  if (fetching) return;
+  if (waitactions::mayStart(waitactions::Work::EditOpen) == waitactions::Start::Disabled) return;
   pageBefore = PVXfirstPage;
   scrollBefore = qint64(piDogSimpleList->ScrollPositionY());
   Window_Edit& dialog = Window_Edit::instance();
@@ -59,8 +59,7 @@ void W_Main::PushButton_Edit_Action() {
     dialog.hide();
     return;
   }
-  fetching = true;
-  auto done = onScopeExit([] { fetching = false; });
+  const waitactions::Running opening(waitactions::Work::EditOpen);
   const ToEdit toEdit = artworkToEdit(*this, caption);
   if (toEdit.replaced) {
     App::debuglog(QStringLiteral("Edit of ") + caption + QStringLiteral(" replaced by another choice"));

@@ -3,6 +3,7 @@
 // the System group with its first button, in building (and stacking) order.
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "mainwindow/layout/Binding.h"
 #include "mainwindow/layout/Steps.h"
 
@@ -132,12 +133,16 @@ void W_Main::PopupMenu_MediaCostUnit_Open() {
 }
 
 void W_Main::PushButton_updateMedia_Action() {
+  if (waitactions::mayStart(waitactions::Work::MediaUpdate) == waitactions::Start::Disabled) return;
+  const waitactions::Running updating(waitactions::Work::MediaUpdate);
   PVXupdateMedia();
   PVXpublisherMedia();
   PVXmediaInit();
 }
 
 void W_Main::PushButton_AddNewMedia_Action() {
+  if (waitactions::mayStart(waitactions::Work::MediaAdd) == waitactions::Start::Disabled) return;
+  const waitactions::Running adding(waitactions::Work::MediaAdd);
   PVXaddMedia();
   PVXpublisherMedia();
 }

@@ -9,6 +9,7 @@
 #include "app/Pictures.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "orders/CertificateLayout.h"
 #include "orders/CertificatePage.h"
 #include "orders/PlacedOrder.h"
@@ -78,6 +79,7 @@ void W_Main::PVXcertificate() {
 // Reads no control: the certificate is the taken order's, with the job the
 // answer named and the moment it is made.
 void W_Main::makeCertificate(const placedorder::Taken& taken) {
+  const waitactions::Running drawing(waitactions::Work::Certificate);
   const LogFn log = logFn();
   QString saved;
   const bool made = guarded(log, {QStringLiteral("Certification error: contact Supplier")}, [&] {

@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QTimer>
 #include <cmath>
+#include <optional>
 
 #include "app/App.h"
 #include "app/Strings.h"
 #include "catalogue/window/ItemDetailsFetch.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "orders/CertificateLayout.h"
 #include "orders/PlacedOrder.h"
 #include "orders/PrintJob.h"
@@ -20,7 +22,6 @@
 #include "platform/NumberText.h"
 #include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
-#include "platform/WaitActions.h"
 #include "printing/MediaList.h"
 #include "printing/PrintFields.h"
 #include "printing/SizeLimits.h"
@@ -48,11 +49,10 @@ int chosenMediumRow(const W_Main& w) {
 
 }  // namespace
 
-// What the order button keeps between its own steps: whether an order is
-// under way and how the last one ended.
+// What the order button keeps between its own steps: how the last order
+// ended (whether one is under way is the table's).
 namespace orderstate {
 struct State {
-  bool busy = false;
   // What the print checks want of the order button while an order holds it off.
   bool buttonWanted = false;
   bool sent = false;  // the job went out (its outcome may be unknown)
@@ -167,7 +167,7 @@ bool W_Main::PVXsubmit(placedorder::Taken& taken) {
 
 void W_Main::setOrderButtonEnabled(bool enabled) {
   orderstate::State& st = orderstate::state();
-  if (st.busy) {
+  if (waitactions::running(waitactions::Work::Order)) {
     st.buttonWanted = enabled;
     return;
   }
@@ -185,13 +185,13 @@ void W_Main::PushButton_PVXorder_Action() {
     runArmedPricing();
     if (PushButton_PVXorder && !PushButton_PVXorder->isEnabled()) return;
   }
-  const waitactions::Running ordering(waitactions::Work::Order);
-  st.busy = true;
+  std::optional<waitactions::Running> ordering;
+  ordering.emplace(waitactions::Work::Order);
   st.buttonWanted = true;
   if (PushButton_PVXorder) PushButton_PVXorder->setEnabled(false);
   // The button comes back as the checks run meanwhile left it.
-  auto restore = onScopeExit([this, &st] {
-    st.busy = false;
+  auto restore = onScopeExit([this, &st, &ordering] {
+    ordering.reset();
     setOrderButtonEnabled(st.buttonWanted);
   });
 

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/PressGuard.h"
 #include "platform/ScopeExit.h"
 #include "publisher/MediaForm.h"
@@ -54,11 +55,10 @@ void W_Main::PushButton_RemoveMedia_Action() {
   // One medium per press: Remove is off until the list is loaded again, and
   // the second click of a double click, which would find the reloaded list's
   // first medium chosen, removes nothing.
-  static pressguard::Guard removing;
-  if (!removing.take()) return;
+  if (waitactions::mayStart(waitactions::Work::MediaRemoval) == waitactions::Start::Disabled) return;
+  const waitactions::Running removing(waitactions::Work::MediaRemoval);
   PushButton_RemoveMedia->setEnabled(false);
   const auto release = onScopeExit([this] {
-    removing.done();
     // Whatever became of the removal, Remove follows the medium chosen now.
     const PopupMenu& media = *PopupMenu_MediaPricing;
     const auto view =

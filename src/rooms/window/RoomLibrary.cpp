@@ -10,13 +10,13 @@
 #include "app/FileTypes.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/Guarded.h"
 #include "platform/ImageFiles.h"
 #include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
-#include "platform/WaitActions.h"
 #include "rooms/Composition.h"
 #include "rooms/RoomExport.h"
 #include "rooms/RoomFiles.h"
@@ -85,7 +85,8 @@ void W_Main::Popup_Rooms_Change() {
   const bool justImported = !st.imported.photo.isNull() && path == st.imported.path;
   // The listing after an import chooses its remembered row first and the
   // imported room next: that row's photo is not read in between.
-  if (st.importing && !st.imported.photo.isNull() && !justImported) return;
+  if (waitactions::running(waitactions::Work::RoomImport) && !st.imported.photo.isNull() && !justImported)
+    return;
   if (justImported)
     photo.image = st.imported.photo;  // read back from its file by the import, aside
   else
@@ -121,11 +122,7 @@ void W_Main::importRoom() {
   // The window answers while a photo is read and stored: one import at a time.
   if (waitactions::mayStart(waitactions::Work::RoomImport) == waitactions::Start::Disabled) return;
   const waitactions::Running importing(waitactions::Work::RoomImport);
-  st.importing = true;
-  auto done = onScopeExit([&st] {
-    st.importing = false;
-    st.imported = {};
-  });
+  auto done = onScopeExit([&st] { st.imported = {}; });
   const QString filter =
       FileTypes::join(FileTypes::join(FileTypes1::Jpeg(), FileTypes1::ImageXTiff()), FileTypes1::Png());
   const QString chosen = Dialogs::current().openFile(QString(), FileTypes::dialogFilter(filter));

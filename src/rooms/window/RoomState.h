@@ -20,9 +20,6 @@ struct RoomWindowState {
   bool sizeTyped = false;   // a valid known size was typed after it
   // The move of the artwork under way: where it is measured from.
   roomview::DragAnchor drag;
-  // An import is under way: the window answers meanwhile, so a second one
-  // must not start inside it.
-  bool importing = false;
   // The photo an import stored, as read back from its file, and its copy for
   // the view, both made aside: choosing the new room takes them.
   struct Imported {

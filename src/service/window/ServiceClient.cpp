@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/CurlOnDemand.h"
 #include "platform/Dialogs.h"
 #include "platform/InstallationSettings.h"
@@ -179,14 +180,13 @@ void W_Main::PVXinit() {
 void W_Main::PushButton_PVXlogin_Action() {
   // The button is off while its sequence runs, so a click that arrives while
   // events run inside it can't start a second one.
-  if (loginSequenceRunning) return;
-  loginSequenceRunning = true;
+  if (waitactions::mayStart(waitactions::Work::Login) == waitactions::Start::Disabled) return;
+  const waitactions::Running loggingIn(waitactions::Work::Login);
   PushButton_PVXlogin->setEnabled(false);
   ProgressWheel_login->setVisible(true);
   auto restore = onScopeExit([this] {
     ProgressWheel_login->setVisible(false);
     PushButton_PVXlogin->setEnabled(true);
-    loginSequenceRunning = false;
   });
   pendingevents::runExceptInput();
 

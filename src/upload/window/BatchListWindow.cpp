@@ -9,15 +9,16 @@
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
 #include "platform/PendingEvents.h"
 #include "platform/PressGuard.h"
 #include "platform/SafeOpen.h"
 #include "platform/ScopeExit.h"
-#include "platform/WaitActions.h"
 #include "upload/BatchList.h"
 #include "upload/ColourWords.h"
+#include "upload/window/UploadFieldsOf.h"
 
 using namespace uploadform;
 
@@ -100,15 +101,13 @@ void W_Main::PushButton_Import_Action() {
 
   // The window answers while the list is read: the controls that would
   // start another import or an upload are held until it is done (Process
-  // List stays off, as above, and is enabled below by what was read).
+  // List stays off, as above, and is enabled below by what was read). The
+  // form comes back by its rules: a login meanwhile may have refilled the
+  // categories.
   const waitactions::Running importing(waitactions::Work::Import);
-  const QList<QWidget*> held = {PushButton_Import, PushButton_upload, PopupMenu_Upload};
-  QList<bool> wasEnabled;
-  for (QWidget* c : held) wasEnabled << c->isEnabled();
-  for (QWidget* c : held) c->setEnabled(false);
-  auto release = onScopeExit([held, wasEnabled] {
-    for (int i = 0; i < held.size(); ++i) held.at(i)->setEnabled(wasEnabled.at(i));
-  });
+  for (QWidget* c : std::initializer_list<QWidget*>{PushButton_Import, PushButton_upload, PopupMenu_Upload})
+    c->setEnabled(false);
+  auto release = onScopeExit([this] { giveUploadFormBack(*this, PushButton_processTags->isEnabled()); });
 
   // The pictures are read on worker threads; the form's bar counts them and
   // the window keeps painting and answering meanwhile.

@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "app/FileTypes.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/Dialogs.h"
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
@@ -27,16 +28,13 @@ void W_Main::PushButton_showPVXfolder_Action() {
 }
 
 void W_Main::PushButton_IPTC_Action() {
-  // One read at a time: Check is off until the labels show this file, so a
-  // later file's facts are never overwritten by an earlier one's.
-  static bool reading = false;
-  if (reading) return;
-  reading = true;
+  // Not during an upload or an import, and one read at a time: Check is off
+  // until the labels show this file, so a later file's facts are never
+  // overwritten by an earlier one's.
+  if (waitactions::mayStart(waitactions::Work::MetadataCheck) == waitactions::Start::Disabled) return;
+  const waitactions::Running checking(waitactions::Work::MetadataCheck);
   PushButton_IPTC->setEnabled(false);
-  const auto release = onScopeExit([this] {
-    reading = false;
-    PushButton_IPTC->setEnabled(true);
-  });
+  const auto release = onScopeExit([this] { PushButton_IPTC->setEnabled(true); });
   const QString path = Dialogs::current().openFile(QString(), FileTypes::dialogFilter(FileTypes1::All()));
   if (path.isEmpty()) return;
   pendingevents::runExceptInput();

@@ -4,6 +4,7 @@
 
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "mainwindow/layout/CostUnits.h"
 #include "upload/ArtistCost.h"
 #include "upload/UploadForm.h"
@@ -34,11 +35,23 @@ bool customRowSelected(const PopupMenu& categories) {
   return i >= 0 && i == categories.RowCount() - 1;
 }
 
-// The upload button follows the form only while no upload runs.
-void setUploadEnabled(W_Main& w, bool enabled) {
-  if (!w.uploadRunning) w.PushButton_upload->setEnabled(enabled);
-}
 }  // namespace
+
+void setUploadByRules(W_Main& w, bool enabled) {
+  w.uploadByRules = enabled;
+  if (waitactions::mayStart(waitactions::Work::Upload) != waitactions::Start::Disabled)
+    w.PushButton_upload->setEnabled(enabled);
+}
+
+void giveUploadFormBack(W_Main& w, bool listReady) {
+  const ReleasedStates r = releasedStates(uploadFieldsOf(w), listReady, w.uploadByRules);
+  w.uploadByRules = r.upload;
+  w.PushButton_upload->setEnabled(r.upload);
+  w.PushButton_processTags->setEnabled(r.processList);
+  w.PushButton_Import->setEnabled(r.import);
+  w.PopupMenu_Upload->setEnabled(r.mode);
+  w.PopupMenu_Ucategory->setEnabled(r.category);
+}
 
 void W_Main::PopupMenu_Upload_Open() {
   PopupMenu_Upload->RemoveAllRows();
@@ -75,13 +88,13 @@ void W_Main::PopupMenu_Upload_Change() {
   } else {
     TextField_Uartist->setReadOnly(false);
   }
-  setUploadEnabled(*this, manualUploadReady(fieldsOf(*this)));
+  setUploadByRules(*this, manualUploadReady(fieldsOf(*this)));
 }
 
 // One body for the title and the artist field.
 void W_Main::TextField_Uitem_TextChange() {
   if (PopupMenu_Upload->SelectedRowIndex() != kManual) return;
-  setUploadEnabled(*this, manualUploadReady(fieldsOf(*this)));
+  setUploadByRules(*this, manualUploadReady(fieldsOf(*this)));
 }
 
 void W_Main::TextField_Uartist_TextChange() {
@@ -100,7 +113,7 @@ void W_Main::PopupMenu_Ucategory_Open() {
 void W_Main::PopupMenu_Ucategory_Change() {
   const CategoryGate gate = categoryGate(fieldsOf(*this));
   TextField_uCustomCat->setVisible(gate.customFieldVisible);
-  setUploadEnabled(*this, gate.uploadEnabled);
+  setUploadByRules(*this, gate.uploadEnabled);
   GroupBox_manual->setEnabled(gate.manualGroupEnabled);
 }
 

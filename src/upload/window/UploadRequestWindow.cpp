@@ -8,6 +8,7 @@
 
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/Dialogs.h"
 #include "platform/Exceptions.h"
 #include "platform/ImageFiles.h"
@@ -23,10 +24,6 @@
 namespace {
 
 using namespace uploadrequest;
-
-// Events run during the transfers; a click there must not start a second
-// upload inside the first.
-bool g_uploadRunning = false;
 
 constexpr int TransferConnectSeconds = 30;
 constexpr int TransferIdleSeconds = 60;
@@ -47,12 +44,12 @@ BatchRow batchRow(const Listbox* list, int row) {
 
 void W_Main::PVXrequestUpload() {
   const LogFn log = logFn();
-  if (g_uploadRunning) {
+  // Events run during the transfers; what may start meanwhile is the table's.
+  if (waitactions::mayStart(waitactions::Work::Upload) == waitactions::Start::Disabled) {
     log(QStringLiteral("Upload already running; the second start is refused"));
     return;
   }
-  g_uploadRunning = true;
-  auto release = onScopeExit([] { g_uploadRunning = false; });
+  const waitactions::Running uploading(waitactions::Work::Upload);
   // A list imported before holds its folder open; rows set up otherwise
   // (or a folder changed since) are pinned now.
   if (inBatchMode && (!picFolderPinned || picFolderPinned->path() != picFolder)) {

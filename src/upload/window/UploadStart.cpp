@@ -6,17 +6,16 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStandardPaths>
-#include <memory>
 
 #include "app/App.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
+#include "mainwindow/WaitActions.h"
 #include "platform/BlockingWait.h"
 #include "platform/Dialogs.h"
 #include "platform/Guarded.h"
 #include "platform/PendingEvents.h"
 #include "platform/ScopeExit.h"
-#include "platform/WaitActions.h"
 #include "upload/UploadForm.h"
 #include "upload/window/UploadFieldsOf.h"
 
@@ -33,7 +32,6 @@ auto holdForm(W_Main& w, bool batch) {
   // Nothing during an upload can change whether the last import read a
   // whole list: Import is held.
   const bool listReady = w.PushButton_processTags->isEnabled();
-  const bool uploadBefore = w.PushButton_upload->isEnabled();
   for (QWidget* c :
        {static_cast<QWidget*>(w.PushButton_upload), static_cast<QWidget*>(w.PushButton_processTags),
         static_cast<QWidget*>(w.PushButton_Import), static_cast<QWidget*>(w.PopupMenu_Upload),
@@ -54,26 +52,17 @@ auto holdForm(W_Main& w, bool batch) {
       return stop && hit == stop && stop->isEnabled();
     });
   }
-  w.uploadRunning = true;
   w.inBatchMode = batch;
   w.batchStopRequested = false;
   w.ProgressBar_Upload->setVisible(true);
-  // Running for as long as the form is held: what may start meanwhile is the table's.
-  auto uploading = std::make_shared<waitactions::Running>(waitactions::Work::Upload);
-  return onScopeExit([&w, listReady, uploadBefore, processCaption, uploading] {
+  return onScopeExit([&w, listReady, processCaption] {
     w.ProgressBar_Upload->setVisible(false);
     w.ProgressBar_Upload->setValue(0);
     w.inBatchMode = false;
     w.batchStopRequested = false;
     w.PushButton_processTags->setText(processCaption);
     BlockingWait::setLiveTest({});
-    w.uploadRunning = false;
-    const ReleasedStates r = releasedStates(uploadFieldsOf(w), listReady, uploadBefore);
-    w.PushButton_upload->setEnabled(r.upload);
-    w.PushButton_processTags->setEnabled(r.processList);
-    w.PushButton_Import->setEnabled(r.import);
-    w.PopupMenu_Upload->setEnabled(r.mode);
-    w.PopupMenu_Ucategory->setEnabled(r.category);
+    giveUploadFormBack(w, listReady);
   });
 }
 
@@ -82,11 +71,13 @@ void runUpload(W_Main& w) {
   App::debuglog(QStringLiteral("About to upload %1 Artworks").arg(w.uploadCount));
   guardedOr(
       [&w] {
-        // A test of the form alone stands in for the request.
-        if (W_Main::uploadRequestObserver)
+        // A test of the form alone stands in for the request, marked as it is.
+        if (W_Main::uploadRequestObserver) {
+          const waitactions::Running uploading(waitactions::Work::Upload);
           W_Main::uploadRequestObserver();
-        else
+        } else {
           w.PVXrequestUpload();
+        }
       },
       [](const QString& message) { App::debuglog(QStringLiteral("Upload ended by a failure: ") + message); });
 }
@@ -125,7 +116,7 @@ void W_Main::PushButton_upload_Action() {
 }
 
 void W_Main::PushButton_processTags_Action() {
-  if (uploadRunning) {
+  if (waitactions::running(waitactions::Work::Upload)) {
     // The second press of the double click that started the batch never
     // gets here: the button's press guard keeps it by its own time.
     if (inBatchMode && !batchStopRequested) {
