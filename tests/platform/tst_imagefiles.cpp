@@ -580,6 +580,93 @@ class TestImageFiles : public QObject {
     QCOMPARE(kDefaultMaxPixels, qint64(100'000'000));
   }
 
+  // A file of a few hundred bytes whose directory claims rows of gigabytes
+  // (a huge width, many samples a pixel, one ZIP strip of a few bytes) is
+  // refused as damaged on every path, the check making no buffer of the claimed size.
+  void hugeClaimTiffRefused_data() {
+    QTest::addColumn<quint32>("width");
+    QTest::addColumn<quint32>("samples");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("4 GB rows: a million pixels of 4096 samples")
+        << (quint32(1) << 20) << quint32(4096) << "TIFF: 4096 samples per pixel, more than a picture holds";
+    QTest::newRow("a row of more pixels than the cap")
+        << quint32(200'000'000) << quint32(1) << "TIFF: a row of 200000000 pixels, more than a picture holds";
+    QTest::newRow("256 MB rows within the cap") << (quint32(1) << 24) << quint32(16) << "TIFF: ZIPDecode:";
+  }
+  void hugeClaimTiffRefused() {
+    QFETCH(quint32, width);
+    QFETCH(quint32, samples);
+    QFETCH(QString, reason);
+    const QString file = path("huge-claim.tif");
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    QVERIFY(t);
+    // Wider than a short, so that the width is stored as a long to patch.
+    const uint32_t stored = 70000;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, stored);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(1));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(1));
+    QByteArray row(stored, '\x40');
+    const bool written = TIFFWriteScanline(t, row.data(), 0, 0) >= 0;
+    TIFFClose(t);
+    QVERIFY(written);
+    QByteArray bytes = readBytes(file);
+    QVERIFY2(bytes.size() < 400, qPrintable(QString::number(bytes.size())));
+    QVERIFY(patchTiffTag(bytes, TIFFTAG_IMAGEWIDTH, width));
+    QVERIFY(patchTiffTag(bytes, TIFFTAG_SAMPLESPERPIXEL, samples));
+    QVERIFY(writeFile(file, bytes));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(100, 100);
+    // The check promises a few rows whatever the picture; the readers' own
+    // limit is the capped picture.
+    procmemory::PeakWatch peak;
+    const HeaderResult whole = checkWhole(file);
+    PROCMEMORY_VERIFY_GROWN_BELOW(peak, 40);
+    const ReadResult full = read(file), small = read(file, reduced);
+    for (const auto& [failure, why] :
+         {std::pair(whole.failure, whole.reason), std::pair(full.failure, full.reason),
+          std::pair(small.failure, small.reason)}) {
+      QCOMPARE(failureName(failure), failureName(Failure::Corrupt));
+      QVERIFY2(why.startsWith(reason), qPrintable(why));
+    }
+  }
+
+  // A fax page of 190 megapixels codes in a few kilobytes: it is checked
+  // whole and read reduced; only its full decode is past the cap.
+  void faxPageRead() {
+    const int w = 12000, h = 16000;
+    const QString file = path("fax.tif");
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    QVERIFY(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+    QByteArray white(w / 8, '\0'), lined(w / 8, '\0');
+    for (int x = 0; x < w / 8; x += 2) lined[x] = char(0xff);
+    bool written = true;
+    for (int y = 0; written && y < h; ++y)
+      written = TIFFWriteScanline(t, (y % 100 < 4 ? lined : white).data(), uint32_t(y), 0) >= 0;
+    TIFFClose(t);
+    QVERIFY(written);
+    QVERIFY2(QFileInfo(file).size() < 2'000'000, qPrintable(QString::number(QFileInfo(file).size())));
+    const HeaderResult whole = checkWhole(file);
+    QVERIFY2(whole.ok(), qPrintable(whole.reason));
+    QCOMPARE(whole.size, QSize(w, h));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(200, 200);
+    const ReadResult small = read(file, reduced);
+    QVERIFY2(small.ok(), qPrintable(small.reason));
+    QCOMPARE(small.storedSize, QSize(w, h));
+    QCOMPARE(failureName(read(file).failure), failureName(Failure::TooLarge));
+  }
+
   void missingAndUnreadable_data() {
     QTest::addColumn<Format>("format");
     QTest::newRow("any") << Format::Unknown;

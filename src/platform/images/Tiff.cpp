@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -149,6 +150,32 @@ qint64 tiffAllocLimit(const ReadOptions& o) {
   return o.maxPixels > 0 ? qMax(floor, o.maxPixels * 8) : 0;
 }
 
+// Samples of one pixel the readers take: up to four colour channels and a
+// dozen extra ones (alpha, spot colours).
+constexpr uint16_t kMaxTiffSamples = 16;
+
+// Whether the directory's layout is one the readers take, judged before any
+// buffer is sized from it: no more samples than they read, and a row or a
+// tile never more pixels than the capped picture, so that a scanline, a
+// strip's rows or a tile is never more than that picture at the file's own
+// bytes per pixel. Empty when it is; what is wrong otherwise.
+QString tiffLayoutFault(TIFF* t, uint32_t w, const ReadOptions& o) {
+  const qint64 cap = o.maxPixels > 0 ? o.maxPixels : kDefaultMaxPixels;
+  uint16_t samples = 1;
+  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  if (samples == 0 || samples > kMaxTiffSamples)
+    return QStringLiteral("TIFF: %1 samples per pixel, more than a picture holds").arg(samples);
+  if (qint64(w) > cap) return QStringLiteral("TIFF: a row of %1 pixels, more than a picture holds").arg(w);
+  if (TIFFIsTiled(t)) {
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(t, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(t, TIFFTAG_TILELENGTH, &th);
+    if (qint64(tw) * th > cap)
+      return QStringLiteral("TIFF: tiles of %1 x %2 pixels, more than a picture holds").arg(tw).arg(th);
+  }
+  return {};
+}
+
 // A picture k times smaller on each side, every pixel the mean of its k x k
 // block, read a band of rows at a time so the full picture is never held.
 ReadResult tiffDecodeReduced(TiffHandle& tif, uint32_t w, uint32_t h, uint32_t k, bool alpha) {
@@ -254,6 +281,8 @@ ReadResult tiffDecode(TiffStream stream, const ReadOptions& options) {
     return failed(Failure::Corrupt, QStringLiteral("TIFF: the picture has no size"), Format::Tiff);
   if (w > uint32_t(INT_MAX) || h > uint32_t(INT_MAX))
     return failed(Failure::TooLarge, tooLargeReason(w, h, options.maxPixels), Format::Tiff);
+  if (const QString fault = tiffLayoutFault(tif.get(), w, options); !fault.isEmpty())
+    return failed(Failure::Corrupt, fault, Format::Tiff);
   // As for JPEG: the largest power of two that keeps both sides at least this large.
   uint32_t k = 1;
   if (options.reducedSize.isValid() && options.reducedSize.width() > 0 && options.reducedSize.height() > 0) {
@@ -303,6 +332,8 @@ HeaderResult tiffCheckWhole(TiffStream stream) {
     return headerFailed(Failure::Corrupt, QStringLiteral("TIFF: the picture has no size"), Format::Tiff);
   if (w > uint32_t(INT_MAX) || h > uint32_t(INT_MAX))
     return headerFailed(Failure::TooLarge, QStringLiteral("TIFF: the picture is too large"), Format::Tiff);
+  if (const QString fault = tiffLayoutFault(t, w, {}); !fault.isEmpty())
+    return headerFailed(Failure::Corrupt, fault, Format::Tiff);
   char why[1024] = {0};
   if (!TIFFRGBAImageOK(t, why))
     return headerFailed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why),
@@ -312,14 +343,11 @@ HeaderResult tiffCheckWhole(TiffStream stream) {
                         tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"),
                         Format::Tiff);
   };
-  std::vector<uchar> buffer;
+  // Not filled first: only the pages the decoder writes are ever touched.
+  std::unique_ptr<uchar[]> buffer;
   auto sized = [&buffer](tmsize_t n) {
-    try {
-      buffer.resize(size_t(n));
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    return true;
+    buffer.reset(new (std::nothrow) uchar[size_t(n)]);
+    return buffer != nullptr;
   };
   if (TIFFIsTiled(t)) {
     const tmsize_t size = TIFFTileSize(t);
@@ -327,12 +355,12 @@ HeaderResult tiffCheckWhole(TiffStream stream) {
     if (!sized(size))
       return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
     for (uint32_t i = 0, n = TIFFNumberOfTiles(t); i < n; ++i)
-      if (TIFFReadEncodedTile(t, i, buffer.data(), size) < 0 || tif.failed()) return corrupt();
+      if (TIFFReadEncodedTile(t, i, buffer.get(), size) < 0 || tif.failed()) return corrupt();
   } else if (const tmsize_t size = TIFFStripSize(t); size > 0 && size <= kTiffWholeStrip) {
     if (!sized(size))
       return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
     for (uint32_t i = 0, n = TIFFNumberOfStrips(t); i < n; ++i)
-      if (TIFFReadEncodedStrip(t, i, buffer.data(), size) < 0 || tif.failed()) return corrupt();
+      if (TIFFReadEncodedStrip(t, i, buffer.get(), size) < 0 || tif.failed()) return corrupt();
   } else {
     uint16_t compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_RGB, planar = PLANARCONFIG_CONTIG,
              samples = 1;
@@ -350,7 +378,7 @@ HeaderResult tiffCheckWhole(TiffStream stream) {
     const uint16_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
     for (uint16_t p = 0; p < planes; ++p)
       for (uint32_t y = 0; y < h; ++y)
-        if (TIFFReadScanline(t, buffer.data(), y, p) < 0 || tif.failed()) return corrupt();
+        if (TIFFReadScanline(t, buffer.get(), y, p) < 0 || tif.failed()) return corrupt();
   }
   HeaderResult r;
   r.format = Format::Tiff;
