@@ -828,6 +828,55 @@ class TestImageFiles : public QObject {
     QCOMPARE(whole.reason, reason);
   }
 
+  // Stray bytes between two segments before the scan (as some cameras,
+  // scanners and "save for web" write them) leave the pixels whole: the file
+  // reads on every path. Inside the coded data they shift every later block:
+  // refused.
+  void jpegStrayBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QImage picture = testPicture(320, 240, false);
+    const QByteArray plain = encode(Format::Jpeg, picture);
+    // The EXIF segment after the JFIF one, as an editing program writes them.
+    const QByteArray exifFirst = camerajpeg::withExifPreview(plain, camerajpeg::preview(picture));
+    const int app1 = 4 + qFromBigEndian<quint16>(exifFirst.constData() + 4);
+    const int app0 = 4 + qFromBigEndian<quint16>(plain.constData() + 4);
+    const QByteArray withExif = plain.left(app0) + exifFirst.mid(2, app1 - 2) + plain.mid(app0);
+    const QByteArray stray("\x00\x12\x34\x56\x00", 5);
+    auto strayBefore = [&stray](QByteArray jpeg, char marker) {
+      const int at = jpeg.indexOf(QByteArray("\xff", 1) + marker);
+      return at < 0 ? QByteArray() : jpeg.insert(at, stray);
+    };
+    QByteArray inScan = plain;
+    const int sos = plain.indexOf("\xff\xda");
+    int mid = (sos + plain.size()) / 2;
+    while (uchar(plain[mid - 1]) == 0xff) ++mid;
+    inScan.insert(mid, stray);
+    QTest::newRow("before the DQT") << strayBefore(plain, char(0xdb)) << QString();
+    QTest::newRow("before the APP1") << strayBefore(withExif, char(0xe1)) << QString();
+    QTest::newRow("before the SOS") << strayBefore(plain, char(0xda)) << QString();
+    QTest::newRow("inside the coded data") << inScan << "JPEG: Corrupt JPEG data:";
+  }
+  void jpegStrayBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QVERIFY(!bytes.isEmpty());
+    const QString file = path("stray.jpg");
+    QVERIFY(writeFile(file, bytes));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(40, 30);
+    const Failure failure = reason.isEmpty() ? Failure::None : Failure::Corrupt;
+    for (const ReadResult& r : {read(file), read(file, reduced), decode(bytes), decode(bytes, reduced)}) {
+      QCOMPARE(failureName(r.failure), failureName(failure));
+      QVERIFY2(r.reason.startsWith(reason), qPrintable(r.reason));
+      QCOMPARE(r.image.isNull(), !reason.isEmpty());
+    }
+    const HeaderResult whole = checkWhole(file);
+    QCOMPARE(failureName(whole.failure), failureName(failure));
+    QVERIFY2(whole.reason.startsWith(reason), qPrintable(whole.reason));
+    if (reason.isEmpty()) QCOMPARE(whole.size, QSize(320, 240));
+  }
+
   // A picture stored bottom-up comes out top-down, reduced or not, whatever
   // its strips: the white band is at the top and the red column at the left.
   void bottomUpTiff_data() {

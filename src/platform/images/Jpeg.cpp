@@ -34,6 +34,9 @@ struct JpegErrorManager {
   // data): the library goes on with grey blocks, we refuse the picture.
   bool damaged;
   char damage[JMSG_LENGTH_MAX];
+  // While the markers before the first scan are read: stray bytes there sit
+  // between two segments, outside the coded data.
+  bool inHeader;
 };
 
 extern "C" {
@@ -46,19 +49,24 @@ static void jpegErrorExit(j_common_ptr cinfo) {
 static void jpegEmitMessage(j_common_ptr cinfo, int level) {
   // Nothing goes to stderr. Warnings about the data itself mark the picture
   // damaged; those about its metadata (JFIF revision, Adobe transform, ICC
-  // profile) leave the pixels whole and only count.
+  // profile, stray bytes between the segments before the first scan) leave
+  // the pixels whole and only count. Stray bytes after a scan are coded data
+  // the decoder did not take: damage.
   if (level >= 0) return;
   auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
   cinfo->err->num_warnings++;
   switch (cinfo->err->msg_code) {
+    case JWRN_EXTRANEOUS_DATA:
+      if (err->inHeader) break;
+      [[fallthrough]];
+    default:  // corrupt or missing data: bad codes, markers too early, the end of the file
+      if (!err->damaged) (*cinfo->err->format_message)(cinfo, err->damage);
+      err->damaged = true;
+      break;
     case JWRN_ADOBE_XFORM:
     case JWRN_BOGUS_ICC:
     case JWRN_JFIF_MAJOR:
     case JWRN_TOO_MUCH_DATA:
-      break;
-    default:  // corrupt or missing data: bad codes, markers too early, the end of the file
-      if (!err->damaged) (*cinfo->err->format_message)(cinfo, err->damage);
-      err->damaged = true;
       break;
   }
 }
@@ -175,7 +183,9 @@ bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size, FILE* file) 
   } else {
     jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
   }
+  d->err.inHeader = true;
   jpeg_read_header(&d->cinfo, TRUE);
+  d->err.inHeader = false;
   return !jpegDamaged(d);
 }
 
