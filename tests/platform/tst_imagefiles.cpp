@@ -591,7 +591,8 @@ class TestImageFiles : public QObject {
         << (quint32(1) << 20) << quint32(4096) << "TIFF: 4096 samples per pixel, more than a picture holds";
     QTest::newRow("a row of more pixels than the cap")
         << quint32(200'000'000) << quint32(1) << "TIFF: a row of 200000000 pixels, more than a picture holds";
-    QTest::newRow("256 MB rows within the cap") << (quint32(1) << 24) << quint32(16) << "TIFF: ZIPDecode:";
+    QTest::newRow("256 MB rows within the cap")
+        << (quint32(1) << 24) << quint32(16) << "bytes of data for 268435456 bytes of pixels";
   }
   void hugeClaimTiffRefused() {
     QFETCH(quint32, width);
@@ -620,17 +621,15 @@ class TestImageFiles : public QObject {
     QVERIFY(writeFile(file, bytes));
     ReadOptions reduced;
     reduced.reducedSize = QSize(100, 100);
-    // The check promises a few rows whatever the picture; the readers' own
-    // limit is the capped picture.
     procmemory::PeakWatch peak;
     const HeaderResult whole = checkWhole(file);
-    PROCMEMORY_VERIFY_GROWN_BELOW(peak, 40);
     const ReadResult full = read(file), small = read(file, reduced);
+    PROCMEMORY_VERIFY_GROWN_BELOW(peak, 40);
     for (const auto& [failure, why] :
          {std::pair(whole.failure, whole.reason), std::pair(full.failure, full.reason),
           std::pair(small.failure, small.reason)}) {
       QCOMPARE(failureName(failure), failureName(Failure::Corrupt));
-      QVERIFY2(why.startsWith(reason), qPrintable(why));
+      QVERIFY2(why.contains(reason), qPrintable(why));
     }
   }
 

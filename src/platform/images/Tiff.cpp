@@ -154,6 +154,24 @@ qint64 tiffAllocLimit(const ReadOptions& o) {
 // dozen extra ones (alpha, spot colours).
 constexpr uint16_t kMaxTiffSamples = 16;
 
+// The most bytes of pixels one stored byte can give: deflate copies at most
+// 258 bytes for a code of two bits and more, PackBits 128 for two bytes, LZW
+// a string of the table's 4096 entries for a code of 9 bits and more. 0:
+// no bound (uncompressed data is checked as it is read).
+quint64 tiffMostBytesPerByte(uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+      return 1032;
+    case COMPRESSION_LZW:
+      return 4096;
+    case COMPRESSION_PACKBITS:
+      return 64;
+    default:
+      return 0;
+  }
+}
+
 // Whether the directory's layout is one the readers take, judged before any
 // buffer is sized from it: no more samples than they read, and a row or a
 // tile never more pixels than the capped picture, so that a scanline, a
@@ -166,12 +184,38 @@ QString tiffLayoutFault(TIFF* t, uint32_t w, const ReadOptions& o) {
   if (samples == 0 || samples > kMaxTiffSamples)
     return QStringLiteral("TIFF: %1 samples per pixel, more than a picture holds").arg(samples);
   if (qint64(w) > cap) return QStringLiteral("TIFF: a row of %1 pixels, more than a picture holds").arg(w);
-  if (TIFFIsTiled(t)) {
+  const bool tiled = TIFFIsTiled(t);
+  if (tiled) {
     uint32_t tw = 0, th = 0;
     TIFFGetField(t, TIFFTAG_TILEWIDTH, &tw);
     TIFFGetField(t, TIFFTAG_TILELENGTH, &th);
     if (qint64(tw) * th > cap)
       return QStringLiteral("TIFF: tiles of %1 x %2 pixels, more than a picture holds").arg(tw).arg(th);
+  }
+  // A strip or tile whose stored bytes cannot code the pixels it claims,
+  // for the codecs whose output per byte has a bound (fax, JPEG and the
+  // others have none that holds).
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+  const quint64 ratio = tiffMostBytesPerByte(compression);
+  if (ratio == 0) return {};
+  uint32_t h = 0, rowsPerStrip = 0;
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+  TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  rowsPerStrip = qBound<uint32_t>(1, rowsPerStrip, qMax<uint32_t>(h, 1));
+  const uint32_t count = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+  const uint32_t perPlane = qMax<uint32_t>(1, (h + rowsPerStrip - 1) / rowsPerStrip);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t claimed = 0;
+    if (tiled) {
+      claimed = TIFFTileSize64(t);
+    } else {
+      const uint32_t first = (i % perPlane) * rowsPerStrip;
+      claimed = first < h ? TIFFVStripSize64(t, qMin(rowsPerStrip, h - first)) : 0;
+    }
+    const uint64_t stored = TIFFGetStrileByteCount(t, i);
+    if (stored * ratio < claimed)
+      return QStringLiteral("TIFF: %1 bytes of data for %2 bytes of pixels").arg(stored).arg(claimed);
   }
   return {};
 }
