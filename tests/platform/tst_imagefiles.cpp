@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <csetjmp>
 #include <cstdio>
+#include <functional>
 
 #include "support/TestEnv.h"
 
@@ -202,6 +203,51 @@ bool rawRgbaTiff(const QString& path, const QByteArray& rgba, int w, int h) {
   return ok;
 }
 
+// A w x h TIFF of a colour gradient, 8 bits a sample, written with libtiff:
+// `samples` of 3 (RGB), 4 (RGB and alpha) or 4 with CMYK; strips of
+// `rowsPerStrip` rows, planes contiguous or separate.
+struct TiffLayout {
+  int samples = 3;
+  bool cmyk = false;
+  bool planar = false;
+  int compression = COMPRESSION_NONE;
+  int rowsPerStrip = 16;
+  int orientation = ORIENTATION_TOPLEFT;
+};
+
+bool rawTiff(const QString& path, int w, int h, const TiffLayout& l,
+             const std::function<QRgb(int x, int y)>& colour = {}) {
+  TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+  if (!t) return false;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, l.samples);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, l.cmyk ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB);
+  if (l.samples == 4 && !l.cmyk) {
+    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, l.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, l.compression);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(l.rowsPerStrip));
+  TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(l.orientation));
+  const int planes = l.planar ? l.samples : 1, perPixel = l.planar ? 1 : l.samples;
+  QByteArray row(w * perPixel, '\0');
+  bool ok = true;
+  for (int p = 0; p < planes; ++p)
+    for (int y = 0; ok && y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const QRgb c = colour ? colour(x, y) : qRgba(x * 255 / w, y * 255 / h, 128, 200);
+        const uchar v[4] = {uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c)), uchar(qAlpha(c))};
+        for (int s = 0; s < perPixel; ++s) row[x * perPixel + s] = char(v[l.planar ? p : s]);
+      }
+      ok = TIFFWriteScanline(t, row.data(), uint32_t(y), uint16_t(p)) >= 0;
+    }
+  TIFFClose(t);
+  return ok;
+}
+
 // --- header surgery: the same small file claiming a huge size.
 
 void patchJpegSize(QByteArray& jpeg, quint16 w, quint16 h) {
@@ -246,6 +292,22 @@ bool patchTiffTag(QByteArray& tiff, quint16 wanted, quint32 value) {
       qToLittleEndian<quint16>(quint16(value), e + 8);
     else
       qToLittleEndian<quint32>(value, e + 8);
+    return true;
+  }
+  return false;
+}
+
+// Sets every value of one SHORT tag of the first directory, inline or not.
+bool patchTiffShorts(QByteArray& tiff, quint16 wanted, quint16 value) {
+  if (!tiff.startsWith("II*")) return false;
+  const quint32 ifd = qFromLittleEndian<quint32>(tiff.constData() + 4);
+  const quint16 entries = qFromLittleEndian<quint16>(tiff.constData() + ifd);
+  for (int i = 0; i < entries; ++i) {
+    char* e = tiff.data() + ifd + 2 + i * 12;
+    if (qFromLittleEndian<quint16>(e) != wanted || qFromLittleEndian<quint16>(e + 2) != TIFF_SHORT) continue;
+    const quint32 count = qFromLittleEndian<quint32>(e + 4);
+    char* values = count <= 2 ? e + 8 : tiff.data() + qFromLittleEndian<quint32>(e + 8);
+    for (quint32 k = 0; k < count; ++k) qToLittleEndian<quint16>(value, values + 2 * k);
     return true;
   }
   return false;
@@ -938,6 +1000,62 @@ class TestImageFiles : public QObject {
     QVERIFY(is(0.5, 0.98, qRgb(10, 200, 30)));
     QVERIFY(is(0.02, 0.6, qRgb(230, 20, 20)));
     QVERIFY(is(0.98, 0.6, qRgb(10, 200, 30)));
+  }
+
+  // The upload's check and the readers judge a file alike: the check passes
+  // exactly the files a reader makes a picture of, in full or reduced.
+  void checkAndReadersAgree_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("RowsPerStrip past the rows its strips hold") << "rows-past-strips" << false;
+    QTest::newRow("RowsPerStrip past the length, deflate strips") << "rows-past-length-zip" << false;
+    QTest::newRow("RowsPerStrip past the length, one strip") << "one-strip-rows-past-length" << true;
+    QTest::newRow("planar RGBA: an extra sample in a plane of its own") << "planar-alpha" << true;
+    QTest::newRow("16-bit CMYK JPEG-in-TIFF") << "cmyk16-jpeg" << false;
+  }
+  void checkAndReadersAgree() {
+    QFETCH(QString, name);
+    QFETCH(bool, readable);
+    const int w = 640, h = 480;
+    const QString file = path(name + ".tif");
+    TiffLayout layout;
+    quint32 rowsPerStrip = 0, bitsPerSample = 0;
+    if (name == "rows-past-strips") {
+      rowsPerStrip = 400;
+    } else if (name == "rows-past-length-zip") {
+      layout.compression = COMPRESSION_ADOBE_DEFLATE;
+      rowsPerStrip = 1000;
+    } else if (name == "one-strip-rows-past-length") {
+      layout.compression = COMPRESSION_ADOBE_DEFLATE;
+      layout.rowsPerStrip = h;
+      rowsPerStrip = 1000;
+    } else if (name == "planar-alpha") {
+      layout.samples = 4;
+      layout.planar = true;
+      layout.compression = COMPRESSION_ADOBE_DEFLATE;
+      layout.rowsPerStrip = h;
+    } else if (name == "cmyk16-jpeg") {
+      layout.samples = 4;
+      layout.cmyk = true;
+      layout.compression = COMPRESSION_JPEG;
+      bitsPerSample = 16;
+    }
+    QVERIFY(rawTiff(file, w, h, layout));
+    QByteArray bytes = readBytes(file);
+    if (rowsPerStrip) QVERIFY(patchTiffTag(bytes, TIFFTAG_ROWSPERSTRIP, rowsPerStrip));
+    if (bitsPerSample) QVERIFY(patchTiffShorts(bytes, TIFFTAG_BITSPERSAMPLE, quint16(bitsPerSample)));
+    QVERIFY(writeFile(file, bytes));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(100, 100);
+    const HeaderResult check = checkWhole(file);
+    const ReadResult full = read(file), small = read(file, reduced);
+    QVERIFY2(check.ok() == readable, qPrintable(check.reason));
+    QVERIFY2(full.ok() == readable, qPrintable(full.reason));
+    QVERIFY2(small.ok() == readable, qPrintable(small.reason));
+    if (!readable) {
+      QCOMPARE(failureName(check.failure), failureName(Failure::Corrupt));
+      QCOMPARE(failureName(full.failure), failureName(Failure::Corrupt));
+    }
   }
 
   // Every row of a file is decoded to tell whether it is whole; none is kept.
