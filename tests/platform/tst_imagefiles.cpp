@@ -1058,6 +1058,90 @@ class TestImageFiles : public QObject {
     }
   }
 
+  // A picture stored turned or mirrored and tagged so (TIFF's orientation,
+  // EXIF's in a JPEG) comes out upright, in full and reduced: each corner
+  // shows its own colour, and the sizes are the upright picture's.
+  void orientations_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("reduced");
+    for (const char* f : {"tif", "jpg"})
+      for (int o = 1; o <= 8; ++o)
+        for (bool reduced : {false, true})
+          QTest::addRow("%s, orientation %d%s", f, o, reduced ? ", reduced" : "") << f << o << reduced;
+  }
+  void orientations() {
+    QFETCH(QString, format);
+    QFETCH(int, orientation);
+    QFETCH(bool, reduced);
+    const int w = 240, h = 160;
+    const QRgb topLeft = qRgb(220, 30, 30), topRight = qRgb(30, 200, 40), bottomLeft = qRgb(30, 40, 220),
+               bottomRight = qRgb(230, 220, 30);
+    auto shown = [&](int x, int y) {
+      return y < h / 2 ? (x < w / 2 ? topLeft : topRight) : (x < w / 2 ? bottomLeft : bottomRight);
+    };
+    // Where the stored pixel (sx, sy) is seen, as TIFF and EXIF define the eight.
+    const bool sideways = orientation >= 5;
+    const int sw = sideways ? h : w, sh = sideways ? w : h;
+    auto seenAt = [&](int sx, int sy) {
+      switch (orientation) {
+        case 2:
+          return QPoint(w - 1 - sx, sy);
+        case 3:
+          return QPoint(w - 1 - sx, h - 1 - sy);
+        case 4:
+          return QPoint(sx, h - 1 - sy);
+        case 5:
+          return QPoint(sy, sx);
+        case 6:
+          return QPoint(w - 1 - sy, sx);
+        case 7:
+          return QPoint(w - 1 - sy, h - 1 - sx);
+        case 8:
+          return QPoint(sy, h - 1 - sx);
+        default:
+          return QPoint(sx, sy);
+      }
+    };
+    QImage stored(sw, sh, QImage::Format_RGB32);
+    for (int sy = 0; sy < sh; ++sy)
+      for (int sx = 0; sx < sw; ++sx) {
+        const QPoint at = seenAt(sx, sy);
+        stored.setPixel(sx, sy, shown(at.x(), at.y()));
+      }
+    const QString file = path("turned." + format);
+    if (format == "tif") {
+      TiffLayout layout;
+      layout.orientation = orientation;
+      QVERIFY(rawTiff(file, sw, sh, layout, [&stored](int x, int y) { return stored.pixel(x, y); }));
+    } else {
+      camerajpeg::Exif exif;
+      exif.orientation = orientation;
+      QVERIFY(writeFile(
+          file, camerajpeg::withExifPreview(encodeJpeg(stored, 95), camerajpeg::preview(stored), exif)));
+    }
+    ReadOptions options;
+    if (reduced) options.reducedSize = QSize(40, 40);
+    const ReadResult r = read(file, options);
+    QVERIFY2(r.ok(), qPrintable(r.reason));
+    QCOMPARE(r.storedSize, QSize(w, h));
+    const QImage& img = r.image;
+    QCOMPARE(img.width() * h, img.height() * w);
+    QVERIFY(reduced ? img.width() < w : img.width() == w);
+    auto near = [](QRgb a, QRgb b) {
+      return qAbs(qRed(a) - qRed(b)) < 40 && qAbs(qGreen(a) - qGreen(b)) < 40 &&
+             qAbs(qBlue(a) - qBlue(b)) < 40;
+    };
+    const int x0 = img.width() / 10, x1 = img.width() - 1 - x0, y0 = img.height() / 10,
+              y1 = img.height() - 1 - y0;
+    QVERIFY2(near(img.pixel(x0, y0), topLeft), "top left");
+    QVERIFY2(near(img.pixel(x1, y0), topRight), "top right");
+    QVERIFY2(near(img.pixel(x0, y1), bottomLeft), "bottom left");
+    QVERIFY2(near(img.pixel(x1, y1), bottomRight), "bottom right");
+    // The upload's facts stay as the file stores them.
+    QCOMPARE(readHeader(file).size, QSize(sw, sh));
+  }
+
   // Every row of a file is decoded to tell whether it is whole; none is kept.
   void checkWholeReadsEveryRow_data() {
     QTest::addColumn<QString>("format");

@@ -245,15 +245,12 @@ ReadResult tiffEachBand(TiffHandle& tif, TIFFRGBAImage& img, uint32_t w, uint32_
   // Not filled first: the reader writes every pixel of a band it reads.
   std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[size_t(w) * bandRows]);
   if (!band) return failed(Failure::OutOfMemory, outOfMemoryReason(w, bandRows), Format::Tiff);
-  img.req_orientation = ORIENTATION_TOPLEFT;
-  // Turned to the top-left, a picture stored bottom-up is read from the
-  // bands stored last: the library flips within the band it is asked for.
-  const uint16_t o = img.orientation;
-  const bool bottomUp = o == ORIENTATION_BOTLEFT || o == ORIENTATION_BOTRIGHT || o == ORIENTATION_LEFTBOT ||
-                        o == ORIENTATION_RIGHTBOT;
+  // In the order stored: the library flips nothing, and the picture is
+  // turned upright once whole.
+  img.req_orientation = img.orientation;
   const uint32_t bands = (h + bandRows - 1) / bandRows;
   for (uint32_t b = 0; b < bands; ++b) {
-    const uint32_t first = (bottomUp ? bands - 1 - b : b) * bandRows, rows = qMin(bandRows, h - first);
+    const uint32_t first = b * bandRows, rows = qMin(bandRows, h - first);
     img.row_offset = int(first);
     img.col_offset = 0;
     if (!TIFFRGBAImageGet(&img, band.get(), w, rows) || tif.failed())
@@ -263,6 +260,17 @@ ReadResult tiffEachBand(TiffHandle& tif, TIFFRGBAImage& img, uint32_t w, uint32_
     take(band.get(), rows);
   }
   return {};
+}
+
+// The picture as read in the stored order, turned upright: its size, and
+// the full picture's, as the person sees them.
+ReadResult tiffUpright(QImage image, uint32_t w, uint32_t h, int orientation) {
+  ReadResult r;
+  r.image = upright(std::move(image), orientation);
+  r.format = Format::Tiff;
+  r.storedSize = turnsSideways(orientation) ? QSize(int(h), int(w)) : QSize(int(w), int(h));
+  if (r.image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(w, h), Format::Tiff);
+  return r;
 }
 
 // A picture k times smaller on each side, every pixel the mean of its k x k
@@ -308,11 +316,7 @@ ReadResult tiffDecodeReduced(TiffHandle& tif, uint32_t w, uint32_t h, uint32_t k
   };
   if (ReadResult read = tiffEachBand(tif, img, w, h, k, add); !read.ok()) return read;
   if (!alpha) image.convertTo(QImage::Format_RGB32);
-  ReadResult r;
-  r.image = image;
-  r.format = Format::Tiff;
-  r.storedSize = QSize(int(w), int(h));
-  return r;
+  return tiffUpright(std::move(image), w, h, img.orientation);
 }
 
 extern "C" {
@@ -401,7 +405,10 @@ ReadResult tiffDecode(TiffStream stream, const ReadOptions& options) {
   // libtiff fills 32-bit words of A, B, G, R from the top bits down, with
   // the alpha already multiplied in.
   auto* raster = reinterpret_cast<uint32_t*>(image.bits());
-  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster, ORIENTATION_TOPLEFT, 1) || tif.failed())
+  // In the order stored, as the bands are read; turned upright below.
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster, orientation, 1) || tif.failed())
     return failed(Failure::Corrupt,
                   tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"),
                   Format::Tiff);
@@ -411,11 +418,7 @@ ReadResult tiffDecode(TiffStream stream, const ReadOptions& options) {
     raster[i] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
   }
   if (extraCount == 0) image.convertTo(QImage::Format_RGB32);
-  ReadResult r;
-  r.image = image;
-  r.format = Format::Tiff;
-  r.storedSize = QSize(int(w), int(h));
-  return r;
+  return tiffUpright(std::move(image), w, h, orientation);
 }
 
 HeaderResult tiffCheckWhole(TiffStream stream) {
