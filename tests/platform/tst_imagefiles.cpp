@@ -1142,6 +1142,55 @@ class TestImageFiles : public QObject {
     QCOMPARE(readHeader(file).size, QSize(sw, sh));
   }
 
+  // Whole TIFFs of samples the readers do not take are refused on every
+  // path as not supported, not as damaged.
+  void unsupportedTiffSamples_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("sampleFormat");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("12-bit") << 12 << int(SAMPLEFORMAT_UINT)
+                            << "TIFF: pictures of 12-bit integer samples are not supported";
+    QTest::newRow("32-bit integer") << 32 << int(SAMPLEFORMAT_UINT)
+                                    << "TIFF: pictures of 32-bit integer samples are not supported";
+    QTest::newRow("32-bit float") << 32 << int(SAMPLEFORMAT_IEEEFP)
+                                  << "TIFF: pictures of 32-bit floating-point samples are not supported";
+    QTest::newRow("16-bit float") << 16 << int(SAMPLEFORMAT_IEEEFP)
+                                  << "TIFF: pictures of 16-bit floating-point samples are not supported";
+  }
+  void unsupportedTiffSamples() {
+    QFETCH(int, bits);
+    QFETCH(int, sampleFormat);
+    QFETCH(QString, reason);
+    const int w = 64, h = 48;
+    const QString file = path("samples.tif");
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    QVERIFY(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, sampleFormat);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+    QByteArray row(int(TIFFScanlineSize(t)), '\x11');
+    bool written = true;
+    for (int y = 0; y < h; ++y) written = written && TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
+    TIFFClose(t);
+    QVERIFY(written);
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(10, 10);
+    const HeaderResult check = checkWhole(file);
+    const ReadResult full = read(file), small = read(file, reduced);
+    for (const auto& [failure, why] :
+         {std::pair(check.failure, check.reason), std::pair(full.failure, full.reason),
+          std::pair(small.failure, small.reason)}) {
+      QCOMPARE(failureName(failure), failureName(Failure::Unsupported));
+      QCOMPARE(why, reason);
+    }
+    QCOMPARE(readHeader(file).size, QSize(w, h));
+  }
+
   // Every row of a file is decoded to tell whether it is whole; none is kept.
   void checkWholeReadsEveryRow_data() {
     QTest::addColumn<QString>("format");

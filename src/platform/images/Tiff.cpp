@@ -373,6 +373,17 @@ ReadResult tiffJudged(TiffHandle& tif, const ReadOptions& options, uint32_t* w, 
     return failed(Failure::TooLarge, tooLargeReason(*w, *h, options.maxPixels), Format::Tiff);
   if (const QString fault = tiffLayoutFault(tif.get(), *w, options); !fault.isEmpty())
     return failed(Failure::Corrupt, fault, Format::Tiff);
+  // Samples the RGBA reader does not take are told as such: the file is whole.
+  uint16_t bits = 1, kind = SAMPLEFORMAT_UINT;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &kind);
+  const bool floating = kind == SAMPLEFORMAT_IEEEFP || kind == SAMPLEFORMAT_COMPLEXIEEEFP;
+  if (floating || (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16))
+    return failed(Failure::Unsupported,
+                  QStringLiteral("TIFF: pictures of %1-bit %2 samples are not supported")
+                      .arg(bits)
+                      .arg(floating ? QStringLiteral("floating-point") : QStringLiteral("integer")),
+                  Format::Tiff);
   char why[1024] = {0};
   if (!TIFFRGBAImageOK(tif.get(), why))
     return failed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), Format::Tiff);
