@@ -213,8 +213,9 @@ QString tiffLayoutFault(TIFF* t, uint32_t w, const ReadOptions& o) {
       const uint32_t first = (i % perPlane) * rowsPerStrip;
       claimed = first < h ? TIFFVStripSize64(t, qMin(rowsPerStrip, h - first)) : 0;
     }
+    // An empty one (a sparse file's) is the library's to judge.
     const uint64_t stored = TIFFGetStrileByteCount(t, i);
-    if (stored * ratio < claimed)
+    if (stored > 0 && stored * ratio < claimed)
       return QStringLiteral("TIFF: %1 bytes of data for %2 bytes of pixels").arg(stored).arg(claimed);
   }
   return {};
