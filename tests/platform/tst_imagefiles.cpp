@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 #include "support/TestEnv.h"
 
@@ -224,9 +225,11 @@ bool rawTiff(const QString& path, int w, int h, const TiffLayout& l,
   TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
   TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, l.samples);
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, l.cmyk ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB);
-  if (l.samples == 4 && !l.cmyk) {
-    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+  if (l.samples > (l.cmyk ? 4 : 3)) {
+    // Alpha first, then channels of no meaning to a reader (an editing program's spot colours).
+    std::vector<uint16_t> extra(size_t(l.samples - (l.cmyk ? 4 : 3)), EXTRASAMPLE_UNSPECIFIED);
+    extra[0] = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(extra.size()), extra.data());
   }
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, l.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_COMPRESSION, l.compression);
@@ -240,7 +243,10 @@ bool rawTiff(const QString& path, int w, int h, const TiffLayout& l,
       for (int x = 0; x < w; ++x) {
         const QRgb c = colour ? colour(x, y) : qRgba(x * 255 / w, y * 255 / h, 128, 200);
         const uchar v[4] = {uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c)), uchar(qAlpha(c))};
-        for (int s = 0; s < perPixel; ++s) row[x * perPixel + s] = char(v[l.planar ? p : s]);
+        for (int s = 0; s < perPixel; ++s) {
+          const int sample = l.planar ? p : s;
+          row[x * perPixel + s] = char(sample < 4 ? v[sample] : 0x55);
+        }
       }
       ok = TIFFWriteScanline(t, row.data(), uint32_t(y), uint16_t(p)) >= 0;
     }
@@ -1012,6 +1018,7 @@ class TestImageFiles : public QObject {
     QTest::newRow("RowsPerStrip past the length, one strip") << "one-strip-rows-past-length" << true;
     QTest::newRow("planar RGBA: an extra sample in a plane of its own") << "planar-alpha" << true;
     QTest::newRow("16-bit CMYK JPEG-in-TIFF") << "cmyk16-jpeg" << false;
+    QTest::newRow("RGB, alpha and thirty spot channels") << "spot-channels" << true;
   }
   void checkAndReadersAgree() {
     QFETCH(QString, name);
@@ -1034,6 +1041,9 @@ class TestImageFiles : public QObject {
       layout.planar = true;
       layout.compression = COMPRESSION_ADOBE_DEFLATE;
       layout.rowsPerStrip = h;
+    } else if (name == "spot-channels") {
+      layout.samples = 34;
+      layout.compression = COMPRESSION_ADOBE_DEFLATE;
     } else if (name == "cmyk16-jpeg") {
       layout.samples = 4;
       layout.cmyk = true;

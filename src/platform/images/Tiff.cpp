@@ -150,9 +150,10 @@ qint64 tiffAllocLimit(const ReadOptions& o) {
   return o.maxPixels > 0 ? qMax(floor, o.maxPixels * 8) : 0;
 }
 
-// Samples of one pixel the readers take: up to four colour channels and a
-// dozen extra ones (alpha, spot colours).
-constexpr uint16_t kMaxTiffSamples = 16;
+// Samples of one pixel the readers take: up to four colour channels and the
+// extra ones an editing program keeps (alpha and spot channels, 56 channels
+// at most in the largest of them).
+constexpr uint16_t kMaxTiffSamples = 64;
 
 // The most bytes of pixels one stored byte can give: deflate copies at most
 // 258 bytes for a code of two bits and more, PackBits 128 for two bytes, LZW
