@@ -246,6 +246,8 @@ QString failureName(Failure f) {
       return QStringLiteral("not recognised");
     case Failure::Corrupt:
       return QStringLiteral("corrupt");
+    case Failure::Unsupported:
+      return QStringLiteral("unsupported");
     case Failure::TooLarge:
       return QStringLiteral("too large");
     case Failure::OutOfMemory:

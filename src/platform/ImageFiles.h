@@ -18,6 +18,7 @@ enum class Failure {
   CannotOpen,     // the file exists but cannot be read
   NotRecognised,  // none of the formats asked for
   Corrupt,        // the format's library refused the data
+  Unsupported,    // whole, but of samples the readers do not take (32-bit float, 12-bit)
   TooLarge,       // more pixels than the cap allows
   OutOfMemory,    // the picture could not be allocated
   EmptyImage,     // nothing to write
@@ -43,7 +44,7 @@ struct ReadOptions {
 struct ReadResult {
   QImage image;  // null on failure
   Format format = Format::Unknown;
-  QSize storedSize;  // the picture's own size, also when decoded reduced
+  QSize storedSize;  // the picture's own size, upright, also when decoded reduced
   Failure failure = Failure::None;
   QString reason;  // empty on success
   bool ok() const { return failure == Failure::None; }
@@ -70,7 +71,8 @@ QString failureName(Failure f);
 Format sniff(const QByteArray& head);
 
 // Files. Opaque pictures come back as Format_RGB32, pictures with alpha as
-// Format_ARGB32 (PNG) or Format_ARGB32_Premultiplied (TIFF).
+// Format_ARGB32 (PNG) or Format_ARGB32_Premultiplied (TIFF); turned upright
+// as a TIFF's orientation or a JPEG's EXIF orientation says.
 ReadResult readJpeg(const QString& path, const ReadOptions& options = {});
 ReadResult readPng(const QString& path, const ReadOptions& options = {});
 ReadResult readTiff(const QString& path, const ReadOptions& options = {});
@@ -79,7 +81,8 @@ ReadResult read(const QString& path, const ReadOptions& options = {});
 // The same from a file the caller opened for reading (a regular file's
 // descriptor): read from its start, never again by name, and left open.
 ReadResult readOpened(int fd, const ReadOptions& options = {});
-// Format and pixel size from the header only; reads a few kilobytes, not the file.
+// Format and pixel size, as stored, from the header only; reads a few
+// kilobytes, not the file.
 HeaderResult readHeader(const QString& path);
 
 // Whether the file holds a whole picture: every row decoded at the smallest

@@ -150,7 +150,7 @@ QImage batchThumbnail(const safeopen::PinnedFolder& folder, const QString& name,
     }
     return {};
   }
-  // The thumbnail keeps the proportions of the picture as stored.
+  // The thumbnail keeps the proportions of the picture as it is shown (upright).
   const QSize size = thumbnailSize(r.storedSize);
   return r.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -9,12 +9,14 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTransform>
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Controls.h"
 #include "platform/Folders.h"
 #include "platform/ImageFiles.h"
+#include "support/CameraJpeg.h"
 #include "support/Journey.h"
 #include "support/TestEnv.h"
 
@@ -32,6 +34,7 @@ class TestWallArtJourney : public QObject {
   void sliderToTheEndInInchesKeepsTheOrderButton_data();
   void sliderToTheEndInInchesKeepsTheOrderButton();
   void importingACameraPhotoKeepsTheWindowAnswering();
+  void portraitPhonePhotoImportedUpright();
 
  private:
   W_Main& w() { return journey::window(); }
@@ -297,6 +300,73 @@ void TestWallArtJourney::importingACameraPhotoKeepsTheWindowAnswering() {
   // The second press asked for no file: no second import ran.
   QCOMPARE(journey::desktop().fileAnswers.size(), size_t(1));
   QVERIFY(!listed(QStringLiteral("Cellar")));
+  journey::desktop().fileAnswers.clear();
+}
+
+// A photo taken with the phone held upright: the sensor's landscape pixels
+// and an EXIF orientation of 6 (turned a quarter right). Imported as a room
+// it shows upright, its wall at the top and its door at the left, and the
+// room's width is the upright photo's, so the print is sized against it;
+// the stored room is written upright with no tag to turn it again.
+void TestWallArtJourney::portraitPhonePhotoImportedUpright() {
+  QVERIFY(confirmArtwork(QStringLiteral("Grand Panorama")));
+  QVERIFY(journey::waitFor([&] { return !w().Timer_Pricing->isActive() && !w().Timer_FixPVX->isActive(); }));
+  const QColor wall(30, 150, 140), floor(120, 80, 50), door(200, 40, 40);
+  QImage seen(1200, 1600, QImage::Format_RGB32);
+  {
+    QPainter p(&seen);
+    p.fillRect(0, 0, 1200, 1120, wall);
+    p.fillRect(0, 1120, 1200, 480, floor);
+    p.fillRect(0, 0, 120, 1600, door);
+  }
+  // What the sensor stored: the upright picture turned a quarter left.
+  const QImage stored = seen.transformed(QTransform().rotate(-90));
+  QCOMPARE(stored.size(), QSize(1600, 1200));
+  camerajpeg::Exif exif;
+  exif.orientation = 6;
+  QTemporaryDir files;
+  const QString phone = files.filePath(QStringLiteral("Phone.jpg"));
+  {
+    QFile f(phone);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QVERIFY(f.write(camerajpeg::withExifPreview(camerajpeg::encode(stored, 92), camerajpeg::preview(stored),
+                                                exif)) > 0);
+  }
+  journey::desktop().fileAnswers = {{phone}};
+  QVERIFY(journey::queueClick("PushButton_ImportRoom"));
+  QVERIFY(
+      journey::waitFor([&] { return journey::shownText("Popup_Rooms") == QLatin1String("Phone"); }, 60000));
+  QVERIFY(toPage(1));
+  QCOMPARE(w().RoomPic.size(), QSize(1200, 1600));
+  auto near = [](const QColor& a, const QColor& b) {
+    return qAbs(a.red() - b.red()) < 25 && qAbs(a.green() - b.green()) < 25 && qAbs(a.blue() - b.blue()) < 25;
+  };
+  // On screen: the room fitted into the canvas at its upright proportions,
+  // its wall over its floor and the door at its left.
+  auto uprightOnScreen = [&] {
+    const QImage shown = roomOnScreen();
+    const int bottom = shown.height() - 3;
+    const QColor background = shown.pixelColor(0, bottom);
+    int left = -1, right = -1;
+    for (int x = 0; x < shown.width(); ++x)
+      if (!near(shown.pixelColor(x, bottom), background)) {
+        if (left < 0) left = x;
+        right = x;
+      }
+    const int wide = right - left + 1;
+    if (left < 0 || qAbs(wide * 1600 - shown.height() * 1200) > 4 * 1600) return false;
+    const int nearRight = right - wide * 3 / 100;
+    return near(shown.pixelColor(nearRight, shown.height() * 3 / 100), wall) &&
+           near(shown.pixelColor(nearRight, bottom), floor) &&
+           near(shown.pixelColor(left + wide * 3 / 100, bottom), door);
+  };
+  QVERIFY(journey::waitFor(uprightOnScreen));
+  // The stored room: upright, and nothing in it to turn it once more.
+  const QString room = w().Popup_Rooms->RowTag(w().Popup_Rooms->SelectedRowIndex()).toString();
+  QFile file(room);
+  QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(room));
+  QVERIFY(!file.readAll().contains(QByteArray("Exif\0\0", 6)));
+  QCOMPARE(ImageFiles::readHeader(room).size, QSize(1200, 1600));
   journey::desktop().fileAnswers.clear();
 }
 

@@ -6,6 +6,8 @@
 #include <QtTest>
 #include <csetjmp>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 #include "support/TestEnv.h"
 
@@ -202,6 +204,56 @@ bool rawRgbaTiff(const QString& path, const QByteArray& rgba, int w, int h) {
   return ok;
 }
 
+// A w x h TIFF of a colour gradient, 8 bits a sample, written with libtiff:
+// `samples` of 3 (RGB), 4 (RGB and alpha) or 4 with CMYK; strips of
+// `rowsPerStrip` rows, planes contiguous or separate.
+struct TiffLayout {
+  int samples = 3;
+  bool cmyk = false;
+  bool planar = false;
+  int compression = COMPRESSION_NONE;
+  int rowsPerStrip = 16;
+  int orientation = ORIENTATION_TOPLEFT;
+};
+
+bool rawTiff(const QString& path, int w, int h, const TiffLayout& l,
+             const std::function<QRgb(int x, int y)>& colour = {}) {
+  TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+  if (!t) return false;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, l.samples);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, l.cmyk ? PHOTOMETRIC_SEPARATED : PHOTOMETRIC_RGB);
+  if (l.samples > (l.cmyk ? 4 : 3)) {
+    // Alpha first, then channels of no meaning to a reader (an editing program's spot colours).
+    std::vector<uint16_t> extra(size_t(l.samples - (l.cmyk ? 4 : 3)), EXTRASAMPLE_UNSPECIFIED);
+    extra[0] = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(extra.size()), extra.data());
+  }
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, l.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, l.compression);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(l.rowsPerStrip));
+  TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(l.orientation));
+  const int planes = l.planar ? l.samples : 1, perPixel = l.planar ? 1 : l.samples;
+  QByteArray row(w * perPixel, '\0');
+  bool ok = true;
+  for (int p = 0; p < planes; ++p)
+    for (int y = 0; ok && y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const QRgb c = colour ? colour(x, y) : qRgba(x * 255 / w, y * 255 / h, 128, 200);
+        const uchar v[4] = {uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c)), uchar(qAlpha(c))};
+        for (int s = 0; s < perPixel; ++s) {
+          const int sample = l.planar ? p : s;
+          row[x * perPixel + s] = char(sample < 4 ? v[sample] : 0x55);
+        }
+      }
+      ok = TIFFWriteScanline(t, row.data(), uint32_t(y), uint16_t(p)) >= 0;
+    }
+  TIFFClose(t);
+  return ok;
+}
+
 // --- header surgery: the same small file claiming a huge size.
 
 void patchJpegSize(QByteArray& jpeg, quint16 w, quint16 h) {
@@ -246,6 +298,22 @@ bool patchTiffTag(QByteArray& tiff, quint16 wanted, quint32 value) {
       qToLittleEndian<quint16>(quint16(value), e + 8);
     else
       qToLittleEndian<quint32>(value, e + 8);
+    return true;
+  }
+  return false;
+}
+
+// Sets every value of one SHORT tag of the first directory, inline or not.
+bool patchTiffShorts(QByteArray& tiff, quint16 wanted, quint16 value) {
+  if (!tiff.startsWith("II*")) return false;
+  const quint32 ifd = qFromLittleEndian<quint32>(tiff.constData() + 4);
+  const quint16 entries = qFromLittleEndian<quint16>(tiff.constData() + ifd);
+  for (int i = 0; i < entries; ++i) {
+    char* e = tiff.data() + ifd + 2 + i * 12;
+    if (qFromLittleEndian<quint16>(e) != wanted || qFromLittleEndian<quint16>(e + 2) != TIFF_SHORT) continue;
+    const quint32 count = qFromLittleEndian<quint32>(e + 4);
+    char* values = count <= 2 ? e + 8 : tiff.data() + qFromLittleEndian<quint32>(e + 8);
+    for (quint32 k = 0; k < count; ++k) qToLittleEndian<quint16>(value, values + 2 * k);
     return true;
   }
   return false;
@@ -580,6 +648,92 @@ class TestImageFiles : public QObject {
     QCOMPARE(kDefaultMaxPixels, qint64(100'000'000));
   }
 
+  // A file of a few hundred bytes whose directory claims rows of gigabytes
+  // (a huge width, many samples a pixel, one ZIP strip of a few bytes) is
+  // refused as damaged on every path, the check making no buffer of the claimed size.
+  void hugeClaimTiffRefused_data() {
+    QTest::addColumn<quint32>("width");
+    QTest::addColumn<quint32>("samples");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("4 GB rows: a million pixels of 4096 samples")
+        << (quint32(1) << 20) << quint32(4096) << "TIFF: 4096 samples per pixel, more than a picture holds";
+    QTest::newRow("a row of more pixels than the cap")
+        << quint32(200'000'000) << quint32(1) << "TIFF: a row of 200000000 pixels, more than a picture holds";
+    QTest::newRow("256 MB rows within the cap")
+        << (quint32(1) << 24) << quint32(16) << "bytes of data for 268435456 bytes of pixels";
+  }
+  void hugeClaimTiffRefused() {
+    QFETCH(quint32, width);
+    QFETCH(quint32, samples);
+    QFETCH(QString, reason);
+    const QString file = path("huge-claim.tif");
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    QVERIFY(t);
+    // Wider than a short, so that the width is stored as a long to patch.
+    const uint32_t stored = 70000;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, stored);
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(1));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(1));
+    QByteArray row(stored, '\x40');
+    const bool written = TIFFWriteScanline(t, row.data(), 0, 0) >= 0;
+    TIFFClose(t);
+    QVERIFY(written);
+    QByteArray bytes = readBytes(file);
+    QVERIFY2(bytes.size() < 400, qPrintable(QString::number(bytes.size())));
+    QVERIFY(patchTiffTag(bytes, TIFFTAG_IMAGEWIDTH, width));
+    QVERIFY(patchTiffTag(bytes, TIFFTAG_SAMPLESPERPIXEL, samples));
+    QVERIFY(writeFile(file, bytes));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(100, 100);
+    procmemory::PeakWatch peak;
+    const HeaderResult whole = checkWhole(file);
+    const ReadResult full = read(file), small = read(file, reduced);
+    PROCMEMORY_VERIFY_GROWN_BELOW(peak, 40);
+    for (const auto& [failure, why] :
+         {std::pair(whole.failure, whole.reason), std::pair(full.failure, full.reason),
+          std::pair(small.failure, small.reason)}) {
+      QCOMPARE(failureName(failure), failureName(Failure::Corrupt));
+      QVERIFY2(why.contains(reason), qPrintable(why));
+    }
+  }
+
+  // A fax page of 190 megapixels codes in a few kilobytes: it is checked
+  // whole and read reduced; only its full decode is past the cap.
+  void faxPageRead() {
+    const int w = 12000, h = 16000;
+    const QString file = path("fax.tif");
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    QVERIFY(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+    QByteArray white(w / 8, '\0'), lined(w / 8, '\0');
+    for (int x = 0; x < w / 8; x += 2) lined[x] = char(0xff);
+    bool written = true;
+    for (int y = 0; written && y < h; ++y)
+      written = TIFFWriteScanline(t, (y % 100 < 4 ? lined : white).data(), uint32_t(y), 0) >= 0;
+    TIFFClose(t);
+    QVERIFY(written);
+    QVERIFY2(QFileInfo(file).size() < 2'000'000, qPrintable(QString::number(QFileInfo(file).size())));
+    const HeaderResult whole = checkWhole(file);
+    QVERIFY2(whole.ok(), qPrintable(whole.reason));
+    QCOMPARE(whole.size, QSize(w, h));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(200, 200);
+    const ReadResult small = read(file, reduced);
+    QVERIFY2(small.ok(), qPrintable(small.reason));
+    QCOMPARE(small.storedSize, QSize(w, h));
+    QCOMPARE(failureName(read(file).failure), failureName(Failure::TooLarge));
+  }
+
   void missingAndUnreadable_data() {
     QTest::addColumn<Format>("format");
     QTest::newRow("any") << Format::Unknown;
@@ -741,6 +895,55 @@ class TestImageFiles : public QObject {
     QCOMPARE(whole.reason, reason);
   }
 
+  // Stray bytes between two segments before the scan (as some cameras,
+  // scanners and "save for web" write them) leave the pixels whole: the file
+  // reads on every path. Inside the coded data they shift every later block:
+  // refused.
+  void jpegStrayBytes_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QImage picture = testPicture(320, 240, false);
+    const QByteArray plain = encode(Format::Jpeg, picture);
+    // The EXIF segment after the JFIF one, as an editing program writes them.
+    const QByteArray exifFirst = camerajpeg::withExifPreview(plain, camerajpeg::preview(picture));
+    const int app1 = 4 + qFromBigEndian<quint16>(exifFirst.constData() + 4);
+    const int app0 = 4 + qFromBigEndian<quint16>(plain.constData() + 4);
+    const QByteArray withExif = plain.left(app0) + exifFirst.mid(2, app1 - 2) + plain.mid(app0);
+    const QByteArray stray("\x00\x12\x34\x56\x00", 5);
+    auto strayBefore = [&stray](QByteArray jpeg, char marker) {
+      const int at = jpeg.indexOf(QByteArray("\xff", 1) + marker);
+      return at < 0 ? QByteArray() : jpeg.insert(at, stray);
+    };
+    QByteArray inScan = plain;
+    const int sos = plain.indexOf("\xff\xda");
+    int mid = (sos + plain.size()) / 2;
+    while (uchar(plain[mid - 1]) == 0xff) ++mid;
+    inScan.insert(mid, stray);
+    QTest::newRow("before the DQT") << strayBefore(plain, char(0xdb)) << QString();
+    QTest::newRow("before the APP1") << strayBefore(withExif, char(0xe1)) << QString();
+    QTest::newRow("before the SOS") << strayBefore(plain, char(0xda)) << QString();
+    QTest::newRow("inside the coded data") << inScan << "JPEG: Corrupt JPEG data:";
+  }
+  void jpegStrayBytes() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QVERIFY(!bytes.isEmpty());
+    const QString file = path("stray.jpg");
+    QVERIFY(writeFile(file, bytes));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(40, 30);
+    const Failure failure = reason.isEmpty() ? Failure::None : Failure::Corrupt;
+    for (const ReadResult& r : {read(file), read(file, reduced), decode(bytes), decode(bytes, reduced)}) {
+      QCOMPARE(failureName(r.failure), failureName(failure));
+      QVERIFY2(r.reason.startsWith(reason), qPrintable(r.reason));
+      QCOMPARE(r.image.isNull(), !reason.isEmpty());
+    }
+    const HeaderResult whole = checkWhole(file);
+    QCOMPARE(failureName(whole.failure), failureName(failure));
+    QVERIFY2(whole.reason.startsWith(reason), qPrintable(whole.reason));
+    if (reason.isEmpty()) QCOMPARE(whole.size, QSize(320, 240));
+  }
+
   // A picture stored bottom-up comes out top-down, reduced or not, whatever
   // its strips: the white band is at the top and the red column at the left.
   void bottomUpTiff_data() {
@@ -803,6 +1006,199 @@ class TestImageFiles : public QObject {
     QVERIFY(is(0.5, 0.98, qRgb(10, 200, 30)));
     QVERIFY(is(0.02, 0.6, qRgb(230, 20, 20)));
     QVERIFY(is(0.98, 0.6, qRgb(10, 200, 30)));
+  }
+
+  // The upload's check and the readers judge a file alike: the check passes
+  // exactly the files a reader makes a picture of, in full or reduced.
+  void checkAndReadersAgree_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("RowsPerStrip past the rows its strips hold") << "rows-past-strips" << false;
+    QTest::newRow("RowsPerStrip past the length, deflate strips") << "rows-past-length-zip" << false;
+    QTest::newRow("RowsPerStrip past the length, one strip") << "one-strip-rows-past-length" << true;
+    QTest::newRow("planar RGBA: an extra sample in a plane of its own") << "planar-alpha" << true;
+    QTest::newRow("16-bit CMYK JPEG-in-TIFF") << "cmyk16-jpeg" << false;
+    QTest::newRow("RGB, alpha and thirty spot channels") << "spot-channels" << true;
+  }
+  void checkAndReadersAgree() {
+    QFETCH(QString, name);
+    QFETCH(bool, readable);
+    const int w = 640, h = 480;
+    const QString file = path(name + ".tif");
+    TiffLayout layout;
+    quint32 rowsPerStrip = 0, bitsPerSample = 0;
+    if (name == "rows-past-strips") {
+      rowsPerStrip = 400;
+    } else if (name == "rows-past-length-zip") {
+      layout.compression = COMPRESSION_ADOBE_DEFLATE;
+      rowsPerStrip = 1000;
+    } else if (name == "one-strip-rows-past-length") {
+      layout.compression = COMPRESSION_ADOBE_DEFLATE;
+      layout.rowsPerStrip = h;
+      rowsPerStrip = 1000;
+    } else if (name == "planar-alpha") {
+      layout.samples = 4;
+      layout.planar = true;
+      layout.compression = COMPRESSION_ADOBE_DEFLATE;
+      layout.rowsPerStrip = h;
+    } else if (name == "spot-channels") {
+      layout.samples = 34;
+      layout.compression = COMPRESSION_ADOBE_DEFLATE;
+    } else if (name == "cmyk16-jpeg") {
+      layout.samples = 4;
+      layout.cmyk = true;
+      layout.compression = COMPRESSION_JPEG;
+      bitsPerSample = 16;
+    }
+    QVERIFY(rawTiff(file, w, h, layout));
+    QByteArray bytes = readBytes(file);
+    if (rowsPerStrip) QVERIFY(patchTiffTag(bytes, TIFFTAG_ROWSPERSTRIP, rowsPerStrip));
+    if (bitsPerSample) QVERIFY(patchTiffShorts(bytes, TIFFTAG_BITSPERSAMPLE, quint16(bitsPerSample)));
+    QVERIFY(writeFile(file, bytes));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(100, 100);
+    const HeaderResult check = checkWhole(file);
+    const ReadResult full = read(file), small = read(file, reduced);
+    QVERIFY2(check.ok() == readable, qPrintable(check.reason));
+    QVERIFY2(full.ok() == readable, qPrintable(full.reason));
+    QVERIFY2(small.ok() == readable, qPrintable(small.reason));
+    if (!readable) {
+      QCOMPARE(failureName(check.failure), failureName(Failure::Corrupt));
+      QCOMPARE(failureName(full.failure), failureName(Failure::Corrupt));
+    }
+  }
+
+  // A picture stored turned or mirrored and tagged so (TIFF's orientation,
+  // EXIF's in a JPEG) comes out upright, in full and reduced: each corner
+  // shows its own colour, and the sizes are the upright picture's.
+  void orientations_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("reduced");
+    for (const char* f : {"tif", "jpg"})
+      for (int o = 1; o <= 8; ++o)
+        for (bool reduced : {false, true})
+          QTest::addRow("%s, orientation %d%s", f, o, reduced ? ", reduced" : "") << f << o << reduced;
+  }
+  void orientations() {
+    QFETCH(QString, format);
+    QFETCH(int, orientation);
+    QFETCH(bool, reduced);
+    const int w = 240, h = 160;
+    const QRgb topLeft = qRgb(220, 30, 30), topRight = qRgb(30, 200, 40), bottomLeft = qRgb(30, 40, 220),
+               bottomRight = qRgb(230, 220, 30);
+    auto shown = [&](int x, int y) {
+      return y < h / 2 ? (x < w / 2 ? topLeft : topRight) : (x < w / 2 ? bottomLeft : bottomRight);
+    };
+    // Where the stored pixel (sx, sy) is seen, as TIFF and EXIF define the eight.
+    const bool sideways = orientation >= 5;
+    const int sw = sideways ? h : w, sh = sideways ? w : h;
+    auto seenAt = [&](int sx, int sy) {
+      switch (orientation) {
+        case 2:
+          return QPoint(w - 1 - sx, sy);
+        case 3:
+          return QPoint(w - 1 - sx, h - 1 - sy);
+        case 4:
+          return QPoint(sx, h - 1 - sy);
+        case 5:
+          return QPoint(sy, sx);
+        case 6:
+          return QPoint(w - 1 - sy, sx);
+        case 7:
+          return QPoint(w - 1 - sy, h - 1 - sx);
+        case 8:
+          return QPoint(sy, h - 1 - sx);
+        default:
+          return QPoint(sx, sy);
+      }
+    };
+    QImage stored(sw, sh, QImage::Format_RGB32);
+    for (int sy = 0; sy < sh; ++sy)
+      for (int sx = 0; sx < sw; ++sx) {
+        const QPoint at = seenAt(sx, sy);
+        stored.setPixel(sx, sy, shown(at.x(), at.y()));
+      }
+    const QString file = path("turned." + format);
+    if (format == "tif") {
+      TiffLayout layout;
+      layout.orientation = orientation;
+      QVERIFY(rawTiff(file, sw, sh, layout, [&stored](int x, int y) { return stored.pixel(x, y); }));
+    } else {
+      camerajpeg::Exif exif;
+      exif.orientation = orientation;
+      QVERIFY(writeFile(
+          file, camerajpeg::withExifPreview(encodeJpeg(stored, 95), camerajpeg::preview(stored), exif)));
+    }
+    ReadOptions options;
+    if (reduced) options.reducedSize = QSize(40, 40);
+    const ReadResult r = read(file, options);
+    QVERIFY2(r.ok(), qPrintable(r.reason));
+    QCOMPARE(r.storedSize, QSize(w, h));
+    const QImage& img = r.image;
+    QCOMPARE(img.width() * h, img.height() * w);
+    QVERIFY(reduced ? img.width() < w : img.width() == w);
+    auto near = [](QRgb a, QRgb b) {
+      return qAbs(qRed(a) - qRed(b)) < 40 && qAbs(qGreen(a) - qGreen(b)) < 40 &&
+             qAbs(qBlue(a) - qBlue(b)) < 40;
+    };
+    const int x0 = img.width() / 10, x1 = img.width() - 1 - x0, y0 = img.height() / 10,
+              y1 = img.height() - 1 - y0;
+    QVERIFY2(near(img.pixel(x0, y0), topLeft), "top left");
+    QVERIFY2(near(img.pixel(x1, y0), topRight), "top right");
+    QVERIFY2(near(img.pixel(x0, y1), bottomLeft), "bottom left");
+    QVERIFY2(near(img.pixel(x1, y1), bottomRight), "bottom right");
+    // The upload's facts stay as the file stores them.
+    QCOMPARE(readHeader(file).size, QSize(sw, sh));
+  }
+
+  // Whole TIFFs of samples the readers do not take are refused on every
+  // path as not supported, not as damaged.
+  void unsupportedTiffSamples_data() {
+    QTest::addColumn<int>("bits");
+    QTest::addColumn<int>("sampleFormat");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("12-bit") << 12 << int(SAMPLEFORMAT_UINT)
+                            << "TIFF: pictures of 12-bit integer samples are not supported";
+    QTest::newRow("32-bit integer") << 32 << int(SAMPLEFORMAT_UINT)
+                                    << "TIFF: pictures of 32-bit integer samples are not supported";
+    QTest::newRow("32-bit float") << 32 << int(SAMPLEFORMAT_IEEEFP)
+                                  << "TIFF: pictures of 32-bit floating-point samples are not supported";
+    QTest::newRow("16-bit float") << 16 << int(SAMPLEFORMAT_IEEEFP)
+                                  << "TIFF: pictures of 16-bit floating-point samples are not supported";
+  }
+  void unsupportedTiffSamples() {
+    QFETCH(int, bits);
+    QFETCH(int, sampleFormat);
+    QFETCH(QString, reason);
+    const int w = 64, h = 48;
+    const QString file = path("samples.tif");
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    QVERIFY(t);
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, sampleFormat);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
+    QByteArray row(int(TIFFScanlineSize(t)), '\x11');
+    bool written = true;
+    for (int y = 0; y < h; ++y) written = written && TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
+    TIFFClose(t);
+    QVERIFY(written);
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(10, 10);
+    const HeaderResult check = checkWhole(file);
+    const ReadResult full = read(file), small = read(file, reduced);
+    for (const auto& [failure, why] :
+         {std::pair(check.failure, check.reason), std::pair(full.failure, full.reason),
+          std::pair(small.failure, small.reason)}) {
+      QCOMPARE(failureName(failure), failureName(Failure::Unsupported));
+      QCOMPARE(why, reason);
+    }
+    QCOMPARE(readHeader(file).size, QSize(w, h));
   }
 
   // Every row of a file is decoded to tell whether it is whole; none is kept.

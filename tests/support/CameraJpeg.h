@@ -28,6 +28,7 @@ struct Exif {
   int compression = 6;          // 6: the preview is a JPEG
   int offsetShift = 0;          // added to the preview's recorded offset
   int lengthShift = 0;          // added to the preview's recorded length
+  int orientation = 1;          // how the camera was held: 1 upright, 6 turned a quarter right
 };
 
 // `jpeg` with an APP1 EXIF segment after its start marker holding `preview`.

@@ -81,6 +81,12 @@ inline bool checkWritable(const QImage& image, WriteResult* result) {
   return true;
 }
 
+// The stored picture turned upright by its orientation, numbered 1 to 8 as
+// TIFF and EXIF number them (Orientation.cpp); any other number leaves it as stored.
+QImage upright(QImage image, int orientation);
+// Whether the orientation swaps the picture's width and height.
+bool turnsSideways(int orientation);
+
 // Signatures (Sniff.cpp).
 bool isPng(const uchar* data, size_t size);
 bool isTiff(const uchar* data, size_t size);

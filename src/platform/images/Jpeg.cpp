@@ -34,6 +34,9 @@ struct JpegErrorManager {
   // data): the library goes on with grey blocks, we refuse the picture.
   bool damaged;
   char damage[JMSG_LENGTH_MAX];
+  // While the markers before the first scan are read: stray bytes there sit
+  // between two segments, outside the coded data.
+  bool inHeader;
 };
 
 extern "C" {
@@ -46,19 +49,24 @@ static void jpegErrorExit(j_common_ptr cinfo) {
 static void jpegEmitMessage(j_common_ptr cinfo, int level) {
   // Nothing goes to stderr. Warnings about the data itself mark the picture
   // damaged; those about its metadata (JFIF revision, Adobe transform, ICC
-  // profile) leave the pixels whole and only count.
+  // profile, stray bytes between the segments before the first scan) leave
+  // the pixels whole and only count. Stray bytes after a scan are coded data
+  // the decoder did not take: damage.
   if (level >= 0) return;
   auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
   cinfo->err->num_warnings++;
   switch (cinfo->err->msg_code) {
+    case JWRN_EXTRANEOUS_DATA:
+      if (err->inHeader) break;
+      [[fallthrough]];
+    default:  // corrupt or missing data: bad codes, markers too early, the end of the file
+      if (!err->damaged) (*cinfo->err->format_message)(cinfo, err->damage);
+      err->damaged = true;
+      break;
     case JWRN_ADOBE_XFORM:
     case JWRN_BOGUS_ICC:
     case JWRN_JFIF_MAJOR:
     case JWRN_TOO_MUCH_DATA:
-      break;
-    default:  // corrupt or missing data: bad codes, markers too early, the end of the file
-      if (!err->damaged) (*cinfo->err->format_message)(cinfo, err->damage);
-      err->damaged = true;
       break;
   }
 }
@@ -175,8 +183,44 @@ bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size, FILE* file) 
   } else {
     jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
   }
+  // The EXIF segment, for the orientation the camera was held in.
+  jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xffff);
+  d->err.inHeader = true;
   jpeg_read_header(&d->cinfo, TRUE);
+  d->err.inHeader = false;
   return !jpegDamaged(d);
+}
+
+// The orientation of EXIF's first directory (1 to 8), 1 without one.
+int jpegExifOrientation(j_decompress_ptr cinfo) {
+  for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+    const JOCTET* p = m->data;
+    const size_t n = m->data_length;
+    if (m->marker != JPEG_APP0 + 1 || n < 14 || std::memcmp(p, "Exif\0\0", 6) != 0) continue;
+    const JOCTET* tiff = p + 6;
+    const size_t size = n - 6;
+    const bool big = tiff[0] == 'M' && tiff[1] == 'M';
+    if (!big && !(tiff[0] == 'I' && tiff[1] == 'I')) return 1;
+    auto u16 = [&](size_t at) {
+      return big ? (tiff[at] << 8) | tiff[at + 1] : tiff[at] | (tiff[at + 1] << 8);
+    };
+    auto u32 = [&](size_t at) {
+      return (quint32(u16(big ? at : at + 2)) << 16) | quint32(u16(big ? at + 2 : at));
+    };
+    const quint32 ifd = u32(4);
+    if (ifd > size || size - ifd < 2) return 1;
+    const size_t entries = size_t(u16(ifd));
+    for (size_t i = 0; i < entries; ++i) {
+      const size_t e = ifd + 2 + i * 12;
+      if (e + 12 > size) return 1;
+      if (u16(e) == 0x0112 && u16(e + 2) == 3) {  // Orientation, a SHORT
+        const int o = u16(e + 8);
+        return o >= 1 && o <= 8 ? o : 1;
+      }
+    }
+    return 1;
+  }
+  return 1;
 }
 
 // Decodes into rows of four bytes per pixel: R, G, B, X (or C, M, Y, K).
@@ -412,6 +456,9 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
   const qint64 ow = (w + denom - 1) / denom, oh = (h + denom - 1) / denom;
   if (!jpegFitsCap(&d->cinfo, ow * oh, jpegSourceBytes(size, file), options))
     return failed(Failure::TooLarge, tooLargeReason(w, h, options.maxPixels), Format::Jpeg);
+  // Shown as the camera was held, sizes too; read while the header's
+  // segments are still kept.
+  const int orientation = jpegExifOrientation(&d->cinfo);
   QImage image(int(ow), int(oh), QImage::Format_RGBX8888);
   if (image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(ow, oh), Format::Jpeg);
   if (!jpegReadPixels(d, image.bits(), image.bytesPerLine(), denom, JDIMENSION(ow), JDIMENSION(oh)))
@@ -420,9 +467,10 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
   if (d->cmyk) cmykToRgb(image, d->adobeInverted);
   image.convertTo(QImage::Format_RGB32);
   ReadResult r;
-  r.image = image;
+  r.image = upright(std::move(image), orientation);
+  if (r.image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(ow, oh), Format::Jpeg);
   r.format = Format::Jpeg;
-  r.storedSize = QSize(int(w), int(h));
+  r.storedSize = turnsSideways(orientation) ? QSize(int(h), int(w)) : QSize(int(w), int(h));
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -149,43 +150,152 @@ qint64 tiffAllocLimit(const ReadOptions& o) {
   return o.maxPixels > 0 ? qMax(floor, o.maxPixels * 8) : 0;
 }
 
+// Samples of one pixel the readers take: up to four colour channels and the
+// extra ones an editing program keeps (alpha and spot channels, 56 channels
+// at most in the largest of them).
+constexpr uint16_t kMaxTiffSamples = 64;
+
+// The most bytes of pixels one stored byte can give: deflate copies at most
+// 258 bytes for a code of two bits and more, PackBits 128 for two bytes, LZW
+// a string of the table's 4096 entries for a code of 9 bits and more. 0:
+// no bound (uncompressed data is checked as it is read).
+quint64 tiffMostBytesPerByte(uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+      return 1032;
+    case COMPRESSION_LZW:
+      return 4096;
+    case COMPRESSION_PACKBITS:
+      return 64;
+    default:
+      return 0;
+  }
+}
+
+// Whether the directory's layout is one the readers take, judged before any
+// buffer is sized from it: no more samples than they read, and a row or a
+// tile never more pixels than the capped picture, so that a scanline, a
+// strip's rows or a tile is never more than that picture at the file's own
+// bytes per pixel. Empty when it is; what is wrong otherwise.
+QString tiffLayoutFault(TIFF* t, uint32_t w, const ReadOptions& o) {
+  const qint64 cap = o.maxPixels > 0 ? o.maxPixels : kDefaultMaxPixels;
+  uint16_t samples = 1;
+  TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  if (samples == 0 || samples > kMaxTiffSamples)
+    return QStringLiteral("TIFF: %1 samples per pixel, more than a picture holds").arg(samples);
+  if (qint64(w) > cap) return QStringLiteral("TIFF: a row of %1 pixels, more than a picture holds").arg(w);
+  const bool tiled = TIFFIsTiled(t);
+  if (tiled) {
+    uint32_t tw = 0, th = 0;
+    TIFFGetField(t, TIFFTAG_TILEWIDTH, &tw);
+    TIFFGetField(t, TIFFTAG_TILELENGTH, &th);
+    if (qint64(tw) * th > cap)
+      return QStringLiteral("TIFF: tiles of %1 x %2 pixels, more than a picture holds").arg(tw).arg(th);
+  }
+  // A strip or tile whose stored bytes cannot code the pixels it claims,
+  // for the codecs whose output per byte has a bound (fax, JPEG and the
+  // others have none that holds).
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+  const quint64 ratio = tiffMostBytesPerByte(compression);
+  if (ratio == 0) return {};
+  uint32_t h = 0, rowsPerStrip = 0;
+  TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+  TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  rowsPerStrip = qBound<uint32_t>(1, rowsPerStrip, qMax<uint32_t>(h, 1));
+  const uint32_t count = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+  const uint32_t perPlane = qMax<uint32_t>(1, (h + rowsPerStrip - 1) / rowsPerStrip);
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t claimed = 0;
+    if (tiled) {
+      claimed = TIFFTileSize64(t);
+    } else {
+      const uint32_t first = (i % perPlane) * rowsPerStrip;
+      claimed = first < h ? TIFFVStripSize64(t, qMin(rowsPerStrip, h - first)) : 0;
+    }
+    // An empty one (a sparse file's) is the library's to judge.
+    const uint64_t stored = TIFFGetStrileByteCount(t, i);
+    if (stored > 0 && stored * ratio < claimed)
+      return QStringLiteral("TIFF: %1 bytes of data for %2 bytes of pixels").arg(stored).arg(claimed);
+  }
+  return {};
+}
+
+// Bands of rows are read as the library's reader of the whole picture reads
+// them: whole strips or whole rows of tiles, as many as fit in this many
+// bytes of pixels. A strip larger than that is read k rows at a time.
+constexpr qint64 kTiffBandBytes = 16 << 20;
+
+uint32_t tiffBandRows(TIFF* t, uint32_t w, uint32_t h, uint32_t k) {
+  uint32_t unit = h;
+  if (TIFFIsTiled(t))
+    TIFFGetField(t, TIFFTAG_TILELENGTH, &unit);
+  else
+    TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &unit);
+  unit = qBound<uint32_t>(1, unit, h);
+  const qint64 unitBytes = qint64(w) * unit * 4;
+  if (unitBytes > kTiffBandBytes) return qMin(k, h);
+  return uint32_t(qMin<qint64>(qint64(unit) * (kTiffBandBytes / unitBytes), h));
+}
+
+// Reads the picture top-down in bands through libtiff's RGBA reader set up
+// in img, handing each band to take(pixels, rows); the failure, if any.
+template <typename Take>
+ReadResult tiffEachBand(TiffHandle& tif, TIFFRGBAImage& img, uint32_t w, uint32_t h, uint32_t k, Take take) {
+  const uint32_t bandRows = tiffBandRows(tif.get(), w, h, k);
+  // Not filled first: the reader writes every pixel of a band it reads.
+  std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[size_t(w) * bandRows]);
+  if (!band) return failed(Failure::OutOfMemory, outOfMemoryReason(w, bandRows), Format::Tiff);
+  // In the order stored: the library flips nothing, and the picture is
+  // turned upright once whole.
+  img.req_orientation = img.orientation;
+  const uint32_t bands = (h + bandRows - 1) / bandRows;
+  for (uint32_t b = 0; b < bands; ++b) {
+    const uint32_t first = b * bandRows, rows = qMin(bandRows, h - first);
+    img.row_offset = int(first);
+    img.col_offset = 0;
+    if (!TIFFRGBAImageGet(&img, band.get(), w, rows) || tif.failed())
+      return failed(Failure::Corrupt,
+                    tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"),
+                    Format::Tiff);
+    take(band.get(), rows);
+  }
+  return {};
+}
+
+// The picture as read in the stored order, turned upright: its size, and
+// the full picture's, as the person sees them.
+ReadResult tiffUpright(QImage image, uint32_t w, uint32_t h, int orientation) {
+  ReadResult r;
+  r.image = upright(std::move(image), orientation);
+  r.format = Format::Tiff;
+  r.storedSize = turnsSideways(orientation) ? QSize(int(h), int(w)) : QSize(int(w), int(h));
+  if (r.image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(w, h), Format::Tiff);
+  return r;
+}
+
 // A picture k times smaller on each side, every pixel the mean of its k x k
 // block, read a band of rows at a time so the full picture is never held.
 ReadResult tiffDecodeReduced(TiffHandle& tif, uint32_t w, uint32_t h, uint32_t k, bool alpha) {
   char why[1024] = {0};
   TIFFRGBAImage img;
-  if (!TIFFRGBAImageBegin(&img, tif.get(), 0, why))
+  if (!TIFFRGBAImageBegin(&img, tif.get(), 1, why))
     return failed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), Format::Tiff);
   auto end = onScopeExit([&img] { TIFFRGBAImageEnd(&img); });
-  img.req_orientation = ORIENTATION_TOPLEFT;
   const int ow = int((w + k - 1) / k), oh = int((h + k - 1) / k);
   QImage image(ow, oh, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(ow, oh), Format::Tiff);
-  std::vector<uint32_t> band;
   std::vector<quint64> sums;
   try {
-    band.resize(size_t(w) * k);
     sums.resize(size_t(ow) * 4);
   } catch (const std::bad_alloc&) {
-    return failed(Failure::OutOfMemory, outOfMemoryReason(w, k), Format::Tiff);
+    return failed(Failure::OutOfMemory, outOfMemoryReason(ow, 1), Format::Tiff);
   }
-  // Turned to the top-left, a band of a picture stored bottom-up is read
-  // from the rows stored last: the library flips within the band it is asked for.
-  uint16_t orientation = ORIENTATION_TOPLEFT;
-  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
-  const bool bottomUp = orientation == ORIENTATION_BOTLEFT || orientation == ORIENTATION_BOTRIGHT ||
-                        orientation == ORIENTATION_LEFTBOT || orientation == ORIENTATION_RIGHTBOT;
-  for (int oy = 0; oy < oh; ++oy) {
-    const uint32_t y0 = uint32_t(oy) * k, rows = qMin(k, h - y0);
-    img.row_offset = int(bottomUp ? h - y0 - rows : y0);
-    img.col_offset = 0;
-    if (!TIFFRGBAImageGet(&img, band.data(), w, rows) || tif.failed())
-      return failed(Failure::Corrupt,
-                    tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"),
-                    Format::Tiff);
-    std::fill(sums.begin(), sums.end(), 0);
-    for (uint32_t r = 0; r < rows; ++r) {
-      const uint32_t* line = band.data() + size_t(r) * w;
+  uint32_t y = 0;  // the next row from the top
+  auto add = [&](const uint32_t* pixels, uint32_t rows) {
+    for (uint32_t r = 0; r < rows; ++r, ++y) {
+      const uint32_t* line = pixels + size_t(r) * w;
       for (uint32_t x = 0; x < w; ++x) {
         quint64* sum = &sums[size_t(x / k) * 4];
         const uint32_t p = line[x];
@@ -194,25 +304,31 @@ ReadResult tiffDecodeReduced(TiffHandle& tif, uint32_t w, uint32_t h, uint32_t k
         sum[2] += TIFFGetB(p);
         sum[3] += TIFFGetA(p);
       }
+      if ((y + 1) % k != 0 && y + 1 != h) continue;
+      // The block's last row: its means go out.
+      const uint32_t oy = y / k, blockRows = y - oy * k + 1;
+      auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(oy)));
+      for (int ox = 0; ox < ow; ++ox) {
+        const quint64 n = quint64(blockRows) * qMin<uint32_t>(k, w - uint32_t(ox) * k);
+        const quint64* sum = &sums[size_t(ox) * 4];
+        out[ox] = qRgba(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), int(sum[3] / n));
+      }
+      std::fill(sums.begin(), sums.end(), 0);
     }
-    auto* out = reinterpret_cast<QRgb*>(image.scanLine(oy));
-    for (int ox = 0; ox < ow; ++ox) {
-      const quint64 n = quint64(rows) * qMin<uint32_t>(k, w - uint32_t(ox) * k);
-      const quint64* sum = &sums[size_t(ox) * 4];
-      out[ox] = qRgba(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), int(sum[3] / n));
-    }
-  }
+  };
+  if (ReadResult read = tiffEachBand(tif, img, w, h, k, add); !read.ok()) return read;
   if (!alpha) image.convertTo(QImage::Format_RGB32);
-  ReadResult r;
-  r.image = image;
-  r.format = Format::Tiff;
-  r.storedSize = QSize(int(w), int(h));
-  return r;
+  return tiffUpright(std::move(image), w, h, img.orientation);
 }
 
-// Strips and tiles are decoded one at a time into one buffer; a strip larger
-// than this is read a row at a time, which libtiff streams from the file.
-constexpr tmsize_t kTiffWholeStrip = 16 << 20;
+extern "C" {
+// The check's pixel routines: the bands are read and decoded as for a
+// picture, and no pixel is made of them.
+static void tiffSkipContig(TIFFRGBAImage*, uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t, int32_t,
+                           int32_t, unsigned char*) {}
+static void tiffSkipSeparate(TIFFRGBAImage*, uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t, int32_t,
+                             int32_t, unsigned char*, unsigned char*, unsigned char*, unsigned char*) {}
+}
 
 }  // namespace
 
@@ -245,15 +361,43 @@ HeaderResult tiffHeader(TiffStream stream) {
   return r;
 }
 
+namespace {
+
+// What the readers and the check judge of a file before its pixels, in the
+// same order: a size, a layout they take, a kind of picture libtiff's RGBA
+// reader reads. A failure, or none with the size in w and h.
+ReadResult tiffJudged(TiffHandle& tif, const ReadOptions& options, uint32_t* w, uint32_t* h) {
+  if (!tif.get()) return failed(Failure::Corrupt, tif.message(), Format::Tiff);
+  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, h) ||
+      !*w || !*h)
+    return failed(Failure::Corrupt, QStringLiteral("TIFF: the picture has no size"), Format::Tiff);
+  if (*w > uint32_t(INT_MAX) || *h > uint32_t(INT_MAX))
+    return failed(Failure::TooLarge, tooLargeReason(*w, *h, options.maxPixels), Format::Tiff);
+  if (const QString fault = tiffLayoutFault(tif.get(), *w, options); !fault.isEmpty())
+    return failed(Failure::Corrupt, fault, Format::Tiff);
+  // Samples the RGBA reader does not take are told as such: the file is whole.
+  uint16_t bits = 1, kind = SAMPLEFORMAT_UINT;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &kind);
+  const bool floating = kind == SAMPLEFORMAT_IEEEFP || kind == SAMPLEFORMAT_COMPLEXIEEEFP;
+  if (floating || (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16))
+    return failed(Failure::Unsupported,
+                  QStringLiteral("TIFF: pictures of %1-bit %2 samples are not supported")
+                      .arg(bits)
+                      .arg(floating ? QStringLiteral("floating-point") : QStringLiteral("integer")),
+                  Format::Tiff);
+  char why[1024] = {0};
+  if (!TIFFRGBAImageOK(tif.get(), why))
+    return failed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), Format::Tiff);
+  return {};
+}
+
+}  // namespace
+
 ReadResult tiffDecode(TiffStream stream, const ReadOptions& options) {
   TiffHandle tif(&stream, "rm", tiffAllocLimit(options));
-  if (!tif.get()) return failed(Failure::Corrupt, tif.message(), Format::Tiff);
   uint32_t w = 0, h = 0;
-  if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &h) ||
-      !w || !h)
-    return failed(Failure::Corrupt, QStringLiteral("TIFF: the picture has no size"), Format::Tiff);
-  if (w > uint32_t(INT_MAX) || h > uint32_t(INT_MAX))
-    return failed(Failure::TooLarge, tooLargeReason(w, h, options.maxPixels), Format::Tiff);
+  if (ReadResult judged = tiffJudged(tif, options, &w, &h); !judged.ok()) return judged;
   // As for JPEG: the largest power of two that keeps both sides at least this large.
   uint32_t k = 1;
   if (options.reducedSize.isValid() && options.reducedSize.width() > 0 && options.reducedSize.height() > 0) {
@@ -264,9 +408,6 @@ ReadResult tiffDecode(TiffStream stream, const ReadOptions& options) {
   // The cap counts what is made: a band of rows and the reduced picture.
   if (exceedsCap((w + k - 1) / k, (h + k - 1) / k, options))
     return failed(Failure::TooLarge, tooLargeReason(w, h, options.maxPixels), Format::Tiff);
-  char why[1024] = {0};
-  if (!TIFFRGBAImageOK(tif.get(), why))
-    return failed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), Format::Tiff);
   uint16_t extraCount = 0;
   uint16_t* extraKinds = nullptr;
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
@@ -277,7 +418,10 @@ ReadResult tiffDecode(TiffStream stream, const ReadOptions& options) {
   // libtiff fills 32-bit words of A, B, G, R from the top bits down, with
   // the alpha already multiplied in.
   auto* raster = reinterpret_cast<uint32_t*>(image.bits());
-  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster, ORIENTATION_TOPLEFT, 1) || tif.failed())
+  // In the order stored, as the bands are read; turned upright below.
+  uint16_t orientation = ORIENTATION_TOPLEFT;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ORIENTATION, &orientation);
+  if (!TIFFReadRGBAImageOriented(tif.get(), w, h, raster, orientation, 1) || tif.failed())
     return failed(Failure::Corrupt,
                   tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"),
                   Format::Tiff);
@@ -287,71 +431,29 @@ ReadResult tiffDecode(TiffStream stream, const ReadOptions& options) {
     raster[i] = qRgba(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p)), int(TIFFGetA(p)));
   }
   if (extraCount == 0) image.convertTo(QImage::Format_RGB32);
-  ReadResult r;
-  r.image = image;
-  r.format = Format::Tiff;
-  r.storedSize = QSize(int(w), int(h));
-  return r;
+  return tiffUpright(std::move(image), w, h, orientation);
 }
 
 HeaderResult tiffCheckWhole(TiffStream stream) {
+  // Judged and read as the readers read it, band by band: a file passes
+  // exactly when a reader can make its picture, and the memory stays at a
+  // band of rows whatever the picture's size.
   TiffHandle tif(&stream, "rm", tiffAllocLimit({}));
-  if (!tif.get()) return headerFailed(Failure::Corrupt, tif.message(), Format::Tiff);
-  TIFF* t = tif.get();
   uint32_t w = 0, h = 0;
-  if (!TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h) || !w || !h)
-    return headerFailed(Failure::Corrupt, QStringLiteral("TIFF: the picture has no size"), Format::Tiff);
-  if (w > uint32_t(INT_MAX) || h > uint32_t(INT_MAX))
-    return headerFailed(Failure::TooLarge, QStringLiteral("TIFF: the picture is too large"), Format::Tiff);
+  const ReadResult judged = tiffJudged(tif, {}, &w, &h);
+  if (!judged.ok()) return headerFailed(judged.failure, judged.reason, Format::Tiff);
   char why[1024] = {0};
-  if (!TIFFRGBAImageOK(t, why))
+  TIFFRGBAImage img;
+  if (!TIFFRGBAImageBegin(&img, tif.get(), 1, why))
     return headerFailed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why),
                         Format::Tiff);
-  auto corrupt = [&tif] {
-    return headerFailed(Failure::Corrupt,
-                        tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"),
-                        Format::Tiff);
-  };
-  std::vector<uchar> buffer;
-  auto sized = [&buffer](tmsize_t n) {
-    try {
-      buffer.resize(size_t(n));
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    return true;
-  };
-  if (TIFFIsTiled(t)) {
-    const tmsize_t size = TIFFTileSize(t);
-    if (size <= 0) return corrupt();
-    if (!sized(size))
-      return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
-    for (uint32_t i = 0, n = TIFFNumberOfTiles(t); i < n; ++i)
-      if (TIFFReadEncodedTile(t, i, buffer.data(), size) < 0 || tif.failed()) return corrupt();
-  } else if (const tmsize_t size = TIFFStripSize(t); size > 0 && size <= kTiffWholeStrip) {
-    if (!sized(size))
-      return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
-    for (uint32_t i = 0, n = TIFFNumberOfStrips(t); i < n; ++i)
-      if (TIFFReadEncodedStrip(t, i, buffer.data(), size) < 0 || tif.failed()) return corrupt();
-  } else {
-    uint16_t compression = COMPRESSION_NONE, photometric = PHOTOMETRIC_RGB, planar = PLANARCONFIG_CONTIG,
-             samples = 1;
-    TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
-    TIFFGetFieldDefaulted(t, TIFFTAG_PHOTOMETRIC, &photometric);
-    TIFFGetFieldDefaulted(t, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    // Subsampled JPEG data is read by rows only once libtiff converts it, as its RGBA reader does.
-    if (compression == COMPRESSION_JPEG && photometric == PHOTOMETRIC_YCBCR)
-      TIFFSetField(t, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
-    const tmsize_t line = TIFFScanlineSize(t);
-    if (line <= 0) return corrupt();
-    if (!sized(line))
-      return headerFailed(Failure::OutOfMemory, QStringLiteral("Not enough memory"), Format::Tiff);
-    const uint16_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
-    for (uint16_t p = 0; p < planes; ++p)
-      for (uint32_t y = 0; y < h; ++y)
-        if (TIFFReadScanline(t, buffer.data(), y, p) < 0 || tif.failed()) return corrupt();
-  }
+  auto end = onScopeExit([&img] { TIFFRGBAImageEnd(&img); });
+  if (img.isContig)
+    img.put.contig = tiffSkipContig;
+  else
+    img.put.separate = tiffSkipSeparate;
+  const ReadResult read = tiffEachBand(tif, img, w, h, 64, [](const uint32_t*, uint32_t) {});
+  if (!read.ok()) return headerFailed(read.failure, read.reason, Format::Tiff);
   HeaderResult r;
   r.format = Format::Tiff;
   r.size = QSize(int(w), int(h));
