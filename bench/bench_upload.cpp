@@ -19,6 +19,7 @@
 // TESSIVO_BENCH_GAPS=1 prints each pause over 30 ms and when each step ended.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -178,6 +179,7 @@ struct TransferFigures {
   double seconds = 0;
   double checkSeconds = 0;
   double transferSeconds = 0;
+  double transferCpuSeconds = 0;
   qint64 rssGrowth = 0;
   qint64 peakBytes = 0;
   qint64 longestGapMs = 0;
@@ -193,12 +195,22 @@ qint64 peakResidentBytesOf(qint64 pid) {
   return 0;
 }
 
+// Processor time, user and system, of this process or of its waited-for children.
+double cpuSecondsOf(int who) {
+  rusage use{};
+  getrusage(who, &use);
+  return double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+         double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
+}
+
 // curl -T of the same file, a process of its own, to a signed address of
 // the same fake (asked before its clock starts).
-bool curlPut(const StorageFake& fake, const QString& path, double& seconds, qint64& peakBytes) {
+bool curlPut(const StorageFake& fake, const QString& path, double& seconds, double& cpuSeconds,
+             qint64& peakBytes) {
   const QString url = signedAddress(fake.apiKey(), nextImageKey(), W_Main::logFn());
   if (url.isEmpty()) return false;
   QProcess curl;
+  const double cpuBefore = cpuSecondsOf(RUSAGE_CHILDREN);
   QElapsedTimer clock;
   clock.start();
   curl.start(QStringLiteral("curl"), {"-sSf", "-o", "/dev/null", "--cacert", fake.caBundle(), "-H",
@@ -208,6 +220,7 @@ bool curlPut(const StorageFake& fake, const QString& path, double& seconds, qint
   const qint64 pid = curl.processId();
   while (!curl.waitForFinished(20)) peakBytes = std::max(peakBytes, peakResidentBytesOf(pid));
   seconds = clock.nsecsElapsed() / 1e9;
+  cpuSeconds = cpuSecondsOf(RUSAGE_CHILDREN) - cpuBefore;
   return curl.exitStatus() == QProcess::NormalExit && curl.exitCode() == 0;
 }
 
@@ -287,9 +300,11 @@ bool ourPut(const StorageFake& fake, const QString& path, TransferFigures& f, QS
   transfer.log = log;
   transfer.bar = [](double) {};
   QElapsedTimer transferClock;
+  const double cpuBefore = cpuSecondsOf(RUSAGE_SELF);
   transferClock.start();
   const qint64 code = transfer.Perform();
   f.transferSeconds = transferClock.nsecsElapsed() / 1e9;
+  f.transferCpuSeconds = cpuSecondsOf(RUSAGE_SELF) - cpuBefore;
   phase("transfer");
   closeGap();
   f.seconds = clock.nsecsElapsed() / 1e9;
@@ -334,14 +349,16 @@ void BM_UploadButtonPath(benchmark::State& state) {
   const int rounds = std::max(1, qEnvironmentVariableIntValue("TESSIVO_BENCH_ROUNDS") ?: 3);
 
   for (auto _ : state) {
-    std::vector<double> ours, transfers, checks, curls, ratios;
+    std::vector<double> ours, transfers, checks, curls, ratios, ourCpu, curlCpu;
     qint64 growth = 0, longestGapMs = 0, peakBytes = 0, curlPeak = 0;
     int lines = 0;
     for (int round = 0; round < rounds; ++round) {
-      double curlSeconds = 0, seconds = 0;
+      double curlSeconds = 0, seconds = 0, curlCpuSeconds = 0;
       for (int turn = 0; turn < 2; ++turn) {
         if ((turn == 0) == (round % 2 == 0)) {
-          if (!curlPut(fake, path, curlSeconds, curlPeak)) return state.SkipWithError("curl failed");
+          if (!curlPut(fake, path, curlSeconds, curlCpuSeconds, curlPeak))
+            return state.SkipWithError("curl failed");
+          curlCpu.push_back(curlCpuSeconds);
           continue;
         }
         TransferFigures f;
@@ -349,6 +366,7 @@ void BM_UploadButtonPath(benchmark::State& state) {
         if (!ourPut(fake, path, f, error)) return state.SkipWithError(qPrintable("upload failed: " + error));
         seconds = f.seconds;
         transfers.push_back(f.transferSeconds);
+        ourCpu.push_back(f.transferCpuSeconds);
         checks.push_back(f.checkSeconds);
         growth = std::max(growth, f.rssGrowth);
         peakBytes = std::max(peakBytes, f.peakBytes);
@@ -361,7 +379,7 @@ void BM_UploadButtonPath(benchmark::State& state) {
     }
     const double mb = double(bytes) / 1e6;
     const Spread o = spread(ours), t = spread(transfers), c = spread(checks), k = spread(curls),
-                 r = spread(ratios);
+                 r = spread(ratios), oc = spread(ourCpu), kc = spread(curlCpu);
     const double ratio = k.median / o.median;
     state.counters["tessivo_s"] = o.median;
     state.counters["transfer_s"] = t.median;
@@ -376,6 +394,8 @@ void BM_UploadButtonPath(benchmark::State& state) {
     state.counters["curl_peak_rss_MB"] = double(curlPeak) / 1e6;
     state.counters["max_pause_ms"] = double(longestGapMs);
     state.counters["log_lines"] = lines;
+    state.counters["transfer_cpu_s"] = oc.median;
+    state.counters["curl_cpu_s"] = kc.median;
     auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
     std::printf(
         "file %.0f MB (%d x %d TIFF), %d rounds taking turns, seconds min / median / max\n"
@@ -385,12 +405,15 @@ void BM_UploadButtonPath(benchmark::State& state) {
         "  throughput %.2f x curl -T at the medians (goal >= 0.9: %s); each round's ratio %.2f / %.2f / "
         "%.2f; the transfer alone %.2f x\n"
         "  RSS growth %.1f MB (goal < 20 MB: %s); longest window pause %lld ms (goal < 50 ms: %s); "
-        "%d log lines a file\n",
+        "%d log lines a file\n"
+        "  processor time of the transfer, user and system: tessivo %.2f / %.2f / %.2f s, curl -T %.2f / "
+        "%.2f / "
+        "%.2f s\n",
         mb, kBigWidth, kBigHeight, rounds, o.min, o.median, o.max, mb / o.median, double(peakBytes) / 1e6,
         c.min, c.median, c.max, t.min, t.median, t.max, k.min, k.median, k.max, mb / k.median,
         double(curlPeak) / 1e6, ratio, verdict(ratio >= 0.9), r.min, r.median, r.max, k.median / t.median,
         double(growth) / 1e6, verdict(growth < 20'000'000), static_cast<long long>(longestGapMs),
-        verdict(longestGapMs < 50), lines);
+        verdict(longestGapMs < 50), lines, oc.min, oc.median, oc.max, kc.min, kc.median, kc.max);
     std::fflush(stdout);
   }
 }
