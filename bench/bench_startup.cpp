@@ -304,6 +304,18 @@ void BM_Startup(benchmark::State& state) {
     state.counters["window_prefs_ms"] = ms(at("window") - at("window_begin"));
     state.counters["init_login_ms"] = ms(at("pvxinit") - at("window"));
     state.counters["total_ms"] = ms(at("shown"));
+    // Each step from its mark to the next one the launch wrote.
+    static const char* const steps[] = {"main",         "app",     "splash",  "window_begin",
+                                        "window",       "probe",   "login",   "publisherMedia",
+                                        "setInterface", "artists", "rates",   "checkVersion",
+                                        "categories",   "media",   "pvxinit", "shown"};
+    const char* last = nullptr;
+    for (const char* step : steps) {
+      if (!l.marks.contains(QString::fromLatin1(step))) continue;
+      if (last) state.counters[std::string("step_") + last + "_ms"] = ms(at(step) - at(last));
+      last = step;
+    }
+    state.counters["launch_main_ms"] = ms(at("main"));
     state.counters["libraries_at_splash"] = double(l.librariesAtSplash.size());
   }
 }
@@ -315,4 +327,8 @@ BENCHMARK(BM_Startup)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(9)
+    ->ComputeStatistics("min",
+                        [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max",
+                        [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); })
     ->DisplayAggregatesOnly(true);

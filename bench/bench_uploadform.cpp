@@ -12,13 +12,17 @@
 // 8-10 MB of a real photo), once with the camera's 160 x 120 EXIF preview
 // and once without it. Every row costs one reduced decode of the picture
 // itself, whose entropy decoding reads the whole file; the preview is never
-// taken for it. The 24-MP rows run `djpeg -scale 1/8` over the same files,
-// divided among the cores, in turns with the import: the decode floor.
+// taken for it. The 24-MP rows take turns with the decode floor: libjpeg's
+// own 1/8 decode of the same 1,000 files, in this process, on as many
+// threads as the import has, each thread taking the next file.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// libjpeg wants stdio first.
+#include <jpeglib.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,12 +31,13 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <csetjmp>
 #include <cstdio>
-#include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/ImageFiles.h"
@@ -199,43 +204,68 @@ QString batchListOf(int w, int h, Kind kind = Kind::Synthetic) {
   return p;
 }
 
-// The decode floor: `djpeg -scale 1/8` over the list's 1,000 pictures, the
-// files divided among as many processes as the import has threads; seconds,
-// or -1 when djpeg is missing or failed.
-double djpegSeconds(const QString& listPath) {
+// One file's 1/8 decode with libjpeg, every row read and dropped; false
+// when libjpeg gave up on it.
+bool decodeAnEighth(const QByteArray& path) {
+  std::FILE* in = std::fopen(path.constData(), "rb");
+  if (!in) return false;
+  jpeg_decompress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jmp_buf failed;
+  jerr.error_exit = [](j_common_ptr c) { std::longjmp(*static_cast<jmp_buf*>(c->client_data), 1); };
+  cinfo.client_data = &failed;
+  bool ok = false;
+  if (setjmp(failed) == 0) {
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, in);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    jpeg_start_decompress(&cinfo);
+    // libjpeg's own row, freed with the decoder even when it gives up.
+    JSAMPARRAY rows = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                 cinfo.output_width * JDIMENSION(cinfo.output_components), 1);
+    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, rows, 1);
+    jpeg_finish_decompress(&cinfo);
+    ok = true;
+  }
+  jpeg_destroy_decompress(&cinfo);
+  std::fclose(in);
+  return ok;
+}
+
+// The decode floor: the list's 1,000 pictures decoded at 1/8 by libjpeg on
+// as many threads as the import has; seconds, or -1 when a decode failed.
+double floorSeconds(const QString& listPath) {
   const QDir folder = QFileInfo(listPath).dir();
-  const int processes = QThread::idealThreadCount();
-  QVector<QStringList> shares(processes);
+  std::vector<QByteArray> files;
   for (int i = 0; i < 1000; ++i)
-    shares[i % processes] << folder.filePath(QStringLiteral("art%1.jpg").arg(i % 8));
-  std::vector<std::unique_ptr<QProcess>> runs;
+    files.push_back(QFile::encodeName(folder.filePath(QStringLiteral("art%1.jpg").arg(i % 8))));
+  std::atomic<size_t> next{0};
+  std::atomic_bool ok{true};
   QElapsedTimer clock;
   clock.start();
-  for (const QStringList& share : shares) {
-    runs.push_back(std::make_unique<QProcess>());
-    runs.back()->start(
-        QStringLiteral("sh"),
-        QStringList{QStringLiteral("-c"),
-                    QStringLiteral("for f; do djpeg -scale 1/8 -outfile /dev/null \"$f\" || exit 1; done"),
-                    QStringLiteral("sh")} +
-            share);
-  }
-  bool ok = true;
-  for (auto& run : runs)
-    ok = run->waitForFinished(-1) && run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0 && ok;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < QThread::idealThreadCount(); ++t)
+    threads.emplace_back([&] {
+      for (size_t i; (i = next.fetch_add(1)) < files.size();)
+        if (!decodeAnEighth(files[i])) ok = false;
+    });
+  for (auto& thread : threads) thread.join();
   return ok ? clock.nsecsElapsed() / 1e9 : -1;
 }
 
 // The window's import: the list read aside, this thread letting events run
 // and reading the count, and a timer of this thread measuring the longest
 // time they could not run. With `floor`, each import takes turns with the
-// djpeg floor over the same files, and the ratio of the two is reported.
+// decode floor over the same files, and the ratio of the two is reported.
 void importAsTheWindowDoes(benchmark::State& state, const QString& path, bool floor = false,
                            const QString& what = QString()) {
   // The pictures' size on disk: decoding costs about in proportion to it.
   state.counters["picture_MB"] = double(QFileInfo(QFileInfo(path).dir().filePath("art0.jpg")).size()) / 1e6;
   qint64 longestGap = 0;
-  double importSeconds = 0, floorSeconds = 0;
+  double importSeconds = 0, eighths = 0;
   for (auto _ : state) {
     QElapsedTimer importing;
     importing.start();
@@ -267,22 +297,23 @@ void importAsTheWindowDoes(benchmark::State& state, const QString& path, bool fl
     benchmark::DoNotOptimize(r);
     if (floor) {
       state.PauseTiming();
-      const double djpeg = djpegSeconds(path);
+      const double decode = floorSeconds(path);
       state.ResumeTiming();
-      if (djpeg < 0) {
-        state.SkipWithError("djpeg failed (scripts/install-deps.sh installs it)");
+      if (decode < 0) {
+        state.SkipWithError("libjpeg could not decode the pictures");
         break;
       }
-      floorSeconds += djpeg;
+      eighths += decode;
     }
   }
-  if (floor && floorSeconds > 0) {
-    state.counters["djpeg_ms"] = floorSeconds * 1000 / double(state.iterations());
-    state.counters["vs_djpeg"] = importSeconds / floorSeconds;
-    std::printf("%s: import %.0f ms, djpeg -scale 1/8 %.0f ms, %.2f x (goal <= 1.3 x: %s)\n",
-                qPrintable(what), importSeconds * 1000 / double(state.iterations()),
-                floorSeconds * 1000 / double(state.iterations()), importSeconds / floorSeconds,
-                importSeconds <= 1.3 * floorSeconds ? "met" : "MISSED");
+  if (floor && eighths > 0) {
+    state.counters["floor_ms"] = eighths * 1000 / double(state.iterations());
+    state.counters["vs_floor"] = importSeconds / eighths;
+    std::printf(
+        "%s: import %.0f ms, libjpeg's 1/8 decode on %d threads %.0f ms, %.2f x (goal <= 1.1 x: %s)\n",
+        qPrintable(what), importSeconds * 1000 / double(state.iterations()), QThread::idealThreadCount(),
+        eighths * 1000 / double(state.iterations()), importSeconds / eighths,
+        importSeconds <= 1.1 * eighths ? "met" : "MISSED");
   }
   state.counters["max_gap_ms"] = double(longestGap);
   state.counters["threads"] = QThread::idealThreadCount();
@@ -298,7 +329,7 @@ BENCHMARK(BM_ImportBatchList1000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 static void BM_ImportBatchList1000Of(benchmark::State& state, int w, int h, Kind kind) {
   const QString path = batchListOf(w, h, kind);
   if (kind != Kind::Synthetic) state.counters["preview"] = kind == Kind::Camera ? 1 : 0;
-  // The 24-MP rows against the decode floor; the goal is within 1.3 x of it.
+  // The 24-MP rows against the decode floor; the goal is within 1.1 x of it.
   importAsTheWindowDoes(state, path, w * h >= 24'000'000, QStringLiteral("1,000 rows of ") + kindName(kind));
 }
 BENCHMARK_CAPTURE(BM_ImportBatchList1000Of, 6MP, 3000, 2000, Kind::Synthetic)

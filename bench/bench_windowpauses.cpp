@@ -4,19 +4,29 @@
 // button to the new room painted in the room view, with the peak memory
 // growth on the way; and an order's certificate (the 3508 x 2480 page drawn
 // and saved). A 2 ms timer of the window's thread measures the pause: the
-// longest time it could not run.
+// longest time it could not run. And the window after a file dialog's
+// Return, for an upload of a 24-MP photo, a room import of one and a batch
+// import of 1,000 rows of them: from the dialog's answer to the handler's
+// end, the first and the longest time a 1 ms timer could not run, beside a
+// handler that only asks the dialog.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +41,7 @@
 #include "support/ProcMemory.h"
 #include "support/ServiceWindow.h"
 #include "support/TestEnv.h"
+#include "upload/UploadForm.h"
 
 namespace {
 
@@ -41,7 +52,7 @@ void ensureApp() {
   // The program's own resources (the certificate's backdrop among them).
   if (qEnvironmentVariableIsEmpty("TESSIVO_TEST_RESOURCES"))
     qputenv("TESSIVO_TEST_RESOURCES", TESSIVO_BENCH_RESOURCES);
-  App& app = benchwindow::app("bench_windowpauses");
+  App& app = benchwindow::app("bench_windowpauses", true);
   // The window as it is once started: the room handlers stay out of the way
   // only during the start-up and its splash.
   app.BootFlag = false;
@@ -259,5 +270,221 @@ void BM_Certificate(benchmark::State& state) {
   std::fflush(stdout);
 }
 BENCHMARK(BM_Certificate)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Answers the file dialogs as the tests' dialogs do, and notes the moment.
+class TimedDialogs : public testenv::ScriptedDialogs {
+ public:
+  QString openFile(const QString& title, const QString& filter) override {
+    const QString answer = ScriptedDialogs::openFile(title, filter);
+    answered->start();
+    return answer;
+  }
+  QElapsedTimer* answered = nullptr;
+};
+
+// Under an X server: Qt's own file dialogs, answered as a person answers
+// them once they are on screen (the file chosen, then Return, which
+// accepts), the moment noted; the program's message boxes only recorded.
+class XServerDialogs : public DesktopDialogs {
+ public:
+  explicit XServerDialogs(QElapsedTimer& answered) : m_answered(answered) {
+    m_poll.setInterval(5);
+    QObject::connect(&m_poll, &QTimer::timeout, [this] { answerShownDialog(); });
+    m_poll.start();
+  }
+  void message(const QString& text) override { messages << text; }
+  void messageWithDetails(const QString& text, const QString&) override { messages << text; }
+  std::deque<QString> fileAnswers;
+  QStringList messages;
+
+ private:
+  void answerShownDialog() {
+    QFileDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible()) dialog = d;
+    if (!dialog || fileAnswers.empty()) {
+      m_shownFor.invalidate();
+      return;
+    }
+    // Once it has been on screen a moment, as for a person; again should
+    // the key not have closed it.
+    if (!m_shownFor.isValid()) m_shownFor.start();
+    if (m_shownFor.elapsed() < 300) return;
+    m_shownFor.invalidate();
+    // The file's whole path in the name field, as a person pastes it.
+    auto* name = qobject_cast<QLineEdit*>(dialog->focusWidget());
+    if (!name) return;
+    name->setText(fileAnswers.front());
+    m_answered.start();
+    QTest::keyClick(name, Qt::Key_Return);
+    if (!dialog->isVisible()) fileAnswers.pop_front();
+  }
+  QElapsedTimer& m_answered;
+  QElapsedTimer m_shownFor;
+  QTimer m_poll;
+};
+
+// From the dialog's answer on: the time until a 1 ms timer of the window's
+// thread first ran, and the longest it could not run.
+class AfterAnswer {
+ public:
+  explicit AfterAnswer(const QElapsedTimer& answered) : m_answered(answered) {
+    m_tick.setTimerType(Qt::PreciseTimer);
+    m_tick.setInterval(1);
+    QObject::connect(&m_tick, &QTimer::timeout, [this] { note(); });
+    m_tick.start();
+  }
+  void stop() {
+    note();
+    m_tick.stop();
+  }
+  qint64 first = -1, longest = 0;
+
+ private:
+  void note() {
+    if (!m_answered.isValid()) return;
+    const qint64 now = m_answered.elapsed();
+    if (first < 0) first = now;
+    longest = std::max(longest, now - m_last);
+    m_last = now;
+  }
+  const QElapsedTimer& m_answered;
+  QTimer m_tick;
+  qint64 m_last = 0;
+};
+
+enum class Chosen { Nothing, Upload, RoomImport, BatchImport };
+
+// Logged in to the fake, the upload form in Manual mode filled in as a
+// person fills it.
+bool fillUploadForm(W_Main& w, const fakeservice::FakeService& fake) {
+  w.TextField_username->setText(fake.options().user);
+  w.TextField_password->setText(fake.options().password);
+  w.PVXlogin();
+  w.PVXcategoryInit();
+  w.TabPanel1->SetValue(2);
+  w.PopupMenu_Upload->SetSelectedRowIndex(uploadform::kManual);
+  if (w.PopupMenu_Ucategory->RowCount() > 1) w.PopupMenu_Ucategory->SetSelectedRowIndex(1);
+  w.TextField_Uartist->setText(QStringLiteral("Ann"));
+  w.TextField_Uitem->setText(QStringLiteral("Attic"));
+  w.TextArea_TagsManual->SetText(QString());
+  w.TextField_CostValueArtist->setText(QStringLiteral("12.5"));
+  w.TextField_Uitem_TextChange();  // what typing the title would run
+  return runUntil([&w] { return w.PushButton_upload->isEnabled(); }, 5000);
+}
+
+// 1,000 rows naming eight different 24-MP camera photos.
+QString batchList(const QString& folder) {
+  QByteArray list = "File Name;Title;Category;Artist;Keywords;Costs Value;Units;Limited Edition\n";
+  for (int k = 0; k < 8; ++k) {
+    QFile f(folder + QStringLiteral("/art%1.jpg").arg(k));
+    if (!f.open(QIODevice::WriteOnly) || f.write(camerajpeg::encode(cameraLike(6000, 4000), 90, 2, 1)) <= 0)
+      return {};
+  }
+  for (int i = 0; i < 1000; ++i)
+    list += "art" + QByteArray::number(i % 8) + ".jpg;Title " + QByteArray::number(i) +
+            ";Abstract;Ann;Red,Sea;12,5;5;\n";
+  const QString path = folder + QStringLiteral("/list.csv");
+  QFile f(path);
+  return f.open(QIODevice::WriteOnly) && f.write(list) == list.size() ? path : QString();
+}
+
+void BM_AfterFileChosen(benchmark::State& state, Chosen what) {
+  WallArtWindow& s = wallArt();
+  if (!s.error.isEmpty()) return state.SkipWithError(qPrintable(s.error));
+  W_Main& w = servicewindow::window();
+  QString answer = s.photo;
+  QPushButton asksOnly;  // a handler that only asks the dialog
+  QObject::connect(&asksOnly, &QPushButton::clicked,
+                   [] { Dialogs::current().openFile(QString(), QStringLiteral("*.jpg")); });
+  QAbstractButton* button = &asksOnly;
+  const char* name = "a handler that only asks";
+  if (what == Chosen::Upload) {
+    if (!fillUploadForm(w, s.fake)) return state.SkipWithError("the upload button stayed off");
+    button = w.PushButton_upload;
+    name = "upload of a 24-MP photo";
+  } else if (what == Chosen::RoomImport) {
+    w.TabPanel1->SetValue(1);
+    button = w.PushButton_ImportRoom;
+    name = "room import of a 24-MP photo";
+  } else if (what == Chosen::BatchImport) {
+    w.TabPanel1->SetValue(2);
+    answer = batchList(s.files.path());
+    if (answer.isEmpty()) return state.SkipWithError("could not write the list");
+    button = w.PushButton_Import;
+    name = "batch import of 1,000 rows of 24-MP photos";
+  }
+  QElapsedTimer answered;
+  // Under an X server Qt's own dialogs, with their closing; else the tests'.
+  const bool onX = QGuiApplication::platformName() == QLatin1String("xcb");
+  std::unique_ptr<Dialogs> dialogs;
+  std::deque<QString>* answers = nullptr;
+  const QStringList* messages = nullptr;
+  if (onX) {
+    auto x = std::make_unique<XServerDialogs>(answered);
+    answers = &x->fileAnswers;
+    messages = &x->messages;
+    dialogs = std::move(x);
+  } else {
+    auto timed = std::make_unique<TimedDialogs>();
+    timed->answered = &answered;
+    answers = &timed->fileAnswers;
+    messages = &timed->messages;
+    dialogs = std::move(timed);
+  }
+  std::unique_ptr<Dialogs> before = Dialogs::install(std::move(dialogs));
+  std::vector<qint64> firsts, longests;
+  for (auto _ : state) {
+    *answers = {answer};
+    answered.invalidate();
+    AfterAnswer after(answered);
+    bool done = false;
+    QTimer::singleShot(0, button, [&] {
+      button->click();
+      done = true;
+    });
+    if (!runUntil([&] { return done; }, 300000)) break;
+    after.stop();
+    firsts.push_back(after.first);
+    longests.push_back(after.longest);
+    if (what == Chosen::RoomImport) {
+      w.Popup_Rooms->SetSelectedRowIndex(w.Popup_Rooms->findText(QStringLiteral("Hallway")));
+      runUntil([&w] { return w.RoomPic.width() == 1600 && !w.Timer_FixPVX->isActive(); });
+    }
+  }
+  const bool uploaded =
+      what != Chosen::Upload || messages->contains(QStringLiteral("1 of 1 files were uploaded."));
+  Dialogs::install(std::move(before));
+  if (firsts.size() != size_t(state.iterations())) return state.SkipWithError("the handler did not end");
+  if (!uploaded) return state.SkipWithError("the photo was not uploaded");
+  QStringList each;  // first / longest of each run, in turn
+  for (size_t i = 0; i < firsts.size(); ++i) each << QStringLiteral("%1/%2").arg(firsts[i]).arg(longests[i]);
+  std::sort(firsts.begin(), firsts.end());
+  std::sort(longests.begin(), longests.end());
+  const qint64 worst = longests.back();
+  state.counters["first_ms"] = double(firsts[firsts.size() / 2]);
+  state.counters["max_pause_ms"] = double(worst);
+  std::printf(
+      "After the file dialog's %s, %s: first turn of the loop %lld / %lld / %lld ms, longest pause %lld / "
+      "%lld / %lld ms (min / median / max; goal < 50 ms: %s); in turn %s\n",
+      onX ? "Return (Qt's dialog, X server)" : "answer", name, static_cast<long long>(firsts.front()),
+      static_cast<long long>(firsts[firsts.size() / 2]), static_cast<long long>(firsts.back()),
+      static_cast<long long>(longests.front()), static_cast<long long>(longests[longests.size() / 2]),
+      static_cast<long long>(worst), worst < 50 ? "met" : "MISSED",
+      qPrintable(each.join(QStringLiteral(", "))));
+  std::fflush(stdout);
+}
+BENCHMARK_CAPTURE(BM_AfterFileChosen, AsksOnly, Chosen::Nothing)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AfterFileChosen, Upload24MP, Chosen::Upload)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AfterFileChosen, RoomImport24MP, Chosen::RoomImport)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AfterFileChosen, BatchImport1000Of24MP, Chosen::BatchImport)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

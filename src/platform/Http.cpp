@@ -420,6 +420,7 @@ HttpResult Http::perform() {
     curl_easy_setopt(e, CURLOPT_READDATA, &t);
     curl_easy_setopt(e, CURLOPT_SEEKFUNCTION, &Transfer::onSeek);
     curl_easy_setopt(e, CURLOPT_SEEKDATA, &t);
+    if (m_uploadBuffer > 0) curl_easy_setopt(e, CURLOPT_UPLOAD_BUFFERSIZE, long(m_uploadBuffer));
     if (m_method == "POST") {
       curl_easy_setopt(e, CURLOPT_POST, 1L);
       curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(m_sourceSize));

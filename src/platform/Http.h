@@ -63,6 +63,9 @@ class Http {
   // of perform().
   void setBodySource(qint64 size, std::function<qint64(char*, qint64)> read,
                      std::function<bool()> rewind = {});
+  // The size of libcurl's upload buffer, the most a body source is asked
+  // for at once (libcurl keeps it between 16 KiB and 2 MiB); 0: libcurl's own.
+  void setUploadBufferSize(qint64 bytes) { m_uploadBuffer = bytes; }
   // Called on the caller's thread while the exchange runs, with the latest
   // numbers: download total and now, upload total and now.
   void setProgressHandler(std::function<void(qint64, qint64, qint64, qint64)> handler) {
@@ -147,6 +150,7 @@ class Http {
   qint64 m_connectMs = 0;
   qint64 m_totalMs = 0;
   qint64 m_maxBody = -1;
+  qint64 m_uploadBuffer = 0;
   bool m_keepResponsive = false;
   Version m_version = Version::Default;
   bool m_plainHttp = false;

@@ -7,12 +7,6 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <atomic>
-#include <cerrno>
-#include <condition_variable>
-#include <cstring>
-#include <deque>
-#include <mutex>
-#include <thread>
 
 #include "platform/Http.h"
 #include "platform/ImageFiles.h"
@@ -24,88 +18,11 @@ namespace {
 constexpr qint64 UnsupportedProtocol = 1;
 constexpr qint64 HttpReturnedError = 22;
 constexpr qint64 ReadError = 26;
+// libcurl's upload buffer, filled by one read of the file each time: eight
+// times fewer reads than libcurl's 64 KiB; on loopback TLS 64 KiB, 512 KiB
+// and 2 MiB sent at the same speed (bench_upload).
+constexpr qint64 UploadBufferBytes = 512 * 1024;
 }  // namespace
-
-// Reads the file ahead on a thread of its own, a few blocks at most, so that
-// a slow disk never holds up the transfer. take() and rewind() are called
-// from the transfer's thread (a worker beside the window's); the blocks
-// pass between the two under the lock.
-class UploadCURL::ReadAhead {
- public:
-  explicit ReadAhead(QFile& file) : m_file(file) { start(); }
-  ~ReadAhead() { stop(); }
-
-  // Bytes copied; 0 at the end; Http::ReadLater when none are ready yet;
-  // -1 when reading failed.
-  qint64 take(char* out, qint64 max) {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    if (m_blocks.empty()) return m_failed ? -1 : m_end ? 0 : Http::ReadLater;
-    const QByteArray& front = m_blocks.front();
-    const qint64 n = std::min<qint64>(max, front.size() - m_offset);
-    std::memcpy(out, front.constData() + m_offset, size_t(n));
-    m_offset += n;
-    if (m_offset == front.size()) {
-      m_blocks.pop_front();
-      m_offset = 0;
-      m_wake.notify_all();
-    }
-    return n;
-  }
-
-  bool rewind() {
-    stop();
-    const bool ok = m_file.seek(0);
-    start();
-    return ok;
-  }
-
- private:
-  static constexpr qint64 BlockSize = 1 << 20;
-  static constexpr size_t MaxBlocks = 8;
-
-  void start() {
-    m_blocks.clear();
-    m_offset = 0;
-    m_end = m_failed = m_stopping = false;
-    m_thread = std::thread([this] { run(); });
-  }
-  void stop() {
-    {
-      std::lock_guard<std::mutex> lock(m_mutex);
-      m_stopping = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable()) m_thread.join();
-  }
-  void run() {
-    for (;;) {
-      {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_stopping || m_blocks.size() < MaxBlocks; });
-        if (m_stopping) return;
-      }
-      QByteArray block(BlockSize, Qt::Uninitialized);
-      const qint64 got = m_file.read(block.data(), BlockSize);
-      std::lock_guard<std::mutex> lock(m_mutex);
-      if (got <= 0) {
-        (got < 0 ? m_failed : m_end) = true;
-        return;
-      }
-      block.truncate(int(got));
-      m_blocks.push_back(std::move(block));
-    }
-  }
-
-  QFile& m_file;
-  std::thread m_thread;
-  std::mutex m_mutex;
-  std::condition_variable m_wake;
-  std::deque<QByteArray> m_blocks;
-  qint64 m_offset = 0;
-  bool m_end = false;
-  bool m_failed = false;
-  bool m_stopping = false;
-};
 
 UploadCURL::UploadCURL() = default;
 UploadCURL::~UploadCURL() = default;
@@ -163,26 +80,26 @@ bool UploadCURL::openStream(int fd, QString* why) {
   }
   struct stat st {};
   auto file = std::make_unique<QFile>();
-  if (::fstat(fd, &st) != 0 || !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+  // Read in libcurl's own pieces, straight into its buffer.
+  if (::fstat(fd, &st) != 0 ||
+      !file->open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     if (why) *why = QStringLiteral("The file cannot be opened");
     return false;
   }
   OptionInFileSize = qint64(st.st_size);
+  // Read once from start to end: the system reads ahead of us.
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   stream = std::move(file);
   return true;
 }
 
 bool UploadCURL::Event_RestartRead() {
-  if (m_ahead)
-    m_ahead->rewind();
-  else if (stream)
-    stream->seek(0);
+  if (stream) stream->seek(0);
   return false;
 }
 
 qint64 UploadCURL::Event_Read(char* buffer, qint64 count) {
-  if (m_ahead) return m_ahead->take(buffer, count);
   if (!stream) return -1;
   return stream->read(buffer, count);
 }
@@ -239,7 +156,7 @@ qint64 UploadCURL::Perform() {
       OptionInFileSize,
       [this, &readFailed](char* buffer, qint64 max) {
         const qint64 got = Event_Read(buffer, max);
-        if (got < 0 && got != Http::ReadLater) readFailed = true;
+        if (got < 0) readFailed = true;
         return got;
       },
       [this] {
@@ -249,6 +166,7 @@ qint64 UploadCURL::Perform() {
   http.setProgressHandler([this](qint64 dlTotal, qint64 dlNow, qint64 ulTotal, qint64 ulNow) {
     Event_Progress(dlTotal, dlNow, ulTotal, ulNow);
   });
+  http.setUploadBufferSize(UploadBufferBytes);
   http.setConnectTimeoutMs(connectTimeoutMs);
   http.setIdleTimeoutMs(idleTimeoutMs);
   http.setKeepResponsive(keepResponsive);
@@ -256,11 +174,6 @@ qint64 UploadCURL::Perform() {
   // reaches the window between passes of its loop, and a small file can be
   // sent before the first.
   if (bar) bar(0.0);
-  m_ahead = std::make_unique<ReadAhead>(*stream);
-  struct Release {
-    std::unique_ptr<ReadAhead>& ahead;
-    ~Release() { ahead.reset(); }
-  } release{m_ahead};
   const HttpResult result = http.perform();
   HttpStatus = result.httpStatus;
   if (readFailed) {

@@ -57,10 +57,10 @@ class UploadCURL {
   QString LasterrorMessage;
   int HttpStatus = 0;
 
-  // The body's events, as the transfer raises them. During Perform() the
-  // file is read ahead on another thread and Event_Read takes from there;
-  // Event_Read and Event_RestartRead run on the transfer's own thread,
-  // Event_Progress on the caller's.
+  // The body's events, as the transfer raises them. Event_Read reads the
+  // file where the transfer asks, straight into its buffer; it and
+  // Event_RestartRead run on the transfer's own thread (a worker beside the
+  // window's during Perform()), Event_Progress on the caller's.
   bool Event_RestartRead();                       // back to the first byte; false
   qint64 Event_Read(char* buffer, qint64 count);  // next bytes, 0 at the end
   bool Event_Progress(qint64 downloadTotal, qint64 downloaded, qint64 uploadTotal, qint64 uploaded);
@@ -69,8 +69,6 @@ class UploadCURL {
   static QString progressLine(qint64 downloadTotal, qint64 downloaded, qint64 uploadTotal, qint64 uploaded);
 
  private:
-  class ReadAhead;
-  std::unique_ptr<ReadAhead> m_ahead;
   bool m_logged = false;
   qint64 m_lastStep = 0;
   qint64 m_lastTotal = 0;

@@ -562,6 +562,36 @@ class TestHttp : public QObject {
     QCOMPARE(sent[0].header("Content-Length"), QByteArray::number(file.size()));
   }
 
+  void theUploadBufferIsTheLargestPieceAskedFor_data() {
+    QTest::addColumn<qint64>("buffer");  // 0: libcurl's own
+    QTest::addColumn<qint64>("largest");
+    QTest::newRow("libcurl's own") << qint64(0) << qint64(64 * 1024);
+    QTest::newRow("512 KiB") << qint64(512 * 1024) << qint64(512 * 1024);
+    QTest::newRow("2 MiB") << qint64(2 * 1024 * 1024) << qint64(2 * 1024 * 1024);
+  }
+  void theUploadBufferIsTheLargestPieceAskedFor() {
+    QFETCH(qint64, buffer);
+    QFETCH(qint64, largest);
+    m_fake.setAnswer(QStringLiteral("/test/sink"), 200, "ok");
+    constexpr qint64 size = 5 * 1024 * 1024;
+    Http http;
+    http.setMethod("PUT");
+    http.setUrl(url(QStringLiteral("/test/sink")));
+    http.setUploadBufferSize(buffer);
+    qint64 sent = 0, mostAsked = 0;
+    http.setBodySource(size, [&](char* out, qint64 max) -> qint64 {
+      mostAsked = std::max(mostAsked, max);
+      const qint64 n = std::min<qint64>(max, size - sent);
+      memset(out, 'x', size_t(n));
+      sent += n;
+      return n;
+    });
+    http.setKeepResponsive(true);
+    QCOMPARE(http.perform().transportCode, 102);
+    QCOMPARE(sent, size);
+    QCOMPARE(mostAsked, largest);
+  }
+
   void anExceptionInACallbackLeavesAfterTheTransfer_data() {
     QTest::addColumn<bool>("fromProgress");
     QTest::addColumn<bool>("responsive");

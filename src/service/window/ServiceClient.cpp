@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "app/App.h"
+#include "app/StartupTrace.h"
 #include "app/Strings.h"
 #include "mainwindow/W_Main.h"
 #include "mainwindow/WaitActions.h"
@@ -25,6 +26,7 @@ std::function<void(const QString& step)> W_Main::serviceStepObserver;
 namespace {
 
 void step(const char* name) {
+  startuptrace::mark(name);
   if (W_Main::serviceStepObserver) W_Main::serviceStepObserver(QString::fromLatin1(name));
 }
 
