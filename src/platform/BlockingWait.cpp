@@ -83,9 +83,18 @@ bool onlyModifier(const QKeyEvent* key) {
 class FocusWatch : public QObject {
  public:
   QPointer<QObject> chosen;  // the field the person last gave the keyboard to
+  QSet<int> keysDown;        // keys pressed and not yet released
 
  protected:
   bool eventFilter(QObject* target, QEvent* event) override {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && event->spontaneous() &&
+        !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (event->type() == QEvent::KeyPress)
+        keysDown.insert(key);
+      else
+        keysDown.remove(key);
+    }
     // Controls only: the windows and the style hear of the keyboard too.
     if (!target->isWidgetType()) return false;
     if (event->type() == QEvent::FocusOut) {
@@ -149,6 +158,7 @@ class InputHold : public QObject {
     if (depth++ == 0) {
       m_droppedButtons = {};
       m_heldFromBefore = QGuiApplication::mouseButtons();
+      m_keysFromBefore = focusWatch().keysDown;
       m_droppedKeys.clear();
       m_kept.clear();
       m_keepNothing = false;
@@ -246,6 +256,13 @@ class InputHold : public QObject {
         return holdKey(target, static_cast<QKeyEvent*>(event));
       case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Up again, whether or not its release gets through.
+        if (key->spontaneous() && !key->isAutoRepeat()) focusWatch().keysDown.remove(key->key());
+        if (key->spontaneous() && !key->isAutoRepeat() && m_keysFromBefore.remove(key->key())) {
+          m_droppedKeys.remove(key->key());
+          endKeyFromBefore(target);
+          return true;
+        }
         if (!m_droppedKeys.contains(key->key())) return false;
         if (!key->isAutoRepeat()) m_droppedKeys.remove(key->key());
         return true;
@@ -274,6 +291,13 @@ class InputHold : public QObject {
     QCoreApplication::sendEvent(window, &ended);
   }
 
+  // A key that came before the wait (Space on a button) ends there too: the
+  // button it holds down is let go, but not clicked.
+  static void endKeyFromBefore(QObject* target) {
+    QObject* control = target->isWindowType() ? QGuiApplication::focusObject() : target;
+    if (control && control->property("down").toBool()) control->setProperty("down", false);
+  }
+
   // Whatever else the person did in the wait was dropped (a click, a Tab,
   // Return, a shortcut): the text typed around it would land where they did
   // not mean it, or mean other than it says (the digit kept, the Return that
@@ -299,6 +323,7 @@ class InputHold : public QObject {
   std::vector<QPointer<QWindow>> m_modalAtOpen;
   Qt::MouseButtons m_droppedButtons;
   Qt::MouseButtons m_heldFromBefore;  // pressed before the wait, not released yet
+  QSet<int> m_keysFromBefore;         // the same for keys
   QSet<int> m_droppedKeys;
   QPointer<QObject> m_typingFor;  // the field typing is kept for in this wait
   std::vector<std::unique_ptr<QKeyEvent>> m_kept;

@@ -12,10 +12,10 @@ class QObject;
 // the outermost wait ends, so a digit typed while a price is asked is not
 // lost; once anything else they did in the wait is dropped, all of it is
 // dropped too. A field the program moved the keyboard to, and a password or
-// PIN field, get nothing. A button pressed before the wait is let go by its
-// release there, without a click. A box or dialog that comes up during the wait
-// takes input as usual. A busy cursor shows meanwhile. Nested waits share
-// one filter. Made elsewhere than on the window's thread it does nothing.
+// PIN field, get nothing. A button pressed before the wait, with the mouse
+// or a key, is let go by its release there, without a click. A box or
+// dialog that comes up during the wait takes input as usual. A busy cursor
+// shows meanwhile. Nested waits share one filter. Made elsewhere than on the window's thread it does nothing.
 class BlockingWait {
  public:
   BlockingWait();

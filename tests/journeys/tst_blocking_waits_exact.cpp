@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "app/App.h"
@@ -36,6 +38,7 @@ class TestBlockingWaitsExactJourney : public QObject {
   void inputDuringAHeldPriceChangesNoSize();
   void keysDuringTheLoginLeaveThePinEmpty();
   void aPressBeforeAHeldPriceReleasedDuringItClicksNothing();
+  void spaceDownOnAButtonWhenAPriceIsHeldClicksNothing();
   void anOrderAsksTheArmedPriceBeforeItsNotes();
   void clicksDuringASlowKeyringAreDropped();
 
@@ -44,6 +47,12 @@ class TestBlockingWaitsExactJourney : public QObject {
   // What the program queued for itself so far has been handled: the keys a
   // wait kept among it.
   bool queuedSoFarHandled();
+  // The price comes due by `start` and the service holds it; `release`
+  // gives the release of the button held down before: it is let go, but no
+  // delete question opens, the room stays, and the wait ends within its bound.
+  void releaseInAHeldPriceClicksNothing(QAbstractButton* button, int roomsBefore,
+                                        const std::function<bool()>& release,
+                                        const std::function<bool()>& start);
 
   FakeService m_fake;
   journey::DueSteps m_due;
@@ -218,33 +227,70 @@ void TestBlockingWaitsExactJourney::aPressBeforeAHeldPriceReleasedDuringItClicks
   auto* remove = journey::control<QAbstractButton>("PushButton_deleteRoom");
   QVERIFY(remove);
   const QPoint centre = remove->rect().center();
+  releaseInAHeldPriceClicksNothing(
+      remove, roomsBefore, [remove, centre] { return journey::queueRelease(remove, centre); },
+      [remove, centre] { return journey::pressDirectly(remove, centre); });
+}
 
+void TestBlockingWaitsExactJourney::releaseInAHeldPriceClicksNothing(QAbstractButton* button, int roomsBefore,
+                                                                     const std::function<bool()>& release,
+                                                                     const std::function<bool()>& start) {
   m_fake.setFault(kPrice, Fault::hold().onlyFor(1));
   QElapsedTimer sinceAsked;
-  journey::InputFromOutside given([this] { return m_fake.held(kPrice) == 1; },
-                                  [remove, centre] { return journey::queueRelease(remove, centre); });
+  journey::InputFromOutside given([this] { return m_fake.held(kPrice) == 1; }, release);
   bool released = false, downInWait = true;
   m_due.whenDue([&] { return m_fake.held(kPrice) == 1; }, [&] { sinceAsked.start(); });
   m_due.whenDue([&] { return given.given() && journey::inputQueueEmpty(); },
                 [&] {
-                  downInWait = remove->isDown();
+                  downInWait = button->isDown();
                   released = m_fake.held(kPrice) == 1;
                   m_fake.release(kPrice);
                 });
   journey::ModalAnswers boxes;
-  QVERIFY(journey::pressDirectly(remove, centre));
+  QVERIFY(start());
   QVERIFY(journey::waitFor([&] { return released && journey::inputQueueEmpty(); }, 30000));
   QVERIFY(journey::priceSettled());
   QVERIFY(queuedSoFarHandled());
   const qint64 waited = sinceAsked.elapsed();
 
   QVERIFY(!downInWait);
-  QVERIFY(!remove->isDown());
+  QVERIFY(!button->isDown());
   QVERIFY2(boxes.texts.isEmpty(), qPrintable(boxes.texts.join('|')));
   QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
   QCOMPARE(w().Popup_Rooms->RowCount(), roomsBefore);
   // The price's own bound is three idle time-outs of 5 s.
   QVERIFY2(waited < 15000, qPrintable(QStringLiteral("%1 ms").arg(waited)));
+}
+
+// A width typed, the keyboard put on the room's Delete by a press let go
+// off it, and Space pressed there: the price comes due while Space is down
+// and the service holds it; Space comes up during the wait. The button is
+// let go, but no delete question opens, the room stays, and the wait ends
+// when the price comes. (Space's release used to click the button inside
+// the price's wait.)
+void TestBlockingWaitsExactJourney::spaceDownOnAButtonWhenAPriceIsHeldClicksNothing() {
+  QVERIFY(journey::toWallArt());
+  QVERIFY(journey::enabled("PushButton_deleteRoom"));
+  const int roomsBefore = w().Popup_Rooms->RowCount();
+  auto* remove = journey::control<QAbstractButton>("PushButton_deleteRoom");
+  QVERIFY(remove);
+  // The price comes due when the test says, with Space down.
+  const int period = w().Timer_Pricing->Period();
+  const auto restore = qScopeGuard([this, period] { w().Timer_Pricing->SetPeriod(period); });
+  w().Timer_Pricing->SetPeriod(600000);
+  QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("65")));
+  QVERIFY(journey::pressDirectly(remove, remove->rect().center()));
+  QVERIFY(journey::releaseDirectly(remove, QPoint(remove->width() / 2, -40)));
+  QVERIFY(journey::waitFor([&] { return journey::focus() == remove && w().Timer_Pricing->isActive(); }));
+  QVERIFY(!remove->isDown());
+  QVERIFY(journey::queueKey(QEvent::KeyPress, Qt::Key_Space, false));
+  QVERIFY(journey::waitFor([&] { return remove->isDown() && journey::inputQueueEmpty(); }));
+  releaseInAHeldPriceClicksNothing(
+      remove, roomsBefore, [] { return journey::queueKey(QEvent::KeyRelease, Qt::Key_Space, false); },
+      [this] {
+        w().Timer_Pricing->start(0);
+        return true;
+      });
 }
 
 // A width typed and Place PVX order clicked at once: the field is left and
