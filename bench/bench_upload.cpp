@@ -1,8 +1,8 @@
 // A real picture of about 2 GB through the Upload button's path: the upload
 // request to the fake service, the file opened once as the window opens it,
 // the check the window runs on that opened file before a transfer (type by
-// name and content, every row of the picture decoded, aside from the
-// window's thread), and the PUT of the same descriptor to the fake's storage
+// name and content, every strip of the picture judged as the readers judge
+// it, aside from the window's thread), and the PUT of the same descriptor to the fake's storage
 // over loopback TLS, each logged through the window's debug log. Shown
 // against their goals: memory growth (< 20 MB), the longest pause of the
 // event loop over the whole path (< 50 ms), and throughput (>= 0.9 x

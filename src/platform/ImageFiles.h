@@ -88,8 +88,9 @@ HeaderResult readHeader(const QString& path);
 // Whether the file holds a whole picture: every row decoded at the smallest
 // size its decoder offers and none kept, so that memory stays at a few rows
 // whatever the picture's size (a JPEG whose scans libjpeg must hold whole
-// excepted). Damage of any kind, a cut file included, is a Corrupt failure.
-// The format and the stored size come back with the verdict.
+// excepted; an uncompressed TIFF's strips, which only have to lie within the
+// file, are not read). Damage of any kind, a cut file included, is a Corrupt
+// failure. The format and the stored size come back with the verdict.
 HeaderResult checkWhole(const QString& path, const QVector<Format>& formats = {});
 
 // The same from bytes in memory (a download, a cache entry).

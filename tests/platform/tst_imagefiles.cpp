@@ -206,13 +206,15 @@ bool rawRgbaTiff(const QString& path, const QByteArray& rgba, int w, int h) {
 
 // A w x h TIFF of a colour gradient, 8 bits a sample, written with libtiff:
 // `samples` of 3 (RGB), 4 (RGB and alpha) or 4 with CMYK; strips of
-// `rowsPerStrip` rows, planes contiguous or separate.
+// `rowsPerStrip` rows, or square tiles of `tileSide` pixels when set;
+// planes contiguous or separate.
 struct TiffLayout {
   int samples = 3;
   bool cmyk = false;
   bool planar = false;
   int compression = COMPRESSION_NONE;
   int rowsPerStrip = 16;
+  int tileSide = 0;
   int orientation = ORIENTATION_TOPLEFT;
 };
 
@@ -233,23 +235,43 @@ bool rawTiff(const QString& path, int w, int h, const TiffLayout& l,
   }
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, l.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_COMPRESSION, l.compression);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(l.rowsPerStrip));
+  if (l.tileSide) {
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, uint32_t(l.tileSide));
+    TIFFSetField(t, TIFFTAG_TILELENGTH, uint32_t(l.tileSide));
+  } else {
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(l.rowsPerStrip));
+  }
   TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(l.orientation));
   const int planes = l.planar ? l.samples : 1, perPixel = l.planar ? 1 : l.samples;
-  QByteArray row(w * perPixel, '\0');
+  auto sampleAt = [&](int x, int y, int p, int s) {
+    const QRgb c = colour ? colour(x, y) : qRgba(x * 255 / w, y * 255 / h, 128, 200);
+    const uchar v[4] = {uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c)), uchar(qAlpha(c))};
+    const int sample = l.planar ? p : s;
+    return char(sample < 4 ? v[sample] : 0x55);
+  };
   bool ok = true;
-  for (int p = 0; p < planes; ++p)
-    for (int y = 0; ok && y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        const QRgb c = colour ? colour(x, y) : qRgba(x * 255 / w, y * 255 / h, 128, 200);
-        const uchar v[4] = {uchar(qRed(c)), uchar(qGreen(c)), uchar(qBlue(c)), uchar(qAlpha(c))};
-        for (int s = 0; s < perPixel; ++s) {
-          const int sample = l.planar ? p : s;
-          row[x * perPixel + s] = char(sample < 4 ? v[sample] : 0x55);
+  if (l.tileSide) {
+    const int side = l.tileSide;
+    QByteArray tile(side * side * perPixel, '\0');
+    for (int p = 0; p < planes; ++p)
+      for (int ty = 0; ok && ty < h; ty += side)
+        for (int tx = 0; ok && tx < w; tx += side) {
+          for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+              for (int s = 0; s < perPixel; ++s)
+                tile[(y * side + x) * perPixel + s] =
+                    tx + x < w && ty + y < h ? sampleAt(tx + x, ty + y, p, s) : '\0';
+          ok = TIFFWriteTile(t, tile.data(), uint32_t(tx), uint32_t(ty), 0, uint16_t(p)) >= 0;
         }
+  } else {
+    QByteArray row(w * perPixel, '\0');
+    for (int p = 0; p < planes; ++p)
+      for (int y = 0; ok && y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+          for (int s = 0; s < perPixel; ++s) row[x * perPixel + s] = sampleAt(x, y, p, s);
+        ok = TIFFWriteScanline(t, row.data(), uint32_t(y), uint16_t(p)) >= 0;
       }
-      ok = TIFFWriteScanline(t, row.data(), uint32_t(y), uint16_t(p)) >= 0;
-    }
+  }
   TIFFClose(t);
   return ok;
 }
@@ -319,23 +341,27 @@ bool patchTiffShorts(QByteArray& tiff, quint16 wanted, quint16 value) {
   return false;
 }
 
-// The last entry of a little-endian TIFF's strip offsets, moved past the file's end.
-bool pointLastStripPastTheEnd(QByteArray& tiff) {
+// One entry of a little-endian TIFF's strip or tile offsets (`tag`), counted
+// from the end (`fromLast` 0 is the last), set to `offset`.
+bool pointStrileAt(QByteArray& tiff, quint16 tag, quint32 fromLast, quint32 offset) {
   if (!tiff.startsWith("II*")) return false;
   const quint32 ifd = qFromLittleEndian<quint32>(tiff.constData() + 4);
   const quint16 entries = qFromLittleEndian<quint16>(tiff.constData() + ifd);
   for (int i = 0; i < entries; ++i) {
     const char* e = tiff.constData() + ifd + 2 + i * 12;
-    if (qFromLittleEndian<quint16>(e) != TIFFTAG_STRIPOFFSETS ||
-        qFromLittleEndian<quint16>(e + 2) != TIFF_LONG)
-      continue;
+    if (qFromLittleEndian<quint16>(e) != tag || qFromLittleEndian<quint16>(e + 2) != TIFF_LONG) continue;
     const quint32 count = qFromLittleEndian<quint32>(e + 4);
-    if (count < 2) return false;
+    if (count < 2 || fromLast >= count) return false;
     const quint32 array = qFromLittleEndian<quint32>(e + 8);
-    qToLittleEndian<quint32>(quint32(tiff.size()) + 4096, tiff.data() + array + 4 * (count - 1));
+    qToLittleEndian<quint32>(offset, tiff.data() + array + 4 * (count - 1 - fromLast));
     return true;
   }
   return false;
+}
+
+// The last entry of a little-endian TIFF's strip offsets, moved past the file's end.
+bool pointLastStripPastTheEnd(QByteArray& tiff) {
+  return pointStrileAt(tiff, TIFFTAG_STRIPOFFSETS, 0, quint32(tiff.size()) + 4096);
 }
 
 void patchTiffSize(QByteArray& tiff, quint32 w, quint32 h) {
@@ -1019,6 +1045,14 @@ class TestImageFiles : public QObject {
     QTest::newRow("planar RGBA: an extra sample in a plane of its own") << "planar-alpha" << true;
     QTest::newRow("16-bit CMYK JPEG-in-TIFF") << "cmyk16-jpeg" << false;
     QTest::newRow("RGB, alpha and thirty spot channels") << "spot-channels" << true;
+    // Uncompressed strips and tiles: what lies where, against the file's end.
+    QTest::newRow("uncompressed strips") << "raw-strips" << true;
+    QTest::newRow("uncompressed, a strip running past the end") << "raw-strip-runs-past-end" << false;
+    QTest::newRow("uncompressed, a strip past the end") << "raw-strip-past-end" << false;
+    QTest::newRow("uncompressed tiles") << "raw-tiles" << true;
+    QTest::newRow("uncompressed, a tile running past the end") << "raw-tile-runs-past-end" << false;
+    QTest::newRow("uncompressed planes, a strip of the last running past the end")
+        << "raw-planar-strip-runs-past-end" << false;
   }
   void checkAndReadersAgree() {
     QFETCH(QString, name);
@@ -1049,11 +1083,24 @@ class TestImageFiles : public QObject {
       layout.cmyk = true;
       layout.compression = COMPRESSION_JPEG;
       bitsPerSample = 16;
+    } else if (name.startsWith("raw-tile")) {
+      layout.tileSide = 64;
+    } else if (name.startsWith("raw-planar")) {
+      layout.planar = true;
     }
     QVERIFY(rawTiff(file, w, h, layout));
     QByteArray bytes = readBytes(file);
     if (rowsPerStrip) QVERIFY(patchTiffTag(bytes, TIFFTAG_ROWSPERSTRIP, rowsPerStrip));
     if (bitsPerSample) QVERIFY(patchTiffShorts(bytes, TIFFTAG_BITSPERSAMPLE, quint16(bitsPerSample)));
+    // A strip or tile in the middle that starts 100 bytes before the end, or
+    // the last one a little past it: the bytes of all others are there.
+    const quint32 nearEnd = quint32(bytes.size()) - 100, pastEnd = quint32(bytes.size()) + 8;
+    if (name == "raw-strip-runs-past-end" || name == "raw-planar-strip-runs-past-end")
+      QVERIFY(pointStrileAt(bytes, TIFFTAG_STRIPOFFSETS, 5, nearEnd));
+    else if (name == "raw-strip-past-end")
+      QVERIFY(pointStrileAt(bytes, TIFFTAG_STRIPOFFSETS, 0, pastEnd));
+    else if (name == "raw-tile-runs-past-end")
+      QVERIFY(pointStrileAt(bytes, TIFFTAG_TILEOFFSETS, 7, nearEnd));
     QVERIFY(writeFile(file, bytes));
     ReadOptions reduced;
     reduced.reducedSize = QSize(100, 100);

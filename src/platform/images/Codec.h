@@ -115,6 +115,9 @@ struct TiffStream {
   QByteArray* out = nullptr;
   qint64 size = 0;
   qint64 pos = 0;
+  // Bytes whose content cannot change what is judged of them are counted
+  // against the file's size, not read.
+  bool countOnly = false;
 };
 
 TiffStream memoryStream(const uchar* data, size_t size);

@@ -49,7 +49,9 @@ static tmsize_t tiffReadProc(thandle_t h, void* buf, tmsize_t n) {
   if (n < 0 || s->pos < 0) return -1;
   const qint64 available = s->size - s->pos;
   const qint64 count = qMin<qint64>(qint64(n), qMax<qint64>(available, 0));
-  if (s->file) {
+  if (s->countOnly) {
+    // Nothing copied: as many bytes as a read would give.
+  } else if (s->file) {
     try {
       if (count > 0 && (!s->file->seek(s->pos) || s->file->read(static_cast<char*>(buf), count) != count))
         return -1;
@@ -452,6 +454,14 @@ HeaderResult tiffCheckWhole(TiffStream stream) {
     img.put.contig = tiffSkipContig;
   else
     img.put.separate = tiffSkipSeparate;
+  // The directory and its strip arrays are read whole on opening: from here
+  // on only strips and tiles are. Uncompressed ones would only be copied,
+  // and no pixel is made of them, so the library judges nothing of them but
+  // where they lie against the file's end, whatever their bytes: they are
+  // counted, not read. Compressed ones are read and decoded.
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+  stream.countOnly = compression == COMPRESSION_NONE;
   const ReadResult read = tiffEachBand(tif, img, w, h, 64, [](const uint32_t*, uint32_t) {});
   if (!read.ok()) return headerFailed(read.failure, read.reason, Format::Tiff);
   HeaderResult r;
