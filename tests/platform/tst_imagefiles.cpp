@@ -743,19 +743,30 @@ class TestImageFiles : public QObject {
   void oneStripDecodedOnce_data() {
     QTest::addColumn<int>("compression");
     QTest::addColumn<int>("predictor");
-    QTest::newRow("LZW") << int(COMPRESSION_LZW) << int(PREDICTOR_NONE);
-    QTest::newRow("LZW, horizontal predictor") << int(COMPRESSION_LZW) << int(PREDICTOR_HORIZONTAL);
-    QTest::newRow("deflate") << int(COMPRESSION_ADOBE_DEFLATE) << int(PREDICTOR_NONE);
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("cmyk");
+    QTest::newRow("LZW") << int(COMPRESSION_LZW) << int(PREDICTOR_NONE) << 3 << false;
+    QTest::newRow("LZW, horizontal predictor")
+        << int(COMPRESSION_LZW) << int(PREDICTOR_HORIZONTAL) << 3 << false;
+    QTest::newRow("deflate") << int(COMPRESSION_ADOBE_DEFLATE) << int(PREDICTOR_NONE) << 3 << false;
+    QTest::newRow("deflate, RGB and alpha")
+        << int(COMPRESSION_ADOBE_DEFLATE) << int(PREDICTOR_NONE) << 4 << false;
+    QTest::newRow("LZW, CMYK") << int(COMPRESSION_LZW) << int(PREDICTOR_NONE) << 4 << true;
   }
   void oneStripDecodedOnce() {
     QFETCH(int, compression);
     QFETCH(int, predictor);
+    QFETCH(int, samples);
+    QFETCH(bool, cmyk);
     // 29 MB of pixels in one strip: more than a band of rows.
     const int w = 2400, h = 3000;
     const QImage picture = testPicture(w, h, false);
     TiffLayout layout;
     layout.compression = compression;
     layout.predictor = predictor;
+    layout.samples = samples;
+    layout.cmyk = cmyk;
+    const bool rgb = samples == 3;
     const QString many = path("many-strips.tif"), one = path("one-strip.tif");
     const auto colour = [&picture](int x, int y) {
       return reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x];
@@ -770,7 +781,7 @@ class TestImageFiles : public QObject {
     const ReadResult manyFull = read(many), manySmall = read(many, reduced);
     QVERIFY2(manyFull.ok(), qPrintable(manyFull.reason));
     QVERIFY2(manySmall.ok(), qPrintable(manySmall.reason));
-    QCOMPARE(manyFull.image, picture);
+    if (rgb) QCOMPARE(manyFull.image, picture);
 
     const qint64 size = QFileInfo(one).size();
     qint64 before = bytesReadSoFar();
@@ -785,7 +796,7 @@ class TestImageFiles : public QObject {
     QCOMPARE(oneSmall.image, manySmall.image);
     const ReadResult oneFull = read(one);
     QVERIFY2(oneFull.ok(), qPrintable(oneFull.reason));
-    QCOMPARE(oneFull.image, picture);
+    QCOMPARE(oneFull.image, manyFull.image);
     QVERIFY2(checkRead >= 0 && checkRead < 2 * size,
              qPrintable(QStringLiteral("the check read %1 bytes of a file of %2").arg(checkRead).arg(size)));
     QVERIFY2(smallRead >= 0 && smallRead < 2 * size,
