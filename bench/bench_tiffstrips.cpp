@@ -3,7 +3,8 @@
 // same picture in strips of 16 rows: the upload's check of every row, and a
 // reduced read as a card's thumbnail asks for it (at least 100 x 100). The
 // strip is decoded once, so the one-strip file costs about what the striped
-// one does; with the peak memory growth of each.
+// one does; with the peak memory growth of each (on the sanitizer build, run
+// with ASAN_OPTIONS=quarantine_size_mb=0 so that freed buffers are not counted).
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -84,21 +85,15 @@ void ReadReduced(benchmark::State& state) {
   });
 }
 
+// Each compression, one strip and strips of 16 rows.
+void pictures(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"compression", "one_strip"});
+  for (const int compression : {COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE})
+    for (const int oneStrip : {1, 0}) b->Args({compression, oneStrip});
+  b->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
 }  // namespace
 
-BENCHMARK(CheckWhole)
-    ->ArgNames({"compression", "one_strip"})
-    ->Args({COMPRESSION_LZW, 1})
-    ->Args({COMPRESSION_LZW, 0})
-    ->Args({COMPRESSION_ADOBE_DEFLATE, 1})
-    ->Args({COMPRESSION_ADOBE_DEFLATE, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK(ReadReduced)
-    ->ArgNames({"compression", "one_strip"})
-    ->Args({COMPRESSION_LZW, 1})
-    ->Args({COMPRESSION_LZW, 0})
-    ->Args({COMPRESSION_ADOBE_DEFLATE, 1})
-    ->Args({COMPRESSION_ADOBE_DEFLATE, 0})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(CheckWhole)->Apply(pictures);
+BENCHMARK(ReadReduced)->Apply(pictures);
