@@ -216,6 +216,7 @@ struct TiffLayout {
   int rowsPerStrip = 16;
   int tileSide = 0;
   int orientation = ORIENTATION_TOPLEFT;
+  int predictor = PREDICTOR_NONE;
 };
 
 bool rawTiff(const QString& path, int w, int h, const TiffLayout& l,
@@ -242,6 +243,7 @@ bool rawTiff(const QString& path, int w, int h, const TiffLayout& l,
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(l.rowsPerStrip));
   }
   TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(l.orientation));
+  if (l.predictor != PREDICTOR_NONE) TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(l.predictor));
   const int planes = l.planar ? l.samples : 1, perPixel = l.planar ? 1 : l.samples;
   auto sampleAt = [&](int x, int y, int p, int s) {
     const QRgb c = colour ? colour(x, y) : qRgba(x * 255 / w, y * 255 / h, 128, 200);
@@ -758,6 +760,84 @@ class TestImageFiles : public QObject {
     QVERIFY2(small.ok(), qPrintable(small.reason));
     QCOMPARE(small.storedSize, QSize(w, h));
     QCOMPARE(failureName(read(file).failure), failureName(Failure::TooLarge));
+  }
+
+  // A picture stored as one LZW or deflate strip (what some programs write)
+  // is checked and read, in full and reduced, as the same picture in many
+  // strips is, its strip decoded once: the file is read about once, not
+  // again for every band of rows. Cut short, it is refused on every path.
+  void oneStripDecodedOnce_data() {
+    QTest::addColumn<int>("compression");
+    QTest::addColumn<int>("predictor");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("cmyk");
+    QTest::newRow("LZW") << int(COMPRESSION_LZW) << int(PREDICTOR_NONE) << 3 << false;
+    QTest::newRow("LZW, horizontal predictor")
+        << int(COMPRESSION_LZW) << int(PREDICTOR_HORIZONTAL) << 3 << false;
+    QTest::newRow("deflate") << int(COMPRESSION_ADOBE_DEFLATE) << int(PREDICTOR_NONE) << 3 << false;
+    QTest::newRow("deflate, RGB and alpha")
+        << int(COMPRESSION_ADOBE_DEFLATE) << int(PREDICTOR_NONE) << 4 << false;
+    QTest::newRow("LZW, CMYK") << int(COMPRESSION_LZW) << int(PREDICTOR_NONE) << 4 << true;
+  }
+  void oneStripDecodedOnce() {
+    QFETCH(int, compression);
+    QFETCH(int, predictor);
+    QFETCH(int, samples);
+    QFETCH(bool, cmyk);
+    // 29 MB of pixels in one strip: more than a band of rows.
+    const int w = 2400, h = 3000;
+    const QImage picture = testPicture(w, h, false);
+    TiffLayout layout;
+    layout.compression = compression;
+    layout.predictor = predictor;
+    layout.samples = samples;
+    layout.cmyk = cmyk;
+    const bool rgb = samples == 3;
+    const QString many = path("many-strips.tif"), one = path("one-strip.tif");
+    const auto colour = [&picture](int x, int y) {
+      return reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x];
+    };
+    QVERIFY(rawTiff(many, w, h, layout, colour));
+    layout.rowsPerStrip = h;
+    QVERIFY(rawTiff(one, w, h, layout, colour));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(100, 100);
+    const HeaderResult manyChecked = checkWhole(many);
+    QVERIFY2(manyChecked.ok(), qPrintable(manyChecked.reason));
+    const ReadResult manyFull = read(many), manySmall = read(many, reduced);
+    QVERIFY2(manyFull.ok(), qPrintable(manyFull.reason));
+    QVERIFY2(manySmall.ok(), qPrintable(manySmall.reason));
+    if (rgb) QCOMPARE(manyFull.image, picture);
+
+    const qint64 size = QFileInfo(one).size();
+    qint64 before = bytesReadSoFar();
+    const HeaderResult oneChecked = checkWhole(one);
+    const qint64 checkRead = bytesReadSoFar() - before;
+    QVERIFY2(oneChecked.ok(), qPrintable(oneChecked.reason));
+    QCOMPARE(oneChecked.size, QSize(w, h));
+    before = bytesReadSoFar();
+    const ReadResult oneSmall = read(one, reduced);
+    const qint64 smallRead = bytesReadSoFar() - before;
+    QVERIFY2(oneSmall.ok(), qPrintable(oneSmall.reason));
+    QCOMPARE(oneSmall.image, manySmall.image);
+    const ReadResult oneFull = read(one);
+    QVERIFY2(oneFull.ok(), qPrintable(oneFull.reason));
+    QCOMPARE(oneFull.image, manyFull.image);
+    QVERIFY2(checkRead >= 0 && checkRead < 2 * size,
+             qPrintable(QStringLiteral("the check read %1 bytes of a file of %2").arg(checkRead).arg(size)));
+    QVERIFY2(smallRead >= 0 && smallRead < 2 * size,
+             qPrintable(
+                 QStringLiteral("the reduced read read %1 bytes of a file of %2").arg(smallRead).arg(size)));
+
+    // The strip's last half missing: the decoder runs out of data on every path.
+    QByteArray bytes = readBytes(one);
+    QVERIFY(patchTiffTag(bytes, TIFFTAG_STRIPBYTECOUNTS, quint32(size / 2)));
+    QVERIFY(writeFile(one, bytes));
+    const HeaderResult cutChecked = checkWhole(one);
+    const ReadResult cutFull = read(one), cutSmall = read(one, reduced);
+    QCOMPARE(failureName(cutChecked.failure), failureName(Failure::Corrupt));
+    QCOMPARE(failureName(cutFull.failure), failureName(Failure::Corrupt));
+    QCOMPARE(failureName(cutSmall.failure), failureName(Failure::Corrupt));
   }
 
   void missingAndUnreadable_data() {

@@ -241,6 +241,38 @@ uint32_t tiffBandRows(TIFF* t, uint32_t w, uint32_t h, uint32_t k) {
   return uint32_t(qMin<qint64>(qint64(unit) * (kTiffBandBytes / unitBytes), h));
 }
 
+// Whether the strips are decoded row after row rather than by the reader:
+// for each band of a strip larger than a band, the reader decodes the strip
+// again from its start. Rows of contiguous samples as the codec gives them
+// are what the reader's pixel routine takes; subsampled or recoded samples
+// (YCbCr, LogLuv, JPEG) and separate planes are left to the reader.
+bool tiffRowByRow(TIFF* t, const TIFFRGBAImage& img, uint32_t h, uint32_t bandRows) {
+  if (TIFFIsTiled(t) || !img.isContig) return false;
+  uint32_t rowsPerStrip = h;
+  TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+  if (qMin(rowsPerStrip, h) <= bandRows) return false;
+  uint16_t photometric = PHOTOMETRIC_MINISWHITE, compression = COMPRESSION_NONE;
+  TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+  if (photometric == PHOTOMETRIC_YCBCR) return false;
+  TIFFGetFieldDefaulted(t, TIFFTAG_COMPRESSION, &compression);
+  switch (compression) {
+    case COMPRESSION_NONE:
+    case COMPRESSION_LZW:
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_PACKBITS:
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_LZMA:
+    case COMPRESSION_ZSTD:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Reads the picture top-down in bands through libtiff's RGBA reader set up
 // in img, handing each band to take(pixels, rows); the failure, if any.
 template <typename Take>
@@ -252,15 +284,32 @@ ReadResult tiffEachBand(TiffHandle& tif, TIFFRGBAImage& img, uint32_t w, uint32_
   // In the order stored: the library flips nothing, and the picture is
   // turned upright once whole.
   img.req_orientation = img.orientation;
+  auto damaged = [&tif] {
+    return failed(Failure::Corrupt,
+                  tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"),
+                  Format::Tiff);
+  };
+  const size_t scanline = size_t(TIFFScanlineSize64(tif.get()));
+  const bool rowByRow = scanline > 0 && tiffRowByRow(tif.get(), img, h, bandRows);
+  std::unique_ptr<uint8_t[]> decoded;
+  if (rowByRow) {
+    decoded.reset(new (std::nothrow) uint8_t[scanline * bandRows]);
+    if (!decoded) return failed(Failure::OutOfMemory, outOfMemoryReason(w, bandRows), Format::Tiff);
+  }
   const uint32_t bands = (h + bandRows - 1) / bandRows;
   for (uint32_t b = 0; b < bands; ++b) {
     const uint32_t first = b * bandRows, rows = qMin(bandRows, h - first);
-    img.row_offset = int(first);
-    img.col_offset = 0;
-    if (!TIFFRGBAImageGet(&img, band.get(), w, rows) || tif.failed())
-      return failed(Failure::Corrupt,
-                    tif.failed() ? tif.message() : QStringLiteral("TIFF: cannot read the picture"),
-                    Format::Tiff);
+    if (rowByRow) {
+      // Decoded once, in order, and made pixels as the reader makes them.
+      for (uint32_t r = 0; r < rows; ++r)
+        if (TIFFReadScanline(tif.get(), decoded.get() + scanline * r, first + r, 0) < 0 || tif.failed())
+          return damaged();
+      img.put.contig(&img, band.get(), 0, 0, w, rows, 0, 0, decoded.get());
+    } else {
+      img.row_offset = int(first);
+      img.col_offset = 0;
+      if (!TIFFRGBAImageGet(&img, band.get(), w, rows) || tif.failed()) return damaged();
+    }
     take(band.get(), rows);
   }
   return {};

@@ -1,0 +1,99 @@
+// A camera-sized picture (6000 x 4000, 24 megapixels, 72 MB of pixels)
+// stored as ONE LZW or deflate strip, as some programs write it, beside the
+// same picture in strips of 16 rows: the upload's check of every row, and a
+// reduced read as a card's thumbnail asks for it (at least 100 x 100). The
+// strip is decoded once, so the one-strip file costs about what the striped
+// one does; with the peak memory growth of each (on the sanitizer build, run
+// with ASAN_OPTIONS=quarantine_size_mb=0 so that freed buffers are not counted).
+#include <benchmark/benchmark.h>
+#include <tiffio.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "platform/ImageFiles.h"
+#include "support/ProcMemory.h"
+
+namespace {
+
+constexpr int kWidth = 6000, kHeight = 4000;
+
+// Gradients with a little grain, written row by row.
+bool writePicture(const QString& path, int compression, int rowsPerStrip) {
+  TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
+  if (!t) return false;
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(kWidth));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(kHeight));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
+  QByteArray row(kWidth * 3, '\0');
+  quint32 seed = 1;
+  bool ok = true;
+  for (int y = 0; ok && y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int grain = int(seed >> 29);
+      row[3 * x] = char((x * 255 / kWidth + grain) & 0xff);
+      row[3 * x + 1] = char((y * 255 / kHeight + grain) & 0xff);
+      row[3 * x + 2] = char(((x + y) / 50 + grain) & 0xff);
+    }
+    ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
+  }
+  TIFFClose(t);
+  return ok;
+}
+
+// range(0): the compression; range(1): 1 for one strip, 0 for strips of 16 rows.
+QString picture(int compression, bool oneStrip) {
+  static QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("p-%1-%2.tif").arg(compression).arg(oneStrip));
+  if (!QFile::exists(path) && !writePicture(path, compression, oneStrip ? kHeight : 16)) return {};
+  return path;
+}
+
+template <typename Work>
+void measured(benchmark::State& state, Work work) {
+  const QString path = picture(int(state.range(0)), state.range(1) != 0);
+  if (path.isEmpty()) {
+    state.SkipWithError("the picture was not written");
+    return;
+  }
+  procmemory::resetPeak();
+  const qint64 before = procmemory::statusKb("VmRSS");
+  for (auto _ : state)
+    if (!work(path)) state.SkipWithError("the picture was refused");
+  state.counters["peak_growth_MB"] = double(procmemory::statusKb("VmHWM") - before) / 1024.0;
+  state.counters["file_MB"] = double(QFileInfo(path).size()) / (1 << 20);
+}
+
+void CheckWhole(benchmark::State& state) {
+  measured(state, [](const QString& path) { return ImageFiles::checkWhole(path).ok(); });
+}
+
+void ReadReduced(benchmark::State& state) {
+  measured(state, [](const QString& path) {
+    ImageFiles::ReadOptions options;
+    options.reducedSize = QSize(100, 100);
+    return ImageFiles::read(path, options).ok();
+  });
+}
+
+// Each compression, one strip and strips of 16 rows.
+void pictures(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"compression", "one_strip"});
+  for (const int compression : {COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE})
+    for (const int oneStrip : {1, 0}) b->Args({compression, oneStrip});
+  b->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
+}  // namespace
+
+BENCHMARK(CheckWhole)->Apply(pictures);
+BENCHMARK(ReadReduced)->Apply(pictures);
