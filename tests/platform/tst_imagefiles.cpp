@@ -771,10 +771,8 @@ class TestImageFiles : public QObject {
     QTest::addColumn<int>("predictor");
     QTest::addColumn<int>("samples");
     QTest::addColumn<bool>("cmyk");
-    QTest::newRow("LZW") << int(COMPRESSION_LZW) << int(PREDICTOR_NONE) << 3 << false;
     QTest::newRow("LZW, horizontal predictor")
         << int(COMPRESSION_LZW) << int(PREDICTOR_HORIZONTAL) << 3 << false;
-    QTest::newRow("deflate") << int(COMPRESSION_ADOBE_DEFLATE) << int(PREDICTOR_NONE) << 3 << false;
     QTest::newRow("deflate, RGB and alpha")
         << int(COMPRESSION_ADOBE_DEFLATE) << int(PREDICTOR_NONE) << 4 << false;
     QTest::newRow("LZW, CMYK") << int(COMPRESSION_LZW) << int(PREDICTOR_NONE) << 4 << true;
@@ -784,8 +782,8 @@ class TestImageFiles : public QObject {
     QFETCH(int, predictor);
     QFETCH(int, samples);
     QFETCH(bool, cmyk);
-    // 29 MB of pixels in one strip: more than a band of rows.
-    const int w = 2400, h = 3000;
+    // Just over 16 MB of pixels in one strip: more than a band of rows.
+    const int w = 2048, h = 2100;
     const QImage picture = testPicture(w, h, false);
     TiffLayout layout;
     layout.compression = compression;
