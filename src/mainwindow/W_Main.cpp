@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QWindow>
 
 #include "app/App.h"
 #include "app/MenuBar.h"
@@ -127,6 +129,18 @@ void W_Main::resizeEvent(QResizeEvent* e) {
   Event_Resizing();
   applyLocks();
   Event_Resized();
+  refitToFrame();
+}
+
+void W_Main::moveEvent(QMoveEvent* e) {
+  QMainWindow::moveEvent(e);
+  refitToFrame();
+}
+
+void W_Main::refitToFrame() {
+  if (!m_fittedFrame || !isVisible()) return;
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (frame != *m_fittedFrame) fitToScreen(frame);
 }
 
 void W_Main::fitToScreen(const QSize& frame) {
@@ -134,6 +148,7 @@ void W_Main::fitToScreen(const QSize& frame) {
   const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
   const QRect available = on ? on->availableGeometry() : QRect();
   const QSize size = windowfit::fitted(design, available.size(), frame);
+  if (isVisible()) m_fittedFrame = frame;
   setMinimumSize(size);
   if (width() > size.width() || height() > size.height() || !isVisible()) resize(size);
   // Shown lower than the design: it sits where the whole of it can be seen.
@@ -142,8 +157,14 @@ void W_Main::fitToScreen(const QSize& frame) {
 
 void W_Main::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
-  // Only now is the window manager's frame known.
+  // A window manager may report its frame only later: a move or resize then
+  // fits the window again. On another screen it fits that screen.
   fitToScreen(frameGeometry().size() - geometry().size());
+  if (!m_followsScreen && windowHandle()) {
+    m_followsScreen = true;
+    connect(windowHandle(), &QWindow::screenChanged, this,
+            [this] { fitToScreen(frameGeometry().size() - geometry().size()); });
+  }
 }
 
 void W_Main::closeEvent(QCloseEvent* e) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 #include "catalogue/window/ListShowing.h"
 #include "catalogue/window/ListView.h"
@@ -462,8 +463,11 @@ class W_Main : public QMainWindow {
   void resizeEvent(QResizeEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void moveEvent(QMoveEvent* e) override;
   // The design size, or the screen's available area where that is smaller.
   void fitToScreen(const QSize& frame);
+  // Fits again once the window manager's frame is known or has changed.
+  void refitToFrame();
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
@@ -479,5 +483,8 @@ class W_Main : public QMainWindow {
   QHash<QString, int> m_designIndex;
   std::vector<ControlDesign> m_designs;
   QWidget* m_central = nullptr;
+  // The frame the window was last fitted with; none until it is shown.
+  std::optional<QSize> m_fittedFrame;
+  bool m_followsScreen = false;
   static W_Main* s_instance;
 };

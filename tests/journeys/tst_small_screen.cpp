@@ -1,5 +1,7 @@
+#include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include "app/App.h"
 #include "mainwindow/W_Main.h"
@@ -20,6 +22,7 @@ class TestSmallScreenJourney : public QObject {
   void bottomRowOnTheScreen_data();
   void bottomRowOnTheScreen();
   void submitTakesItsClick();
+  void followsAnotherScreen();
 
  private:
   static bool wholeOnScreen(const QString& name);
@@ -99,9 +102,26 @@ void TestSmallScreenJourney::submitTakesItsClick() {
   }
 }
 
+// Moved to a larger screen the window may again be no smaller than the
+// design; back on the laptop's screen it fits that one.
+void TestSmallScreenJourney::followsAnotherScreen() {
+  W_Main& w = journey::window();
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  QCOMPARE(screens.size(), 2);
+  const QSize design(1024, 768 + w.menuBar()->sizeHint().height());
+  QVERIFY(w.minimumHeight() < design.height());
+  w.windowHandle()->setScreen(screens.at(1));
+  QVERIFY(journey::waitFor([&] { return w.minimumSize() == design && w.size() == design; }));
+  w.windowHandle()->setScreen(screens.at(0));
+  QVERIFY(journey::waitFor([&] { return w.minimumHeight() < design.height(); }));
+  QVERIFY(available().contains(w.frameGeometry()));
+  QVERIFY(wholeOnScreen(QStringLiteral("LabelPVXprofile")));
+}
+
 int main(int argc, char** argv) {
   testenv::isolate();
-  testenv::useOffscreenScreen(1366, 768);
+  // The laptop's screen, and a larger one beside it.
+  testenv::useOffscreenScreens({QRect(0, 0, 1366, 768), QRect(1366, 0, 1920, 1200)});
   App app(argc, argv);
   app.setAttribute(Qt::AA_Use96Dpi, true);
   TestSmallScreenJourney tc;

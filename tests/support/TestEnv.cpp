@@ -16,14 +16,28 @@ std::unique_ptr<QTemporaryDir> g_home;
 }  // namespace
 
 void useOffscreenScreen(int width, int height) {
-  const QString config = home() + QStringLiteral("/offscreen-%1x%2.json").arg(width).arg(height);
+  useOffscreenScreens({QRect(0, 0, width, height)});
+}
+
+void useOffscreenScreens(const QList<QRect>& screens) {
+  QStringList entries;
+  QString name;
+  for (const QRect& r : screens) {
+    entries << QStringLiteral(
+                   "{\"name\": \"Screen%1\", \"x\": %2, \"y\": %3, \"width\": %4, \"height\": %5, "
+                   "\"logicalDpi\": 96, \"dpr\": 1}")
+                   .arg(entries.size())
+                   .arg(r.x())
+                   .arg(r.y())
+                   .arg(r.width())
+                   .arg(r.height());
+    name += QStringLiteral("-%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+  }
+  const QString config = home() + QStringLiteral("/offscreen%1.json").arg(name);
   QFile file(config);
-  const QByteArray json = QStringLiteral(
-                              "{\"screens\": [{\"name\": \"Screen\", \"x\": 0, \"y\": 0, \"width\": %1, "
-                              "\"height\": %2, \"logicalDpi\": 96, \"dpr\": 1}]}")
-                              .arg(width)
-                              .arg(height)
-                              .toUtf8();
+  const QByteArray json =
+      (QStringLiteral("{\"screens\": [") + entries.join(QStringLiteral(", ")) + QStringLiteral("]}"))
+          .toUtf8();
   if (file.open(QIODevice::WriteOnly) && file.write(json) == json.size())
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
   else

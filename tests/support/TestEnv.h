@@ -1,6 +1,8 @@
 #pragma once
 // Shared fixtures of the test programs: a private HOME and XDG folders per
 // program, scripted dialogs, and the log file's contents.
+#include <QList>
+#include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
@@ -18,6 +20,8 @@ void isolate();
 // larger than the window's design; the platform's own is 800 x 600). Call
 // before the application object exists.
 void useOffscreenScreen(int width, int height);
+// The offscreen platform with these screens, the first the primary one.
+void useOffscreenScreens(const QList<QRect>& screens);
 QString home();
 
 // The debug log's lines as written (CR LF removed), empty when missing.
