@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "BenchTiff.h"
 #include "platform/ImageFiles.h"
 #include "support/ProcMemory.h"
 
@@ -20,41 +21,13 @@ namespace {
 
 constexpr int kWidth = 6000, kHeight = 4000;
 
-// Gradients with a little grain, written row by row.
-bool writePicture(const QString& path, int compression, int rowsPerStrip) {
-  TIFF* t = TIFFOpen(QFile::encodeName(path).constData(), "w");
-  if (!t) return false;
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(kWidth));
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(kHeight));
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
-  TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(rowsPerStrip));
-  QByteArray row(kWidth * 3, '\0');
-  quint32 seed = 1;
-  bool ok = true;
-  for (int y = 0; ok && y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int grain = int(seed >> 29);
-      row[3 * x] = char((x * 255 / kWidth + grain) & 0xff);
-      row[3 * x + 1] = char((y * 255 / kHeight + grain) & 0xff);
-      row[3 * x + 2] = char(((x + y) / 50 + grain) & 0xff);
-    }
-    ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
-  }
-  TIFFClose(t);
-  return ok;
-}
-
 // range(0): the compression; range(1): 1 for one strip, 0 for strips of 16 rows.
 QString picture(int compression, bool oneStrip) {
   static QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("p-%1-%2.tif").arg(compression).arg(oneStrip));
-  if (!QFile::exists(path) && !writePicture(path, compression, oneStrip ? kHeight : 16)) return {};
+  if (!QFile::exists(path) &&
+      !benchtiff::writeGradient(path, kWidth, kHeight, compression, oneStrip ? kHeight : 16, true))
+    return {};
   return path;
 }
 

@@ -38,6 +38,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "BenchTiff.h"
 #include "fakeservice/FakeService.h"
 #include "mainwindow/W_Main.h"
 #include "platform/Http.h"
@@ -63,40 +64,10 @@ qint64 peakResidentBytes() {
 
 constexpr int kBigWidth = 26000, kBigHeight = 27500;
 
-// Rows of gradients with a little grain, written as they are made.
-bool writeBigTiff(const QString& path, int w, int h) {
-  const QString part = path + QStringLiteral(".part");
-  TIFF* t = TIFFOpen(QFile::encodeName(part).constData(), "w");
-  if (!t) return false;
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
-  std::vector<unsigned char> row(size_t(w) * 3);
-  quint32 seed = 1;
-  bool ok = true;
-  for (int y = 0; ok && y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      const int grain = int(seed >> 28) - 8;
-      row[3 * size_t(x)] = uchar(qBound(0, int(qint64(x) * 255 / w) + grain, 255));
-      row[3 * size_t(x) + 1] = uchar(qBound(0, int(qint64(y) * 255 / h) - grain, 255));
-      row[3 * size_t(x) + 2] = uchar(qBound(0, 96 + grain, 255));
-    }
-    ok = TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
-  }
-  TIFFClose(t);
-  return ok && QFile::rename(part, path);
-}
-
 // The picture, written into `folder`.
 QString bigPicture(const QString& folder) {
   const QString path = folder + QStringLiteral("/big-%1x%2.tif").arg(kBigWidth).arg(kBigHeight);
-  return writeBigTiff(path, kBigWidth, kBigHeight) ? path : QString();
+  return benchtiff::writeGradient(path, kBigWidth, kBigHeight, COMPRESSION_NONE, 0, false) ? path : QString();
 }
 
 // Each upload has a key of its own, as each of the window's uploads has.
