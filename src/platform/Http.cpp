@@ -68,7 +68,6 @@ struct Http::Transfer {
   bool connected = false;
   bool tlsConnected = false;
   bool timedOut = false;
-  bool readPaused = false;  // the body source had nothing ready yet
   bool cancelled = false;
   qint64 maxBody = -1;
   // The whole exchange's end, for a wait that a trickle must not stretch.
@@ -176,10 +175,6 @@ struct Http::Transfer {
     auto* self = static_cast<Transfer*>(user);
     try {
       const qint64 got = (*self->read)(buffer, qint64(size * count));
-      if (got == Http::ReadLater) {
-        self->readPaused = true;
-        return CURL_READFUNC_PAUSE;
-      }
       return got > 0 ? size_t(got) : 0;
     } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
@@ -326,12 +321,6 @@ void Http::drive(Handles& h, Transfer& t, int& code, bool& done, const std::func
       break;
     }
     int waitMs = t.pollMs;
-    if (t.readPaused) {
-      // Ask the body source again soon; libcurl calls it from here.
-      t.readPaused = false;
-      waitMs = 2;
-      curl_easy_pause(e, CURLPAUSE_CONT);
-    }
     const auto now = Clock::now();
     auto until = [&](Clock::time_point at) {
       const qint64 left = std::chrono::duration_cast<std::chrono::milliseconds>(at - now).count() + 1;

@@ -40,8 +40,6 @@ class Http {
  public:
   enum class Version { Default, Http10, Http11 };
 
-  static constexpr qint64 ReadLater = -2;
-
   Http();
   ~Http();
   Http(const Http&) = delete;
@@ -56,8 +54,7 @@ class Http {
   // A body held in memory; the content type, when given, becomes Content-Type.
   void setBody(const QByteArray& body, const QByteArray& contentType = {});
   // A body pulled piece by piece (file uploads): read(buffer, max) returns
-  // the bytes written, 0 at the end, or ReadLater when none are ready yet
-  // (it is asked again within a few milliseconds); rewind() goes back to
+  // the bytes written, 0 at the end; rewind() goes back to
   // the first byte. Both run on the transfer's thread, a worker when the
   // caller is the window's thread. Exceptions from either are carried out
   // of perform().

@@ -503,13 +503,7 @@ class TestHttp : public QObject {
     if (service == QLatin1String("s3")) QVERIFY(sent[0].hasHeader("x-amz-content-sha256"));
   }
 
-  void bodySourceStreamsAFileToASignedAddress_data() {
-    QTest::addColumn<int>("notReadyEvery");  // the source has nothing ready on every n-th call; 0 never
-    QTest::newRow("always ready") << 0;
-    QTest::newRow("sometimes not ready") << 2;
-  }
   void bodySourceStreamsAFileToASignedAddress() {
-    QFETCH(int, notReadyEvery);
     Http reg;
     reg.setMethod("POST");
     reg.setUrl(url(QStringLiteral("/core/apikey")));
@@ -536,8 +530,7 @@ class TestHttp : public QObject {
     put.setHeader("Content-Type", "image/jpeg");
     put.setBodySource(
         file.size(),
-        [&, calls = 0](char* buffer, qint64 max) mutable -> qint64 {
-          if (notReadyEvery && ++calls % notReadyEvery == 0) return Http::ReadLater;
+        [&](char* buffer, qint64 max) -> qint64 {
           const qint64 n = qMin(max, file.size() - position);
           memcpy(buffer, file.constData() + position, size_t(n));
           position += n;
