@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ clang clang-format pkg-config
-  qt6-base-dev qt6-base-private-dev libgl-dev qtkeychain-qt6-dev
+  qt6-base-dev qt6-base-private-dev libgl-dev qtkeychain-qt6-dev libfontconfig-dev
   libcurl4-openssl-dev nlohmann-json3-dev libgraphicsmagick++1-dev
   libjpeg-dev libpng-dev libtiff-dev libjpeg-turbo-progs
   libcpp-httplib-dev libssl-dev openssl libbenchmark-dev mold

@@ -7,6 +7,7 @@ int main(int argc, char** argv) {
   // The splash pictures are decoded while the application connects to the
   // display: the splash then shows as soon as there is a screen for it.
   Pictures::startReadingSplash();
+  App::readFontConfigurationMeanwhile();
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   App app(argc, argv);
   startuptrace::mark("app");

@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QDBusConnection>
 #include <QDir>
 #include <QFile>
@@ -46,6 +48,13 @@ void loadKeyringLibraryMeanwhile() {
   Q_UNUSED(loading);
 }
 }  // namespace
+
+void App::readFontConfigurationMeanwhile() {
+  // Fontconfig is safe across threads: whoever comes first loads it, and
+  // the window's first text finds it loaded.
+  QFuture<void> reading = QtConcurrent::run([] { FcInit(); });
+  Q_UNUSED(reading);
+}
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
   s_app = this;
@@ -169,7 +178,8 @@ bool App::Event_Open() {
       o->UpdateShow();
       startuptrace::mark("splash");
       startuptrace::libraries();
-      loadKeyringLibraryMeanwhile();
+      // The keyring's answer is on its way while the window is built.
+      if (!W_Main::readSecretsAhead()) loadKeyringLibraryMeanwhile();
       splashLine = QStringLiteral("Showing splash @%1,%2   %3x%4").arg(left).arg(top).arg(w).arg(h);
     });
     // 2. and 3. The data folder and, when missing, the starter rooms.

@@ -13,6 +13,11 @@ class App : public QApplication {
  public:
   App(int& argc, char** argv);
   ~App() override;
+  // Called before the application object exists: the font configuration,
+  // which the first text of the window needs, is read on a worker while the
+  // application connects to the display and shows the splash.
+  static void readFontConfigurationMeanwhile();
+
   static App& instance();
   static App* existing();
 

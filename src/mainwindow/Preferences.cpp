@@ -13,6 +13,7 @@
 #include "mainwindow/W_Main.h"
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
+#include "platform/Http.h"
 #include "platform/SafeOpen.h"
 
 namespace {
@@ -137,6 +138,16 @@ void W_Main::SavePrefs() {
   PrefsFile::write(path, r);
 }
 
+bool W_Main::readSecretsAhead() {
+  // Only where LoadPrefs will ask: a start without the file asks the
+  // keyring nothing.
+  const QFileInfo file(Folders::PVXapp() + QStringLiteral("/Prefs"));
+  if (Folders::applicationData().isEmpty() || !file.isFile()) return false;
+  CredentialStore::current().readAhead(kPasswordName);
+  CredentialStore::current().readAhead(kPinName);
+  return true;
+}
+
 void W_Main::LoadPrefs() {
   const QString path = prefsPath();
   if (path.isEmpty()) return;
@@ -164,6 +175,9 @@ void W_Main::LoadPrefs() {
   const PrefsFile::Record r = PrefsFile::Record::fromLines(*lines);
 
   if (!r.userName.isEmpty()) setTextOf(TextField_username, r.userName);
+  // The keyring may keep the window waiting for its answer: libcurl, which
+  // the start-up's first exchange needs next, opens meanwhile.
+  Http::globalInitMeanwhile();
   // A file from before the credential store still holds the secrets: they
   // move there once the start-up is over, unless the store already has one.
   loadSecret(kPasswordName, false, r.password, TextField_password, m_passwordSecret);

@@ -132,6 +132,10 @@ class W_Main : public QMainWindow {
   void PrepWallArt();
   void SavePrefs();
   void LoadPrefs();
+  // Before the window exists: when there is a preferences file, the
+  // credential store starts reading the password and the PIN that LoadPrefs
+  // will take. False when there is nothing to read.
+  static bool readSecretsAhead();
   void PVXrequestUpload();
   QString cleanup(const QString& text);
   void AddFav();

@@ -3,9 +3,12 @@
 #include <qt6keychain/keychain.h>
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
+#include <mutex>
 
 #include "platform/BlockingWait.h"
 #include "platform/Quitting.h"
@@ -111,6 +114,7 @@ std::optional<QString> CredentialStore::get(const QString& name) {
 }
 
 bool CredentialStore::set(const QString& name, const QString& value) {
+  forgetReadAhead(name);
   // Refused once already: asking again would only wait (or prompt) again.
   const auto held = m_heldForRun.constFind(name);
   if (held != m_heldForRun.constEnd() && *held == value) return false;
@@ -126,6 +130,7 @@ bool CredentialStore::set(const QString& name, const QString& value) {
 }
 
 bool CredentialStore::remove(const QString& name) {
+  forgetReadAhead(name);
   if (m_unreadable.contains(name)) {
     // What the store holds was never seen this run; keep it.
     m_heldForRun.insert(name, std::nullopt);
@@ -154,38 +159,95 @@ struct JobOutcome {
   QString text;
 };
 
-// Runs one job to its end. QtKeychain only works asynchronously: the window
-// waits for it as for any answer that blocks it. A job that outlives the
-// wait deletes itself when it ends.
-JobOutcome runJob(QKeychain::Job* job, int timeoutMs) {
-  auto result = std::make_shared<JobOutcome>();
-  job->setAutoDelete(true);
-  job->setInsecureFallback(false);  // never a plain-text file
-  KeychainCredentialStore::waitForAnswer(
-      [job, result](std::function<void()> answered) {
-        QObject::connect(job, &QKeychain::Job::finished, job, [result, answered](QKeychain::Job* j) {
-          result->finished = true;
-          result->error = j->error();
-          result->errorString = j->errorString();
-          if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j)) result->text = read->textData();
-          answered();
-        });
-        job->start();
-      },
-      timeoutMs);
-  if (!result->finished) {
-    JobOutcome timedOut;
-    timedOut.errorString = QStringLiteral("no answer within %1 ms").arg(timeoutMs);
-    return timedOut;
+// QtKeychain runs one job at a time for the whole process, through a queue
+// that lives on the thread of the first job and answers only through that
+// thread's event loop. Every job of ours runs on this one thread of its own:
+// a job begun ahead of need goes on while the window's thread is busy, and
+// every job meets the same queue on the same thread. The thread lives until
+// the process ends; a job the keyring never answers stays with it.
+class KeyringThread {
+ public:
+  static void post(std::function<void()> work) {
+    static KeyringThread keyring;
+    QMetaObject::invokeMethod(keyring.m_context, std::move(work), Qt::QueuedConnection);
   }
-  return *result;
-}
+
+ private:
+  KeyringThread() {
+    m_thread.setObjectName(QStringLiteral("keyring"));
+    m_context->moveToThread(&m_thread);
+    m_thread.start();
+  }
+  ~KeyringThread() {
+    m_thread.quit();
+    m_thread.wait();
+    delete m_context;
+  }
+  QThread m_thread;
+  QObject* m_context = new QObject;
+};
 }  // namespace
 
-KeychainCredentialStore::KeychainCredentialStore(const QString& service, int timeoutMs)
-    : m_service(service), m_timeoutMs(timeoutMs) {}
+// One job's answer, shared by the keyring thread, which writes it, and the
+// thread that waits for it.
+struct KeychainCredentialStore::Answer {
+  std::mutex lock;
+  bool done = false;
+  JobOutcome outcome;
+  std::function<void()> notify;  // the waiting thread's, while it waits
+};
 
 namespace {
+// Starts the job on the keyring thread. A job that outlives the wait for it
+// deletes itself when it ends.
+template <typename Make>
+std::shared_ptr<KeychainCredentialStore::Answer> startJob(Make make) {
+  auto answer = std::make_shared<KeychainCredentialStore::Answer>();
+  KeyringThread::post([answer, make] {
+    QKeychain::Job* job = make();
+    job->setAutoDelete(true);
+    job->setInsecureFallback(false);  // never a plain-text file
+    QObject::connect(job, &QKeychain::Job::finished, job, [answer](QKeychain::Job* j) {
+      JobOutcome o;
+      o.finished = true;
+      o.error = j->error();
+      o.errorString = j->errorString();
+      if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(j)) o.text = read->textData();
+      const std::lock_guard held(answer->lock);
+      answer->outcome = o;
+      answer->done = true;
+      // Under the lock: the waiting thread drops it under the same lock.
+      if (answer->notify) answer->notify();
+    });
+    job->start();
+  });
+  return answer;
+}
+
+// Waits for the job's answer as for any answer that blocks the window.
+JobOutcome awaitAnswer(KeychainCredentialStore::Answer& answer, int timeoutMs) {
+  QObject here;  // the keyring thread's word reaches this thread through it
+  const bool came = CredentialStore::waitForAnswer(
+      [&answer, &here](std::function<void()> answered) {
+        std::unique_lock held(answer.lock);
+        if (answer.done) {
+          held.unlock();
+          answered();
+          return;
+        }
+        answer.notify = [&here, answered] {
+          QMetaObject::invokeMethod(&here, answered, Qt::QueuedConnection);
+        };
+      },
+      timeoutMs);
+  const std::lock_guard held(answer.lock);
+  answer.notify = nullptr;
+  if (came && answer.done) return answer.outcome;
+  JobOutcome timedOut;
+  timedOut.errorString = QStringLiteral("no answer within %1 ms").arg(timeoutMs);
+  return timedOut;
+}
+
 // No answer in time, or a question the user turned down (a prompt
 // cancelled): asking again this run would only wait or prompt again.
 bool noAnswer(const JobOutcome& o) {
@@ -193,10 +255,42 @@ bool noAnswer(const JobOutcome& o) {
 }
 }  // namespace
 
+KeychainCredentialStore::KeychainCredentialStore(const QString& service, int timeoutMs)
+    : m_service(service), m_timeoutMs(timeoutMs) {}
+
+KeychainCredentialStore::~KeychainCredentialStore() = default;
+
+void KeychainCredentialStore::readAhead(const QString& name) {
+  if (m_ahead.contains(name)) return;
+  m_ahead.insert(name, startJob([service = m_service, name] {
+                   auto* job = new QKeychain::ReadPasswordJob(service);
+                   job->setKey(name);
+                   return job;
+                 }));
+}
+
+void KeychainCredentialStore::forgetReadAhead(const QString& name) {
+  m_ahead.remove(name);
+}
+
+bool KeychainCredentialStore::hasAnswerReadAhead(const QString& name) const {
+  const std::shared_ptr<Answer> answer = m_ahead.value(name);
+  if (!answer) return false;
+  const std::lock_guard held(answer->lock);
+  return answer->done;
+}
+
 CredentialStore::Reply KeychainCredentialStore::readSecret(const QString& name) {
-  auto* job = new QKeychain::ReadPasswordJob(m_service);
-  job->setKey(name);
-  const JobOutcome o = runJob(job, m_timeoutMs);
+  // A read begun ahead is waited for as a read of its own, and for less
+  // when it began long enough before; it answers one get() only.
+  std::shared_ptr<Answer> answer = m_ahead.take(name);
+  if (!answer)
+    answer = startJob([service = m_service, name] {
+      auto* job = new QKeychain::ReadPasswordJob(service);
+      job->setKey(name);
+      return job;
+    });
+  const JobOutcome o = awaitAnswer(*answer, m_timeoutMs);
   Reply r;
   if (o.finished && o.error == QKeychain::NoError) {
     r.outcome = Outcome::Ok;
@@ -210,10 +304,13 @@ CredentialStore::Reply KeychainCredentialStore::readSecret(const QString& name) 
 }
 
 CredentialStore::Reply KeychainCredentialStore::writeSecret(const QString& name, const QString& value) {
-  auto* job = new QKeychain::WritePasswordJob(m_service);
-  job->setKey(name);
-  job->setTextData(value);
-  const JobOutcome o = runJob(job, m_timeoutMs);
+  const JobOutcome o = awaitAnswer(*startJob([service = m_service, name, value] {
+    auto* job = new QKeychain::WritePasswordJob(service);
+    job->setKey(name);
+    job->setTextData(value);
+    return job;
+  }),
+                                   m_timeoutMs);
   Reply r;
   if (o.finished && o.error == QKeychain::NoError)
     r.outcome = Outcome::Ok;
@@ -223,9 +320,12 @@ CredentialStore::Reply KeychainCredentialStore::writeSecret(const QString& name,
 }
 
 CredentialStore::Reply KeychainCredentialStore::deleteSecret(const QString& name) {
-  auto* job = new QKeychain::DeletePasswordJob(m_service);
-  job->setKey(name);
-  const JobOutcome o = runJob(job, m_timeoutMs);
+  const JobOutcome o = awaitAnswer(*startJob([service = m_service, name] {
+    auto* job = new QKeychain::DeletePasswordJob(service);
+    job->setKey(name);
+    return job;
+  }),
+                                   m_timeoutMs);
   Reply r;
   if (o.finished && o.error == QKeychain::NoError)
     r.outcome = Outcome::Ok;

@@ -2,6 +2,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QtGlobal>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -33,6 +34,11 @@ class CredentialStore {
   bool remove(const QString& name);
   // True when the last read of the name failed: what it holds is unknown.
   bool readFailed(const QString& name) const { return m_unreadable.contains(name); }
+  // Starts reading the name now, off the calling thread, for a get() of it
+  // that comes later: that get() takes this answer, waiting for it as it
+  // would for its own, instead of asking again. A store that cannot read
+  // ahead asks at the get() as always.
+  virtual void readAhead(const QString& name) { Q_UNUSED(name); }
 
   static CredentialStore& current();
   // Replaces the current store; returns the previous one.
@@ -58,6 +64,9 @@ class CredentialStore {
   virtual Reply readSecret(const QString& name) = 0;
   virtual Reply writeSecret(const QString& name, const QString& value) = 0;
   virtual Reply deleteSecret(const QString& name) = 0;
+  // A set() or remove() of the name is coming: an answer read ahead for it
+  // would be out of date.
+  virtual void forgetReadAhead(const QString& name) { Q_UNUSED(name); }
 
  private:
   // Values the backend refused, by name; an empty optional: deleted this run.
@@ -73,6 +82,12 @@ class CredentialStore {
 // The desktop's keyring through QtKeychain, under the service "Tessivo".
 class KeychainCredentialStore : public CredentialStore {
  public:
+  ~KeychainCredentialStore() override;
+  void readAhead(const QString& name) override;
+  // True when the keyring's answer for the name, read ahead, waits to be
+  // taken by a get().
+  bool hasAnswerReadAhead(const QString& name) const;
+
   // A keyring that asks the user something (a first-run "create a keyring"
   // prompt, an unlock) holds the program no longer than the time-out; the
   // prompt may stay up, and what it stores later is read at the next start.
@@ -84,10 +99,15 @@ class KeychainCredentialStore : public CredentialStore {
   Reply readSecret(const QString& name) override;
   Reply writeSecret(const QString& name, const QString& value) override;
   Reply deleteSecret(const QString& name) override;
+  void forgetReadAhead(const QString& name) override;
+
+ public:
+  struct Answer;  // one job's answer, written on the keyring's own thread
 
  private:
   QString m_service;
   int m_timeoutMs;
+  QHash<QString, std::shared_ptr<Answer>> m_ahead;  // reads begun ahead, by name
 };
 
 // Secrets in a plain map, for tests. failing makes every backend call fail,

@@ -40,6 +40,8 @@ struct Curl {
   CURLMsg* (*multi_info_read)(CURLM*, int*) = nullptr;
   CURLMcode (*multi_wakeup)(CURLM*) = nullptr;
   CURLMcode (*multi_cleanup)(CURLM*) = nullptr;
+  CURLSH* (*share_init)() = nullptr;
+  CURLSHcode (*share_setopt)(CURLSH*, CURLSHoption, ...) = nullptr;
 
   Curl() {
     // Kept loaded for the rest of the run; never unloaded.
@@ -75,6 +77,8 @@ struct Curl {
     bind(multi_info_read, "curl_multi_info_read");
     bind(multi_wakeup, "curl_multi_wakeup");
     bind(multi_cleanup, "curl_multi_cleanup");
+    bind(share_init, "curl_share_init");
+    bind(share_setopt, "curl_share_setopt");
     loaded = all;
   }
 };
@@ -191,6 +195,28 @@ CURLMsg* curl_multi_info_read(CURLM* multi, int* left) {
 
 CURLMcode curl_multi_cleanup(CURLM* multi) {
   return curl().loaded ? curl().multi_cleanup(multi) : CURLM_BAD_HANDLE;
+}
+
+CURLSH* curl_share_init() {
+  return curl().loaded ? curl().share_init() : nullptr;
+}
+
+// The one argument after the option: a lock kind, a function or a pointer.
+CURLSHcode curl_share_setopt(CURLSH* share, CURLSHoption option, ...) {
+  if (!curl().loaded) return CURLSHE_NOT_BUILT_IN;
+  va_list args;
+  va_start(args, option);
+  CURLSHcode result;
+  if (option == CURLSHOPT_SHARE || option == CURLSHOPT_UNSHARE) {
+    result = curl().share_setopt(share, option, va_arg(args, int));
+  } else if (option == CURLSHOPT_LOCKFUNC || option == CURLSHOPT_UNLOCKFUNC) {
+    using AnyFunction = void (*)();
+    result = curl().share_setopt(share, option, va_arg(args, AnyFunction));
+  } else {
+    result = curl().share_setopt(share, option, va_arg(args, void*));
+  }
+  va_end(args);
+  return result;
 }
 
 }  // extern "C"

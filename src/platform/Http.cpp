@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <chrono>
 #include <exception>
 #include <mutex>
@@ -225,8 +226,41 @@ struct Http::Transfer {
   }
 };
 
+namespace {
+// TLS sessions, shared by every exchange of the process: a later exchange
+// with the same server resumes the session instead of a full handshake
+// (libcurl matches host, port and the verification settings). Connections
+// themselves are not shared: each exchange still has its own.
+struct SessionCache {
+  CURLSH* share = nullptr;
+  std::mutex locks[CURL_LOCK_DATA_LAST];
+
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<SessionCache*>(user)->locks[data].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* user) {
+    static_cast<SessionCache*>(user)->locks[data].unlock();
+  }
+};
+SessionCache g_sessions;
+}  // namespace
+
 void Http::globalInit() {
-  std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(g_curlInit, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    CURLSH* share = curl_share_init();
+    if (!share) return;
+    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &SessionCache::lock);
+    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &SessionCache::unlock);
+    curl_share_setopt(share, CURLSHOPT_USERDATA, &g_sessions);
+    if (curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) == CURLSHE_OK)
+      g_sessions.share = share;
+  });
+}
+
+void Http::globalInitMeanwhile() {
+  QFuture<void> opening = QtConcurrent::run(&Http::globalInit);
+  Q_UNUSED(opening);
 }
 
 QString Http::errorText(int transportCode) {
@@ -390,6 +424,7 @@ HttpResult Http::perform() {
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (g_sessions.share) curl_easy_setopt(e, CURLOPT_SHARE, g_sessions.share);
   const QByteArray caBundle = m_caBundle.toUtf8();
   if (!caBundle.isEmpty()) curl_easy_setopt(e, CURLOPT_CAINFO, caBundle.constData());
   curl_easy_setopt(e, CURLOPT_PROXY, "");

@@ -126,6 +126,11 @@ class Http {
 
   // Runs libcurl's global set-up once for the whole process.
   static void globalInit();
+  // The same on a worker, for a caller about to wait anyway: libcurl and
+  // its libraries open there instead of in the first exchange. Opening
+  // libraries holds the loader's lock, so this is for a moment when the
+  // calling thread opens none itself.
+  static void globalInitMeanwhile();
   // libcurl's text for a transport code; empty for a completed exchange.
   static QString errorText(int transportCode);
 

@@ -6,6 +6,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -128,6 +129,99 @@ class KeychainWaitsTest : public QObject {
     QCOMPARE(reader.get(QStringLiteral("PVXpin")), std::optional<QString>(QStringLiteral("0420")));
     QVERIFY(reader.remove(QStringLiteral("PVXpassword")));
     QVERIFY(reader.remove(QStringLiteral("PVXpin")));
+  }
+
+  // The start-up asks the keyring for the password and the PIN while the
+  // window is built: the window's own reads then take those answers, even
+  // from a keyring that has gone silent since, instead of waiting for them.
+  void secretsReadAheadAreWhatTheWindowReads() {
+    const QString pw = QStringLiteral("pw-3c7d-read-ahead");
+    const QString pin = QStringLiteral("8642");
+    const QString prefs = Folders::PVXapp() + QStringLiteral("/Prefs");
+    QFile::remove(prefs);
+    auto* store = new KeychainCredentialStore();
+    CredentialStore::install(std::unique_ptr<CredentialStore>(store));
+    // Without a preferences file the window asks nothing: neither does this.
+    QVERIFY(!W_Main::readSecretsAhead());
+    QVERIFY(!store->hasAnswerReadAhead(QStringLiteral("PVXpassword")));
+
+    QVERIFY(KeychainCredentialStore().set(QStringLiteral("PVXpassword"), pw));
+    QVERIFY(KeychainCredentialStore().set(QStringLiteral("PVXpin"), pin));
+    QVERIFY(PrefsFile::write(prefs, PrefsFile::Record{}));
+    QVERIFY(W_Main::readSecretsAhead());
+    // The answer comes while this thread runs no events, as while the
+    // window is being built.
+    QDeadlineTimer answering(20000);
+    const auto answered = [store] {
+      return store->hasAnswerReadAhead(QStringLiteral("PVXpassword")) &&
+             store->hasAnswerReadAhead(QStringLiteral("PVXpin"));
+    };
+    while (!answered() && !answering.hasExpired()) QThread::yieldCurrentThread();
+    QVERIFY(answered());
+
+    const qint64 daemon = keyringDaemon();
+    QVERIFY2(daemon > 0, "no gnome-keyring daemon on the private bus");
+    W_Main& m = W_Main::instance();
+    m.TextField_password->setText(QString());
+    m.TextField_PIN->setText(QString());
+    QElapsedTimer clock;
+    {
+      StoppedKeyring silent(daemon);
+      QVERIFY(silent.stopped());
+      clock.start();
+      App::instance().BootFlag = true;
+      m.LoadPrefs();
+      App::instance().BootFlag = false;
+      // Asking the silent keyring would have taken the store's time-out.
+      QVERIFY2(clock.elapsed() < KeychainCredentialStore::DefaultTimeoutMs / 2,
+               qPrintable(QString::number(clock.elapsed())));
+    }
+    QCOMPARE(m.TextField_password->text(), pw);
+    QCOMPARE(m.TextField_PIN->text(), pin);
+    QVERIFY(!store->hasAnswerReadAhead(QStringLiteral("PVXpassword")));
+    QVERIFY(KeychainCredentialStore().remove(QStringLiteral("PVXpassword")));
+    QVERIFY(KeychainCredentialStore().remove(QStringLiteral("PVXpin")));
+  }
+
+  // What the store was told after the read ahead is what it answers.
+  void aChangeAfterTheReadAheadIsWhatIsRead() {
+    KeychainCredentialStore store;
+    QVERIFY(store.set(QStringLiteral("PVXpin"), QStringLiteral("1111")));
+    KeychainCredentialStore changed;
+    changed.readAhead(QStringLiteral("PVXpin"));
+    QTRY_VERIFY_WITH_TIMEOUT(changed.hasAnswerReadAhead(QStringLiteral("PVXpin")), 20000);
+    QVERIFY(changed.set(QStringLiteral("PVXpin"), QStringLiteral("2222")));
+    QCOMPARE(changed.get(QStringLiteral("PVXpin")), std::optional<QString>(QStringLiteral("2222")));
+
+    KeychainCredentialStore removed;
+    removed.readAhead(QStringLiteral("PVXpin"));
+    QTRY_VERIFY_WITH_TIMEOUT(removed.hasAnswerReadAhead(QStringLiteral("PVXpin")), 20000);
+    QVERIFY(removed.remove(QStringLiteral("PVXpin")));
+    QCOMPARE(removed.get(QStringLiteral("PVXpin")), std::optional<QString>());
+  }
+
+  // A read ahead of a keyring that never answers holds its get() no longer
+  // than the store's time-out, and the store asks nothing more this run.
+  void aSilentKeyringsReadAheadEndsWithinTheTimeOut() {
+    { KeychainCredentialStore().get(QStringLiteral("PVXwarm-up")); }
+    const qint64 daemon = keyringDaemon();
+    QVERIFY2(daemon > 0, "no gnome-keyring daemon on the private bus");
+    StoppedKeyring silent(daemon);
+    QVERIFY(silent.stopped());
+    const int timeoutMs = 3000;
+    QElapsedTimer clock;
+    testenv::clearLog();
+    KeychainCredentialStore store(QStringLiteral("Tessivo"), timeoutMs);
+    clock.start();
+    store.readAhead(QStringLiteral("PVXpassword"));
+    QCOMPARE(store.get(QStringLiteral("PVXpassword")), std::optional<QString>());
+    const qint64 waited = clock.elapsed();
+    QVERIFY2(waited >= timeoutMs * 9 / 10 && waited < timeoutMs + 2500, qPrintable(QString::number(waited)));
+    QVERIFY(store.readFailed(QStringLiteral("PVXpassword")));
+    clock.restart();
+    QCOMPARE(store.get(QStringLiteral("PVXpin")), std::optional<QString>());
+    QVERIFY2(clock.elapsed() < timeoutMs / 2, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!testenv::logLines().filter(QStringLiteral("could not read PVXpassword")).isEmpty());
   }
 };
 
