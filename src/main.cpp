@@ -7,9 +7,9 @@ int main(int argc, char** argv) {
   // The splash pictures are decoded while the application connects to the
   // display: the splash then shows as soon as there is a screen for it.
   Pictures::startReadingSplash();
-  App::readFontConfigurationMeanwhile();
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   App app(argc, argv);
+  App::readFontConfigurationMeanwhile();
   startuptrace::mark("app");
   if (!app.Event_Open() || app.quitPending()) return app.quitCode();
   return app.exec();

@@ -13,9 +13,9 @@ class App : public QApplication {
  public:
   App(int& argc, char** argv);
   ~App() override;
-  // Called before the application object exists: the font configuration,
+  // Called once the application object exists: the font configuration,
   // which the first text of the window needs, is read on a worker while the
-  // application connects to the display and shows the splash.
+  // splash is shown. Earlier, it would slow the connection to the display.
   static void readFontConfigurationMeanwhile();
 
   static App& instance();
