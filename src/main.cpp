@@ -9,7 +9,6 @@ int main(int argc, char** argv) {
   Pictures::startReadingSplash();
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   App app(argc, argv);
-  App::readFontConfigurationMeanwhile();
   startuptrace::mark("app");
   if (!app.Event_Open() || app.quitPending()) return app.quitCode();
   return app.exec();

@@ -43,18 +43,20 @@ void connectSessionBusMeanwhile() {
 // for by this name) with its own dependencies: a worker loads it once the
 // splash shows, before the window needs it. A library that is not there is
 // no failure.
+// The font configuration, which the window's first text needs, loads on a
+// worker while the splash is shown; fontconfig is safe across threads, and
+// whoever comes first loads it. Before the application object exists it
+// would slow the connection to the display.
+void readFontConfigurationMeanwhile() {
+  QFuture<void> reading = QtConcurrent::run([] { FcInit(); });
+  Q_UNUSED(reading);
+}
+
 void loadKeyringLibraryMeanwhile() {
   QFuture<void> loading = QtConcurrent::run([] { QLibrary(QStringLiteral("secret-1"), 0).load(); });
   Q_UNUSED(loading);
 }
 }  // namespace
-
-void App::readFontConfigurationMeanwhile() {
-  // Fontconfig is safe across threads: whoever comes first loads it, and
-  // the window's first text finds it loaded.
-  QFuture<void> reading = QtConcurrent::run([] { FcInit(); });
-  Q_UNUSED(reading);
-}
 
 App::App(int& argc, char** argv) : QApplication(argc, argv) {
   s_app = this;
@@ -64,6 +66,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
   setQuitOnLastWindowClosed(false);  // until the start-up is done
   CredentialStore::setLog(&appendDebugLog);
   endonsignal::install();
+  readFontConfigurationMeanwhile();
 }
 
 App::~App() {

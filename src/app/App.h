@@ -13,11 +13,6 @@ class App : public QApplication {
  public:
   App(int& argc, char** argv);
   ~App() override;
-  // Called once the application object exists: the font configuration,
-  // which the first text of the window needs, is read on a worker while the
-  // splash is shown. Earlier, it would slow the connection to the display.
-  static void readFontConfigurationMeanwhile();
-
   static App& instance();
   static App* existing();
 

@@ -3,7 +3,6 @@
 #include <qt6keychain/keychain.h>
 
 #include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
@@ -151,14 +150,14 @@ bool CredentialStore::remove(const QString& name) {
 
 // ---- QtKeychain ---------------------------------------------------------------
 
-namespace {
-struct JobOutcome {
+struct KeyringOutcome {
   bool finished = false;
   QKeychain::Error error = QKeychain::OtherError;
   QString errorString;
   QString text;
 };
 
+namespace {
 // QtKeychain runs one job at a time for the whole process, through a queue
 // that lives on the thread of the first job and answers only through that
 // thread's event loop. Every job of ours runs on this one thread of its own:
@@ -190,10 +189,10 @@ class KeyringThread {
 
 // One job's answer, shared by the keyring thread, which writes it, and the
 // thread that waits for it.
-struct KeychainCredentialStore::Answer {
+struct KeyringAnswer {
   std::mutex lock;
   bool done = false;
-  JobOutcome outcome;
+  KeyringOutcome outcome;
   std::function<void()> notify;  // the waiting thread's, while it waits
 };
 
@@ -201,14 +200,14 @@ namespace {
 // Starts the job on the keyring thread. A job that outlives the wait for it
 // deletes itself when it ends.
 template <typename Make>
-std::shared_ptr<KeychainCredentialStore::Answer> startJob(Make make) {
-  auto answer = std::make_shared<KeychainCredentialStore::Answer>();
+std::shared_ptr<KeyringAnswer> startJob(Make make) {
+  auto answer = std::make_shared<KeyringAnswer>();
   KeyringThread::post([answer, make] {
     QKeychain::Job* job = make();
     job->setAutoDelete(true);
     job->setInsecureFallback(false);  // never a plain-text file
     QObject::connect(job, &QKeychain::Job::finished, job, [answer](QKeychain::Job* j) {
-      JobOutcome o;
+      KeyringOutcome o;
       o.finished = true;
       o.error = j->error();
       o.errorString = j->errorString();
@@ -225,7 +224,7 @@ std::shared_ptr<KeychainCredentialStore::Answer> startJob(Make make) {
 }
 
 // Waits for the job's answer as for any answer that blocks the window.
-JobOutcome awaitAnswer(KeychainCredentialStore::Answer& answer, int timeoutMs) {
+KeyringOutcome awaitAnswer(KeyringAnswer& answer, int timeoutMs) {
   QObject here;  // the keyring thread's word reaches this thread through it
   const bool came = CredentialStore::waitForAnswer(
       [&answer, &here](std::function<void()> answered) {
@@ -243,14 +242,14 @@ JobOutcome awaitAnswer(KeychainCredentialStore::Answer& answer, int timeoutMs) {
   const std::lock_guard held(answer.lock);
   answer.notify = nullptr;
   if (came && answer.done) return answer.outcome;
-  JobOutcome timedOut;
+  KeyringOutcome timedOut;
   timedOut.errorString = QStringLiteral("no answer within %1 ms").arg(timeoutMs);
   return timedOut;
 }
 
 // No answer in time, or a question the user turned down (a prompt
 // cancelled): asking again this run would only wait or prompt again.
-bool noAnswer(const JobOutcome& o) {
+bool noAnswer(const KeyringOutcome& o) {
   return !o.finished || o.error == QKeychain::AccessDeniedByUser || o.error == QKeychain::AccessDenied;
 }
 }  // namespace
@@ -258,39 +257,16 @@ bool noAnswer(const JobOutcome& o) {
 KeychainCredentialStore::KeychainCredentialStore(const QString& service, int timeoutMs)
     : m_service(service), m_timeoutMs(timeoutMs) {}
 
-KeychainCredentialStore::~KeychainCredentialStore() = default;
-
-void KeychainCredentialStore::readAhead(const QString& name) {
-  if (m_ahead.contains(name)) return;
-  m_ahead.insert(name, startJob([service = m_service, name] {
-                   auto* job = new QKeychain::ReadPasswordJob(service);
-                   job->setKey(name);
-                   return job;
-                 }));
+std::shared_ptr<KeyringAnswer> KeychainCredentialStore::startRead(const QString& name) const {
+  return startJob([service = m_service, name] {
+    auto* job = new QKeychain::ReadPasswordJob(service);
+    job->setKey(name);
+    return job;
+  });
 }
 
-void KeychainCredentialStore::forgetReadAhead(const QString& name) {
-  m_ahead.remove(name);
-}
-
-bool KeychainCredentialStore::hasAnswerReadAhead(const QString& name) const {
-  const std::shared_ptr<Answer> answer = m_ahead.value(name);
-  if (!answer) return false;
-  const std::lock_guard held(answer->lock);
-  return answer->done;
-}
-
-CredentialStore::Reply KeychainCredentialStore::readSecret(const QString& name) {
-  // A read begun ahead is waited for as a read of its own, and for less
-  // when it began long enough before; it answers one get() only.
-  std::shared_ptr<Answer> answer = m_ahead.take(name);
-  if (!answer)
-    answer = startJob([service = m_service, name] {
-      auto* job = new QKeychain::ReadPasswordJob(service);
-      job->setKey(name);
-      return job;
-    });
-  const JobOutcome o = awaitAnswer(*answer, m_timeoutMs);
+CredentialStore::Reply KeychainCredentialStore::replyOf(KeyringAnswer& answer) const {
+  const KeyringOutcome o = awaitAnswer(answer, m_timeoutMs);
   Reply r;
   if (o.finished && o.error == QKeychain::NoError) {
     r.outcome = Outcome::Ok;
@@ -303,37 +279,43 @@ CredentialStore::Reply KeychainCredentialStore::readSecret(const QString& name) 
   return r;
 }
 
+void KeychainCredentialStore::readAhead(const QString& name) {
+  if (!m_ahead.contains(name)) m_ahead.insert(name, startRead(name));
+}
+
+void KeychainCredentialStore::forgetReadAhead(const QString& name) {
+  m_ahead.remove(name);
+}
+
+bool KeychainCredentialStore::hasAnswerReadAhead(const QString& name) const {
+  const std::shared_ptr<KeyringAnswer> answer = m_ahead.value(name);
+  if (!answer) return false;
+  const std::lock_guard held(answer->lock);
+  return answer->done;
+}
+
+CredentialStore::Reply KeychainCredentialStore::readSecret(const QString& name) {
+  // A read begun ahead is waited for as a read of its own, and for less
+  // when it began long enough before; it answers one get() only.
+  const std::shared_ptr<KeyringAnswer> ahead = m_ahead.take(name);
+  return replyOf(ahead ? *ahead : *startRead(name));
+}
+
 CredentialStore::Reply KeychainCredentialStore::writeSecret(const QString& name, const QString& value) {
-  const JobOutcome o = awaitAnswer(*startJob([service = m_service, name, value] {
+  return replyOf(*startJob([service = m_service, name, value] {
     auto* job = new QKeychain::WritePasswordJob(service);
     job->setKey(name);
     job->setTextData(value);
     return job;
-  }),
-                                   m_timeoutMs);
-  Reply r;
-  if (o.finished && o.error == QKeychain::NoError)
-    r.outcome = Outcome::Ok;
-  else
-    r = {noAnswer(o) ? Outcome::NoAnswer : Outcome::Failed, QString(), o.errorString};
-  return r;
+  }));
 }
 
 CredentialStore::Reply KeychainCredentialStore::deleteSecret(const QString& name) {
-  const JobOutcome o = awaitAnswer(*startJob([service = m_service, name] {
+  return replyOf(*startJob([service = m_service, name] {
     auto* job = new QKeychain::DeletePasswordJob(service);
     job->setKey(name);
     return job;
-  }),
-                                   m_timeoutMs);
-  Reply r;
-  if (o.finished && o.error == QKeychain::NoError)
-    r.outcome = Outcome::Ok;
-  else if (o.finished && o.error == QKeychain::EntryNotFound)
-    r.outcome = Outcome::NotFound;
-  else
-    r = {noAnswer(o) ? Outcome::NoAnswer : Outcome::Failed, QString(), o.errorString};
-  return r;
+  }));
 }
 
 // ---- In memory ----------------------------------------------------------------

@@ -79,10 +79,11 @@ class CredentialStore {
   Reply ask(Ask&& call);
 };
 
+struct KeyringAnswer;  // one keyring job's answer, written on the keyring's own thread
+
 // The desktop's keyring through QtKeychain, under the service "Tessivo".
 class KeychainCredentialStore : public CredentialStore {
  public:
-  ~KeychainCredentialStore() override;
   void readAhead(const QString& name) override;
   // True when the keyring's answer for the name, read ahead, waits to be
   // taken by a get().
@@ -101,13 +102,14 @@ class KeychainCredentialStore : public CredentialStore {
   Reply deleteSecret(const QString& name) override;
   void forgetReadAhead(const QString& name) override;
 
- public:
-  struct Answer;  // one job's answer, written on the keyring's own thread
-
  private:
+  std::shared_ptr<KeyringAnswer> startRead(const QString& name) const;
+  // Waits for the job's answer; the reply for it, or for none in time.
+  Reply replyOf(KeyringAnswer& answer) const;
+
   QString m_service;
   int m_timeoutMs;
-  QHash<QString, std::shared_ptr<Answer>> m_ahead;  // reads begun ahead, by name
+  QHash<QString, std::shared_ptr<KeyringAnswer>> m_ahead;  // reads begun ahead, by name
 };
 
 // Secrets in a plain map, for tests. failing makes every backend call fail,
