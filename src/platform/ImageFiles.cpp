@@ -1,5 +1,6 @@
 #include "platform/ImageFiles.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -21,48 +22,9 @@ using namespace codec;
 
 namespace {
 
-// A pipe or a device is never opened for reading: it could hold the read for good.
 QString cannotRead(const QString& path, const QString& problem) {
   return QStringLiteral("The file cannot be read: ") + path + QStringLiteral(" (") + problem + ')';
 }
-
-// The bytes of a file. Read rather than memory-mapped: a mapped file that
-// shrinks under us (a share, another program) would end the process.
-class FileBytes {
- public:
-  bool open(const QString& path, Failure* failure, QString* reason) {
-    QFile file;
-    if (!QFileInfo::exists(path)) {
-      *failure = Failure::Missing;
-      *reason = QStringLiteral("The file does not exist: ") + path;
-      return false;
-    }
-    if (QString problem; !safeopen::openRegular(file, path, &problem)) {
-      *failure = Failure::CannotOpen;
-      *reason = cannotRead(path, problem);
-      return false;
-    }
-    try {
-      m_bytes = file.readAll();
-    } catch (const std::bad_alloc&) {
-      *failure = Failure::OutOfMemory;
-      *reason = QStringLiteral("Not enough memory to read ") + path;
-      return false;
-    }
-    if (file.error() != QFileDevice::NoError) {
-      *failure = Failure::CannotOpen;
-      *reason = QStringLiteral("The file cannot be read: ") + path + QStringLiteral(" (") +
-                file.errorString() + ')';
-      return false;
-    }
-    return true;
-  }
-  const uchar* data() const { return reinterpret_cast<const uchar*>(m_bytes.constData()); }
-  size_t size() const { return size_t(m_bytes.size()); }
-
- private:
-  QByteArray m_bytes;
-};
 
 WriteResult saveBytes(const QByteArray& bytes, const QString& path) {
   filereplace::Replacement file(path);
@@ -127,6 +89,7 @@ void openFile(OpenedFile& o, const QString& path) {
     o.reason = QStringLiteral("The file does not exist: ") + path;
     return;
   }
+  // A pipe or a device is never opened for reading: it could hold the read for good.
   if (QString problem;
       !safeopen::openRegular(o.file, path, &problem, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     o.failure = Failure::CannotOpen;
@@ -146,9 +109,58 @@ void openFile(OpenedFile& o, const QString& path) {
   }
 }
 
-// A C stream of the file for libjpeg, which reads it in small buffers.
-FILE* openStdio(const QString& path) {
-  return std::fopen(QFile::encodeName(path).constData(), "rbe");
+// A C stream of its own over the opened file, from the start, for libjpeg
+// and libpng, which read it in small buffers; null when there is none.
+FILE* streamOf(const QFile& file) {
+  const int own = ::fcntl(file.handle(), F_DUPFD_CLOEXEC, 0);
+  FILE* fp = own >= 0 ? ::fdopen(own, "rb") : nullptr;
+  if (!fp) {
+    if (own >= 0) ::close(own);
+    return nullptr;
+  }
+  if (std::fseek(fp, 0, SEEK_SET) != 0) {
+    std::fclose(fp);
+    return nullptr;
+  }
+  return fp;
+}
+
+// "The file cannot be read", with the file's name when it has one.
+QString cannotReadNamed(const QString& name) {
+  return name.isEmpty() ? QStringLiteral("The file cannot be read")
+                        : QStringLiteral("The file cannot be read: ") + name;
+}
+
+// The whole opened file, read rather than memory-mapped: a mapped file that
+// shrinks under us (a share, another program) would end the process. `name`
+// names the file in a failure's reason; empty for a file known by its
+// descriptor alone.
+ReadResult readWhole(QFile& file, QByteArray& bytes, const QString& name) {
+  try {
+    if (!file.seek(0)) return failed(Failure::CannotOpen, cannotReadNamed(name));
+    bytes = file.readAll();
+  } catch (const std::bad_alloc&) {
+    return failed(Failure::OutOfMemory, QStringLiteral("Not enough memory to read ") +
+                                            (name.isEmpty() ? QStringLiteral("the file") : name));
+  }
+  if (file.error() != QFileDevice::NoError)
+    return failed(Failure::CannotOpen,
+                  cannotReadNamed(name) + QStringLiteral(" (") + file.errorString() + ')');
+  return {};
+}
+
+// Decodes a file opened and sniffed, of a format that was asked for.
+ReadResult decodeOpened(OpenedFile& o, const ReadOptions& options, const QString& name) {
+  if (o.format == Format::Jpeg) {
+    FILE* fp = streamOf(o.file);
+    if (!fp) return failed(Failure::CannotOpen, cannotReadNamed(name));
+    auto close = onScopeExit([fp] { std::fclose(fp); });
+    return jpegDecode(nullptr, 0, options, fp);
+  }
+  if (o.format == Format::Tiff) return tiffDecode(fileStream(o.file), options);
+  QByteArray bytes;
+  if (ReadResult r = readWhole(o.file, bytes, name); !r.ok()) return r;
+  return decodeAs(o.format, reinterpret_cast<const uchar*>(bytes.constData()), size_t(bytes.size()), options);
 }
 
 ReadResult readAs(Format wanted, const QString& path, const ReadOptions& options) {
@@ -159,19 +171,7 @@ ReadResult readAs(Format wanted, const QString& path, const ReadOptions& options
     return failed(Failure::NotRecognised, QStringLiteral("Not a %1 file").arg(formatName(wanted)));
   if (!options.formats.isEmpty() && !options.formats.contains(o.format))
     return failed(Failure::NotRecognised, QStringLiteral("Not a file of the formats asked for"), o.format);
-  if (o.format == Format::Jpeg) {
-    FILE* fp = openStdio(path);
-    if (!fp) return failed(Failure::CannotOpen, QStringLiteral("The file cannot be read: ") + path);
-    auto close = onScopeExit([fp] { std::fclose(fp); });
-    return jpegDecode(nullptr, 0, options, fp);
-  }
-  if (o.format == Format::Tiff) return tiffDecode(fileStream(o.file), options);
-  o.file.close();
-  FileBytes file;
-  Failure f = Failure::None;
-  QString reason;
-  if (!file.open(path, &f, &reason)) return failed(f, reason);
-  return decodeAs(wanted, file.data(), file.size(), options);
+  return decodeOpened(o, options, path);
 }
 
 ReadResult readOpenedAs(Format wanted, int fd, const ReadOptions& options) {
@@ -187,31 +187,7 @@ ReadResult readOpenedAs(Format wanted, int fd, const ReadOptions& options) {
     return failed(Failure::NotRecognised, QStringLiteral("Not a %1 file").arg(formatName(wanted)));
   if (!options.formats.isEmpty() && !options.formats.contains(o.format))
     return failed(Failure::NotRecognised, QStringLiteral("Not a file of the formats asked for"), o.format);
-  if (o.format == Format::Jpeg) {
-    // A stream of its own over the same file, read from the start.
-    const int own = ::dup(fd);
-    FILE* fp = own >= 0 ? ::fdopen(own, "rb") : nullptr;
-    if (!fp) {
-      if (own >= 0) ::close(own);
-      return failed(Failure::CannotOpen, QStringLiteral("The file cannot be read"));
-    }
-    auto close = onScopeExit([fp] { std::fclose(fp); });
-    if (std::fseek(fp, 0, SEEK_SET) != 0)
-      return failed(Failure::CannotOpen, QStringLiteral("The file cannot be read"));
-    return jpegDecode(nullptr, 0, options, fp);
-  }
-  if (o.format == Format::Tiff) return tiffDecode(fileStream(o.file), options);
-  QByteArray bytes;
-  try {
-    if (!o.file.seek(0)) return failed(Failure::CannotOpen, QStringLiteral("The file cannot be read"));
-    bytes = o.file.readAll();
-  } catch (const std::bad_alloc&) {
-    return failed(Failure::OutOfMemory, QStringLiteral("Not enough memory to read the file"));
-  }
-  if (o.file.error() != QFileDevice::NoError)
-    return failed(Failure::CannotOpen,
-                  QStringLiteral("The file cannot be read (") + o.file.errorString() + ')');
-  return decodeAs(wanted, reinterpret_cast<const uchar*>(bytes.constData()), size_t(bytes.size()), options);
+  return decodeOpened(o, options, QString());
 }
 
 ReadResult decodeBytesAs(Format wanted, const QByteArray& data, const ReadOptions& options) {
@@ -286,8 +262,8 @@ HeaderResult readHeader(const QString& path) {
   if (o.failure != Failure::None) return headerFailed(o.failure, o.reason);
   switch (o.format) {
     case Format::Jpeg: {
-      FILE* fp = openStdio(path);
-      if (!fp) return headerFailed(Failure::CannotOpen, QStringLiteral("The file cannot be read: ") + path);
+      FILE* fp = streamOf(o.file);
+      if (!fp) return headerFailed(Failure::CannotOpen, cannotReadNamed(path));
       auto close = onScopeExit([fp] { std::fclose(fp); });
       return jpegHeader(nullptr, 0, fp);
     }
@@ -313,8 +289,8 @@ HeaderResult checkWhole(const QString& path, const QVector<Format>& formats) {
     return headerFailed(Failure::NotRecognised, QStringLiteral("Not a file of the formats asked for"),
                         o.format);
   if (o.format == Format::Tiff) return tiffCheckWhole(fileStream(o.file));
-  FILE* fp = openStdio(path);
-  if (!fp) return headerFailed(Failure::CannotOpen, QStringLiteral("The file cannot be read: ") + path);
+  FILE* fp = streamOf(o.file);
+  if (!fp) return headerFailed(Failure::CannotOpen, cannotReadNamed(path));
   auto close = onScopeExit([fp] { std::fclose(fp); });
   return o.format == Format::Jpeg ? jpegCheckWhole(fp) : pngCheckWhole(fp);
 }
