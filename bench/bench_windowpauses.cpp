@@ -373,13 +373,13 @@ bool fillUploadForm(W_Main& w, const fakeservice::FakeService& fake) {
   return runUntil([&w] { return w.PushButton_upload->isEnabled(); }, 5000);
 }
 
-// 1,000 rows naming eight different 24-MP camera photos.
+// 1,000 rows naming eight files, each a copy of one 24-MP camera photo.
 QString batchList(const QString& folder) {
   QByteArray list = "File Name;Title;Category;Artist;Keywords;Costs Value;Units;Limited Edition\n";
+  const QByteArray photo = camerajpeg::encode(cameraLike(6000, 4000), 90, 2, 1);
   for (int k = 0; k < 8; ++k) {
     QFile f(folder + QStringLiteral("/art%1.jpg").arg(k));
-    if (!f.open(QIODevice::WriteOnly) || f.write(camerajpeg::encode(cameraLike(6000, 4000), 90, 2, 1)) <= 0)
-      return {};
+    if (!f.open(QIODevice::WriteOnly) || f.write(photo) != photo.size()) return {};
   }
   for (int i = 0; i < 1000; ++i)
     list += "art" + QByteArray::number(i % 8) + ".jpg;Title " + QByteArray::number(i) +

@@ -137,9 +137,13 @@ void W_Main::moveEvent(QMoveEvent* e) {
   refitToFrame();
 }
 
+QSize W_Main::frameAround() const {
+  return frameGeometry().size() - geometry().size();
+}
+
 void W_Main::refitToFrame() {
   if (!m_fittedFrame || !isVisible()) return;
-  const QSize frame = frameGeometry().size() - geometry().size();
+  const QSize frame = frameAround();
   if (frame != *m_fittedFrame) fitToScreen(frame);
 }
 
@@ -159,11 +163,10 @@ void W_Main::showEvent(QShowEvent* e) {
   QMainWindow::showEvent(e);
   // A window manager may report its frame only later: a move or resize then
   // fits the window again. On another screen it fits that screen.
-  fitToScreen(frameGeometry().size() - geometry().size());
+  fitToScreen(frameAround());
   if (!m_followsScreen && windowHandle()) {
     m_followsScreen = true;
-    connect(windowHandle(), &QWindow::screenChanged, this,
-            [this] { fitToScreen(frameGeometry().size() - geometry().size()); });
+    connect(windowHandle(), &QWindow::screenChanged, this, [this] { fitToScreen(frameAround()); });
   }
 }
 

@@ -93,8 +93,8 @@ class W_Main : public QMainWindow {
   void Timer_FixPVX_Action();
   void Timer_Pricing_Action();
   // A pricing armed and not yet due runs now (an order asks for the price of
-  // the size shown before it goes on); nothing when none is armed.
-  void runArmedPricing();
+  // the size shown before it goes on); false, and nothing, when none is armed.
+  bool runArmedPricing();
 
   // Where code below the window writes its log lines: the debug log.
   static LogFn logFn();
@@ -472,6 +472,8 @@ class W_Main : public QMainWindow {
   void fitToScreen(const QSize& frame);
   // Fits again once the window manager's frame is known or has changed.
   void refitToFrame();
+  // What the window manager adds around the window: title bar, borders.
+  QSize frameAround() const;
   void keyPressEvent(QKeyEvent* e) override;
 
  private:

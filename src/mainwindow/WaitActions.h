@@ -119,6 +119,11 @@ inline Start mayStart(Work starting) {
   return answer;
 }
 
+// True when `starting` may not start now: the control that asks does nothing.
+inline bool refused(Work starting) {
+  return mayStart(starting) == Start::Disabled;
+}
+
 // Marks a work as running for the life of the object.
 class Running {
  public:

@@ -161,7 +161,6 @@ class InputHold : public QObject {
       m_keysFromBefore = focusWatch().keysDown;
       m_droppedKeys.clear();
       m_kept.clear();
-      m_keepNothing = false;
       // Typing is kept only for the field the person chose, and never for a secret one.
       QObject* field = QGuiApplication::focusObject();
       m_typingFor =
@@ -304,7 +303,7 @@ class InputHold : public QObject {
   // asked for its price dropped). None of it arrives, before or after.
   void keepNothing() {
     m_kept.clear();
-    m_keepNothing = true;
+    m_typingFor = nullptr;
   }
 
   bool holdKey(QObject* target, QKeyEvent* key) {
@@ -313,7 +312,7 @@ class InputHold : public QObject {
     if (onlyModifier(key)) return true;
     // The window system's key goes to the window; the field is where the keyboard is.
     QObject* field = target->isWindowType() ? QGuiApplication::focusObject() : target;
-    if (!m_keepNothing && typesText(key) && m_typingFor && field == m_typingFor && takesText(field))
+    if (typesText(key) && m_typingFor && field == m_typingFor && takesText(field))
       m_kept.emplace_back(static_cast<QKeyEvent*>(key->clone()));
     else
       keepNothing();
@@ -327,7 +326,6 @@ class InputHold : public QObject {
   QSet<int> m_droppedKeys;
   QPointer<QObject> m_typingFor;  // the field typing is kept for in this wait
   std::vector<std::unique_ptr<QKeyEvent>> m_kept;
-  bool m_keepNothing = false;
 };
 
 InputHold& hold() {

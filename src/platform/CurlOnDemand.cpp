@@ -29,7 +29,6 @@ struct Curl {
   CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
   const char* (*easy_strerror)(CURLcode) = nullptr;
   void (*easy_cleanup)(CURL*) = nullptr;
-  CURLcode (*easy_pause)(CURL*, int) = nullptr;
   curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
   void (*slist_free_all)(curl_slist*) = nullptr;
   CURLM* (*multi_init)() = nullptr;
@@ -66,7 +65,6 @@ struct Curl {
     bind(easy_getinfo, "curl_easy_getinfo");
     bind(easy_strerror, "curl_easy_strerror");
     bind(easy_cleanup, "curl_easy_cleanup");
-    bind(easy_pause, "curl_easy_pause");
     bind(slist_append, "curl_slist_append");
     bind(slist_free_all, "curl_slist_free_all");
     bind(multi_init, "curl_multi_init");
@@ -151,10 +149,6 @@ const char* curl_easy_strerror(CURLcode code) {
 
 void curl_easy_cleanup(CURL* handle) {
   if (curl().loaded) curl().easy_cleanup(handle);
-}
-
-CURLcode curl_easy_pause(CURL* handle, int bitmask) {
-  return curl().loaded ? curl().easy_pause(handle, bitmask) : CURLE_FAILED_INIT;
 }
 
 curl_slist* curl_slist_append(curl_slist* list, const char* text) {

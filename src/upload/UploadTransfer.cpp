@@ -24,9 +24,6 @@ constexpr qint64 ReadError = 26;
 constexpr qint64 UploadBufferBytes = 512 * 1024;
 }  // namespace
 
-UploadCURL::UploadCURL() = default;
-UploadCURL::~UploadCURL() = default;
-
 QString uploadContentType(const QString& path) {
   // The kind by the first bytes; whether the rest holds a picture is the decoder's word.
   // A pipe is no picture, and opening it must not wait for a writer.

@@ -28,9 +28,6 @@ UploadFileCheck checkUploadFile(const QString& path, const QString& fileName = Q
 
 class UploadCURL {
  public:
-  UploadCURL();
-  ~UploadCURL();
-
   // Set before Perform().
   QString OptionURL;
   std::unique_ptr<QFile> stream;  // opened for reading by openStream()

@@ -565,7 +565,7 @@ struct FakeService::Impl {
     std::FILE* out = reply || file.empty() ? nullptr : std::fopen(file.c_str(), "wb");
     long long received = 0;
     bool wasCut = false;
-    bool heldMidBody = fault.kind != Fault::Kind::HoldMidBody;
+    bool holdPending = fault.kind == Fault::Kind::HoldMidBody;
     const bool complete = reader([&](const char* data, size_t length) {
       size_t take = length;
       if (cut && received + (long long)length >= announced / 2) {
@@ -575,8 +575,8 @@ struct FakeService::Impl {
       if (out && take > 0 && std::fwrite(data, 1, take, out) != take) return false;
       received += (long long)take;
       // Taking no more of the body stops the sender once the socket's buffers are full.
-      if (!heldMidBody && received >= announced / 2) {
-        heldMidBody = true;
+      if (holdPending && received >= announced / 2) {
+        holdPending = false;
         if (!waitForRelease("/storage/", fd)) return false;
       }
       return !wasCut;

@@ -73,7 +73,6 @@ class TestInputDuringWorkJourney : public QObject {
 
  private:
   W_Main& w() { return journey::window(); }
-  bool toPage(int page);
   // Searches, chooses the card of the artwork "publisher_image" and confirms it.
   bool confirmArtwork(const QString& key);
   // The Wall Art checks and the price have run and rest.
@@ -104,13 +103,8 @@ void TestInputDuringWorkJourney::init() {
   m_fake.clearRequests();
 }
 
-bool TestInputDuringWorkJourney::toPage(int page) {
-  return journey::clickPageTabDirectly(page) &&
-         journey::waitFor([&] { return w().TabPanel1->Value() == page; });
-}
-
 bool TestInputDuringWorkJourney::confirmArtwork(const QString& key) {
-  if (!toPage(0) || !journey::searchAndChooseCard(key)) return false;
+  if (!journey::toPageDirectly(0) || !journey::searchAndChooseCard(key)) return false;
   if (!journey::waitFor([] { return journey::enabled("PushButton_confirmPVXselection"); })) return false;
   return journey::clickDirectly("PushButton_confirmPVXselection") &&
          journey::waitFor([&] { return w().TabPanel1->Value() == 1 && journey::shown("CanvasRoom"); });
@@ -143,9 +137,9 @@ void TestInputDuringWorkJourney::wallArtOffersNoOrderOfAZeroSize() {
   QVERIFY(confirmArtwork(QStringLiteral("1_1002")));
   QVERIFY(wallArtSettled());
   QVERIFY(sizeShownIsAPrint());
-  QVERIFY(toPage(0));
+  QVERIFY(journey::toPageDirectly(0));
   QVERIFY(journey::searchAndChooseCard(QStringLiteral("1_1001")));  // 6000 x 4000
-  QVERIFY(toPage(1));
+  QVERIFY(journey::toPageDirectly(1));
   for (const QString& medium : {QStringLiteral("Fine Art Paper 310g"), QStringLiteral("Canvas Satin 380g")}) {
     QVERIFY(journey::chooseDirectly("PopupMenu_PVXmedia", medium));
     QVERIFY(wallArtSettled());
@@ -182,7 +176,7 @@ void TestInputDuringWorkJourney::orderMadeWhileTheWindowChangesDescribesTheJobSe
       });
   during.whenDue([&] { return canvasChosen; },
                  [&] {
-                   QVERIFY(toPage(0));
+                   QVERIFY(journey::toPageDirectly(0));
                    onSelection = true;
                  });
   during.whenDue([&] { return onSelection && journey::shown("piDogSimpleList"); },
@@ -228,7 +222,7 @@ void TestInputDuringWorkJourney::orderMadeWhileTheWindowChangesDescribesTheJobSe
   QVERIFY(log.contains(QStringLiteral("pvx artist:Mara Lindqvist")));
 
   // Back on Wall Art: the chosen card's size, or no order.
-  QVERIFY(toPage(1));
+  QVERIFY(journey::toPageDirectly(1));
   QVERIFY(journey::waitFor([&] { return !w().Timer_Pricing->isActive() && !w().Timer_FixPVX->isActive(); }));
   const QString shown = journey::shownText("TextField_RLwidth") + QStringLiteral(" x ") +
                         journey::shownText("TextField_RLheight");
@@ -240,7 +234,7 @@ void TestInputDuringWorkJourney::orderMadeWhileTheWindowChangesDescribesTheJobSe
 // A favourites card's Edit fetches its details; another card chosen while
 // the service holds them: no dialog opens, the new card stays chosen.
 void TestInputDuringWorkJourney::editFetchReplacedByAnotherCardOpensNothing() {
-  QVERIFY(toPage(0));
+  QVERIFY(journey::toPageDirectly(0));
   for (const QString& key : {QStringLiteral("1_1002"), QStringLiteral("1_1001")}) {
     QVERIFY(journey::searchAndChooseCard(key));
     if (journey::enabled("PushButton_AddFav")) QVERIFY(journey::clickDirectly("PushButton_AddFav"));
@@ -290,7 +284,7 @@ void TestInputDuringWorkJourney::editFetchReplacedByAnotherCardOpensNothing() {
 // Edit, Delete, confirmed: while the search that follows the removal is
 // held, Delete is pressed again. One removal goes out.
 void TestInputDuringWorkJourney::deleteTwiceDuringTheRemovalsSearchRemovesOnce() {
-  QVERIFY(toPage(0));
+  QVERIFY(journey::toPageDirectly(0));
   QVERIFY(journey::searchAndChooseCard(QStringLiteral("1_9100")));
   Window_Edit* d = journey::openEditDialog();
   QVERIFY(d);
@@ -330,7 +324,7 @@ void TestInputDuringWorkJourney::deleteTwiceDuringTheRemovalsSearchRemovesOnce()
 
 // A double click on a medium's Remove: one medium goes.
 void TestInputDuringWorkJourney::doubleClickOnRemoveRemovesOneMedium() {
-  QVERIFY(toPage(2));
+  QVERIFY(journey::toPageDirectly(2));
   QVERIFY(journey::waitFor([] { return journey::shown("PopupMenu_MediaPricing"); }));
   const QStringList before = servicewindow::rows(w().PopupMenu_MediaPricing);
   QVERIFY(before.size() >= 3);
@@ -418,7 +412,7 @@ void TestInputDuringWorkJourney::checkPressedDuringARead() {
     const QByteArray bytes = jpegWithArtist(artist, comments);
     QVERIFY(f.write(bytes) == bytes.size());
   }
-  QVERIFY(toPage(2));
+  QVERIFY(journey::toPageDirectly(2));
   QVERIFY(journey::waitFor([] { return journey::shown("PushButton_IPTC"); }));
   journey::desktop().fileAnswers.clear();
   journey::desktop().fileAnswers.push_back({first});
@@ -464,7 +458,7 @@ void TestInputDuringWorkJourney::loginDuringABatchImportLeavesNoUploadWithoutCat
   QVERIFY(listFile.open(QIODevice::WriteOnly) && listFile.write(list) == list.size());
   listFile.close();
 
-  QVERIFY(toPage(2));
+  QVERIFY(journey::toPageDirectly(2));
   QVERIFY(journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Automatic")));
   QVERIFY(journey::chooseDirectly("PopupMenu_Ucategory", QStringLiteral("Abstract")));
   QVERIFY(journey::enabled("PushButton_upload"));

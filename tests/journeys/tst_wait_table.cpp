@@ -38,7 +38,6 @@ class TestWaitTableJourney : public QObject {
 
  private:
   static W_Main& w() { return journey::window(); }
-  bool toPage(int page);
   // Puts the form where `work` can start: its page, mode and fields.
   bool prepare(const QString& work);
   // Starts the running work; returns once its handler has ended.
@@ -111,11 +110,6 @@ void TestWaitTableJourney::init() {
   m_pressedAnswers = 0;
 }
 
-bool TestWaitTableJourney::toPage(int page) {
-  return journey::clickPageTabDirectly(page) &&
-         journey::waitFor([&] { return w().TabPanel1->Value() == page; });
-}
-
 int TestWaitTableJourney::pageOf(const QString& work) const {
   if (work == QLatin1String("search")) return 0;
   return work == QLatin1String("order") ? 1 : 2;
@@ -133,7 +127,7 @@ QString TestWaitTableJourney::controlOf(const QString& work) const {
 bool TestWaitTableJourney::prepare(const QString& work) {
   if (work == QLatin1String("order")) {
     // An artwork confirmed for the Wall Art page, on paper, priced.
-    if (!toPage(0) || !journey::searchAndChooseCard(QStringLiteral("1_1001")) ||
+    if (!journey::toPageDirectly(0) || !journey::searchAndChooseCard(QStringLiteral("1_1001")) ||
         !journey::waitFor([] { return journey::enabled("PushButton_confirmPVXselection"); }) ||
         !journey::clickDirectly("PushButton_confirmPVXselection") ||
         !journey::waitFor([&] { return w().TabPanel1->Value() == 1 && journey::shown("CanvasRoom"); }) ||
@@ -145,7 +139,7 @@ bool TestWaitTableJourney::prepare(const QString& work) {
              journey::enabled("PushButton_PVXorder");
     });
   }
-  if (!toPage(pageOf(work))) return false;
+  if (!journey::toPageDirectly(pageOf(work))) return false;
   if (work == QLatin1String("upload")) {
     // Manual, without keywords: no translations.
     if (!journey::chooseDirectly("PopupMenu_Upload", QStringLiteral("Manual")) ||

@@ -41,7 +41,6 @@ class TestWallArtJourney : public QObject {
   QString rooms() const { return Folders::PVXapp() + QStringLiteral("/Rooms"); }
   // Searches, clicks the card of that title and confirms it.
   bool confirmArtwork(const QString& title);
-  bool toPage(int page);
   // The slider's handle centre, where a person grabs it.
   static QPoint handleOf(QSlider* slider);
   QImage roomOnScreen() { return w().CanvasRoom->grab().toImage(); }
@@ -66,13 +65,8 @@ void TestWallArtJourney::cleanupTestCase() {
   m_fake.stop();
 }
 
-bool TestWallArtJourney::toPage(int page) {
-  return journey::clickPageTabDirectly(page) &&
-         journey::waitFor([&] { return w().TabPanel1->Value() == page; });
-}
-
 bool TestWallArtJourney::confirmArtwork(const QString& title) {
-  if (!toPage(0) || !journey::clickDirectly("PushButton_Search")) return false;
+  if (!journey::toPageDirectly(0) || !journey::clickDirectly("PushButton_Search")) return false;
   if (!journey::waitFor(
           [] { return journey::shown("piDogSimpleList") && journey::enabled("UpDownArrows1"); }) ||
       !journey::listSettled())
@@ -191,7 +185,7 @@ void TestWallArtJourney::sliderToTheEndInInchesKeepsTheOrderButton_data() {
 void TestWallArtJourney::sliderToTheEndInInchesKeepsTheOrderButton() {
   QFETCH(QString, medium);
   QFETCH(QString, edge);
-  QVERIFY(toPage(2));
+  QVERIFY(journey::toPageDirectly(2));
   QVERIFY(journey::chooseDirectly("PopupMenu_Units", QStringLiteral("Imperial")));
   QVERIFY(confirmArtwork(QStringLiteral("Grand Panorama")));
   QVERIFY(journey::chooseDirectly("PopupMenu_PVXmedia", medium));
@@ -287,7 +281,7 @@ void TestWallArtJourney::importingACameraPhotoKeepsTheWindowAnswering() {
   QCOMPARE(journey::shownText("Popup_Rooms"), QStringLiteral("Attic"));
   // Back on the Wall Art page the room on screen is the new photo: its wall
   // at the top of the drawn picture.
-  QVERIFY(toPage(1));
+  QVERIFY(journey::toPageDirectly(1));
   QVERIFY(journey::waitFor([&] {
     const QImage shown = w().CanvasRoom->grab().toImage();
     const QColor top = shown.pixelColor(shown.width() / 2, 4);
@@ -336,7 +330,7 @@ void TestWallArtJourney::portraitPhonePhotoImportedUpright() {
   QVERIFY(journey::queueClick("PushButton_ImportRoom"));
   QVERIFY(
       journey::waitFor([&] { return journey::shownText("Popup_Rooms") == QLatin1String("Phone"); }, 60000));
-  QVERIFY(toPage(1));
+  QVERIFY(journey::toPageDirectly(1));
   QCOMPARE(w().RoomPic.size(), QSize(1200, 1600));
   auto near = [](const QColor& a, const QColor& b) {
     return qAbs(a.red() - b.red()) < 25 && qAbs(a.green() - b.green()) < 25 && qAbs(a.blue() - b.blue()) < 25;

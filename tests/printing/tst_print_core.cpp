@@ -505,7 +505,7 @@ class PrintCoreTest : public QObject {
                           "Disabled by PVXchecksize  due to out of range", "CR fired by PVXcheckSize"}));
   }
 
-  // A side shown as 0 is refused with the Part's lines only.
+  // A side shown as 0 is refused with the limit checks' own lines only.
   void sizeCheckLogOfAZeroSide() {
     PrintState s = print(kLandscape, true, "50.8", "0", "0", "5000");
     s.pvxpixW = 100000;

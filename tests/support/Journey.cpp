@@ -326,6 +326,11 @@ bool clickPageTabDirectly(int page) {
   return clickDirectly(tabs, tabs->tabRect(page).center());
 }
 
+bool toPageDirectly(int page) {
+  return clickPageTabDirectly(page) &&
+         waitFor([page] { return W_Main::existing()->TabPanel1->Value() == page; });
+}
+
 // ---- Keyboard ----------------------------------------------------------------------
 
 QWidget* focus() {

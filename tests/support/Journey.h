@@ -125,6 +125,8 @@ bool chooseDirectly(const QString& popupName, const QString& rowText);
 
 // A click on the tab of that page of the window's page panel.
 bool clickPageTabDirectly(int page);
+// That click, and the wait until the page shows.
+bool toPageDirectly(int page);
 
 // ---- Keyboard ----------------------------------------------------------------
 

@@ -172,7 +172,7 @@ void Window_Edit::holdButtons(bool held) {
 }
 
 void Window_Edit::PushButton_OK_Action() {
-  if (waitactions::mayStart(waitactions::Work::ArtworkUpdate) == waitactions::Start::Disabled) return;
+  if (waitactions::refused(waitactions::Work::ArtworkUpdate)) return;
   const waitactions::Running updating(waitactions::Work::ArtworkUpdate);
   holdButtons(true);
   // The dialog may be closed for good meanwhile, with the main window.
@@ -184,7 +184,7 @@ void Window_Edit::PushButton_OK_Action() {
 }
 
 void Window_Edit::PushButton_DeleteImage_Action() {
-  if (waitactions::mayStart(waitactions::Work::ArtworkRemoval) == waitactions::Start::Disabled) return;
+  if (waitactions::refused(waitactions::Work::ArtworkRemoval)) return;
   const waitactions::Running removing(waitactions::Work::ArtworkRemoval);
   holdButtons(true);
   // The dialog may be closed for good meanwhile, with the main window.

@@ -50,7 +50,7 @@ ToEdit artworkToEdit(W_Main& w, const QString& caption) {
 void W_Main::PushButton_Edit_Action() {
   // Events run while a favourite's details are fetched: a second press then
   // is not nested into the first.
-  if (waitactions::mayStart(waitactions::Work::EditOpen) == waitactions::Start::Disabled) return;
+  if (waitactions::refused(waitactions::Work::EditOpen)) return;
   pageBefore = PVXfirstPage;
   scrollBefore = qint64(piDogSimpleList->ScrollPositionY());
   Window_Edit& dialog = Window_Edit::instance();

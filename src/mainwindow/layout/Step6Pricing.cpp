@@ -133,7 +133,7 @@ void W_Main::PopupMenu_MediaCostUnit_Open() {
 }
 
 void W_Main::PushButton_updateMedia_Action() {
-  if (waitactions::mayStart(waitactions::Work::MediaUpdate) == waitactions::Start::Disabled) return;
+  if (waitactions::refused(waitactions::Work::MediaUpdate)) return;
   const waitactions::Running updating(waitactions::Work::MediaUpdate);
   PVXupdateMedia();
   PVXpublisherMedia();
@@ -141,7 +141,7 @@ void W_Main::PushButton_updateMedia_Action() {
 }
 
 void W_Main::PushButton_AddNewMedia_Action() {
-  if (waitactions::mayStart(waitactions::Work::MediaAdd) == waitactions::Start::Disabled) return;
+  if (waitactions::refused(waitactions::Work::MediaAdd)) return;
   const waitactions::Running adding(waitactions::Work::MediaAdd);
   PVXaddMedia();
   PVXpublisherMedia();

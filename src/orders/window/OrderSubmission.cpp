@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QTimer>
 #include <cmath>
-#include <optional>
 
 #include "app/App.h"
 #include "app/Strings.h"
@@ -177,23 +176,17 @@ void W_Main::setOrderButtonEnabled(bool enabled) {
 void W_Main::PushButton_PVXorder_Action() {
   orderstate::State& st = orderstate::state();
   // One order per press: a second press, or one from a nested event, finds it busy.
-  if (waitactions::mayStart(waitactions::Work::Order) == waitactions::Start::Disabled) return;
+  if (waitactions::refused(waitactions::Work::Order)) return;
   // A size entered just now is priced first: the notes dialog never waits on
   // that price, and the order goes out with the price of the size shown,
   // unless the checks after it hold the order back.
-  if (Timer_Pricing && Timer_Pricing->isActive()) {
-    runArmedPricing();
-    if (PushButton_PVXorder && !PushButton_PVXorder->isEnabled()) return;
-  }
-  std::optional<waitactions::Running> ordering;
-  ordering.emplace(waitactions::Work::Order);
+  if (runArmedPricing() && PushButton_PVXorder && !PushButton_PVXorder->isEnabled()) return;
+  // The button comes back as the checks run meanwhile left it, once the
+  // order no longer runs (the one below ends first).
+  auto restore = onScopeExit([this, &st] { setOrderButtonEnabled(st.buttonWanted); });
+  const waitactions::Running ordering(waitactions::Work::Order);
   st.buttonWanted = true;
   if (PushButton_PVXorder) PushButton_PVXorder->setEnabled(false);
-  // The button comes back as the checks run meanwhile left it.
-  auto restore = onScopeExit([this, &st, &ordering] {
-    ordering.reset();
-    setOrderButtonEnabled(st.buttonWanted);
-  });
 
   bool placed = false;
   placedorder::Taken taken;

@@ -76,8 +76,9 @@ void W_Main::Timer_Pricing_Action() {
     TextField_SizeRef->setFocus();
 }
 
-void W_Main::runArmedPricing() {
-  if (!Timer_Pricing || !Timer_Pricing->isActive()) return;
+bool W_Main::runArmedPricing() {
+  if (!Timer_Pricing || !Timer_Pricing->isActive()) return false;
   Timer_Pricing->stop();
   Timer_Pricing_Action();
+  return true;
 }

@@ -55,7 +55,7 @@ void W_Main::PushButton_RemoveMedia_Action() {
   // One medium per press: Remove is off until the list is loaded again, and
   // the second click of a double click, which would find the reloaded list's
   // first medium chosen, removes nothing.
-  if (waitactions::mayStart(waitactions::Work::MediaRemoval) == waitactions::Start::Disabled) return;
+  if (waitactions::refused(waitactions::Work::MediaRemoval)) return;
   const waitactions::Running removing(waitactions::Work::MediaRemoval);
   PushButton_RemoveMedia->setEnabled(false);
   const auto release = onScopeExit([this] {

@@ -120,7 +120,7 @@ void W_Main::importRoom() {
   const LogFn log = logFn();
   RoomWindowState& st = roomState();
   // The window answers while a photo is read and stored: one import at a time.
-  if (waitactions::mayStart(waitactions::Work::RoomImport) == waitactions::Start::Disabled) return;
+  if (waitactions::refused(waitactions::Work::RoomImport)) return;
   const waitactions::Running importing(waitactions::Work::RoomImport);
   auto done = onScopeExit([&st] { st.imported = {}; });
   const QString filter =

@@ -182,7 +182,7 @@ void W_Main::PVXinit() {
 void W_Main::PushButton_PVXlogin_Action() {
   // The button is off while its sequence runs, so a click that arrives while
   // events run inside it can't start a second one.
-  if (waitactions::mayStart(waitactions::Work::Login) == waitactions::Start::Disabled) return;
+  if (waitactions::refused(waitactions::Work::Login)) return;
   const waitactions::Running loggingIn(waitactions::Work::Login);
   PushButton_PVXlogin->setEnabled(false);
   ProgressWheel_login->setVisible(true);

@@ -82,7 +82,7 @@ bool W_Main::Listbox_tags_CellClick(int row, int column, int, int) {
 }
 
 void W_Main::PushButton_Import_Action() {
-  if (waitactions::mayStart(waitactions::Work::Import) == waitactions::Start::Disabled) return;
+  if (waitactions::refused(waitactions::Work::Import)) return;
   const QString path = Dialogs::current().openFile(
       QString(), QStringLiteral("Lists (*.csv *.txt *.CSV *.TXT);;All files (*)"));
   if (path.isEmpty()) return;

@@ -31,7 +31,7 @@ void W_Main::PushButton_IPTC_Action() {
   // Not during an upload or an import, and one read at a time: Check is off
   // until the labels show this file, so a later file's facts are never
   // overwritten by an earlier one's.
-  if (waitactions::mayStart(waitactions::Work::MetadataCheck) == waitactions::Start::Disabled) return;
+  if (waitactions::refused(waitactions::Work::MetadataCheck)) return;
   const waitactions::Running checking(waitactions::Work::MetadataCheck);
   PushButton_IPTC->setEnabled(false);
   const auto release = onScopeExit([this] { PushButton_IPTC->setEnabled(true); });

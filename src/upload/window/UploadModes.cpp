@@ -39,8 +39,7 @@ bool customRowSelected(const PopupMenu& categories) {
 
 void setUploadByRules(W_Main& w, bool enabled) {
   w.uploadByRules = enabled;
-  if (waitactions::mayStart(waitactions::Work::Upload) != waitactions::Start::Disabled)
-    w.PushButton_upload->setEnabled(enabled);
+  if (!waitactions::refused(waitactions::Work::Upload)) w.PushButton_upload->setEnabled(enabled);
 }
 
 void giveUploadFormBack(W_Main& w, bool listReady) {

@@ -45,7 +45,7 @@ BatchRow batchRow(const Listbox* list, int row) {
 void W_Main::PVXrequestUpload() {
   const LogFn log = logFn();
   // Events run during the transfers; what may start meanwhile is the table's.
-  if (waitactions::mayStart(waitactions::Work::Upload) == waitactions::Start::Disabled) {
+  if (waitactions::refused(waitactions::Work::Upload)) {
     log(QStringLiteral("Upload already running; the second start is refused"));
     return;
   }

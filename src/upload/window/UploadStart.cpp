@@ -85,7 +85,7 @@ void runUpload(W_Main& w) {
 
 void W_Main::PushButton_upload_Action() {
   // One upload at a time, and none while a list is imported.
-  if (waitactions::mayStart(waitactions::Work::Upload) == waitactions::Start::Disabled) return;
+  if (waitactions::refused(waitactions::Work::Upload)) return;
   inBatchMode = false;
   uploadFiles.resize(kMaxDialogFiles + 1);
   const int mode = PopupMenu_Upload->SelectedRowIndex();
@@ -99,8 +99,7 @@ void W_Main::PushButton_upload_Action() {
   choice.folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   const QStringList chosen = Dialogs::current().chooseFiles(choice);
   pendingevents::runExceptInput();
-  if (chosen.isEmpty() || waitactions::mayStart(waitactions::Work::Upload) == waitactions::Start::Disabled)
-    return;
+  if (chosen.isEmpty() || waitactions::refused(waitactions::Work::Upload)) return;
 
   const qsizetype n = chosen.size();
   App::debuglog(QStringLiteral("%1 files selected").arg(n));
@@ -126,7 +125,7 @@ void W_Main::PushButton_processTags_Action() {
     return;
   }
   // Not while a list is imported.
-  if (waitactions::mayStart(waitactions::Work::Upload) == waitactions::Start::Disabled) return;
+  if (waitactions::refused(waitactions::Work::Upload)) return;
   const int rows = Listbox_tags->RowCount();
   // The limit of the file dialog holds for a list too, with its message.
   if (rows > kMaxDialogFiles)
