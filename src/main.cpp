@@ -10,6 +10,9 @@ int main(int argc, char** argv) {
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   App app(argc, argv);
   startuptrace::mark("app");
+  // Before the application object exists it would slow the connection to
+  // the display.
+  App::readFontConfigurationMeanwhile();
   if (!app.Event_Open() || app.quitPending()) return app.quitCode();
   return app.exec();
 }

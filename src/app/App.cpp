@@ -43,15 +43,6 @@ void connectSessionBusMeanwhile() {
 // for by this name) with its own dependencies: a worker loads it once the
 // splash shows, before the window needs it. A library that is not there is
 // no failure.
-// The font configuration, which the window's first text needs, loads on a
-// worker while the splash is shown; fontconfig is safe across threads, and
-// whoever comes first loads it. Before the application object exists it
-// would slow the connection to the display.
-void readFontConfigurationMeanwhile() {
-  QFuture<void> reading = QtConcurrent::run([] { FcInit(); });
-  Q_UNUSED(reading);
-}
-
 void loadKeyringLibraryMeanwhile() {
   QFuture<void> loading = QtConcurrent::run([] { QLibrary(QStringLiteral("secret-1"), 0).load(); });
   Q_UNUSED(loading);
@@ -66,7 +57,6 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
   setQuitOnLastWindowClosed(false);  // until the start-up is done
   CredentialStore::setLog(&appendDebugLog);
   endonsignal::install();
-  readFontConfigurationMeanwhile();
 }
 
 App::~App() {
@@ -78,6 +68,16 @@ App::~App() {
 App& App::instance() {
   return *s_app;
 }
+
+// fontconfig is safe across threads and whoever comes first loads it. It
+// reads the environment as it loads, so it starts only where nothing can
+// change the environment meanwhile: the program's own start, never the
+// application object a test builds before QTest sets its variables.
+void App::readFontConfigurationMeanwhile() {
+  QFuture<void> reading = QtConcurrent::run([] { FcInit(); });
+  Q_UNUSED(reading);
+}
+
 App* App::existing() {
   return s_app;
 }

@@ -15,6 +15,9 @@ class App : public QApplication {
   ~App() override;
   static App& instance();
   static App* existing();
+  // The font configuration the window's first text needs, loaded on a
+  // worker while the splash shows.
+  static void readFontConfigurationMeanwhile();
 
   // Appends one line to the debug log. Never fails, never throws.
   static void debuglog(const QString& text);

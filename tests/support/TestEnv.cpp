@@ -65,6 +65,10 @@ void isolate() {
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     CredentialStore::install(std::make_unique<InMemoryCredentialStore>());
   }
+  // QTest adds this once it runs, while workers the program started may be
+  // reading the environment; a variable that already exists is replaced in
+  // place, without moving the table under them.
+  qputenv("QT_QTESTLIB_RUNNING", "1");
   if (qEnvironmentVariableIsEmpty("TESSIVO_SETTINGS"))
     qputenv("TESSIVO_SETTINGS", (h + "/config/tessivo-test.ini").toUtf8());
 }
