@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/AppStyle.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QStyleFactory>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
@@ -53,7 +53,7 @@ App::App(int& argc, char** argv) : QApplication(argc, argv) {
   s_app = this;
   setApplicationName(QStringLiteral("Tessivo"));
   setApplicationVersion(ShortVersion());
-  setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  setStyle(new AppStyle);
   setQuitOnLastWindowClosed(false);  // until the start-up is done
   CredentialStore::setLog(&appendDebugLog);
   endonsignal::install();
