@@ -14,10 +14,27 @@ OverlayMBS::OverlayMBS(int left, int top, int width, int height, bool windowsNoA
   setGeometry(left, top, width, height);
 }
 
+void OverlayMBS::refreshMasked() {
+  if (m_masked.isNull()) {
+    m_masked = Pictures::applyMask(m_pict, m_mask);
+  } else if (!m_changed.isEmpty()) {
+    // The mask works pixel by pixel: the part masked alone is the same.
+    const QRect area = m_changed & m_pict.rect();
+    if (m_masked.size() == m_pict.size() && m_mask.size() == m_pict.size()) {
+      QPainter g(&m_masked);
+      g.setCompositionMode(QPainter::CompositionMode_Source);
+      g.drawImage(area.topLeft(), Pictures::applyMask(m_pict.copy(area), m_mask.copy(area)));
+    } else {
+      m_masked = Pictures::applyMask(m_pict, m_mask);
+    }
+  }
+  m_changed = QRect();
+}
+
 void OverlayMBS::paintEvent(QPaintEvent*) {
+  refreshMasked();
   QPainter p(this);
   p.setOpacity(m_alpha);
-  if (m_masked.isNull()) m_masked = Pictures::applyMask(m_pict, m_mask);
   p.drawImage(rect(), m_masked);
 }
 
@@ -28,5 +45,9 @@ void OverlayMBS::UpdateShow() {
 }
 
 void OverlayMBS::Update() {
-  repaint();
+  // Only what changed, when the picture covers the window one to one.
+  if (!m_masked.isNull() && !m_changed.isEmpty() && m_pict.size() == size())
+    repaint(m_changed);
+  else
+    repaint();
 }

@@ -13,6 +13,13 @@ class OverlayMBS : public QWidget {
   // Pict() and Mask() hand out the picture or the mask for changing: the
   // masked picture is made again at the next paint.
   QImage& Pict() { return changing(m_pict); }
+  // The picture, for a change the caller keeps inside `area` (a painter
+  // clipped to it): only that part is masked again and redrawn at the next
+  // Update. An empty area hands it out unchanged.
+  QImage& PictIn(const QRect& area) {
+    if (!m_masked.isNull()) m_changed |= area;
+    return m_pict;
+  }
   void SetPict(const QImage& p) { changing(m_pict) = p; }
   QImage& Mask() { return changing(m_mask); }
   void SetMask(const QImage& m) { changing(m_mask) = m; }
@@ -29,11 +36,14 @@ class OverlayMBS : public QWidget {
  private:
   QImage& changing(QImage& part) {
     m_masked = QImage();
+    m_changed = QRect();
     return part;
   }
+  void refreshMasked();
 
   QImage m_pict;
   QImage m_mask;
   QImage m_masked;  // m_pict through m_mask, made at the first paint after a change
+  QRect m_changed;  // where m_masked is behind m_pict
   double m_alpha = 1.0;
 };

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "app/App.h"
+#include "app/Splash.h"
 #include "mainwindow/W_Main.h"
 #include "service/window/Startup.h"
 #include "support/ServiceWindow.h"
@@ -23,6 +24,7 @@ class TestStartup : public QObject {
   void splashTextPosition_data();
   void splashTextPosition();
   void progressTexts();
+  void splashShowsWhatAWholeRedrawShows();
   void offlineStartQuitsWithoutTheWindow();
   void probeErrorStatusCountsAsOnline();
   void startupOrder();
@@ -117,6 +119,66 @@ void TestStartup::progressTexts() {
     }
   QVERIFY(ink > 0);
   startup::drawProgress(nullptr, at, "nothing to draw on");
+}
+
+namespace {
+// The parts of a widget that paint events redrew.
+struct PaintSpy : QObject {
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted |= static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+QRect changedArea(const QImage& a, const QImage& b) {
+  QRect out;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) out |= QRect(x, y, 1, 1);
+  return out;
+}
+}  // namespace
+
+// The progress texts redraw only their line of the splash: each redraw
+// covers what the text changed, and the splash then shows what one drawn
+// whole from the same picture and mask shows.
+void TestStartup::splashShowsWhatAWholeRedrawShows() {
+  const QSize size(300, 100);
+  QImage pict(size, QImage::Format_ARGB32_Premultiplied);
+  QImage mask(size, QImage::Format_RGB32);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x) {
+      pict.setPixel(x, y, qRgb(255, 128 + x % 100, 200 - y));
+      const int g = (x * 255 / size.width() + y) % 256;
+      mask.setPixel(x, y, qRgb(g, g, g));
+    }
+  OverlayMBS splash(0, 0, size.width(), size.height(), false, false);
+  splash.SetPict(pict);
+  splash.SetMask(mask);
+  splash.SetAlpha(0.9);
+  splash.UpdateShow();
+  QVERIFY(QTest::qWaitForWindowExposed(&splash));
+  const QImage before = splash.grab().toImage();
+  const QPoint at = startup::splashTextPosition(size.width(), size.height());
+  for (int stage = 1; stage <= 3; ++stage) {
+    const QImage was = splash.PictIn({}).copy();
+    PaintSpy spy;
+    splash.installEventFilter(&spy);
+    startup::drawProgress(&splash, at, startup::progressText(stage));
+    splash.removeEventFilter(&spy);
+    const QRect changed = changedArea(was, splash.PictIn({}));
+    QVERIFY(!changed.isEmpty());
+    QVERIFY2((QRegion(changed) - spy.painted).isEmpty(), qPrintable(QStringLiteral("stage %1").arg(stage)));
+  }
+
+  OverlayMBS whole(0, 0, size.width(), size.height(), false, false);
+  whole.SetPict(splash.PictIn({}));
+  whole.SetMask(mask);
+  whole.SetAlpha(0.9);
+  const QImage expected = whole.grab().toImage();
+  QVERIFY(expected != before);
+  QCOMPARE(splash.grab().toImage(), expected);
 }
 
 void TestStartup::offlineStartQuitsWithoutTheWindow() {

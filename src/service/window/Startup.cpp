@@ -20,8 +20,16 @@ QString progressText(int stage) {
 
 void drawProgress(OverlayMBS* splash, const QPoint& at, const QString& text) {
   if (!splash) return;
-  if (!splash->Pict().isNull()) {
-    QPainter g(&splash->Pict());
+  QImage& pict = splash->PictIn({});
+  if (!pict.isNull()) {
+    QPainter g(&pict);
+    // The text's line across the picture, with room for marks above and
+    // below it: only that band is masked again and sent to the screen.
+    const QFontMetrics metrics = g.fontMetrics();
+    const int room = 2 + metrics.height() / 2;
+    const QRect band(0, at.y() - metrics.ascent() - room, pict.width(), metrics.height() + 2 * room);
+    splash->PictIn(band);
+    g.setClipRect(band);
     g.setPen(Qt::black);
     g.drawText(at, text);
   }
