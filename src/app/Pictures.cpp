@@ -76,15 +76,19 @@ struct Slot {
     QList<QImage> representations;
     for (qsizetype i = 0; i < results.size(); ++i) {
       if (!results[i].ok()) continue;
-      QImage image = results[i].image;
-      image.setDevicePixelRatio(from[i].density);
-      representations << image;
+      representations << results[i].image;
     }
-    QImage normal = representations.first();
-    normal.setDevicePixelRatio(1);
-    static_cast<QImage&>(picture) = normal;
+    static_cast<QImage&>(picture) = representations.first();
     picture.m_representations = representations;
     picture.m_error.clear();
+  }
+
+  // On the decoding thread, which also gives the picture its density: set
+  // later, on a picture the result still shares, it would copy it whole.
+  static ImageFiles::ReadResult read(const Source& source) {
+    ImageFiles::ReadResult r = ImageFiles::readPng(source.file);
+    if (r.ok()) r.image.setDevicePixelRatio(source.density);
+    return r;
   }
 
   static void loadTogether(const QList<Slot*>& group);
@@ -113,8 +117,7 @@ void Slot::loadTogether(const QList<Slot*>& group) {
     all << own;
     counts << own.size();
   }
-  const QList<ImageFiles::ReadResult> results = QtConcurrent::blockingMapped(
-      all, [](const Source& source) { return ImageFiles::readPng(source.file); });
+  const QList<ImageFiles::ReadResult> results = QtConcurrent::blockingMapped(all, &Slot::read);
   qsizetype next = 0;
   qsizetype i = 0;
   for (Slot* slot : group) {
@@ -172,7 +175,7 @@ void startReadingSplash() {
     Slot::Pending p;
     p.from = slot->sources();
     for (const Slot::Source& source : p.from)
-      p.results << QtConcurrent::run([file = source.file] { return ImageFiles::readPng(file); });
+      p.results << QtConcurrent::run(&Slot::read, source);
     slot->pending = std::move(p);
   }
 }

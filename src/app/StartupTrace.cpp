@@ -1,5 +1,7 @@
 #include "app/StartupTrace.h"
 
+#include <link.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,18 +32,17 @@ void mark(const char* name) {
 void libraries() {
   const char* path = tracePath();
   if (!path) return;
+  // The loader's own list: /proc/self/maps would cost the window's thread
+  // about a millisecond of the phase it measures.
   std::set<std::string> names;
-  if (std::FILE* maps = std::fopen("/proc/self/maps", "r")) {
-    char line[4096];
-    while (std::fgets(line, sizeof line, maps)) {
-      const char* file = std::strchr(line, '/');
-      if (!file || !std::strstr(file, ".so")) continue;
-      std::string name(file);
-      while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
-      names.insert(name);
-    }
-    std::fclose(maps);
-  }
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        const char* name = info->dlpi_name;
+        if (name && std::strchr(name, '/') && std::strstr(name, ".so"))
+          static_cast<std::set<std::string>*>(data)->insert(name);
+        return 0;
+      },
+      &names);
   if (std::FILE* f = std::fopen(path, "a")) {
     for (const std::string& name : names) std::fprintf(f, "library %s\n", name.c_str());
     std::fclose(f);
