@@ -7,7 +7,7 @@
 // nothing.
 namespace startuptrace {
 void mark(const char* name);
-// Appends "library <path>" for each shared library the process has mapped,
+// Appends "library <path>" for each shared library the process has loaded,
 // so that the benchmark sees what a phase needed, not what came after it.
 void libraries();
 }  // namespace startuptrace
