@@ -1,5 +1,4 @@
 #include "app/App.h"
-#include "app/AppStyle.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -14,6 +13,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
+#include "app/AppStyle.h"
 #include "app/DebugLog.h"
 #include "app/EndOnSignal.h"
 #include "app/MenuBar.h"

@@ -174,8 +174,7 @@ void startReadingSplash() {
     if (slot->pending || !slot->needsReading()) continue;
     Slot::Pending p;
     p.from = slot->sources();
-    for (const Slot::Source& source : p.from)
-      p.results << QtConcurrent::run(&Slot::read, source);
+    for (const Slot::Source& source : p.from) p.results << QtConcurrent::run(&Slot::read, source);
     slot->pending = std::move(p);
   }
 }

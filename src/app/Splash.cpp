@@ -1,6 +1,7 @@
 #include "app/Splash.h"
 
 #include <QPainter>
+#include <cstring>
 
 #include "app/Pictures.h"
 
@@ -17,13 +18,16 @@ OverlayMBS::OverlayMBS(int left, int top, int width, int height, bool windowsNoA
 void OverlayMBS::refreshMasked() {
   if (m_masked.isNull()) {
     m_masked = Pictures::applyMask(m_pict, m_mask);
-  } else if (!m_changed.isEmpty()) {
+  } else if (const QRect area = m_changed & m_pict.rect(); !area.isEmpty()) {
     // The mask works pixel by pixel: the part masked alone is the same.
-    const QRect area = m_changed & m_pict.rect();
-    if (m_masked.size() == m_pict.size() && m_mask.size() == m_pict.size()) {
-      QPainter g(&m_masked);
-      g.setCompositionMode(QPainter::CompositionMode_Source);
-      g.drawImage(area.topLeft(), Pictures::applyMask(m_pict.copy(area), m_mask.copy(area)));
+    const QImage part = Pictures::applyMask(m_pict.copy(area), m_mask.copy(area));
+    if (m_masked.size() == m_pict.size() && m_mask.size() == m_pict.size() &&
+        part.format() == m_masked.format()) {
+      // Byte for byte: the part must be exactly what masking it all gives.
+      const qsizetype bytes = qsizetype(area.width()) * 4;
+      for (int y = 0; y < area.height(); ++y)
+        std::memcpy(m_masked.scanLine(area.y() + y) + qsizetype(area.x()) * 4, part.constScanLine(y),
+                    size_t(bytes));
     } else {
       m_masked = Pictures::applyMask(m_pict, m_mask);
     }

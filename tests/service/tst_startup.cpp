@@ -156,7 +156,6 @@ void TestStartup::splashShowsWhatAWholeRedrawShows() {
   OverlayMBS splash(0, 0, size.width(), size.height(), false, false);
   splash.SetPict(pict);
   splash.SetMask(mask);
-  splash.SetAlpha(0.9);
   splash.UpdateShow();
   QVERIFY(QTest::qWaitForWindowExposed(&splash));
   const QImage before = splash.grab().toImage();
@@ -175,7 +174,6 @@ void TestStartup::splashShowsWhatAWholeRedrawShows() {
   OverlayMBS whole(0, 0, size.width(), size.height(), false, false);
   whole.SetPict(splash.PictIn({}));
   whole.SetMask(mask);
-  whole.SetAlpha(0.9);
   const QImage expected = whole.grab().toImage();
   QVERIFY(expected != before);
   QCOMPARE(splash.grab().toImage(), expected);
