@@ -69,6 +69,10 @@ App& App::instance() {
   return *s_app;
 }
 
+App* App::existing() {
+  return s_app;
+}
+
 // fontconfig is safe across threads and whoever comes first loads it. It
 // reads the environment as it loads, so it starts only where nothing can
 // change the environment meanwhile: the program's own start, never the
@@ -76,10 +80,6 @@ App& App::instance() {
 void App::readFontConfigurationMeanwhile() {
   QFuture<void> reading = QtConcurrent::run([] { FcInit(); });
   Q_UNUSED(reading);
-}
-
-App* App::existing() {
-  return s_app;
 }
 
 void App::debuglog(const QString& text) {

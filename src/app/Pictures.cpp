@@ -45,11 +45,7 @@ struct Slot {
   };
 
   // Files still being decoded for this picture, started by readSplash().
-  struct Pending {
-    QList<Source> from;
-    QList<QFuture<ImageFiles::ReadResult>> results;
-  };
-  std::optional<Pending> pending;
+  std::optional<QList<QFuture<ImageFiles::ReadResult>>> pending;
   void finishPending();
 
   // The files this picture is read from, in density order: the normal one
@@ -66,7 +62,7 @@ struct Slot {
 
   // Takes what reading sources() gave: a picture made from its
   // normal-density file alone when a higher density cannot be read.
-  void take(const QList<Source>& from, const QList<ImageFiles::ReadResult>& results) {
+  void take(const QList<ImageFiles::ReadResult>& results) {
     if (!results.first().ok()) {
       ++g_filesRead;
       picture.m_error = results.first().reason;
@@ -121,17 +117,17 @@ void Slot::loadTogether(const QList<Slot*>& group) {
   qsizetype next = 0;
   qsizetype i = 0;
   for (Slot* slot : group) {
-    slot->take(all.mid(next, counts[i]), results.mid(next, counts[i]));
+    slot->take(results.mid(next, counts[i]));
     next += counts[i++];
   }
 }
 
 void Slot::finishPending() {
-  Pending p = std::move(*pending);
+  const QList<QFuture<ImageFiles::ReadResult>> decoding = std::move(*pending);
   pending.reset();
   QList<ImageFiles::ReadResult> results;
-  for (QFuture<ImageFiles::ReadResult>& f : p.results) results << f.result();
-  take(p.from, results);
+  for (const QFuture<ImageFiles::ReadResult>& f : decoding) results << f.result();
+  take(results);
 }
 
 const QImage& Picture::forWidth(qreal devicePixels) const {
@@ -172,10 +168,9 @@ const Picture& Trashcan() {
 void startReadingSplash() {
   for (Slot* slot : {&g_slots[2], &g_slots[3]}) {
     if (slot->pending || !slot->needsReading()) continue;
-    Slot::Pending p;
-    p.from = slot->sources();
-    for (const Slot::Source& source : p.from) p.results << QtConcurrent::run(&Slot::read, source);
-    slot->pending = std::move(p);
+    QList<QFuture<ImageFiles::ReadResult>> decoding;
+    for (const Slot::Source& source : slot->sources()) decoding << QtConcurrent::run(&Slot::read, source);
+    slot->pending = std::move(decoding);
   }
 }
 
@@ -190,7 +185,7 @@ SplashPictures readSplash() {
       *into = slot->get();
       continue;
     }
-    const ImageFiles::ReadResult& normal = slot->pending->results.first().result();
+    const ImageFiles::ReadResult& normal = slot->pending->first().result();
     if (normal.ok()) *into = normal.image;
   }
   return out;

@@ -16,23 +16,22 @@ OverlayMBS::OverlayMBS(int left, int top, int width, int height, bool windowsNoA
 }
 
 void OverlayMBS::refreshMasked() {
-  if (m_masked.isNull()) {
-    m_masked = Pictures::applyMask(m_pict, m_mask);
-  } else if (const QRect area = m_changed & m_pict.rect(); !area.isEmpty()) {
-    // The mask works pixel by pixel: the part masked alone is the same.
-    const QImage part = Pictures::applyMask(m_pict.copy(area), m_mask.copy(area));
-    if (m_masked.size() == m_pict.size() && m_mask.size() == m_pict.size() &&
-        part.format() == m_masked.format()) {
-      // Byte for byte: the part must be exactly what masking it all gives.
-      const qsizetype bytes = qsizetype(area.width()) * 4;
-      for (int y = 0; y < area.height(); ++y)
-        std::memcpy(m_masked.scanLine(area.y() + y) + qsizetype(area.x()) * 4, part.constScanLine(y),
-                    size_t(bytes));
-    } else {
-      m_masked = Pictures::applyMask(m_pict, m_mask);
-    }
-  }
+  const QRect area = m_changed & m_pict.rect();
   m_changed = QRect();
+  if (!m_masked.isNull() && area.isEmpty()) return;
+  // The mask works pixel by pixel, so a part masked alone comes out the
+  // same; a mask of another size is not applied at all, and a picture
+  // swapped for one of another size through PictIn is masked whole.
+  if (m_masked.isNull() || m_mask.size() != m_pict.size() || m_masked.size() != m_pict.size()) {
+    m_masked = Pictures::applyMask(m_pict, m_mask);
+    return;
+  }
+  // Byte for byte: the part must be exactly what masking it all gives.
+  const QImage part = Pictures::applyMask(m_pict.copy(area), m_mask.copy(area));
+  const int pixelBytes = part.depth() / 8;
+  for (int y = 0; y < area.height(); ++y)
+    std::memcpy(m_masked.scanLine(area.y() + y) + qsizetype(area.x()) * pixelBytes, part.constScanLine(y),
+                size_t(area.width()) * size_t(pixelBytes));
 }
 
 void OverlayMBS::paintEvent(QPaintEvent*) {
@@ -50,7 +49,7 @@ void OverlayMBS::UpdateShow() {
 
 void OverlayMBS::Update() {
   // Only what changed, when the picture covers the window one to one.
-  if (!m_masked.isNull() && !m_changed.isEmpty() && m_pict.size() == size())
+  if (!m_changed.isEmpty() && m_pict.size() == size())
     repaint(m_changed);
   else
     repaint();

@@ -15,16 +15,22 @@ class OverlayMBS : public QWidget {
   QImage& Pict() { return changing(m_pict); }
   // The picture, for a change the caller keeps inside `area` (a painter
   // clipped to it): only that part is masked again and redrawn at the next
-  // Update. An empty area hands it out unchanged.
+  // Update.
   QImage& PictIn(const QRect& area) {
     if (!m_masked.isNull()) m_changed |= area;
     return m_pict;
   }
+  const QImage& CurrentPict() const { return m_pict; }
   void SetPict(const QImage& p) { changing(m_pict) = p; }
   QImage& Mask() { return changing(m_mask); }
   void SetMask(const QImage& m) { changing(m_mask) = m; }
   double Alpha() const { return m_alpha; }
-  void SetAlpha(double a) { m_alpha = a; }
+  // A new opacity redraws the whole window.
+  void SetAlpha(double a) {
+    m_alpha = a;
+    m_changed = QRect();
+    m_masked = QImage();
+  }
 
   void UpdateShow();
   void Update();

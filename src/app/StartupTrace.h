@@ -8,6 +8,7 @@
 namespace startuptrace {
 void mark(const char* name);
 // Appends "library <path>" for each shared library the process has loaded,
+// by the path the loader opened it under (links not followed),
 // so that the benchmark sees what a phase needed, not what came after it.
 void libraries();
 }  // namespace startuptrace

@@ -51,6 +51,8 @@ class TestStyle : public QObject {
     option.direction = rtl ? Qt::RightToLeft : Qt::LeftToRight;
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     const QIcon theirs = fusion->standardIcon(sp, &option);
+    // Fusion's own way loads them: the check above can see a plugin.
+    QVERIFY(imagePluginLoaded());
     const QIcon ours = App::style()->standardIcon(sp, &option);
     QVERIFY(!theirs.availableSizes().isEmpty());
     QCOMPARE(ours.availableSizes(), theirs.availableSizes());

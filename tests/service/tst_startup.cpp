@@ -161,18 +161,30 @@ void TestStartup::splashShowsWhatAWholeRedrawShows() {
   const QImage before = splash.grab().toImage();
   const QPoint at = startup::splashTextPosition(size.width(), size.height());
   for (int stage = 1; stage <= 3; ++stage) {
-    const QImage was = splash.PictIn({}).copy();
+    const QImage was = splash.CurrentPict().copy();
     PaintSpy spy;
     splash.installEventFilter(&spy);
     startup::drawProgress(&splash, at, startup::progressText(stage));
     splash.removeEventFilter(&spy);
-    const QRect changed = changedArea(was, splash.PictIn({}));
+    // The text as it is drawn without any limit to its line.
+    QImage free = was;
+    {
+      QPainter g(&free);
+      g.setPen(Qt::black);
+      g.drawText(at, startup::progressText(stage));
+    }
+    QCOMPARE(splash.CurrentPict(), free);
+    const QRect changed = changedArea(was, free);
     QVERIFY(!changed.isEmpty());
-    QVERIFY2((QRegion(changed) - spy.painted).isEmpty(), qPrintable(QStringLiteral("stage %1").arg(stage)));
+    const QString which = QStringLiteral("stage %1").arg(stage);
+    QVERIFY2((QRegion(changed) - spy.painted).isEmpty(), qPrintable(which));
+    // Only the line: the rest of the splash is not sent again.
+    QVERIFY2((QRegion(splash.rect()) - spy.painted).boundingRect().height() > size.height() / 2,
+             qPrintable(which));
   }
 
   OverlayMBS whole(0, 0, size.width(), size.height(), false, false);
-  whole.SetPict(splash.PictIn({}));
+  whole.SetPict(splash.CurrentPict());
   whole.SetMask(mask);
   const QImage expected = whole.grab().toImage();
   QVERIFY(expected != before);

@@ -20,15 +20,14 @@ QString progressText(int stage) {
 
 void drawProgress(OverlayMBS* splash, const QPoint& at, const QString& text) {
   if (!splash) return;
-  QImage& pict = splash->PictIn({});
-  if (!pict.isNull()) {
-    QPainter g(&pict);
+  const QImage& current = splash->CurrentPict();
+  if (!current.isNull()) {
     // The text's line across the picture, with room for marks above and
     // below it: only that band is masked again and sent to the screen.
-    const QFontMetrics metrics = g.fontMetrics();
+    const QFontMetrics metrics(QFont(), &current);
     const int room = 2 + metrics.height() / 2;
-    const QRect band(0, at.y() - metrics.ascent() - room, pict.width(), metrics.height() + 2 * room);
-    splash->PictIn(band);
+    const QRect band(0, at.y() - metrics.ascent() - room, current.width(), metrics.height() + 2 * room);
+    QPainter g(&splash->PictIn(band));
     g.setClipRect(band);
     g.setPen(Qt::black);
     g.drawText(at, text);
