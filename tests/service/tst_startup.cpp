@@ -1,3 +1,4 @@
+#include <QPainter>
 #include <QTest>
 
 #include "app/App.h"
