@@ -333,10 +333,27 @@ void TestBlockingWaitsJourney::uploadGoesOnThroughAHeldSearch() {
   QProgressBar* bar = w().ProgressBar_Upload;
   bool tabGiven = false, searchGiven = false, storedWhileHeld = false, sendingAtSearch = false;
   int barAtSearch = -1;
+  QString noSearch;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point searchAt;
   m_due.whenDue([this] { return m_fake.held(kStorage) == 1; },
                 [&] { tabGiven = journey::queueClickPageTab(0); });
   m_due.whenDue([&] { return tabGiven && journey::shown("PushButton_Search"); },
-                [&] { searchGiven = journey::queueClick("PushButton_Search"); });
+                [&] {
+                  searchGiven = journey::queueClick("PushButton_Search");
+                  searchAt = Clock::now();
+                });
+  // A search that never reaches the service would leave the storage held
+  // until the upload gives up: what the window did instead is told at once.
+  m_due.whenDue(
+      [&] { return searchGiven && barAtSearch < 0 && Clock::now() - searchAt > std::chrono::seconds(30); },
+      [&] {
+        noSearch = QStringLiteral("no search held: %1 asked, Search %2, log: %3")
+                       .arg(m_fake.requests(kImages).size())
+                       .arg(journey::enabled("PushButton_Search") ? "enabled" : "disabled")
+                       .arg(testenv::logTexts().join(QLatin1Char('|')));
+        m_fake.release(kStorage);
+      });
   m_due.whenDue([this] { return m_fake.held(kImages) == 1; },
                 [&] {
                   barAtSearch = bar->value();
@@ -355,6 +372,7 @@ void TestBlockingWaitsJourney::uploadGoesOnThroughAHeldSearch() {
   QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 90000));
 
   QVERIFY(searchGiven);
+  QVERIFY2(noSearch.isEmpty(), qPrintable(noSearch));
   QVERIFY2(barAtSearch >= 0 && barAtSearch < 100, qPrintable(QString::number(barAtSearch)));
   QVERIFY(sendingAtSearch);
   QVERIFY(storedWhileHeld);
