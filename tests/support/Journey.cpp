@@ -677,6 +677,11 @@ void ModalAnswers::act(std::function<void(QWidget*)> steps) {
 void ModalAnswers::poll() {
   QWidget* box = QApplication::activeModalWidget();
   if (!box || !box->isVisible() || m_inHand.contains(box)) return;
+  // A person answers a box once it has the keyboard: a key sent before the
+  // window system has made it active goes to the window that still has it.
+  // A box that never gets the keyboard is answered after a second anyway.
+  if (QGuiApplication::focusWindow() != box->windowHandle() && ++m_notYetActive < 100) return;
+  m_notYetActive = 0;
   if (box == m_answered) {
     // The last answer should have closed it.
     leftOpen << boxText(box);

@@ -288,6 +288,7 @@ class ModalAnswers : public QObject {
   QPointer<QWidget> m_answered;  // the box the last closing answer went to
   QPointer<QWidget> m_acted;     // the box the last act() steps went to
   QSet<QWidget*> m_inHand;       // boxes being answered right now
+  int m_notYetActive = 0;        // polls that found the box without the keyboard
 };
 
 // ---- Responsiveness --------------------------------------------------------------
