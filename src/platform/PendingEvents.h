@@ -30,6 +30,11 @@ namespace pendingevents {
 // window that has changed under it.
 inline void runExceptInput() {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // The pass took the wake-up that input queued meanwhile had raised and
+  // left the input waiting: without a new one the loop around this step
+  // would sleep on it until something else came (a click made while an
+  // upload stalls would land when the transfer moves again).
+  if (QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance()) events->wakeUp();
 }
 
 // Inside a wait on the service, a transfer, an import or other long work:

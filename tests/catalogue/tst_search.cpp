@@ -207,23 +207,31 @@ void TestSearch::newerSearchSupersedesWaitingOne() {
   // The first search waits on a slow service; a second one, for another
   // publisher, starts and ends while it waits. It starts only once the fake
   // holds the first request: on a loaded machine a fixed delay can let the
-  // second request arrive first and take the hold. Then the first answer
-  // comes, whole, and must change nothing.
+  // second request arrive first and take the hold. The first request is let
+  // go by the window itself, unanswered: had the fake answered it meanwhile,
+  // whether its answer came whole before the window let go would be the
+  // machine's choice, not the test's.
   m_fake.setFault("/pvx/images", Fault::hold().onlyFor(1));
   servicewindow::setPublishers(m, 2);
   QTimer second;
   second.setInterval(10);
+  bool asked = false;
   QObject::connect(&second, &QTimer::timeout, &m, [&] {
-    if (m_fake.held("/pvx/images") != 1) return;
-    second.stop();
-    servicewindow::setPublishers(m, 3);
-    m.PushButton_Search_Action();
-    m_fake.release("/pvx/images");
+    if (!asked) {
+      if (m_fake.held("/pvx/images") != 1) return;
+      asked = true;
+      servicewindow::setPublishers(m, 3);
+      m.PushButton_Search_Action();
+    } else if (m_fake.held("/pvx/images") == 0) {
+      second.stop();
+    }
   });
   second.start();
   waitdepth::deepest = 0;
   m.PushButton_Search_Action();
-  QVERIFY(!second.isActive());
+  QVERIFY(asked);
+  // The fake saw its client go.
+  QTRY_VERIFY(!second.isActive());
   // The newer search starts once the older's wait has unwound, not inside it.
   QTRY_COMPARE(
       servicewindow::logTexts().count(QStringLiteral("PVX Images search init succesfully completed")), 1);

@@ -105,6 +105,8 @@ void TestBlockingWaitsJourney::cleanup() {
   m_due.reset();
   m_fake.clearFaults();
   QVERIFY(journey::waitFor([] { return !QApplication::activeModalWidget(); }));
+  // A price armed here is asked in the next test function otherwise.
+  QVERIFY(journey::waitFor([] { return journey::nothingElseDue(); }));
 }
 
 void TestBlockingWaitsJourney::cleanupTestCase() {
@@ -147,7 +149,7 @@ void TestBlockingWaitsJourney::removeClickDuringAHeldMediaAddRemovesNothing() {
   m_fake.setFault(kMediaAdd, Fault::hold().onlyFor(1));
   bool greyed = false, busyCursor = false;
   journey::InputFromOutside input([this] { return m_fake.held(kMediaAdd) == 1; },
-                                  [this] {
+                                  [] {
                                     return journey::queueClick("PushButton_RemoveMedia") &&
                                            journey::queueClickPageTab(0) && journey::queueFileMenuClick();
                                   });
@@ -309,7 +311,7 @@ void TestBlockingWaitsJourney::aTricklingTranslationEndsWithinItsBound() {
   for (const QString& line : testenv::logTexts())
     if (line.startsWith(QLatin1String("Translation to ")) && line.contains(QLatin1String("failed: 28")))
       timedOut = true;
-  QVERIFY2(timedOut, qPrintable(testenv::logTexts().join('\n')));
+  if (!timedOut) QFAIL(qPrintable(testenv::explainedWithLog(QStringLiteral("no translation timed out"))));
   QCOMPARE(boxes.texts.size(), 1);
   QVERIFY2(boxes.texts.first().startsWith(QStringLiteral("1 of 1 files were uploaded.")),
            qPrintable(boxes.texts.first()));
@@ -333,25 +335,35 @@ void TestBlockingWaitsJourney::uploadGoesOnThroughAHeldSearch() {
   QProgressBar* bar = w().ProgressBar_Upload;
   bool tabGiven = false, searchGiven = false, storedWhileHeld = false, sendingAtSearch = false;
   int barAtSearch = -1;
+  qsizetype logAtTab = 0;
   QString noSearch;
   using Clock = std::chrono::steady_clock;
-  Clock::time_point searchAt;
-  m_due.whenDue([this] { return m_fake.held(kStorage) == 1; },
-                [&] { tabGiven = journey::queueClickPageTab(0); });
-  m_due.whenDue([&] { return tabGiven && journey::shown("PushButton_Search"); },
+  Clock::time_point tabAt;
+  // A price still armed from earlier work runs inside the upload's wait, and
+  // its own wait would drop the clicks: they come once nothing else is due.
+  m_due.whenDue([this] { return m_fake.held(kStorage) == 1 && journey::nothingElseDue(); },
                 [&] {
-                  searchGiven = journey::queueClick("PushButton_Search");
-                  searchAt = Clock::now();
+                  logAtTab = testenv::logTexts().size();
+                  tabGiven = journey::queueClickPageTab(0);
+                  tabAt = Clock::now();
                 });
+  m_due.whenDue([&] { return tabGiven && journey::shown("PushButton_Search") && journey::nothingElseDue(); },
+                [&] { searchGiven = journey::queueClick("PushButton_Search"); });
   // A search that never reaches the service would leave the storage held
   // until the upload gives up: what the window did instead is told at once.
   m_due.whenDue(
-      [&] { return searchGiven && barAtSearch < 0 && Clock::now() - searchAt > std::chrono::seconds(30); },
+      [&] { return tabGiven && barAtSearch < 0 && Clock::now() - tabAt > std::chrono::seconds(30); },
       [&] {
-        noSearch = QStringLiteral("no search held: %1 asked, Search %2, log: %3")
-                       .arg(m_fake.requests(kImages).size())
-                       .arg(journey::enabled("PushButton_Search") ? "enabled" : "disabled")
-                       .arg(testenv::logTexts().join(QLatin1Char('|')));
+        // What the window did after the clicks, without the upload's progress.
+        QStringList since = testenv::logTexts().mid(logAtTab);
+        since.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Uploading ")); });
+        noSearch = testenv::explainedWithLog(
+                       QStringLiteral("no search held: page %1 shown, Search %2 and %3, %4 asked")
+                           .arg(w().TabPanel1->Value())
+                           .arg(searchGiven ? "clicked" : "not clicked")
+                           .arg(journey::enabled("PushButton_Search") ? "enabled" : "disabled")
+                           .arg(m_fake.requests(kImages).size())) +
+                   QStringLiteral("; since the clicks: ") + since.join(QLatin1Char('|'));
         m_fake.release(kStorage);
       });
   m_due.whenDue([this] { return m_fake.held(kImages) == 1; },
@@ -369,10 +381,11 @@ void TestBlockingWaitsJourney::uploadGoesOnThroughAHeldSearch() {
   boxes.enter();  // the summary
   journey::desktop().fileAnswers.push_back({file});
   QVERIFY(journey::clickDirectly("PushButton_upload"));
-  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 90000));
+  QVERIFY2(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 90000),
+           qPrintable(boxes.holdingBack()));
 
-  QVERIFY(searchGiven);
   QVERIFY2(noSearch.isEmpty(), qPrintable(noSearch));
+  QVERIFY(searchGiven);
   QVERIFY2(barAtSearch >= 0 && barAtSearch < 100, qPrintable(QString::number(barAtSearch)));
   QVERIFY(sendingAtSearch);
   QVERIFY(storedWhileHeld);
@@ -398,7 +411,7 @@ void TestBlockingWaitsJourney::uploadGoesOnUnderAnOpenMessageBox() {
   QProgressBar* bar = w().ProgressBar_Upload;
   bool loginGiven = false, storedWhileOpen = false, sendingAtBox = false;
   int barAtBox = -1;
-  m_due.whenDue([this] { return m_fake.held(kStorage) == 1; },
+  m_due.whenDue([this] { return m_fake.held(kStorage) == 1 && journey::nothingElseDue(); },
                 [&] { loginGiven = journey::queueClick("PushButton_PVXlogin"); });
   journey::ModalAnswers boxes;
   boxes.act([&](QWidget*) {
@@ -411,7 +424,8 @@ void TestBlockingWaitsJourney::uploadGoesOnUnderAnOpenMessageBox() {
   boxes.enter();  // the summary
   journey::desktop().fileAnswers.push_back({file});
   QVERIFY(journey::clickDirectly("PushButton_upload"));
-  QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 90000));
+  QVERIFY2(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 90000),
+           qPrintable(boxes.holdingBack()));
 
   QVERIFY(loginGiven);
   QVERIFY2(barAtBox >= 0 && barAtBox < 100, qPrintable(QString::number(barAtBox)));

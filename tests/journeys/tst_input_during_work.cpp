@@ -424,6 +424,9 @@ void TestInputDuringWorkJourney::checkPressedDuringARead() {
   during.whenDue(
       [] { return !journey::enabled("PushButton_IPTC") || journey::desktop().fileAnswers.size() < 2; },
       [] { QVERIFY(journey::queueClick("PushButton_IPTC")); });
+  // The read is short: what could come before the second press (a price
+  // armed on another page) is let run first.
+  QVERIFY(journey::waitFor([] { return journey::nothingElseDue(); }));
   QVERIFY(journey::clickDirectly("PushButton_IPTC"));
   QVERIFY(journey::waitFor([&] { return during.pending() == 0; }));
   QVERIFY(journey::waitFor(
@@ -527,7 +530,7 @@ void TestInputDuringWorkJourney::checkPressedDuringAnUploadReadsNothing() {
   m_fake.setFault(path, fakeservice::Fault::hold());
   journey::DueSteps during;
   bool checkGiven = false;
-  during.whenDue([&] { return m_fake.held(path) == 1; },
+  during.whenDue([&] { return m_fake.held(path) == 1 && journey::nothingElseDue(); },
                  [&] { checkGiven = journey::queueClick("PushButton_IPTC"); });
   during.whenDue([&] { return checkGiven && journey::inputQueueEmpty(); }, [&] { m_fake.release(path); });
   journey::ModalAnswers answers;

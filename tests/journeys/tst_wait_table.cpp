@@ -306,7 +306,7 @@ void TestWaitTableJourney::pressedDuringWork() {
     // The rows go in with the window answering between every hundred.
     firstRow = connect(w().Listbox_tags->model(), &QAbstractItemModel::rowsInserted, this, toPressedPage);
   } else {
-    steps.whenDue([&] { return held(running); }, toPressedPage);
+    steps.whenDue([&] { return held(running) && journey::nothingElseDue(); }, toPressedPage);
     steps.whenDue(
         [&] {
           if (!pressGiven || !journey::inputQueueEmpty()) return false;

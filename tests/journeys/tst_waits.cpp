@@ -79,6 +79,8 @@ void TestWaitsJourney::cleanup() {
   m_due.reset();
   m_fake.clearFaults();
   setServiceTimeScale(servicewindow::kTimeScale);
+  // A price armed here is asked in the next test function otherwise.
+  QVERIFY(journey::waitFor([] { return journey::nothingElseDue(); }));
 }
 
 void TestWaitsJourney::cleanupTestCase() {
@@ -129,7 +131,7 @@ void TestWaitsJourney::newerSearchReplacesAStalledFavouritesShowing() {
   QElapsedTimer sinceClick;
   qint64 replacedAfter = -1;
   bool queued = false;
-  m_due.whenDue([&] { return m_fake.held(kImages) == 1; },
+  m_due.whenDue([&] { return m_fake.held(kImages) == 1 && journey::nothingElseDue(); },
                 [&] {
                   queued = journey::queueClick("PushButton_Search");
                   sinceClick.start();
@@ -183,19 +185,23 @@ void TestWaitsJourney::tabClickDuringAStalledUploadChangesThePage() {
   qint64 pageAfter = -1;
   bool typedDuringStall = false;
   bool transferEnded = false;
-  m_due.whenDue([&] { return storagePuts() == 1 && w().ProgressBar_Upload->isVisible(); },
-                [&] {
-                  QVERIFY(journey::queueClickPageTab(0));
-                  sinceClick.start();
-                });
-  m_due.whenDue([&] { return sinceClick.isValid() && journey::shown("TextField_Keyword"); },
-                [&] {
-                  pageAfter = sinceClick.elapsed();
-                  // Keys typed on the page that came arrive there, as typed.
-                  QVERIFY(journey::queueClick("TextField_Keyword"));
-                  QVERIFY(journey::queueKey(Qt::Key_S, QStringLiteral("s")));
-                  QVERIFY(journey::queueKey(Qt::Key_E, QStringLiteral("e")));
-                });
+  m_due.whenDue(
+      [&] { return storagePuts() == 1 && w().ProgressBar_Upload->isVisible() && journey::nothingElseDue(); },
+      [&] {
+        QVERIFY(journey::queueClickPageTab(0));
+        sinceClick.start();
+      });
+  m_due.whenDue(
+      [&] {
+        return sinceClick.isValid() && journey::shown("TextField_Keyword") && journey::nothingElseDue();
+      },
+      [&] {
+        pageAfter = sinceClick.elapsed();
+        // Keys typed on the page that came arrive there, as typed.
+        QVERIFY(journey::queueClick("TextField_Keyword"));
+        QVERIFY(journey::queueKey(Qt::Key_S, QStringLiteral("s")));
+        QVERIFY(journey::queueKey(Qt::Key_E, QStringLiteral("e")));
+      });
   m_due.whenDue([&] { return journey::shownText("TextField_Keyword") == QLatin1String("se"); },
                 [&] {
                   typedDuringStall = !transferEnded && m_fake.held(QStringLiteral("/storage/")) == 1;
@@ -299,6 +305,9 @@ void TestWaitsJourney::clickDuringALargeImportIsTakenAtOnce() {
                   importRanOn = w().Listbox_tags->RowCount() < 1000;
                 });
   journey::ModalAnswers boxes;
+  // The list is read in a while: what could come before the clicks (a price
+  // armed on another page) is let run first.
+  QVERIFY(journey::waitFor([] { return journey::nothingElseDue(); }));
   QVERIFY(journey::importBatchList(path));
   QVERIFY(journey::waitFor([&] { return w().Listbox_tags->RowCount() == 1000; }, 120000));
   // Whatever input was still waiting has had its turn.

@@ -26,6 +26,7 @@
 #include "editing/window/EditDialog.h"
 #include "mainwindow/PrefsFile.h"
 #include "mainwindow/W_Main.h"
+#include "platform/BlockingWait.h"
 #include "platform/CredentialStore.h"
 #include "platform/Folders.h"
 #include "support/ServiceWindow.h"
@@ -457,6 +458,12 @@ bool listSettled() {
   });
 }
 
+bool nothingElseDue(int waitsHeld) {
+  W_Main* w = W_Main::existing();
+  return w && BlockingWait::depth() == waitsHeld && !w->Timer_Pricing->isActive() &&
+         !w->Timer_FixPVX->isActive();
+}
+
 // The repeating step a held press keeps going: Qt keeps it to the slider and
 // its subclasses, so it is read through a pointer to the member.
 struct SliderRepeat : QAbstractSlider {
@@ -639,6 +646,7 @@ QString plain(QString caption) {
 }  // namespace
 
 ModalAnswers::ModalAnswers() {
+  qApp->installEventFilter(this);
   m_timer.setInterval(10);
   connect(&m_timer, &QTimer::timeout, this, &ModalAnswers::poll);
   m_timer.start();
@@ -646,6 +654,31 @@ ModalAnswers::ModalAnswers() {
 
 ModalAnswers::~ModalAnswers() {
   m_timer.stop();
+  // One may outlive the application object (a child run's static answers).
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+bool ModalAnswers::eventFilter(QObject* watched, QEvent* event) {
+  // A box's waits are the ones its handler opened before showing it: waits
+  // nest, so any more open later were opened beneath the box.
+  if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+    auto* box = static_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Show && box->isModal())
+      m_waitsAtShow.insert(box, BlockingWait::depth());
+    else if (event->type() == QEvent::Hide)
+      m_waitsAtShow.remove(box);
+  }
+  return false;
+}
+
+QString ModalAnswers::holdingBack() const {
+  QWidget* box = QApplication::activeModalWidget();
+  if (!box || !box->isVisible()) return {};
+  if (QGuiApplication::focusWindow() != box->windowHandle())
+    return QStringLiteral("the box without the keyboard: ") + boxText(box);
+  if (BlockingWait::depth() > m_waitsAtShow.value(box, BlockingWait::depth()))
+    return QStringLiteral("a wait open beneath the box: ") + boxText(box);
+  return {};
 }
 
 void ModalAnswers::escape() {
@@ -677,11 +710,13 @@ void ModalAnswers::act(std::function<void(QWidget*)> steps) {
 void ModalAnswers::poll() {
   QWidget* box = QApplication::activeModalWidget();
   if (!box || !box->isVisible() || m_inHand.contains(box)) return;
-  // A person answers a box once it has the keyboard: a key sent before the
-  // window system has made it active goes to the window that still has it.
-  // A box that never gets the keyboard is answered after a second anyway.
-  if (QGuiApplication::focusWindow() != box->windowHandle() && ++m_notYetActive < 100) return;
-  m_notYetActive = 0;
+  // A box seen first here came before this answerer: its waits are the
+  // ones open now.
+  if (!m_waitsAtShow.contains(box)) m_waitsAtShow.insert(box, BlockingWait::depth());
+  // A person answers a box once it has the keyboard (a key sent before the
+  // window system has made it active goes to the window that still has it)
+  // and once the busy window beneath it is idle again.
+  if (!m_answers.empty() && !holdingBack().isEmpty()) return;
   if (box == m_answered) {
     // The last answer should have closed it.
     leftOpen << boxText(box);

@@ -6,6 +6,7 @@
 // up and are answered with keys and clicks as well.
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHash>
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -175,6 +176,14 @@ bool queueKey(QEvent::Type type, int key, bool repeat);
 bool waitFor(const std::function<bool()>& condition, int timeoutMs = 10000);
 // The card list has measured and stacked its cards and wants nothing more.
 bool listSettled();
+// Nothing the window set going by itself can come before input queued now:
+// no wait that blocks the window is open but the `waitsHeld` the journey
+// holds with the fake, and no timer of the window's is armed (the price, the
+// room's checks). Such work may open a wait of its own before the program
+// takes the input, which then drops it. Read from the window's thread: a
+// journey queues input only once this holds, and leaves the window so at the
+// end of each test function, since a price armed there runs in the next.
+bool nothingElseDue(int waitsHeld = 0);
 // The slider holds no press and repeats no step: nothing moves it again
 // until new input comes (a lost release leaves a step repeating).
 bool sliderAtRest(const QAbstractSlider* slider);
@@ -244,6 +253,9 @@ bool importBatchList(const QString& path);
 // queued answer per box, with keys and clicks; records what each said.
 // A box that comes while no answer is queued is recorded as unexpected and
 // closed (the test then fails on `unexpected`), so a journey never hangs.
+// As a person does, it answers a box once the box has the keyboard and the
+// window is not busy beneath it: while a wait opened after the box came up
+// runs (a price asked under it), the window drops the answer, so it waits.
 class ModalAnswers : public QObject {
   Q_OBJECT
  public:
@@ -274,6 +286,12 @@ class ModalAnswers : public QObject {
 
   int pending() const { return int(m_answers.size()); }
   bool allUsed() const { return m_answers.empty(); }
+  // Why the box up now is not answered yet (no keyboard, a wait beneath
+  // it); empty when none waits: for a failure message.
+  QString holdingBack() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Answer {
@@ -288,7 +306,8 @@ class ModalAnswers : public QObject {
   QPointer<QWidget> m_answered;  // the box the last closing answer went to
   QPointer<QWidget> m_acted;     // the box the last act() steps went to
   QSet<QWidget*> m_inHand;       // boxes being answered right now
-  int m_notYetActive = 0;        // polls that found the box without the keyboard
+  // How many waits that block the window were open as each box came up.
+  QHash<const QWidget*, int> m_waitsAtShow;
 };
 
 // ---- Responsiveness --------------------------------------------------------------

@@ -1,8 +1,11 @@
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QTest>
 
 #include "app/DebugLog.h"
 #include "platform/CredentialStore.h"
@@ -94,6 +97,17 @@ QStringList logTexts() {
 
 void clearLog() {
   QFile::remove(debugLogPath());
+}
+
+QString explainedWithLog(const QString& why) {
+  const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/test-logs");
+  const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QLatin1Char('-') +
+                       QString::fromLatin1(QTest::currentTestFunction()) + QStringLiteral(".log");
+  QFile kept(folder + QLatin1Char('/') + name);
+  if (!QDir().mkpath(folder) || !kept.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      kept.write(logTexts().join(QLatin1Char('\n')).toUtf8() + '\n') < 0)
+    return why + QStringLiteral(" (the log could not be kept in ") + kept.fileName() + QLatin1Char(')');
+  return why + QStringLiteral(" (the whole log: ") + kept.fileName() + QLatin1Char(')');
 }
 
 int ScriptedDialogs::confirm(const QString& text, const QString&, const QStringList&) {

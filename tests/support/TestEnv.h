@@ -29,6 +29,12 @@ QStringList logLines();
 // The texts of the log's lines, without their date and time.
 QStringList logTexts();
 void clearLog();
+// A failure message that leads with `why` and names a file holding the whole
+// log as it stands: QTest cuts a message at about a thousand characters,
+// which the log's progress lines would fill before anything that explains
+// the failure. The file lies beside the test program (test-logs/), named
+// after the program and the test function, and outlives the run.
+QString explainedWithLog(const QString& why);
 
 // Answers dialogs from code and records what was asked.
 class ScriptedDialogs : public Dialogs {
