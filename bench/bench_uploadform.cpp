@@ -5,7 +5,8 @@
 // pause of the event loop. The pictures are made once per run in a temporary
 // folder: eight different ones per size, each named by 125 rows of the list,
 // so the set stays in memory as a publisher's folder read a second time would.
-// The 24-MP imports once more with every core kept busy by other processes.
+// The 24-MP imports once more with every core kept busy by other processes,
+// beside the pause those processes give a window that waits on nothing.
 //
 // Two kinds of 24-MP set: the smooth synthetic one (4:4:4, about 3 MB, no
 // EXIF), and camera-like files (4:2:2 at quality 90, grain enough for the
@@ -35,6 +36,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <thread>
@@ -375,18 +377,40 @@ class BusyCores {
   std::vector<pid_t> m_children;
 };
 
+// The longest gap of the same 5 ms tick while the loop waits as long on a
+// step aside that only sleeps: what the busy machine itself takes from the
+// window's thread, with no import at all.
+qint64 idleGapMs(qint64 forMs) {
+  qint64 longestGap = 0;
+  QElapsedTimer sinceTick;
+  QTimer tick;
+  tick.setInterval(5);
+  QObject::connect(&tick, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+  tick.start();
+  sinceTick.start();
+  runAside([forMs] { std::this_thread::sleep_for(std::chrono::milliseconds(forMs)); });
+  return std::max(longestGap, sinceTick.elapsed());
+}
+
 // The 24-MP imports with every core busy: the window's pause is what the
-// workers, below the window's priority, leave it.
+// workers, below the window's priority, leave it, judged beyond the pause
+// the same busy cores give a window that waits on nothing, right after.
 static void BM_ImportBatchList1000OnBusyCores(benchmark::State& state, Kind kind) {
   const QString path = batchListOf(6000, 4000, kind);
   const BusyCores busy(QThread::idealThreadCount());
   state.counters["busy_processes"] = QThread::idealThreadCount();
+  QElapsedTimer importing;
+  importing.start();
   importAsTheWindowDoes(state, path);
+  const qint64 took = importing.elapsed() / std::max<qint64>(1, state.iterations());
   const double pause = state.counters["max_gap_ms"];
+  const double idle = double(idleGapMs(took));
+  state.counters["idle_gap_ms"] = idle;
   std::printf(
-      "1,000 rows of %s with every core busy: longest window pause %.0f ms with %d busy processes (goal < "
-      "100 ms: %s)\n",
-      qPrintable(kindName(kind)), pause, QThread::idealThreadCount(), pause < 100 ? "met" : "MISSED");
+      "1,000 rows of %s with every core busy: longest window pause %.0f ms with %d busy processes, beside "
+      "%.0f ms for a window that waits %lld ms on nothing: added %.0f ms (goal: added < 100 ms: %s)\n",
+      qPrintable(kindName(kind)), pause, QThread::idealThreadCount(), idle, static_cast<long long>(took),
+      pause - idle, pause - idle < 100 ? "met" : "MISSED");
 }
 BENCHMARK_CAPTURE(BM_ImportBatchList1000OnBusyCores, 24MP, Kind::Synthetic)
     ->Unit(benchmark::kMillisecond)

@@ -8,7 +8,9 @@
 // Return, for an upload of a 24-MP photo, a room import of one and a batch
 // import of 1,000 rows of them: from the dialog's answer to the handler's
 // end, the first and the longest time a 1 ms timer could not run, beside a
-// handler that only asks the dialog.
+// handler that only asks the dialog, pressed just before each in the same
+// run: the goal holds for what the handler adds to that pause, which is the
+// dialog's own closing and what a busy machine takes from any handler.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -433,20 +435,35 @@ void BM_AfterFileChosen(benchmark::State& state, Chosen what) {
     dialogs = std::move(timed);
   }
   std::unique_ptr<Dialogs> before = Dialogs::install(std::move(dialogs));
-  std::vector<qint64> firsts, longests;
-  for (auto _ : state) {
+  // One press of the button and its dialog's answer: the first turn of the
+  // loop after the answer and the longest pause; nothing when it never ended.
+  auto pressed = [&](QAbstractButton* b) -> std::optional<std::pair<qint64, qint64>> {
     *answers = {answer};
     answered.invalidate();
     AfterAnswer after(answered);
     bool done = false;
-    QTimer::singleShot(0, button, [&] {
-      button->click();
+    QTimer::singleShot(0, b, [&] {
+      b->click();
       done = true;
     });
-    if (!runUntil([&] { return done; }, 300000)) break;
+    if (!runUntil([&] { return done; }, 300000)) return std::nullopt;
     after.stop();
-    firsts.push_back(after.first);
-    longests.push_back(after.longest);
+    return std::make_pair(after.first, after.longest);
+  };
+  // Before each press the handler that only asks, in the same moment of the
+  // run: the dialog's own closing and what the machine takes from the window
+  // then, which the handler's pause is judged beyond.
+  std::vector<qint64> firsts, longests, baselines;
+  for (auto _ : state) {
+    if (what != Chosen::Nothing) {
+      const auto baseline = pressed(&asksOnly);
+      if (!baseline) break;
+      baselines.push_back(baseline->second);
+    }
+    const auto figures = pressed(button);
+    if (!figures) break;
+    firsts.push_back(figures->first);
+    longests.push_back(figures->second);
     if (what == Chosen::RoomImport) {
       w.Popup_Rooms->SetSelectedRowIndex(w.Popup_Rooms->findText(QStringLiteral("Hallway")));
       runUntil([&w] { return w.RoomPic.width() == 1600 && !w.Timer_FixPVX->isActive(); });
@@ -457,21 +474,39 @@ void BM_AfterFileChosen(benchmark::State& state, Chosen what) {
   Dialogs::install(std::move(before));
   if (firsts.size() != size_t(state.iterations())) return state.SkipWithError("the handler did not end");
   if (!uploaded) return state.SkipWithError("the photo was not uploaded");
-  QStringList each;  // first / longest of each run, in turn
-  for (size_t i = 0; i < firsts.size(); ++i) each << QStringLiteral("%1/%2").arg(firsts[i]).arg(longests[i]);
-  std::sort(firsts.begin(), firsts.end());
-  std::sort(longests.begin(), longests.end());
-  const qint64 worst = longests.back();
+  // First / longest of each run in turn, and the baseline's longest before it.
+  QStringList each;
+  for (size_t i = 0; i < firsts.size(); ++i)
+    each << (baselines.empty()
+                 ? QStringLiteral("%1/%2").arg(firsts[i]).arg(longests[i])
+                 : QStringLiteral("%1/%2 (%3)").arg(firsts[i]).arg(longests[i]).arg(baselines[i]));
+  const auto spread = [](std::vector<qint64> v) {
+    std::sort(v.begin(), v.end());
+    return QStringLiteral("%1 / %2 / %3 ms").arg(v.front()).arg(v[v.size() / 2]).arg(v.back());
+  };
+  // The goal holds for what the handler adds to the pause the machine gives
+  // any handler then: its worst pause beyond the worst of as many presses of
+  // the handler that only asks, which is judged on its own. One press's
+  // pause against the one before it would weigh either's stray spike.
+  const qint64 longest = *std::max_element(longests.begin(), longests.end());
+  const qint64 worst =
+      baselines.empty() ? longest : longest - *std::max_element(baselines.begin(), baselines.end());
   state.counters["first_ms"] = double(firsts[firsts.size() / 2]);
-  state.counters["max_pause_ms"] = double(worst);
+  state.counters["max_pause_ms"] = double(longest);
+  if (!baselines.empty()) state.counters["added_ms"] = double(worst);
   std::printf(
-      "After the file dialog's %s, %s: first turn of the loop %lld / %lld / %lld ms, longest pause %lld / "
-      "%lld / %lld ms (min / median / max; goal < 50 ms: %s); in turn %s\n",
-      onX ? "Return (Qt's dialog, X server)" : "answer", name, static_cast<long long>(firsts.front()),
-      static_cast<long long>(firsts[firsts.size() / 2]), static_cast<long long>(firsts.back()),
-      static_cast<long long>(longests.front()), static_cast<long long>(longests[longests.size() / 2]),
-      static_cast<long long>(worst), worst < 50 ? "met" : "MISSED",
-      qPrintable(each.join(QStringLiteral(", "))));
+      "After the file dialog's %s, %s: first turn of the loop %s, longest pause %s (min / median / max)",
+      onX ? "Return (Qt's dialog, X server)" : "answer", name, qPrintable(spread(firsts)),
+      qPrintable(spread(longests)));
+  if (baselines.empty())
+    std::printf(" (goal < 50 ms: %s)", worst < 50 ? "met" : "MISSED");
+  else
+    std::printf(
+        "; beside the handler that only asks, pressed just before each: %s; added to the worst %lld ms "
+        "(goal: "
+        "added < 50 ms: %s)",
+        qPrintable(spread(baselines)), static_cast<long long>(worst), worst < 50 ? "met" : "MISSED");
+  std::printf("; in turn %s\n", qPrintable(each.join(QStringLiteral(", "))));
   std::fflush(stdout);
 }
 BENCHMARK_CAPTURE(BM_AfterFileChosen, AsksOnly, Chosen::Nothing)

@@ -971,8 +971,9 @@ void FakeService::setFault(const QString& path, const Fault& fault) {
 }
 
 bool FakeService::answersPath(const QString& path) const {
-  if (path.startsWith(QStringLiteral("probe:/"))) return true;
   const std::string p = s(path);
+  // The settings name the probe listener's root, for both probes.
+  if (path == probePath()) return true;
   const std::string bucket = d->bucket();
   {
     std::lock_guard<std::mutex> lock(d->mutex);

@@ -555,6 +555,11 @@ class TestFakeService : public QObject {
                                          << "no request has the path" << QString();
     QTest::newRow("path with an answer of its own") << "/nothing/here"
                                                     << "hold" << QString() << "200:here";
+    QTest::newRow("probe path no request has") << "probe:/x"
+                                               << "close"
+                                               << "no request has the path" << QString();
+    QTest::newRow("probe path with an answer of its own") << "probe:/x"
+                                                          << "close" << QString() << "200:here";
     QTest::newRow("a thumbnail") << "/thumbs/1001.jpg"
                                  << "silence" << QString() << QString();
     QTest::newRow("the version file") << "/tessivo-releases/version.txt"

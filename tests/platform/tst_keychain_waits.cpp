@@ -48,6 +48,19 @@ qint64 keyringDaemon() {
   return pid.value();
 }
 
+// Opens the session with the keyring before a test stops it. A keyring that
+// answered and one that did not both read nothing, so the read's failure
+// tells them apart. The first access may have the daemon start its
+// collection on a busy machine: it gets far longer than the store's own
+// time-out, and one still unanswered after that fails the test, rather than
+// leaving its job queued on the keyring's thread for the test's own reads.
+constexpr int kWarmUpMs = 60000;
+bool warmUpKeyring() {
+  KeychainCredentialStore warm(QStringLiteral("Tessivo"), kWarmUpMs);
+  const QString name = QStringLiteral("PVXwarm-up");
+  return !warm.get(name) && !warm.readFailed(name);
+}
+
 template <class Cls>
 void ensure(W_Main& w, Cls*& member, const char* name) {
   if (!member) w._AddControl(QString::fromLatin1(name), new Cls(&w));
@@ -77,11 +90,8 @@ class KeychainWaitsTest : public QObject {
     r.password = pw;
     r.pin = QStringLiteral("0420");
     QVERIFY(PrefsFile::write(Folders::PVXapp() + QStringLiteral("/Prefs"), r));
-    {
-      // The session with the keyring is open before it goes silent.
-      KeychainCredentialStore warm;
-      QCOMPARE(warm.get(QStringLiteral("PVXwarm-up")), std::optional<QString>());
-    }
+    // The session with the keyring is open before it goes silent.
+    QVERIFY2(warmUpKeyring(), "the keyring did not answer its first question");
     const qint64 daemon = keyringDaemon();
     QVERIFY2(daemon > 0, "no gnome-keyring daemon on the private bus");
 
@@ -203,7 +213,7 @@ class KeychainWaitsTest : public QObject {
   // A read ahead of a keyring that never answers holds its get() no longer
   // than the store's time-out, and the store asks nothing more this run.
   void aSilentKeyringsReadAheadEndsWithinTheTimeOut() {
-    { KeychainCredentialStore().get(QStringLiteral("PVXwarm-up")); }
+    QVERIFY2(warmUpKeyring(), "the keyring did not answer its first question");
     const qint64 daemon = keyringDaemon();
     QVERIFY2(daemon > 0, "no gnome-keyring daemon on the private bus");
     StoppedKeyring silent(daemon);
