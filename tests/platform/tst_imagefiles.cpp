@@ -343,9 +343,9 @@ bool patchTiffShorts(QByteArray& tiff, quint16 wanted, quint16 value) {
   return false;
 }
 
-// One entry of a little-endian TIFF's strip or tile offsets (`tag`), counted
-// from the end (`fromLast` 0 is the last), set to `offset`.
-bool pointStrileAt(QByteArray& tiff, quint16 tag, quint32 fromLast, quint32 offset) {
+// One entry of a little-endian TIFF's strip or tile offsets or byte counts
+// (`tag`), counted from the end (`fromLast` 0 is the last), set to `value`.
+bool pointStrileAt(QByteArray& tiff, quint16 tag, quint32 fromLast, quint32 value) {
   if (!tiff.startsWith("II*")) return false;
   const quint32 ifd = qFromLittleEndian<quint32>(tiff.constData() + 4);
   const quint16 entries = qFromLittleEndian<quint16>(tiff.constData() + ifd);
@@ -355,7 +355,7 @@ bool pointStrileAt(QByteArray& tiff, quint16 tag, quint32 fromLast, quint32 offs
     const quint32 count = qFromLittleEndian<quint32>(e + 4);
     if (count < 2 || fromLast >= count) return false;
     const quint32 array = qFromLittleEndian<quint32>(e + 8);
-    qToLittleEndian<quint32>(offset, tiff.data() + array + 4 * (count - 1 - fromLast));
+    qToLittleEndian<quint32>(value, tiff.data() + array + 4 * (count - 1 - fromLast));
     return true;
   }
   return false;
@@ -833,6 +833,90 @@ class TestImageFiles : public QObject {
     QVERIFY(writeFile(one, bytes));
     const HeaderResult cutChecked = checkWhole(one);
     const ReadResult cutFull = read(one), cutSmall = read(one, reduced);
+    QCOMPARE(failureName(cutChecked.failure), failureName(Failure::Corrupt));
+    QCOMPARE(failureName(cutFull.failure), failureName(Failure::Corrupt));
+    QCOMPARE(failureName(cutSmall.failure), failureName(Failure::Corrupt));
+  }
+
+  // A picture in tiles whose row holds more than a band of rows (as scanners
+  // and large-format programs write it) is checked and read, in full and
+  // reduced, as the same picture in strips is, each tile decoded once: the
+  // file is read about once, not again for every few rows. A tile cut short
+  // is refused on every path.
+  void wideTilesDecodedOnce_data() {
+    QTest::addColumn<int>("compression");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("cmyk");
+    QTest::addColumn<bool>("planar");
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("LZW, horizontal predictor")
+        << int(COMPRESSION_LZW) << 3 << false << false << int(ORIENTATION_TOPLEFT);
+    QTest::newRow("deflate, RGB and alpha in planes of their own")
+        << int(COMPRESSION_ADOBE_DEFLATE) << 4 << false << true << int(ORIENTATION_TOPLEFT);
+    QTest::newRow("LZW, CMYK, stored bottom-up")
+        << int(COMPRESSION_LZW) << 4 << true << false << int(ORIENTATION_BOTLEFT);
+  }
+  void wideTilesDecodedOnce() {
+    QFETCH(int, compression);
+    QFETCH(int, samples);
+    QFETCH(bool, cmyk);
+    QFETCH(bool, planar);
+    QFETCH(int, orientation);
+    // Tiles of 528 x 528: a row of them is just over 16 MB of pixels, more
+    // than a band; neither side a multiple of a block of the reduced read,
+    // so that blocks straddle tiles and rows of tiles.
+    const int w = 8000, h = 600, side = 528;
+    const QImage picture = testPicture(w, h, false);
+    TiffLayout layout;
+    layout.compression = compression;
+    layout.predictor = compression == COMPRESSION_LZW && !cmyk ? PREDICTOR_HORIZONTAL : PREDICTOR_NONE;
+    layout.samples = samples;
+    layout.cmyk = cmyk;
+    layout.planar = planar;
+    layout.orientation = orientation;
+    const QString striped = path("striped.tif"), tiled = path("tiled.tif");
+    const auto colour = [&picture](int x, int y) {
+      return reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x];
+    };
+    QVERIFY(rawTiff(striped, w, h, layout, colour));
+    layout.tileSide = side;
+    QVERIFY(rawTiff(tiled, w, h, layout, colour));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(8, 8);
+    const HeaderResult stripedChecked = checkWhole(striped);
+    QVERIFY2(stripedChecked.ok(), qPrintable(stripedChecked.reason));
+    const ReadResult stripedFull = read(striped), stripedSmall = read(striped, reduced);
+    QVERIFY2(stripedFull.ok(), qPrintable(stripedFull.reason));
+    QVERIFY2(stripedSmall.ok(), qPrintable(stripedSmall.reason));
+
+    const qint64 size = QFileInfo(tiled).size();
+    qint64 before = bytesReadSoFar();
+    const HeaderResult tiledChecked = checkWhole(tiled);
+    const qint64 checkRead = bytesReadSoFar() - before;
+    QVERIFY2(tiledChecked.ok(), qPrintable(tiledChecked.reason));
+    QCOMPARE(tiledChecked.size, QSize(w, h));
+    before = bytesReadSoFar();
+    const ReadResult tiledSmall = read(tiled, reduced);
+    const qint64 smallRead = bytesReadSoFar() - before;
+    QVERIFY2(tiledSmall.ok(), qPrintable(tiledSmall.reason));
+    QCOMPARE(tiledSmall.image.size(), QSize(125, 10));
+    QCOMPARE(tiledSmall.image, stripedSmall.image);
+    const ReadResult tiledFull = read(tiled);
+    QVERIFY2(tiledFull.ok(), qPrintable(tiledFull.reason));
+    QCOMPARE(tiledFull.image, stripedFull.image);
+    QVERIFY2(checkRead >= 0 && checkRead < 2 * size,
+             qPrintable(QStringLiteral("the check read %1 bytes of a file of %2").arg(checkRead).arg(size)));
+    QVERIFY2(smallRead >= 0 && smallRead < 2 * size,
+             qPrintable(
+                 QStringLiteral("the reduced read read %1 bytes of a file of %2").arg(smallRead).arg(size)));
+
+    // A tile of the last row with only a few of its bytes: its decoder runs
+    // out of data on every path.
+    QByteArray bytes = readBytes(tiled);
+    QVERIFY(pointStrileAt(bytes, TIFFTAG_TILEBYTECOUNTS, 3, 40));
+    QVERIFY(writeFile(tiled, bytes));
+    const HeaderResult cutChecked = checkWhole(tiled);
+    const ReadResult cutFull = read(tiled), cutSmall = read(tiled, reduced);
     QCOMPARE(failureName(cutChecked.failure), failureName(Failure::Corrupt));
     QCOMPARE(failureName(cutFull.failure), failureName(Failure::Corrupt));
     QCOMPARE(failureName(cutSmall.failure), failureName(Failure::Corrupt));
