@@ -1084,9 +1084,11 @@ class TestImageFiles : public QObject {
   }
 
   // Stray bytes between two segments before the scan (as some cameras,
-  // scanners and "save for web" write them) leave the pixels whole: the file
-  // reads on every path. Inside the coded data they shift every later block:
-  // refused.
+  // scanners and "save for web" write them), and zero or fill bytes after the
+  // whole scan before the end marker (as some cameras and phones pad their
+  // files), leave the pixels whole: the file reads on every path. Inside the
+  // coded data bytes shift every later block, and other bytes left after the
+  // scan are coded data it did not take: refused.
   void jpegStrayBytes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
@@ -1111,6 +1113,20 @@ class TestImageFiles : public QObject {
     QTest::newRow("before the APP1") << strayBefore(withExif, char(0xe1)) << QString();
     QTest::newRow("before the SOS") << strayBefore(plain, char(0xda)) << QString();
     QTest::newRow("inside the coded data") << inScan << "JPEG: Corrupt JPEG data:";
+    auto beforeTheEnd = [&plain](const QByteArray& bytes) {
+      QByteArray jpeg = plain;
+      return jpeg.insert(jpeg.size() - 2, bytes);
+    };
+    QTest::newRow("zeros before the end marker") << beforeTheEnd(QByteArray(4096, '\0')) << QString();
+    // Longer than the reader's buffer, so that it reads them in two.
+    QByteArray fill;
+    for (int i = 0; i < 40'000; ++i) fill.append("\0\0\xff", 3);
+    QTest::newRow("zeros and fill bytes before the end marker") << beforeTheEnd(fill) << QString();
+    QTest::newRow("other bytes before the end marker")
+        << beforeTheEnd(stray.repeated(20)) << "JPEG: Corrupt JPEG data: ";
+    QByteArray zerosInScan = plain;
+    zerosInScan.insert(mid, QByteArray(64, '\0'));
+    QTest::newRow("zeros inside the coded data") << zerosInScan << "JPEG: Corrupt JPEG data:";
   }
   void jpegStrayBytes() {
     QFETCH(QByteArray, bytes);
@@ -1120,8 +1136,11 @@ class TestImageFiles : public QObject {
     QVERIFY(writeFile(file, bytes));
     ReadOptions reduced;
     reduced.reducedSize = QSize(40, 30);
+    QFile opened(file);
+    QVERIFY(opened.open(QIODevice::ReadOnly));
     const Failure failure = reason.isEmpty() ? Failure::None : Failure::Corrupt;
-    for (const ReadResult& r : {read(file), read(file, reduced), decode(bytes), decode(bytes, reduced)}) {
+    for (const ReadResult& r : {read(file), read(file, reduced), readOpened(opened.handle(), reduced),
+                                decode(bytes), decode(bytes, reduced)}) {
       QCOMPARE(failureName(r.failure), failureName(failure));
       QVERIFY2(r.reason.startsWith(reason), qPrintable(r.reason));
       QCOMPARE(r.image.isNull(), !reason.isEmpty());

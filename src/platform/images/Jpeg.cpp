@@ -37,7 +37,35 @@ struct JpegErrorManager {
   // While the markers before the first scan are read: stray bytes there sit
   // between two segments, outside the coded data.
   bool inHeader;
+  // The input the library reads from (the whole file in memory, or the file
+  // source's buffer) and how many zero or fill bytes ended what it read
+  // before that buffer: to tell padding before the end marker from coded
+  // data the decoder did not take.
+  const JOCTET* input;
+  size_t inputSize;
+  size_t paddingBefore;
 };
+
+bool isPaddingByte(JOCTET b) {
+  return b == 0x00 || b == 0xFF;
+}
+
+// Whether the `count` bytes the library passed over before a marker are
+// zeros or fill bytes. When it warns it stands at the marker, right after them.
+bool jpegSkippedPadding(j_common_ptr cinfo, const JpegErrorManager* err, long count) {
+  if (!cinfo->is_decompressor || count <= 0 || !err->input) return false;
+  const JOCTET* at = reinterpret_cast<j_decompress_ptr>(cinfo)->src->next_input_byte;
+  const JOCTET* end = err->input + err->inputSize;
+  if (at < err->input || at > end) return false;
+  // Counted as the library counts them: a fill byte only where a zero follows.
+  long counted = 0;
+  for (const JOCTET* p = at; p > err->input && counted < count;) {
+    --p;
+    if (!isPaddingByte(*p)) return false;
+    if (*p != 0xFF || (p + 1 < end && p[1] == 0x00)) ++counted;
+  }
+  return counted >= count || err->paddingBefore >= size_t(count - counted);
+}
 
 extern "C" {
 static void jpegErrorExit(j_common_ptr cinfo) {
@@ -49,15 +77,18 @@ static void jpegErrorExit(j_common_ptr cinfo) {
 static void jpegEmitMessage(j_common_ptr cinfo, int level) {
   // Nothing goes to stderr. Warnings about the data itself mark the picture
   // damaged; those about its metadata (JFIF revision, Adobe transform, ICC
-  // profile, stray bytes between the segments before the first scan) leave
-  // the pixels whole and only count. Stray bytes after a scan are coded data
-  // the decoder did not take: damage.
+  // profile, stray bytes between the segments before the first scan, zero
+  // or fill bytes a camera pads the file with after its last scan) leave
+  // the pixels whole and only count. Other stray bytes after a scan are
+  // coded data the decoder did not take: damage.
   if (level >= 0) return;
   auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
   cinfo->err->num_warnings++;
   switch (cinfo->err->msg_code) {
     case JWRN_EXTRANEOUS_DATA:
       if (err->inHeader) break;
+      if (cinfo->err->msg_parm.i[1] == JPEG_EOI && jpegSkippedPadding(cinfo, err, cinfo->err->msg_parm.i[0]))
+        break;
       [[fallthrough]];
     default:  // corrupt or missing data: bad codes, markers too early, the end of the file
       if (!err->damaged) (*cinfo->err->format_message)(cinfo, err->damage);
@@ -102,6 +133,7 @@ struct JpegFileSource {
   jpeg_source_mgr pub;  // first, so the library's pointer is ours
   FILE* file;
   bool started;
+  size_t filled;
   JOCTET buffer[kJpegReadBuffer];
 };
 
@@ -112,6 +144,11 @@ static void jpegSourceInit(j_decompress_ptr cinfo) {
 
 static boolean jpegSourceFill(j_decompress_ptr cinfo) {
   auto* s = reinterpret_cast<JpegFileSource*>(cinfo->src);
+  // The padding this buffer ended with, for a warning read in the next one.
+  auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  size_t run = 0;
+  while (run < s->filled && isPaddingByte(s->buffer[s->filled - 1 - run])) ++run;
+  err->paddingBefore = run == s->filled ? err->paddingBefore + run : run;
   size_t n = std::fread(s->buffer, 1, kJpegReadBuffer, s->file);
   if (n == 0) {
     if (!s->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
@@ -124,6 +161,9 @@ static boolean jpegSourceFill(j_decompress_ptr cinfo) {
   s->pub.next_input_byte = s->buffer;
   s->pub.bytes_in_buffer = n;
   s->started = true;
+  s->filled = n;
+  err->input = s->buffer;
+  err->inputSize = n;
   return TRUE;
 }
 
@@ -182,6 +222,8 @@ bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size, FILE* file) 
     d->cinfo.src = &s.pub;
   } else {
     jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
+    d->err.input = data;
+    d->err.inputSize = size;
   }
   // The EXIF segment, for the orientation the camera was held in.
   jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xffff);
