@@ -1291,8 +1291,11 @@ class TestImageFiles : public QObject {
     QVERIFY2(full.ok() == readable, qPrintable(full.reason));
     QVERIFY2(small.ok() == readable, qPrintable(small.reason));
     if (!readable) {
-      QCOMPARE(failureName(check.failure), failureName(Failure::Corrupt));
-      QCOMPARE(failureName(full.failure), failureName(Failure::Corrupt));
+      // A directory claiming 16-bit CMYK names a kind the readers do not take, whatever its data.
+      const Failure failure = name == "cmyk16-jpeg" ? Failure::Unsupported : Failure::Corrupt;
+      QCOMPARE(failureName(check.failure), failureName(failure));
+      QCOMPARE(failureName(full.failure), failureName(failure));
+      QCOMPARE(failureName(small.failure), failureName(failure));
     }
   }
 
@@ -1380,35 +1383,54 @@ class TestImageFiles : public QObject {
     QCOMPARE(readHeader(file).size, QSize(sw, sh));
   }
 
-  // Whole TIFFs of samples the readers do not take are refused on every
-  // path as not supported, not as damaged.
+  // Whole TIFFs of samples, colours or compression the readers do not take
+  // are refused on every path as not supported, naming what, not as damaged.
   void unsupportedTiffSamples_data() {
     QTest::addColumn<int>("bits");
     QTest::addColumn<int>("sampleFormat");
+    QTest::addColumn<int>("photometric");
+    QTest::addColumn<int>("inkSet");
+    QTest::addColumn<int>("compression");  // set in the directory after writing
     QTest::addColumn<QString>("reason");
-    QTest::newRow("12-bit") << 12 << int(SAMPLEFORMAT_UINT)
+    const int rgb = PHOTOMETRIC_RGB, cmyk = PHOTOMETRIC_SEPARATED, uint = SAMPLEFORMAT_UINT;
+    const int none = COMPRESSION_NONE;
+    QTest::newRow("12-bit") << 12 << uint << rgb << 0 << none
                             << "TIFF: pictures of 12-bit integer samples are not supported";
-    QTest::newRow("32-bit integer") << 32 << int(SAMPLEFORMAT_UINT)
+    QTest::newRow("32-bit integer") << 32 << uint << rgb << 0 << none
                                     << "TIFF: pictures of 32-bit integer samples are not supported";
-    QTest::newRow("32-bit float") << 32 << int(SAMPLEFORMAT_IEEEFP)
+    QTest::newRow("32-bit float") << 32 << int(SAMPLEFORMAT_IEEEFP) << rgb << 0 << none
                                   << "TIFF: pictures of 32-bit floating-point samples are not supported";
-    QTest::newRow("16-bit float") << 16 << int(SAMPLEFORMAT_IEEEFP)
+    QTest::newRow("16-bit float") << 16 << int(SAMPLEFORMAT_IEEEFP) << rgb << 0 << none
                                   << "TIFF: pictures of 16-bit floating-point samples are not supported";
+    QTest::newRow("16-bit CMYK") << 16 << uint << cmyk << 0 << none
+                                 << "TIFF: pictures of 16-bit CMYK samples are not supported";
+    QTest::newRow("4-bit CMYK") << 4 << uint << cmyk << 0 << none
+                                << "TIFF: pictures of 4-bit CMYK samples are not supported";
+    QTest::newRow("2-bit RGB") << 2 << uint << rgb << 0 << none
+                               << "TIFF: pictures of 2-bit RGB samples are not supported";
+    QTest::newRow("inks other than CMYK") << 8 << uint << cmyk << int(INKSET_MULTIINK) << none
+                                          << "TIFF: pictures of 8-bit multi-ink samples are not supported";
+    QTest::newRow("JPEG 2000 compression")
+        << 8 << uint << rgb << 0 << 34712 << "TIFF: pictures compressed with method 34712 are not supported";
   }
   void unsupportedTiffSamples() {
     QFETCH(int, bits);
     QFETCH(int, sampleFormat);
+    QFETCH(int, photometric);
+    QFETCH(int, inkSet);
+    QFETCH(int, compression);
     QFETCH(QString, reason);
-    const int w = 64, h = 48;
+    const int w = 64, h = 48, samples = photometric == PHOTOMETRIC_SEPARATED ? 4 : 3;
     const QString file = path("samples.tif");
     TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
     QVERIFY(t);
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, sampleFormat);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+    if (inkSet) TIFFSetField(t, TIFFTAG_INKSET, inkSet);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
     QByteArray row(int(TIFFScanlineSize(t)), '\x11');
@@ -1416,6 +1438,11 @@ class TestImageFiles : public QObject {
     for (int y = 0; y < h; ++y) written = written && TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
     TIFFClose(t);
     QVERIFY(written);
+    if (compression != COMPRESSION_NONE) {
+      QByteArray bytes = readBytes(file);
+      QVERIFY(patchTiffTag(bytes, TIFFTAG_COMPRESSION, quint32(compression)));
+      QVERIFY(writeFile(file, bytes));
+    }
     ReadOptions reduced;
     reduced.reducedSize = QSize(10, 10);
     const HeaderResult check = checkWhole(file);
@@ -1427,6 +1454,41 @@ class TestImageFiles : public QObject {
       QCOMPARE(why, reason);
     }
     QCOMPARE(readHeader(file).size, QSize(w, h));
+  }
+
+  // JPEGs of a kind libjpeg does not decode (12-bit samples, the lossless
+  // process) are refused on every path as not supported, not as damaged.
+  void unsupportedJpegKinds_data() {
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("12-bit samples") << 12 << 0xc0 << "JPEG: Unsupported JPEG data precision 12";
+    QTest::newRow("lossless") << 8 << 0xc3 << "JPEG: Unsupported JPEG process: SOF type 0xc3";
+    QTest::newRow("baseline") << 8 << 0xc0 << "";
+  }
+  void unsupportedJpegKinds() {
+    QFETCH(int, precision);
+    QFETCH(int, frame);
+    QFETCH(QString, reason);
+    QByteArray bytes = encode(Format::Jpeg, testPicture(64, 48, false));
+    const int sof = int(bytes.indexOf("\xff\xc0"));
+    QVERIFY(sof > 0);
+    bytes[sof + 1] = char(frame);
+    bytes[sof + 4] = char(precision);
+    const QString file = path("kind.jpg");
+    QVERIFY(writeFile(file, bytes));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(10, 10);
+    const Failure failure = reason.isEmpty() ? Failure::None : Failure::Unsupported;
+    const HeaderResult check = checkWhole(file), header = readHeader(file);
+    const ReadResult full = read(file), small = read(file, reduced), inMemory = decode(bytes);
+    for (const auto& [got, why] :
+         {std::pair(check.failure, check.reason), std::pair(header.failure, header.reason),
+          std::pair(full.failure, full.reason), std::pair(small.failure, small.reason),
+          std::pair(inMemory.failure, inMemory.reason)}) {
+      QCOMPARE(failureName(got), failureName(failure));
+      QCOMPARE(why, reason);
+    }
   }
 
   // Every row of a file is decoded to tell whether it is whole; none is kept.

@@ -44,7 +44,24 @@ struct JpegErrorManager {
   const JOCTET* input;
   size_t inputSize;
   size_t paddingBefore;
+  // The error was about a kind of JPEG the library does not decode, not damage.
+  bool unsupported;
 };
+
+// Lossless and hierarchical processes, 12- and 16-bit samples, features left
+// out of the library's build: whole files of a kind it does not decode.
+bool jpegKindUnsupported(const jpeg_error_mgr* e) {
+  switch (e->msg_code) {
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_NOT_COMPILED:
+      return true;
+    case JERR_BAD_PRECISION:
+      return e->msg_parm.i[0] == 12 || e->msg_parm.i[0] == 16;
+    default:
+      return false;
+  }
+}
 
 bool isPaddingByte(JOCTET b) {
   return b == 0x00 || b == 0xFF;
@@ -71,6 +88,7 @@ extern "C" {
 static void jpegErrorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
   (*cinfo->err->format_message)(cinfo, err->message);
+  err->unsupported = jpegKindUnsupported(cinfo->err);
   std::longjmp(err->jump, 1);
 }
 
@@ -190,6 +208,11 @@ struct JpegDecoder {
   bool cmyk;
   bool adobeInverted;
 };
+
+// How a failed read is told: a kind the library does not decode, or damage.
+Failure jpegFailure(const JpegDecoder* d) {
+  return d->err.unsupported ? Failure::Unsupported : Failure::Corrupt;
+}
 
 // True, with the warning as the failure's message, once the data showed damage.
 bool jpegDamaged(JpegDecoder* d) {
@@ -471,7 +494,7 @@ HeaderResult jpegHeader(const uchar* data, size_t size, FILE* file) {
   if (jpegReadHeader(d, data, size, file)) {
     r.size = QSize(int(d->cinfo.image_width), int(d->cinfo.image_height));
   } else {
-    r.failure = Failure::Corrupt;
+    r.failure = jpegFailure(d);
     r.reason = QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message);
   }
   jpegDestroy(d);
@@ -489,7 +512,7 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
   });
 
   if (!jpegReadHeader(d, data, size, file))
-    return failed(Failure::Corrupt, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
+    return failed(jpegFailure(d), QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
                   Format::Jpeg);
   const qint64 w = d->cinfo.image_width, h = d->cinfo.image_height;
   if (w <= 0 || h <= 0)
@@ -504,7 +527,7 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
   QImage image(int(ow), int(oh), QImage::Format_RGBX8888);
   if (image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(ow, oh), Format::Jpeg);
   if (!jpegReadPixels(d, image.bits(), image.bytesPerLine(), denom, JDIMENSION(ow), JDIMENSION(oh)))
-    return failed(Failure::Corrupt, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
+    return failed(jpegFailure(d), QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
                   Format::Jpeg);
   if (d->cmyk) cmykToRgb(image, d->adobeInverted);
   image.convertTo(QImage::Format_RGB32);
@@ -523,11 +546,11 @@ HeaderResult jpegCheckWhole(FILE* file) {
     jpegDestroy(d);
     std::free(d);
   });
-  auto corrupt = [d] {
-    return headerFailed(Failure::Corrupt, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
+  auto refused = [d] {
+    return headerFailed(jpegFailure(d), QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
                         Format::Jpeg);
   };
-  if (!jpegReadHeader(d, nullptr, 0, file)) return corrupt();
+  if (!jpegReadHeader(d, nullptr, 0, file)) return refused();
   const qint64 w = d->cinfo.image_width, h = d->cinfo.image_height;
   if (w <= 0 || h <= 0)
     return headerFailed(Failure::Corrupt, QStringLiteral("JPEG: the picture has no pixels"), Format::Jpeg);
@@ -535,7 +558,7 @@ HeaderResult jpegCheckWhole(FILE* file) {
   // the library must hold whole costs more, and the cap's rule says how much.
   if (!jpegFitsCap(&d->cinfo, 1, jpegSourceBytes(0, file), ReadOptions{}))
     return headerFailed(Failure::TooLarge, tooLargeReason(w, h, kDefaultMaxPixels), Format::Jpeg);
-  if (!jpegScanRows(d)) return corrupt();
+  if (!jpegScanRows(d)) return refused();
   HeaderResult r;
   r.format = Format::Jpeg;
   r.size = QSize(int(w), int(h));

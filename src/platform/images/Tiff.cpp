@@ -446,9 +446,46 @@ HeaderResult tiffHeader(TiffStream stream) {
 
 namespace {
 
+// The colours a picture's samples stand for, as a refusal names them.
+QString tiffColours(TIFF* t) {
+  uint16_t photometric = 0, inks = INKSET_CMYK;
+  if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric)) return QStringLiteral("unnamed colour");
+  switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+      return QStringLiteral("grey");
+    case PHOTOMETRIC_RGB:
+      return QStringLiteral("RGB");
+    case PHOTOMETRIC_PALETTE:
+      return QStringLiteral("palette");
+    case PHOTOMETRIC_MASK:
+      return QStringLiteral("transparency mask");
+    case PHOTOMETRIC_SEPARATED:
+      TIFFGetFieldDefaulted(t, TIFFTAG_INKSET, &inks);
+      return inks == INKSET_CMYK ? QStringLiteral("CMYK") : QStringLiteral("multi-ink");
+    case PHOTOMETRIC_YCBCR:
+      return QStringLiteral("YCbCr");
+    case PHOTOMETRIC_CIELAB:
+      return QStringLiteral("CIE L*a*b*");
+    case PHOTOMETRIC_ICCLAB:
+      return QStringLiteral("ICC L*a*b*");
+    case PHOTOMETRIC_ITULAB:
+      return QStringLiteral("ITU L*a*b*");
+    case PHOTOMETRIC_CFA:
+      return QStringLiteral("colour filter array");
+    case PHOTOMETRIC_LOGL:
+      return QStringLiteral("LogL");
+    case PHOTOMETRIC_LOGLUV:
+      return QStringLiteral("LogLuv");
+    default:
+      return QStringLiteral("photometric %1").arg(photometric);
+  }
+}
+
 // What the readers and the check judge of a file before its pixels, in the
 // same order: a size, a layout they take, a kind of picture libtiff's RGBA
-// reader reads. A failure, or none with the size in w and h.
+// reader reads, compressed as it decodes. A failure, or none with the size
+// in w and h.
 ReadResult tiffJudged(TiffHandle& tif, const ReadOptions& options, uint32_t* w, uint32_t* h) {
   if (!tif.get()) return failed(Failure::Corrupt, tif.message(), Format::Tiff);
   if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, h) ||
@@ -469,10 +506,33 @@ ReadResult tiffJudged(TiffHandle& tif, const ReadOptions& options, uint32_t* w, 
                       .arg(bits)
                       .arg(floating ? QStringLiteral("floating-point") : QStringLiteral("integer")),
                   Format::Tiff);
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+  if (!TIFFIsCODECConfigured(compression)) {
+    const TIFFCodec* codec = TIFFFindCODEC(compression);
+    return failed(
+        Failure::Unsupported,
+        QStringLiteral("TIFF: pictures compressed with %1 are not supported")
+            .arg(codec ? QString::fromLatin1(codec->name) : QStringLiteral("method %1").arg(compression)),
+        Format::Tiff);
+  }
+  // The reader's own word on the kind of picture: what it says "Sorry" of
+  // is a kind it does not take, told as such; anything else is damage.
   char why[1024] = {0};
-  if (!TIFFRGBAImageOK(tif.get(), why))
-    return failed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), Format::Tiff);
-  return {};
+  bool readable = TIFFRGBAImageOK(tif.get(), why);
+  if (readable) {
+    TIFFRGBAImage img;
+    readable = TIFFRGBAImageBegin(&img, tif.get(), 1, why);
+    if (readable) TIFFRGBAImageEnd(&img);
+  }
+  if (readable) return {};
+  if (std::strncmp(why, "Sorry", 5) == 0)
+    return failed(Failure::Unsupported,
+                  QStringLiteral("TIFF: pictures of %1-bit %2 samples are not supported")
+                      .arg(bits)
+                      .arg(tiffColours(tif.get())),
+                  Format::Tiff);
+  return failed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), Format::Tiff);
 }
 
 }  // namespace
