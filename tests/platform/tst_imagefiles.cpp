@@ -1306,15 +1306,25 @@ class TestImageFiles : public QObject {
     QTest::addColumn<QString>("format");
     QTest::addColumn<int>("orientation");
     QTest::addColumn<bool>("reduced");
+    QTest::addColumn<int>("exifType");  // how EXIF stores the orientation: 3 a SHORT, 4 a LONG
+    QTest::addColumn<bool>("bigEndian");
     for (const char* f : {"tif", "jpg"})
       for (int o = 1; o <= 8; ++o)
         for (bool reduced : {false, true})
-          QTest::addRow("%s, orientation %d%s", f, o, reduced ? ", reduced" : "") << f << o << reduced;
+          QTest::addRow("%s, orientation %d%s", f, o, reduced ? ", reduced" : "")
+              << f << o << reduced << 3 << false;
+    // As some writers store it: a LONG, read as the SHORT it should be.
+    QTest::newRow("jpg, orientation 6 as a LONG") << "jpg" << 6 << false << 4 << false;
+    QTest::newRow("jpg, orientation 8 as a LONG, big-endian") << "jpg" << 8 << true << 4 << true;
+    QTest::newRow("jpg, orientation 3 as a LONG, big-endian") << "jpg" << 3 << false << 4 << true;
+    QTest::newRow("jpg, orientation 6, big-endian") << "jpg" << 6 << false << 3 << true;
   }
   void orientations() {
     QFETCH(QString, format);
     QFETCH(int, orientation);
     QFETCH(bool, reduced);
+    QFETCH(int, exifType);
+    QFETCH(bool, bigEndian);
     const int w = 240, h = 160;
     const QRgb topLeft = qRgb(220, 30, 30), topRight = qRgb(30, 200, 40), bottomLeft = qRgb(30, 40, 220),
                bottomRight = qRgb(230, 220, 30);
@@ -1358,6 +1368,8 @@ class TestImageFiles : public QObject {
     } else {
       camerajpeg::Exif exif;
       exif.orientation = orientation;
+      exif.orientationType = exifType;
+      exif.bigEndian = bigEndian;
       QVERIFY(writeFile(
           file, camerajpeg::withExifPreview(encodeJpeg(stored, 95), camerajpeg::preview(stored), exif)));
     }

@@ -278,9 +278,11 @@ int jpegExifOrientation(j_decompress_ptr cinfo) {
     for (size_t i = 0; i < entries; ++i) {
       const size_t e = ifd + 2 + i * 12;
       if (e + 12 > size) return 1;
-      if (u16(e) == 0x0112 && u16(e + 2) == 3) {  // Orientation, a SHORT
-        const int o = u16(e + 8);
-        return o >= 1 && o <= 8 ? o : 1;
+      // Orientation, a SHORT; some writers store it as a LONG.
+      const int type = u16(e + 2);
+      if (u16(e) == 0x0112 && (type == 3 || type == 4)) {
+        const quint32 o = type == 3 ? quint32(u16(e + 8)) : u32(e + 8);
+        return o >= 1 && o <= 8 ? int(o) : 1;
       }
     }
     return 1;
