@@ -1,14 +1,19 @@
 #pragma once
 // A large RGB TIFF of gradients with a little grain, written row by row as
-// it is made, so that the benches' pictures never sit whole in memory.
+// it is made, so that the benches' pictures never sit whole in memory; and
+// the timing of work on such a picture with the memory it takes.
+#include <benchmark/benchmark.h>
 #include <tiffio.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "support/ProcMemory.h"
 
 namespace benchtiff {
 
@@ -66,6 +71,23 @@ inline bool writeGradient(const QString& path, int w, int h, int compression, in
   }
   TIFFClose(t);
   return ok && QFile::rename(part, path);
+}
+
+// Times work(path), which is false when the picture is refused, with the
+// peak memory growth and the file's size; `path` empty: the picture was not
+// written.
+template <typename Work>
+void measured(benchmark::State& state, const QString& path, Work work) {
+  if (path.isEmpty()) {
+    state.SkipWithError("the picture was not written");
+    return;
+  }
+  procmemory::resetPeak();
+  const qint64 before = procmemory::statusKb("VmRSS");
+  for (auto _ : state)
+    if (!work(path)) state.SkipWithError("the picture was refused");
+  state.counters["peak_growth_MB"] = double(procmemory::statusKb("VmHWM") - before) / 1024.0;
+  state.counters["file_MB"] = double(QFileInfo(path).size()) / (1 << 20);
 }
 
 }  // namespace benchtiff

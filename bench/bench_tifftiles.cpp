@@ -18,7 +18,6 @@
 
 #include "BenchTiff.h"
 #include "platform/SafeOpen.h"
-#include "support/ProcMemory.h"
 #include "upload/BatchList.h"
 #include "upload/ColourWords.h"
 #include "upload/UploadTransfer.h"
@@ -27,8 +26,6 @@ namespace {
 
 constexpr int kTileSide = 512;
 
-// range(0): 0 for the 100-megapixel picture, 1 for the 715-megapixel one;
-// range(1): 1 for tiles, 0 for strips of 16 rows.
 QTemporaryDir& folder() {
   static QTemporaryDir dir;
   return dir;
@@ -47,28 +44,19 @@ QString picture(bool large, bool tiled) {
   return path;
 }
 
-template <typename Work>
-void measured(benchmark::State& state, Work work) {
-  const bool large = state.range(0) != 0, tiled = state.range(1) != 0;
-  const QString path = picture(large, tiled);
-  if (path.isEmpty()) {
-    state.SkipWithError("the picture was not written");
-    return;
-  }
-  procmemory::resetPeak();
-  const qint64 before = procmemory::statusKb("VmRSS");
-  for (auto _ : state)
-    if (!work(path)) state.SkipWithError("the picture was refused");
-  state.counters["peak_growth_MB"] = double(procmemory::statusKb("VmHWM") - before) / 1024.0;
-  state.counters["file_MB"] = double(QFileInfo(path).size()) / (1 << 20);
+// range(0): 0 for the 100-megapixel picture, 1 for the 715-megapixel one;
+// range(1): 1 for tiles, 0 for strips of 16 rows.
+QString picture(const benchmark::State& state) {
+  return picture(state.range(0) != 0, state.range(1) != 0);
 }
 
 void Check(benchmark::State& state) {
-  measured(state, [](const QString& path) { return checkUploadFile(path).refusal.isEmpty(); });
+  benchtiff::measured(state, picture(state),
+                      [](const QString& path) { return checkUploadFile(path).refusal.isEmpty(); });
 }
 
 void Colours(benchmark::State& state) {
-  measured(state, [](const QString& path) {
+  benchtiff::measured(state, picture(state), [](const QString& path) {
     QString why;
     return !uploadform::readPictureForColours(path, &why).isNull();
   });
@@ -76,7 +64,7 @@ void Colours(benchmark::State& state) {
 
 void Thumbnail(benchmark::State& state) {
   const auto pinned = safeopen::PinnedFolder::pin(folder().path(), nullptr);
-  measured(state, [&pinned](const QString& path) {
+  benchtiff::measured(state, picture(state), [&pinned](const QString& path) {
     QString why;
     return pinned && !uploadform::batchThumbnail(*pinned, QFileInfo(path).fileName(), &why).isNull();
   });

@@ -371,6 +371,54 @@ void patchTiffSize(QByteArray& tiff, quint32 w, quint32 h) {
   QVERIFY(patchTiffTag(tiff, TIFFTAG_IMAGELENGTH, h));
 }
 
+// The picture `file` is checked and read, in full and reduced, as its twin
+// `like` (the same pixels stored another way) is, the check and the reduced
+// read each reading the file's bytes about once. The full picture, null when
+// a step failed; the reduced one's size in *reducedSize.
+QImage readOnceAsItsTwin(const QString& file, const QString& like, const ReadOptions& reduced,
+                         QSize* reducedSize = nullptr) {
+  const HeaderResult likeChecked = checkWhole(like);
+  const ReadResult likeFull = read(like), likeSmall = read(like, reduced);
+  [&] {
+    QVERIFY2(likeChecked.ok(), qPrintable(likeChecked.reason));
+    QVERIFY2(likeFull.ok(), qPrintable(likeFull.reason));
+    QVERIFY2(likeSmall.ok(), qPrintable(likeSmall.reason));
+  }();
+  if (QTest::currentTestFailed()) return {};
+  const qint64 size = QFileInfo(file).size();
+  qint64 before = bytesReadSoFar();
+  const HeaderResult checked = checkWhole(file);
+  const qint64 checkRead = bytesReadSoFar() - before;
+  before = bytesReadSoFar();
+  const ReadResult small = read(file, reduced);
+  const qint64 smallRead = bytesReadSoFar() - before;
+  const ReadResult full = read(file);
+  [&] {
+    QVERIFY2(checked.ok(), qPrintable(checked.reason));
+    QCOMPARE(checked.size, likeChecked.size);
+    QVERIFY2(small.ok(), qPrintable(small.reason));
+    QCOMPARE(small.image, likeSmall.image);
+    QVERIFY2(full.ok(), qPrintable(full.reason));
+    QCOMPARE(full.image, likeFull.image);
+    QVERIFY2(checkRead >= 0 && checkRead < 2 * size,
+             qPrintable(QStringLiteral("the check read %1 bytes of a file of %2").arg(checkRead).arg(size)));
+    QVERIFY2(smallRead >= 0 && smallRead < 2 * size,
+             qPrintable(
+                 QStringLiteral("the reduced read read %1 bytes of a file of %2").arg(smallRead).arg(size)));
+  }();
+  if (reducedSize) *reducedSize = small.image.size();
+  return QTest::currentTestFailed() ? QImage() : full.image;
+}
+
+// A damaged picture is refused as such by the check and the readers.
+void refusedAsDamaged(const QString& file, const ReadOptions& reduced) {
+  const HeaderResult checked = checkWhole(file);
+  const ReadResult full = read(file), small = read(file, reduced);
+  QCOMPARE(failureName(checked.failure), failureName(Failure::Corrupt));
+  QCOMPARE(failureName(full.failure), failureName(Failure::Corrupt));
+  QCOMPARE(failureName(small.failure), failureName(Failure::Corrupt));
+}
+
 }  // namespace
 
 class TestImageFiles : public QObject {
@@ -800,42 +848,15 @@ class TestImageFiles : public QObject {
     QVERIFY(rawTiff(one, w, h, layout, colour));
     ReadOptions reduced;
     reduced.reducedSize = QSize(100, 100);
-    const HeaderResult manyChecked = checkWhole(many);
-    QVERIFY2(manyChecked.ok(), qPrintable(manyChecked.reason));
-    const ReadResult manyFull = read(many), manySmall = read(many, reduced);
-    QVERIFY2(manyFull.ok(), qPrintable(manyFull.reason));
-    QVERIFY2(manySmall.ok(), qPrintable(manySmall.reason));
-    if (rgb) QCOMPARE(manyFull.image, picture);
-
-    const qint64 size = QFileInfo(one).size();
-    qint64 before = bytesReadSoFar();
-    const HeaderResult oneChecked = checkWhole(one);
-    const qint64 checkRead = bytesReadSoFar() - before;
-    QVERIFY2(oneChecked.ok(), qPrintable(oneChecked.reason));
-    QCOMPARE(oneChecked.size, QSize(w, h));
-    before = bytesReadSoFar();
-    const ReadResult oneSmall = read(one, reduced);
-    const qint64 smallRead = bytesReadSoFar() - before;
-    QVERIFY2(oneSmall.ok(), qPrintable(oneSmall.reason));
-    QCOMPARE(oneSmall.image, manySmall.image);
-    const ReadResult oneFull = read(one);
-    QVERIFY2(oneFull.ok(), qPrintable(oneFull.reason));
-    QCOMPARE(oneFull.image, manyFull.image);
-    QVERIFY2(checkRead >= 0 && checkRead < 2 * size,
-             qPrintable(QStringLiteral("the check read %1 bytes of a file of %2").arg(checkRead).arg(size)));
-    QVERIFY2(smallRead >= 0 && smallRead < 2 * size,
-             qPrintable(
-                 QStringLiteral("the reduced read read %1 bytes of a file of %2").arg(smallRead).arg(size)));
+    const QImage whole = readOnceAsItsTwin(one, many, reduced);
+    if (QTest::currentTestFailed()) return;
+    if (rgb) QCOMPARE(whole, picture);
 
     // The strip's last half missing: the decoder runs out of data on every path.
     QByteArray bytes = readBytes(one);
-    QVERIFY(patchTiffTag(bytes, TIFFTAG_STRIPBYTECOUNTS, quint32(size / 2)));
+    QVERIFY(patchTiffTag(bytes, TIFFTAG_STRIPBYTECOUNTS, quint32(bytes.size() / 2)));
     QVERIFY(writeFile(one, bytes));
-    const HeaderResult cutChecked = checkWhole(one);
-    const ReadResult cutFull = read(one), cutSmall = read(one, reduced);
-    QCOMPARE(failureName(cutChecked.failure), failureName(Failure::Corrupt));
-    QCOMPARE(failureName(cutFull.failure), failureName(Failure::Corrupt));
-    QCOMPARE(failureName(cutSmall.failure), failureName(Failure::Corrupt));
+    refusedAsDamaged(one, reduced);
   }
 
   // A picture in tiles whose row holds more than a band of rows (as scanners
@@ -883,43 +904,17 @@ class TestImageFiles : public QObject {
     QVERIFY(rawTiff(tiled, w, h, layout, colour));
     ReadOptions reduced;
     reduced.reducedSize = QSize(8, 8);
-    const HeaderResult stripedChecked = checkWhole(striped);
-    QVERIFY2(stripedChecked.ok(), qPrintable(stripedChecked.reason));
-    const ReadResult stripedFull = read(striped), stripedSmall = read(striped, reduced);
-    QVERIFY2(stripedFull.ok(), qPrintable(stripedFull.reason));
-    QVERIFY2(stripedSmall.ok(), qPrintable(stripedSmall.reason));
-
-    const qint64 size = QFileInfo(tiled).size();
-    qint64 before = bytesReadSoFar();
-    const HeaderResult tiledChecked = checkWhole(tiled);
-    const qint64 checkRead = bytesReadSoFar() - before;
-    QVERIFY2(tiledChecked.ok(), qPrintable(tiledChecked.reason));
-    QCOMPARE(tiledChecked.size, QSize(w, h));
-    before = bytesReadSoFar();
-    const ReadResult tiledSmall = read(tiled, reduced);
-    const qint64 smallRead = bytesReadSoFar() - before;
-    QVERIFY2(tiledSmall.ok(), qPrintable(tiledSmall.reason));
-    QCOMPARE(tiledSmall.image.size(), QSize(125, 10));
-    QCOMPARE(tiledSmall.image, stripedSmall.image);
-    const ReadResult tiledFull = read(tiled);
-    QVERIFY2(tiledFull.ok(), qPrintable(tiledFull.reason));
-    QCOMPARE(tiledFull.image, stripedFull.image);
-    QVERIFY2(checkRead >= 0 && checkRead < 2 * size,
-             qPrintable(QStringLiteral("the check read %1 bytes of a file of %2").arg(checkRead).arg(size)));
-    QVERIFY2(smallRead >= 0 && smallRead < 2 * size,
-             qPrintable(
-                 QStringLiteral("the reduced read read %1 bytes of a file of %2").arg(smallRead).arg(size)));
+    QSize reducedSize;
+    readOnceAsItsTwin(tiled, striped, reduced, &reducedSize);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(reducedSize, QSize(125, 10));  // blocks of 64 x 64
 
     // A tile of the last row with only a few of its bytes: its decoder runs
     // out of data on every path.
     QByteArray bytes = readBytes(tiled);
     QVERIFY(pointStrileAt(bytes, TIFFTAG_TILEBYTECOUNTS, 3, 40));
     QVERIFY(writeFile(tiled, bytes));
-    const HeaderResult cutChecked = checkWhole(tiled);
-    const ReadResult cutFull = read(tiled), cutSmall = read(tiled, reduced);
-    QCOMPARE(failureName(cutChecked.failure), failureName(Failure::Corrupt));
-    QCOMPARE(failureName(cutFull.failure), failureName(Failure::Corrupt));
-    QCOMPARE(failureName(cutSmall.failure), failureName(Failure::Corrupt));
+    refusedAsDamaged(tiled, reduced);
   }
 
   void missingAndUnreadable_data() {
