@@ -8,14 +8,11 @@
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
-#include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "BenchTiff.h"
 #include "platform/ImageFiles.h"
-#include "support/ProcMemory.h"
 
 namespace {
 
@@ -31,27 +28,18 @@ QString picture(int compression, bool oneStrip) {
   return path;
 }
 
-template <typename Work>
-void measured(benchmark::State& state, Work work) {
-  const QString path = picture(int(state.range(0)), state.range(1) != 0);
-  if (path.isEmpty()) {
-    state.SkipWithError("the picture was not written");
-    return;
-  }
-  procmemory::resetPeak();
-  const qint64 before = procmemory::statusKb("VmRSS");
-  for (auto _ : state)
-    if (!work(path)) state.SkipWithError("the picture was refused");
-  state.counters["peak_growth_MB"] = double(procmemory::statusKb("VmHWM") - before) / 1024.0;
-  state.counters["file_MB"] = double(QFileInfo(path).size()) / (1 << 20);
+// The picture of the state's arguments.
+QString picture(const benchmark::State& state) {
+  return picture(int(state.range(0)), state.range(1) != 0);
 }
 
 void CheckWhole(benchmark::State& state) {
-  measured(state, [](const QString& path) { return ImageFiles::checkWhole(path).ok(); });
+  benchtiff::measured(state, picture(state),
+                      [](const QString& path) { return ImageFiles::checkWhole(path).ok(); });
 }
 
 void ReadReduced(benchmark::State& state) {
-  measured(state, [](const QString& path) {
+  benchtiff::measured(state, picture(state), [](const QString& path) {
     ImageFiles::ReadOptions options;
     options.reducedSize = QSize(100, 100);
     return ImageFiles::read(path, options).ok();

@@ -176,7 +176,9 @@ struct Http::Transfer {
     auto* self = static_cast<Transfer*>(user);
     try {
       const qint64 got = (*self->read)(buffer, qint64(size * count));
-      return got > 0 ? size_t(got) : 0;
+      // A failed read ends the exchange at once: the far side would wait for the rest.
+      if (got < 0) return CURL_READFUNC_ABORT;
+      return size_t(got);
     } catch (...) {  // libcurl callback: kept and rethrown after the transfer
       self->error = std::current_exception();
       return CURL_READFUNC_ABORT;

@@ -54,10 +54,9 @@ class Http {
   // A body held in memory; the content type, when given, becomes Content-Type.
   void setBody(const QByteArray& body, const QByteArray& contentType = {});
   // A body pulled piece by piece (file uploads): read(buffer, max) returns
-  // the bytes written, 0 at the end; rewind() goes back to
-  // the first byte. Both run on the transfer's thread, a worker when the
-  // caller is the window's thread. Exceptions from either are carried out
-  // of perform().
+  // the bytes written, 0 at the end, or a negative number for a failed read,
+  // which ends the exchange at once; rewind() goes back to the first byte. Both run on the transfer's thread,
+  // a worker when the caller is the window's thread. Exceptions from either are carried out of perform().
   void setBodySource(qint64 size, std::function<qint64(char*, qint64)> read,
                      std::function<bool()> rewind = {});
   // The size of libcurl's upload buffer, the most a body source is asked

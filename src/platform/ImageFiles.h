@@ -18,7 +18,7 @@ enum class Failure {
   CannotOpen,     // the file exists but cannot be read
   NotRecognised,  // none of the formats asked for
   Corrupt,        // the format's library refused the data
-  Unsupported,    // whole, but of samples the readers do not take (32-bit float, 12-bit)
+  Unsupported,    // of a kind the readers do not take (32-bit float, 16-bit CMYK, lossless JPEG)
   TooLarge,       // more pixels than the cap allows
   OutOfMemory,    // the picture could not be allocated
   EmptyImage,     // nothing to write

@@ -141,8 +141,11 @@ qint64 UploadCURL::Perform() {
     return ReadError;
   }
 
-  // Written where the transfer runs, read here once it is done.
-  std::atomic_bool readFailed{false};
+  // Written where the transfer runs, read here once it is done. A file that
+  // ends before the length announced (shortened meanwhile) is a failed read
+  // too: the storage would wait for the rest.
+  std::atomic_bool readFailed{false}, endedEarly{false};
+  std::atomic<qint64> readSoFar{0};
   Http http;
   http.setMethod("PUT");
   http.setUrl(OptionURL);
@@ -151,13 +154,19 @@ qint64 UploadCURL::Perform() {
   http.setHeader("Content-Type", ContentType);
   http.setBodySource(
       OptionInFileSize,
-      [this, &readFailed](char* buffer, qint64 max) {
+      [this, &readFailed, &endedEarly, &readSoFar](char* buffer, qint64 max) {
         const qint64 got = Event_Read(buffer, max);
-        if (got < 0) readFailed = true;
+        endedEarly = got == 0 && readSoFar < OptionInFileSize;
+        if (got < 0 || endedEarly) {
+          readFailed = true;
+          return qint64(-1);
+        }
+        readSoFar += got;
         return got;
       },
-      [this] {
+      [this, &readSoFar] {
         Event_RestartRead();
+        readSoFar = 0;
         return true;
       });
   http.setProgressHandler([this](qint64 dlTotal, qint64 dlNow, qint64 ulTotal, qint64 ulNow) {
@@ -175,6 +184,9 @@ qint64 UploadCURL::Perform() {
   HttpStatus = result.httpStatus;
   if (readFailed) {
     LasterrorMessage = QStringLiteral("Reading the file failed");
+    if (endedEarly)
+      LasterrorMessage +=
+          QStringLiteral(": it ended after %1 of its %2 bytes").arg(readSoFar.load()).arg(OptionInFileSize);
     return ReadError;
   }
   if (!result.completed()) {

@@ -628,6 +628,36 @@ class TestHttp : public QObject {
     QCOMPARE(http.perform().transportCode, 102);
   }
 
+  // A body source whose read fails ends the exchange there, kept responsive
+  // or not, instead of ending the body short and leaving the far side to
+  // wait for the rest it was promised.
+  void aFailedReadEndsTheExchange_data() {
+    QTest::addColumn<bool>("responsive");
+    QTest::newRow("kept responsive") << true;
+    QTest::newRow("blocking") << false;
+  }
+  void aFailedReadEndsTheExchange() {
+    QFETCH(bool, responsive);
+    m_fake.setAnswer(QStringLiteral("/test/sink"), 200, "ok");
+    Http http;
+    http.setMethod("PUT");
+    http.setUrl(url(QStringLiteral("/test/sink")));
+    qint64 sent = 0;
+    int reads = 0;
+    http.setBodySource(100'000, [&](char* out, qint64 max) -> qint64 {
+      ++reads;
+      if (sent >= 1000) return -1;
+      const qint64 n = std::min<qint64>(max, 1000 - sent);
+      memset(out, 'x', size_t(n));
+      sent += n;
+      return n;
+    });
+    http.setKeepResponsive(responsive);
+    QCOMPARE(http.perform().transportCode, int(CURLE_ABORTED_BY_CALLBACK));
+    QCOMPARE(sent, qint64(1000));
+    QCOMPARE(reads, 2);
+  }
+
   void headRequestForTheProbe_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("fault");

@@ -343,9 +343,9 @@ bool patchTiffShorts(QByteArray& tiff, quint16 wanted, quint16 value) {
   return false;
 }
 
-// One entry of a little-endian TIFF's strip or tile offsets (`tag`), counted
-// from the end (`fromLast` 0 is the last), set to `offset`.
-bool pointStrileAt(QByteArray& tiff, quint16 tag, quint32 fromLast, quint32 offset) {
+// One entry of a little-endian TIFF's strip or tile offsets or byte counts
+// (`tag`), counted from the end (`fromLast` 0 is the last), set to `value`.
+bool pointStrileAt(QByteArray& tiff, quint16 tag, quint32 fromLast, quint32 value) {
   if (!tiff.startsWith("II*")) return false;
   const quint32 ifd = qFromLittleEndian<quint32>(tiff.constData() + 4);
   const quint16 entries = qFromLittleEndian<quint16>(tiff.constData() + ifd);
@@ -355,7 +355,7 @@ bool pointStrileAt(QByteArray& tiff, quint16 tag, quint32 fromLast, quint32 offs
     const quint32 count = qFromLittleEndian<quint32>(e + 4);
     if (count < 2 || fromLast >= count) return false;
     const quint32 array = qFromLittleEndian<quint32>(e + 8);
-    qToLittleEndian<quint32>(offset, tiff.data() + array + 4 * (count - 1 - fromLast));
+    qToLittleEndian<quint32>(value, tiff.data() + array + 4 * (count - 1 - fromLast));
     return true;
   }
   return false;
@@ -369,6 +369,54 @@ bool pointLastStripPastTheEnd(QByteArray& tiff) {
 void patchTiffSize(QByteArray& tiff, quint32 w, quint32 h) {
   QVERIFY(patchTiffTag(tiff, TIFFTAG_IMAGEWIDTH, w));
   QVERIFY(patchTiffTag(tiff, TIFFTAG_IMAGELENGTH, h));
+}
+
+// The picture `file` is checked and read, in full and reduced, as its twin
+// `like` (the same pixels stored another way) is, the check and the reduced
+// read each reading the file's bytes about once. The full picture, null when
+// a step failed; the reduced one's size in *reducedSize.
+QImage readOnceAsItsTwin(const QString& file, const QString& like, const ReadOptions& reduced,
+                         QSize* reducedSize = nullptr) {
+  const HeaderResult likeChecked = checkWhole(like);
+  const ReadResult likeFull = read(like), likeSmall = read(like, reduced);
+  [&] {
+    QVERIFY2(likeChecked.ok(), qPrintable(likeChecked.reason));
+    QVERIFY2(likeFull.ok(), qPrintable(likeFull.reason));
+    QVERIFY2(likeSmall.ok(), qPrintable(likeSmall.reason));
+  }();
+  if (QTest::currentTestFailed()) return {};
+  const qint64 size = QFileInfo(file).size();
+  qint64 before = bytesReadSoFar();
+  const HeaderResult checked = checkWhole(file);
+  const qint64 checkRead = bytesReadSoFar() - before;
+  before = bytesReadSoFar();
+  const ReadResult small = read(file, reduced);
+  const qint64 smallRead = bytesReadSoFar() - before;
+  const ReadResult full = read(file);
+  [&] {
+    QVERIFY2(checked.ok(), qPrintable(checked.reason));
+    QCOMPARE(checked.size, likeChecked.size);
+    QVERIFY2(small.ok(), qPrintable(small.reason));
+    QCOMPARE(small.image, likeSmall.image);
+    QVERIFY2(full.ok(), qPrintable(full.reason));
+    QCOMPARE(full.image, likeFull.image);
+    QVERIFY2(checkRead >= 0 && checkRead < 2 * size,
+             qPrintable(QStringLiteral("the check read %1 bytes of a file of %2").arg(checkRead).arg(size)));
+    QVERIFY2(smallRead >= 0 && smallRead < 2 * size,
+             qPrintable(
+                 QStringLiteral("the reduced read read %1 bytes of a file of %2").arg(smallRead).arg(size)));
+  }();
+  if (reducedSize) *reducedSize = small.image.size();
+  return QTest::currentTestFailed() ? QImage() : full.image;
+}
+
+// A damaged picture is refused as such by the check and the readers.
+void refusedAsDamaged(const QString& file, const ReadOptions& reduced) {
+  const HeaderResult checked = checkWhole(file);
+  const ReadResult full = read(file), small = read(file, reduced);
+  QCOMPARE(failureName(checked.failure), failureName(Failure::Corrupt));
+  QCOMPARE(failureName(full.failure), failureName(Failure::Corrupt));
+  QCOMPARE(failureName(small.failure), failureName(Failure::Corrupt));
 }
 
 }  // namespace
@@ -800,42 +848,73 @@ class TestImageFiles : public QObject {
     QVERIFY(rawTiff(one, w, h, layout, colour));
     ReadOptions reduced;
     reduced.reducedSize = QSize(100, 100);
-    const HeaderResult manyChecked = checkWhole(many);
-    QVERIFY2(manyChecked.ok(), qPrintable(manyChecked.reason));
-    const ReadResult manyFull = read(many), manySmall = read(many, reduced);
-    QVERIFY2(manyFull.ok(), qPrintable(manyFull.reason));
-    QVERIFY2(manySmall.ok(), qPrintable(manySmall.reason));
-    if (rgb) QCOMPARE(manyFull.image, picture);
-
-    const qint64 size = QFileInfo(one).size();
-    qint64 before = bytesReadSoFar();
-    const HeaderResult oneChecked = checkWhole(one);
-    const qint64 checkRead = bytesReadSoFar() - before;
-    QVERIFY2(oneChecked.ok(), qPrintable(oneChecked.reason));
-    QCOMPARE(oneChecked.size, QSize(w, h));
-    before = bytesReadSoFar();
-    const ReadResult oneSmall = read(one, reduced);
-    const qint64 smallRead = bytesReadSoFar() - before;
-    QVERIFY2(oneSmall.ok(), qPrintable(oneSmall.reason));
-    QCOMPARE(oneSmall.image, manySmall.image);
-    const ReadResult oneFull = read(one);
-    QVERIFY2(oneFull.ok(), qPrintable(oneFull.reason));
-    QCOMPARE(oneFull.image, manyFull.image);
-    QVERIFY2(checkRead >= 0 && checkRead < 2 * size,
-             qPrintable(QStringLiteral("the check read %1 bytes of a file of %2").arg(checkRead).arg(size)));
-    QVERIFY2(smallRead >= 0 && smallRead < 2 * size,
-             qPrintable(
-                 QStringLiteral("the reduced read read %1 bytes of a file of %2").arg(smallRead).arg(size)));
+    const QImage whole = readOnceAsItsTwin(one, many, reduced);
+    if (QTest::currentTestFailed()) return;
+    if (rgb) QCOMPARE(whole, picture);
 
     // The strip's last half missing: the decoder runs out of data on every path.
     QByteArray bytes = readBytes(one);
-    QVERIFY(patchTiffTag(bytes, TIFFTAG_STRIPBYTECOUNTS, quint32(size / 2)));
+    QVERIFY(patchTiffTag(bytes, TIFFTAG_STRIPBYTECOUNTS, quint32(bytes.size() / 2)));
     QVERIFY(writeFile(one, bytes));
-    const HeaderResult cutChecked = checkWhole(one);
-    const ReadResult cutFull = read(one), cutSmall = read(one, reduced);
-    QCOMPARE(failureName(cutChecked.failure), failureName(Failure::Corrupt));
-    QCOMPARE(failureName(cutFull.failure), failureName(Failure::Corrupt));
-    QCOMPARE(failureName(cutSmall.failure), failureName(Failure::Corrupt));
+    refusedAsDamaged(one, reduced);
+  }
+
+  // A picture in tiles whose row holds more than a band of rows (as scanners
+  // and large-format programs write it) is checked and read, in full and
+  // reduced, as the same picture in strips is, each tile decoded once: the
+  // file is read about once, not again for every few rows. A tile cut short
+  // is refused on every path.
+  void wideTilesDecodedOnce_data() {
+    QTest::addColumn<int>("compression");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("cmyk");
+    QTest::addColumn<bool>("planar");
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("LZW, horizontal predictor")
+        << int(COMPRESSION_LZW) << 3 << false << false << int(ORIENTATION_TOPLEFT);
+    QTest::newRow("deflate, RGB and alpha in planes of their own")
+        << int(COMPRESSION_ADOBE_DEFLATE) << 4 << false << true << int(ORIENTATION_TOPLEFT);
+    QTest::newRow("LZW, CMYK, stored bottom-up")
+        << int(COMPRESSION_LZW) << 4 << true << false << int(ORIENTATION_BOTLEFT);
+  }
+  void wideTilesDecodedOnce() {
+    QFETCH(int, compression);
+    QFETCH(int, samples);
+    QFETCH(bool, cmyk);
+    QFETCH(bool, planar);
+    QFETCH(int, orientation);
+    // Tiles of 528 x 528: a row of them is just over 16 MB of pixels, more
+    // than a band; neither side a multiple of a block of the reduced read,
+    // so that blocks straddle tiles and rows of tiles.
+    const int w = 8000, h = 600, side = 528;
+    const QImage picture = testPicture(w, h, false);
+    TiffLayout layout;
+    layout.compression = compression;
+    layout.predictor = compression == COMPRESSION_LZW && !cmyk ? PREDICTOR_HORIZONTAL : PREDICTOR_NONE;
+    layout.samples = samples;
+    layout.cmyk = cmyk;
+    layout.planar = planar;
+    layout.orientation = orientation;
+    const QString striped = path("striped.tif"), tiled = path("tiled.tif");
+    const auto colour = [&picture](int x, int y) {
+      return reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x];
+    };
+    QVERIFY(rawTiff(striped, w, h, layout, colour));
+    layout.tileSide = side;
+    QVERIFY(rawTiff(tiled, w, h, layout, colour));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(8, 8);
+    QSize reducedSize;
+    readOnceAsItsTwin(tiled, striped, reduced, &reducedSize);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(reducedSize, QSize(125, 10));  // blocks of 64 x 64
+
+    // A tile of the last row with only a few of its bytes: its decoder runs
+    // out of data on every path.
+    QByteArray bytes = readBytes(tiled);
+    QVERIFY(pointStrileAt(bytes, TIFFTAG_TILEBYTECOUNTS, 3, 40));
+    QVERIFY(writeFile(tiled, bytes));
+    refusedAsDamaged(tiled, reduced);
   }
 
   void missingAndUnreadable_data() {
@@ -1000,9 +1079,11 @@ class TestImageFiles : public QObject {
   }
 
   // Stray bytes between two segments before the scan (as some cameras,
-  // scanners and "save for web" write them) leave the pixels whole: the file
-  // reads on every path. Inside the coded data they shift every later block:
-  // refused.
+  // scanners and "save for web" write them), and zero or fill bytes after the
+  // whole scan before the end marker (as some cameras and phones pad their
+  // files), leave the pixels whole: the file reads on every path. Inside the
+  // coded data bytes shift every later block, and other bytes left after the
+  // scan are coded data it did not take: refused.
   void jpegStrayBytes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
@@ -1027,6 +1108,20 @@ class TestImageFiles : public QObject {
     QTest::newRow("before the APP1") << strayBefore(withExif, char(0xe1)) << QString();
     QTest::newRow("before the SOS") << strayBefore(plain, char(0xda)) << QString();
     QTest::newRow("inside the coded data") << inScan << "JPEG: Corrupt JPEG data:";
+    auto beforeTheEnd = [&plain](const QByteArray& bytes) {
+      QByteArray jpeg = plain;
+      return jpeg.insert(jpeg.size() - 2, bytes);
+    };
+    QTest::newRow("zeros before the end marker") << beforeTheEnd(QByteArray(4096, '\0')) << QString();
+    // Longer than the reader's buffer, so that it reads them in two.
+    QByteArray fill;
+    for (int i = 0; i < 40'000; ++i) fill.append("\0\0\xff", 3);
+    QTest::newRow("zeros and fill bytes before the end marker") << beforeTheEnd(fill) << QString();
+    QTest::newRow("other bytes before the end marker")
+        << beforeTheEnd(stray.repeated(20)) << "JPEG: Corrupt JPEG data: ";
+    QByteArray zerosInScan = plain;
+    zerosInScan.insert(mid, QByteArray(64, '\0'));
+    QTest::newRow("zeros inside the coded data") << zerosInScan << "JPEG: Corrupt JPEG data:";
   }
   void jpegStrayBytes() {
     QFETCH(QByteArray, bytes);
@@ -1036,8 +1131,11 @@ class TestImageFiles : public QObject {
     QVERIFY(writeFile(file, bytes));
     ReadOptions reduced;
     reduced.reducedSize = QSize(40, 30);
+    QFile opened(file);
+    QVERIFY(opened.open(QIODevice::ReadOnly));
     const Failure failure = reason.isEmpty() ? Failure::None : Failure::Corrupt;
-    for (const ReadResult& r : {read(file), read(file, reduced), decode(bytes), decode(bytes, reduced)}) {
+    for (const ReadResult& r : {read(file), read(file, reduced), readOpened(opened.handle(), reduced),
+                                decode(bytes), decode(bytes, reduced)}) {
       QCOMPARE(failureName(r.failure), failureName(failure));
       QVERIFY2(r.reason.startsWith(reason), qPrintable(r.reason));
       QCOMPARE(r.image.isNull(), !reason.isEmpty());
@@ -1188,8 +1286,11 @@ class TestImageFiles : public QObject {
     QVERIFY2(full.ok() == readable, qPrintable(full.reason));
     QVERIFY2(small.ok() == readable, qPrintable(small.reason));
     if (!readable) {
-      QCOMPARE(failureName(check.failure), failureName(Failure::Corrupt));
-      QCOMPARE(failureName(full.failure), failureName(Failure::Corrupt));
+      // A directory claiming 16-bit CMYK names a kind the readers do not take, whatever its data.
+      const Failure failure = name == "cmyk16-jpeg" ? Failure::Unsupported : Failure::Corrupt;
+      QCOMPARE(failureName(check.failure), failureName(failure));
+      QCOMPARE(failureName(full.failure), failureName(failure));
+      QCOMPARE(failureName(small.failure), failureName(failure));
     }
   }
 
@@ -1200,15 +1301,25 @@ class TestImageFiles : public QObject {
     QTest::addColumn<QString>("format");
     QTest::addColumn<int>("orientation");
     QTest::addColumn<bool>("reduced");
+    QTest::addColumn<int>("exifType");  // how EXIF stores the orientation: 3 a SHORT, 4 a LONG
+    QTest::addColumn<bool>("bigEndian");
     for (const char* f : {"tif", "jpg"})
       for (int o = 1; o <= 8; ++o)
         for (bool reduced : {false, true})
-          QTest::addRow("%s, orientation %d%s", f, o, reduced ? ", reduced" : "") << f << o << reduced;
+          QTest::addRow("%s, orientation %d%s", f, o, reduced ? ", reduced" : "")
+              << f << o << reduced << 3 << false;
+    // As some writers store it: a LONG, read as the SHORT it should be.
+    QTest::newRow("jpg, orientation 6 as a LONG") << "jpg" << 6 << false << 4 << false;
+    QTest::newRow("jpg, orientation 8 as a LONG, big-endian") << "jpg" << 8 << true << 4 << true;
+    QTest::newRow("jpg, orientation 3 as a LONG, big-endian") << "jpg" << 3 << false << 4 << true;
+    QTest::newRow("jpg, orientation 6, big-endian") << "jpg" << 6 << false << 3 << true;
   }
   void orientations() {
     QFETCH(QString, format);
     QFETCH(int, orientation);
     QFETCH(bool, reduced);
+    QFETCH(int, exifType);
+    QFETCH(bool, bigEndian);
     const int w = 240, h = 160;
     const QRgb topLeft = qRgb(220, 30, 30), topRight = qRgb(30, 200, 40), bottomLeft = qRgb(30, 40, 220),
                bottomRight = qRgb(230, 220, 30);
@@ -1252,6 +1363,8 @@ class TestImageFiles : public QObject {
     } else {
       camerajpeg::Exif exif;
       exif.orientation = orientation;
+      exif.orientationType = exifType;
+      exif.bigEndian = bigEndian;
       QVERIFY(writeFile(
           file, camerajpeg::withExifPreview(encodeJpeg(stored, 95), camerajpeg::preview(stored), exif)));
     }
@@ -1277,35 +1390,54 @@ class TestImageFiles : public QObject {
     QCOMPARE(readHeader(file).size, QSize(sw, sh));
   }
 
-  // Whole TIFFs of samples the readers do not take are refused on every
-  // path as not supported, not as damaged.
+  // Whole TIFFs of samples, colours or compression the readers do not take
+  // are refused on every path as not supported, naming what, not as damaged.
   void unsupportedTiffSamples_data() {
     QTest::addColumn<int>("bits");
     QTest::addColumn<int>("sampleFormat");
+    QTest::addColumn<int>("photometric");
+    QTest::addColumn<int>("inkSet");
+    QTest::addColumn<int>("compression");  // set in the directory after writing
     QTest::addColumn<QString>("reason");
-    QTest::newRow("12-bit") << 12 << int(SAMPLEFORMAT_UINT)
+    const int rgb = PHOTOMETRIC_RGB, cmyk = PHOTOMETRIC_SEPARATED, uint = SAMPLEFORMAT_UINT;
+    const int none = COMPRESSION_NONE;
+    QTest::newRow("12-bit") << 12 << uint << rgb << 0 << none
                             << "TIFF: pictures of 12-bit integer samples are not supported";
-    QTest::newRow("32-bit integer") << 32 << int(SAMPLEFORMAT_UINT)
+    QTest::newRow("32-bit integer") << 32 << uint << rgb << 0 << none
                                     << "TIFF: pictures of 32-bit integer samples are not supported";
-    QTest::newRow("32-bit float") << 32 << int(SAMPLEFORMAT_IEEEFP)
+    QTest::newRow("32-bit float") << 32 << int(SAMPLEFORMAT_IEEEFP) << rgb << 0 << none
                                   << "TIFF: pictures of 32-bit floating-point samples are not supported";
-    QTest::newRow("16-bit float") << 16 << int(SAMPLEFORMAT_IEEEFP)
+    QTest::newRow("16-bit float") << 16 << int(SAMPLEFORMAT_IEEEFP) << rgb << 0 << none
                                   << "TIFF: pictures of 16-bit floating-point samples are not supported";
+    QTest::newRow("16-bit CMYK") << 16 << uint << cmyk << 0 << none
+                                 << "TIFF: pictures of 16-bit CMYK samples are not supported";
+    QTest::newRow("4-bit CMYK") << 4 << uint << cmyk << 0 << none
+                                << "TIFF: pictures of 4-bit CMYK samples are not supported";
+    QTest::newRow("2-bit RGB") << 2 << uint << rgb << 0 << none
+                               << "TIFF: pictures of 2-bit RGB samples are not supported";
+    QTest::newRow("inks other than CMYK") << 8 << uint << cmyk << int(INKSET_MULTIINK) << none
+                                          << "TIFF: pictures of 8-bit multi-ink samples are not supported";
+    QTest::newRow("JPEG 2000 compression")
+        << 8 << uint << rgb << 0 << 34712 << "TIFF: pictures compressed with method 34712 are not supported";
   }
   void unsupportedTiffSamples() {
     QFETCH(int, bits);
     QFETCH(int, sampleFormat);
+    QFETCH(int, photometric);
+    QFETCH(int, inkSet);
+    QFETCH(int, compression);
     QFETCH(QString, reason);
-    const int w = 64, h = 48;
+    const int w = 64, h = 48, samples = photometric == PHOTOMETRIC_SEPARATED ? 4 : 3;
     const QString file = path("samples.tif");
     TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
     QVERIFY(t);
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(w));
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(h));
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
     TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, sampleFormat);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+    if (inkSet) TIFFSetField(t, TIFFTAG_INKSET, inkSet);
     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(h));
     QByteArray row(int(TIFFScanlineSize(t)), '\x11');
@@ -1313,6 +1445,11 @@ class TestImageFiles : public QObject {
     for (int y = 0; y < h; ++y) written = written && TIFFWriteScanline(t, row.data(), uint32_t(y), 0) >= 0;
     TIFFClose(t);
     QVERIFY(written);
+    if (compression != COMPRESSION_NONE) {
+      QByteArray bytes = readBytes(file);
+      QVERIFY(patchTiffTag(bytes, TIFFTAG_COMPRESSION, quint32(compression)));
+      QVERIFY(writeFile(file, bytes));
+    }
     ReadOptions reduced;
     reduced.reducedSize = QSize(10, 10);
     const HeaderResult check = checkWhole(file);
@@ -1324,6 +1461,41 @@ class TestImageFiles : public QObject {
       QCOMPARE(why, reason);
     }
     QCOMPARE(readHeader(file).size, QSize(w, h));
+  }
+
+  // JPEGs of a kind libjpeg does not decode (12-bit samples, the lossless
+  // process) are refused on every path as not supported, not as damaged.
+  void unsupportedJpegKinds_data() {
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("12-bit samples") << 12 << 0xc0 << "JPEG: Unsupported JPEG data precision 12";
+    QTest::newRow("lossless") << 8 << 0xc3 << "JPEG: Unsupported JPEG process: SOF type 0xc3";
+    QTest::newRow("baseline") << 8 << 0xc0 << "";
+  }
+  void unsupportedJpegKinds() {
+    QFETCH(int, precision);
+    QFETCH(int, frame);
+    QFETCH(QString, reason);
+    QByteArray bytes = encode(Format::Jpeg, testPicture(64, 48, false));
+    const int sof = int(bytes.indexOf("\xff\xc0"));
+    QVERIFY(sof > 0);
+    bytes[sof + 1] = char(frame);
+    bytes[sof + 4] = char(precision);
+    const QString file = path("kind.jpg");
+    QVERIFY(writeFile(file, bytes));
+    ReadOptions reduced;
+    reduced.reducedSize = QSize(10, 10);
+    const Failure failure = reason.isEmpty() ? Failure::None : Failure::Unsupported;
+    const HeaderResult check = checkWhole(file), header = readHeader(file);
+    const ReadResult full = read(file), small = read(file, reduced), inMemory = decode(bytes);
+    for (const auto& [got, why] :
+         {std::pair(check.failure, check.reason), std::pair(header.failure, header.reason),
+          std::pair(full.failure, full.reason), std::pair(small.failure, small.reason),
+          std::pair(inMemory.failure, inMemory.reason)}) {
+      QCOMPARE(failureName(got), failureName(failure));
+      QCOMPARE(why, reason);
+    }
   }
 
   // Every row of a file is decoded to tell whether it is whole; none is kept.

@@ -153,7 +153,7 @@ QByteArray withExifPreview(const QByteArray& jpeg, const QByteArray& preview, co
   put16(tiff, 2, 42, be);
   put32(tiff, 4, ifd0, be);
   put16(tiff, ifd0, 1, be);
-  entry(tiff, ifd0 + 2, 0x0112, 3, quint32(exif.orientation), be);
+  entry(tiff, ifd0 + 2, 0x0112, quint16(exif.orientationType), quint32(exif.orientation), be);
   put32(tiff, ifd0 + 14, exif.secondDirectory ? ifd1 : 0, be);
   put16(tiff, ifd1, 3, be);
   entry(tiff, ifd1 + 2, 0x0103, 3, quint32(exif.compression), be);

@@ -29,6 +29,7 @@ struct Exif {
   int offsetShift = 0;          // added to the preview's recorded offset
   int lengthShift = 0;          // added to the preview's recorded length
   int orientation = 1;          // how the camera was held: 1 upright, 6 turned a quarter right
+  int orientationType = 3;      // 3: a SHORT, as EXIF has it; 4: a LONG, as some writers store it
 };
 
 // `jpeg` with an APP1 EXIF segment after its start marker holding `preview`.

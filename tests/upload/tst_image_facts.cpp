@@ -128,6 +128,12 @@ class TestImageFacts : public QObject {
     QVERIFY(writeJpegWithExif(m_dir.filePath("unknownres.jpg"), picture(60, 40),
                               exifSegment("A", "D", 72000, 1000)));
     QVERIFY(ImageFiles::writeJpeg(picture(64, 48), m_dir.filePath("plain.jpg"), 90).ok());
+    // Zeros after the scan before the end marker, as some cameras pad their files.
+    QByteArray padded = ImageFiles::encodeJpeg(picture(64, 48), 90);
+    padded.insert(padded.size() - 2, QByteArray(4096, '\0'));
+    QFile paddedFile(m_dir.filePath("padded.jpg"));
+    QVERIFY(paddedFile.open(QIODevice::WriteOnly) && paddedFile.write(padded) == padded.size());
+    paddedFile.close();
     QVERIFY(writeTiff(m_dir.filePath("river.tif"), 120, 80, "A river", 150.0f));
     QVERIFY(writeTiff(m_dir.filePath("bare.tif"), 20, 10, nullptr, 96.0f));
     QVERIFY(ImageFiles::writePng(picture(32, 16), m_dir.filePath("plain.png")).ok());
@@ -152,6 +158,9 @@ class TestImageFacts : public QObject {
     QTest::newRow("JPEG plain") << "plain.jpg"
                                 << "JPEG" << QSize(64, 48) << "RGB"
                                 << "" << -1.0;
+    QTest::newRow("JPEG padded before its end") << "padded.jpg"
+                                                << "JPEG" << QSize(64, 48) << "RGB"
+                                                << "" << -1.0;
     QTest::newRow("JPEG grey") << "grey.jpg"
                                << "JPEG" << QSize(40, 30) << "Gray"
                                << "" << -1.0;

@@ -317,17 +317,44 @@ void TestUploadWindow::storageFailures_data() {
                                     << "Timeout was reached";
   QTest::newRow("error page") << "500"
                               << "The requested URL returned error: 500";
+  // Cut by another program while it is sent: the file, not the storage, is
+  // the reason, and at once, not when the storage gives up waiting for the rest.
+  QTest::newRow("shortened mid-transfer") << "shortened"
+                                          << "Reading the file failed: it ended after ";
 }
 
 void TestUploadWindow::storageFailures() {
   QFETCH(QString, how);
   QFETCH(QString, reason);
   // A name of its own, so that no earlier upload has stored it.
-  const QString name = "fail-" + how + ".jpg";
+  const bool shortened = how == "shortened";
+  const QString name = "fail-" + how + (shortened ? ".tif" : ".jpg");
   QFile::remove(file(name));
-  QVERIFY(QFile::copy(file("a.jpg"), file(name)));
+  if (shortened) {
+    // Far larger than what the sockets and libcurl hold, so that it is still
+    // being read when the storage stops taking it halfway.
+    QImage large(2900, 2900, QImage::Format_RGB32);
+    large.fill(qRgb(40, 90, 160));
+    QVERIFY(ImageFiles::writeTiff(large, file(name)).ok());
+  } else {
+    QVERIFY(QFile::copy(file("a.jpg"), file(name)));
+  }
   prepare(0, {"c.jpg", name, "b.jpg"});
   const QString middle = storagePath(name);
+  QTimer cut;
+  if (shortened) {
+    m_fake.setFault(middle, Fault::holdMidBody());
+    // Once half of it is in, the file loses its last three quarters and the
+    // storage takes the rest of what comes.
+    connect(&cut, &QTimer::timeout, this, [&] {
+      if (m_fake.held("/storage/") == 0) return;
+      cut.stop();
+      QFile f(file(name));
+      QVERIFY(f.resize(f.size() / 4));
+      m_fake.release("/storage/");
+    });
+    cut.start(5);
+  }
   if (how == "403")
     m_fake.setAnswer(middle, 403, "<Error><Code>AccessDenied</Code></Error>", "application/xml");
   if (how == "drop") m_fake.setFault(middle, Fault::dropMidBody());
@@ -342,7 +369,10 @@ void TestUploadWindow::storageFailures() {
   QCOMPARE(report.value(1), QStringLiteral("Not uploaded:"));
   QVERIFY2(report.value(2).startsWith(name + ": "), qPrintable(report.value(2)));
   QVERIFY(report.value(2).size() > name.size() + 2);
-  if (!reason.isEmpty()) QCOMPARE(report.value(2), name + ": " + reason);
+  if (shortened)
+    QVERIFY2(report.value(2).startsWith(name + ": " + reason), qPrintable(report.value(2)));
+  else if (!reason.isEmpty())
+    QCOMPARE(report.value(2), name + ": " + reason);
   QCOMPARE(report.size(), 3);
   QVERIFY(!m_fake.storedObject("tessivo-vault/1/Ann/" + name));
   QVERIFY(m_fake.storedObject("tessivo-vault/1/Ann/b.jpg"));

@@ -37,27 +37,76 @@ struct JpegErrorManager {
   // While the markers before the first scan are read: stray bytes there sit
   // between two segments, outside the coded data.
   bool inHeader;
+  // The input the library reads from (the whole file in memory, or the file
+  // source's buffer) and how many zero or fill bytes ended what it read
+  // before that buffer: to tell padding before the end marker from coded
+  // data the decoder did not take.
+  const JOCTET* input;
+  size_t inputSize;
+  size_t paddingBefore;
+  // The error was about a kind of JPEG the library does not decode, not damage.
+  bool unsupported;
 };
+
+// Lossless and hierarchical processes, 12- and 16-bit samples, features left
+// out of the library's build: whole files of a kind it does not decode.
+bool jpegKindUnsupported(const jpeg_error_mgr* e) {
+  switch (e->msg_code) {
+    case JERR_SOF_UNSUPPORTED:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_NOT_COMPILED:
+      return true;
+    case JERR_BAD_PRECISION:
+      return e->msg_parm.i[0] == 12 || e->msg_parm.i[0] == 16;
+    default:
+      return false;
+  }
+}
+
+bool isPaddingByte(JOCTET b) {
+  return b == 0x00 || b == 0xFF;
+}
+
+// Whether the `count` bytes the library passed over before a marker are
+// zeros or fill bytes. When it warns it stands at the marker, right after them.
+bool jpegSkippedPadding(j_common_ptr cinfo, const JpegErrorManager* err, long count) {
+  if (!cinfo->is_decompressor || count <= 0 || !err->input) return false;
+  const JOCTET* at = reinterpret_cast<j_decompress_ptr>(cinfo)->src->next_input_byte;
+  const JOCTET* end = err->input + err->inputSize;
+  if (at < err->input || at > end) return false;
+  // Counted as the library counts them: a fill byte only where a zero follows.
+  long counted = 0;
+  for (const JOCTET* p = at; p > err->input && counted < count;) {
+    --p;
+    if (!isPaddingByte(*p)) return false;
+    if (*p != 0xFF || (p + 1 < end && p[1] == 0x00)) ++counted;
+  }
+  return counted >= count || err->paddingBefore >= size_t(count - counted);
+}
 
 extern "C" {
 static void jpegErrorExit(j_common_ptr cinfo) {
   auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
   (*cinfo->err->format_message)(cinfo, err->message);
+  err->unsupported = jpegKindUnsupported(cinfo->err);
   std::longjmp(err->jump, 1);
 }
 
 static void jpegEmitMessage(j_common_ptr cinfo, int level) {
   // Nothing goes to stderr. Warnings about the data itself mark the picture
   // damaged; those about its metadata (JFIF revision, Adobe transform, ICC
-  // profile, stray bytes between the segments before the first scan) leave
-  // the pixels whole and only count. Stray bytes after a scan are coded data
-  // the decoder did not take: damage.
+  // profile, stray bytes between the segments before the first scan, zero
+  // or fill bytes a camera pads the file with after its last scan) leave
+  // the pixels whole and only count. Other stray bytes after a scan are
+  // coded data the decoder did not take: damage.
   if (level >= 0) return;
   auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
   cinfo->err->num_warnings++;
   switch (cinfo->err->msg_code) {
     case JWRN_EXTRANEOUS_DATA:
       if (err->inHeader) break;
+      if (cinfo->err->msg_parm.i[1] == JPEG_EOI && jpegSkippedPadding(cinfo, err, cinfo->err->msg_parm.i[0]))
+        break;
       [[fallthrough]];
     default:  // corrupt or missing data: bad codes, markers too early, the end of the file
       if (!err->damaged) (*cinfo->err->format_message)(cinfo, err->damage);
@@ -102,6 +151,7 @@ struct JpegFileSource {
   jpeg_source_mgr pub;  // first, so the library's pointer is ours
   FILE* file;
   bool started;
+  size_t filled;
   JOCTET buffer[kJpegReadBuffer];
 };
 
@@ -112,6 +162,11 @@ static void jpegSourceInit(j_decompress_ptr cinfo) {
 
 static boolean jpegSourceFill(j_decompress_ptr cinfo) {
   auto* s = reinterpret_cast<JpegFileSource*>(cinfo->src);
+  // The padding this buffer ended with, for a warning read in the next one.
+  auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+  size_t run = 0;
+  while (run < s->filled && isPaddingByte(s->buffer[s->filled - 1 - run])) ++run;
+  err->paddingBefore = run == s->filled ? err->paddingBefore + run : run;
   size_t n = std::fread(s->buffer, 1, kJpegReadBuffer, s->file);
   if (n == 0) {
     if (!s->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
@@ -124,6 +179,9 @@ static boolean jpegSourceFill(j_decompress_ptr cinfo) {
   s->pub.next_input_byte = s->buffer;
   s->pub.bytes_in_buffer = n;
   s->started = true;
+  s->filled = n;
+  err->input = s->buffer;
+  err->inputSize = n;
   return TRUE;
 }
 
@@ -150,6 +208,11 @@ struct JpegDecoder {
   bool cmyk;
   bool adobeInverted;
 };
+
+// How a failed read is told: a kind the library does not decode, or damage.
+Failure jpegFailure(const JpegDecoder* d) {
+  return d->err.unsupported ? Failure::Unsupported : Failure::Corrupt;
+}
 
 // True, with the warning as the failure's message, once the data showed damage.
 bool jpegDamaged(JpegDecoder* d) {
@@ -182,6 +245,8 @@ bool jpegReadHeader(JpegDecoder* d, const uchar* data, size_t size, FILE* file) 
     d->cinfo.src = &s.pub;
   } else {
     jpeg_mem_src(&d->cinfo, data, static_cast<unsigned long>(size));
+    d->err.input = data;
+    d->err.inputSize = size;
   }
   // The EXIF segment, for the orientation the camera was held in.
   jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xffff);
@@ -213,9 +278,11 @@ int jpegExifOrientation(j_decompress_ptr cinfo) {
     for (size_t i = 0; i < entries; ++i) {
       const size_t e = ifd + 2 + i * 12;
       if (e + 12 > size) return 1;
-      if (u16(e) == 0x0112 && u16(e + 2) == 3) {  // Orientation, a SHORT
-        const int o = u16(e + 8);
-        return o >= 1 && o <= 8 ? o : 1;
+      // Orientation, a SHORT; some writers store it as a LONG.
+      const int type = u16(e + 2);
+      if (u16(e) == 0x0112 && (type == 3 || type == 4)) {
+        const quint32 o = type == 3 ? quint32(u16(e + 8)) : u32(e + 8);
+        return o >= 1 && o <= 8 ? int(o) : 1;
       }
     }
     return 1;
@@ -429,7 +496,7 @@ HeaderResult jpegHeader(const uchar* data, size_t size, FILE* file) {
   if (jpegReadHeader(d, data, size, file)) {
     r.size = QSize(int(d->cinfo.image_width), int(d->cinfo.image_height));
   } else {
-    r.failure = Failure::Corrupt;
+    r.failure = jpegFailure(d);
     r.reason = QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message);
   }
   jpegDestroy(d);
@@ -447,7 +514,7 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
   });
 
   if (!jpegReadHeader(d, data, size, file))
-    return failed(Failure::Corrupt, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
+    return failed(jpegFailure(d), QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
                   Format::Jpeg);
   const qint64 w = d->cinfo.image_width, h = d->cinfo.image_height;
   if (w <= 0 || h <= 0)
@@ -462,7 +529,7 @@ ReadResult jpegDecode(const uchar* data, size_t size, const ReadOptions& options
   QImage image(int(ow), int(oh), QImage::Format_RGBX8888);
   if (image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(ow, oh), Format::Jpeg);
   if (!jpegReadPixels(d, image.bits(), image.bytesPerLine(), denom, JDIMENSION(ow), JDIMENSION(oh)))
-    return failed(Failure::Corrupt, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
+    return failed(jpegFailure(d), QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
                   Format::Jpeg);
   if (d->cmyk) cmykToRgb(image, d->adobeInverted);
   image.convertTo(QImage::Format_RGB32);
@@ -481,11 +548,11 @@ HeaderResult jpegCheckWhole(FILE* file) {
     jpegDestroy(d);
     std::free(d);
   });
-  auto corrupt = [d] {
-    return headerFailed(Failure::Corrupt, QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
+  auto refused = [d] {
+    return headerFailed(jpegFailure(d), QStringLiteral("JPEG: ") + QString::fromLocal8Bit(d->err.message),
                         Format::Jpeg);
   };
-  if (!jpegReadHeader(d, nullptr, 0, file)) return corrupt();
+  if (!jpegReadHeader(d, nullptr, 0, file)) return refused();
   const qint64 w = d->cinfo.image_width, h = d->cinfo.image_height;
   if (w <= 0 || h <= 0)
     return headerFailed(Failure::Corrupt, QStringLiteral("JPEG: the picture has no pixels"), Format::Jpeg);
@@ -493,7 +560,7 @@ HeaderResult jpegCheckWhole(FILE* file) {
   // the library must hold whole costs more, and the cap's rule says how much.
   if (!jpegFitsCap(&d->cinfo, 1, jpegSourceBytes(0, file), ReadOptions{}))
     return headerFailed(Failure::TooLarge, tooLargeReason(w, h, kDefaultMaxPixels), Format::Jpeg);
-  if (!jpegScanRows(d)) return corrupt();
+  if (!jpegScanRows(d)) return refused();
   HeaderResult r;
   r.format = Format::Jpeg;
   r.size = QSize(int(w), int(h));

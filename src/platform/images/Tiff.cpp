@@ -226,19 +226,36 @@ QString tiffLayoutFault(TIFF* t, uint32_t w, const ReadOptions& o) {
 
 // Bands of rows are read as the library's reader of the whole picture reads
 // them: whole strips or whole rows of tiles, as many as fit in this many
-// bytes of pixels. A strip larger than that is read k rows at a time.
+// bytes of pixels. A strip larger than that is read k rows at a time; a row
+// of tiles larger than that is read whole tiles at a time, left to right, so
+// that each tile is decoded once and a row of tiles costs no more than a
+// band (or one tile's pixels, where a tile alone is more).
 constexpr qint64 kTiffBandBytes = 16 << 20;
 
-uint32_t tiffBandRows(TIFF* t, uint32_t w, uint32_t h, uint32_t k) {
-  uint32_t unit = h;
-  if (TIFFIsTiled(t))
+// What is read at a time: `rows` rows of `cols` columns, the picture's width
+// or whole tiles of a row of tiles.
+struct TiffPiece {
+  uint32_t rows;
+  uint32_t cols;
+};
+
+TiffPiece tiffPiece(TIFF* t, uint32_t w, uint32_t h, uint32_t k) {
+  const bool tiled = TIFFIsTiled(t);
+  uint32_t unit = h, tileWidth = w;
+  if (tiled) {
     TIFFGetField(t, TIFFTAG_TILELENGTH, &unit);
-  else
+    TIFFGetField(t, TIFFTAG_TILEWIDTH, &tileWidth);
+  } else {
     TIFFGetFieldDefaulted(t, TIFFTAG_ROWSPERSTRIP, &unit);
+  }
   unit = qBound<uint32_t>(1, unit, h);
   const qint64 unitBytes = qint64(w) * unit * 4;
-  if (unitBytes > kTiffBandBytes) return qMin(k, h);
-  return uint32_t(qMin<qint64>(qint64(unit) * (kTiffBandBytes / unitBytes), h));
+  if (unitBytes <= kTiffBandBytes)
+    return {uint32_t(qMin<qint64>(qint64(unit) * (kTiffBandBytes / unitBytes), h)), w};
+  if (!tiled) return {qMin(k, h), w};
+  tileWidth = qMax<uint32_t>(tileWidth, 1);
+  const qint64 tiles = qMax<qint64>(1, kTiffBandBytes / (qint64(tileWidth) * unit * 4));
+  return {unit, uint32_t(qMin<qint64>(tiles * tileWidth, w))};
 }
 
 // Whether the strips are decoded row after row rather than by the reader:
@@ -274,13 +291,16 @@ bool tiffRowByRow(TIFF* t, const TIFFRGBAImage& img, uint32_t h, uint32_t bandRo
 }
 
 // Reads the picture top-down in bands through libtiff's RGBA reader set up
-// in img, handing each band to take(pixels, rows); the failure, if any.
+// in img, a piece at a time, left to right, handing each to
+// take(pixels, x, y, cols, rows): cols x rows pixels whose top left is (x, y);
+// the failure, if any.
 template <typename Take>
-ReadResult tiffEachBand(TiffHandle& tif, TIFFRGBAImage& img, uint32_t w, uint32_t h, uint32_t k, Take take) {
-  const uint32_t bandRows = tiffBandRows(tif.get(), w, h, k);
-  // Not filled first: the reader writes every pixel of a band it reads.
-  std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[size_t(w) * bandRows]);
-  if (!band) return failed(Failure::OutOfMemory, outOfMemoryReason(w, bandRows), Format::Tiff);
+ReadResult tiffEachBand(TiffHandle& tif, TIFFRGBAImage& img, uint32_t w, uint32_t h, const TiffPiece& piece,
+                        Take take) {
+  const uint32_t bandRows = piece.rows;
+  // Not filled first: the reader writes every pixel of a piece it reads.
+  std::unique_ptr<uint32_t[]> band(new (std::nothrow) uint32_t[size_t(piece.cols) * bandRows]);
+  if (!band) return failed(Failure::OutOfMemory, outOfMemoryReason(piece.cols, bandRows), Format::Tiff);
   // In the order stored: the library flips nothing, and the picture is
   // turned upright once whole.
   img.req_orientation = img.orientation;
@@ -305,12 +325,16 @@ ReadResult tiffEachBand(TiffHandle& tif, TIFFRGBAImage& img, uint32_t w, uint32_
         if (TIFFReadScanline(tif.get(), decoded.get() + scanline * r, first + r, 0) < 0 || tif.failed())
           return damaged();
       img.put.contig(&img, band.get(), 0, 0, w, rows, 0, 0, decoded.get());
-    } else {
-      img.row_offset = int(first);
-      img.col_offset = 0;
-      if (!TIFFRGBAImageGet(&img, band.get(), w, rows) || tif.failed()) return damaged();
+      take(band.get(), 0, first, w, rows);
+      continue;
     }
-    take(band.get(), rows);
+    for (uint32_t x = 0; x < w; x += piece.cols) {
+      const uint32_t cols = qMin(piece.cols, w - x);
+      img.row_offset = int(first);
+      img.col_offset = int(x);
+      if (!TIFFRGBAImageGet(&img, band.get(), cols, rows) || tif.failed()) return damaged();
+      take(band.get(), x, first, cols, rows);
+    }
   }
   return {};
 }
@@ -337,37 +361,45 @@ ReadResult tiffDecodeReduced(TiffHandle& tif, uint32_t w, uint32_t h, uint32_t k
   const int ow = int((w + k - 1) / k), oh = int((h + k - 1) / k);
   QImage image(ow, oh, QImage::Format_ARGB32_Premultiplied);
   if (image.isNull()) return failed(Failure::OutOfMemory, outOfMemoryReason(ow, oh), Format::Tiff);
-  std::vector<quint64> sums;
+  const TiffPiece piece = tiffPiece(tif.get(), w, h, k);
+  // A band read in pieces narrower than the picture leaves its blocks open
+  // until its last piece: the sums of every row of blocks it touches are
+  // kept. A block's sum of 64 x 64 bytes fits in 32 bits.
+  const uint32_t window = piece.cols < w ? (piece.rows - 1) / k + 2 : 1;
+  std::vector<quint32> sums;
   try {
-    sums.resize(size_t(ow) * 4);
+    sums.resize(size_t(window) * size_t(ow) * 4);
   } catch (const std::bad_alloc&) {
-    return failed(Failure::OutOfMemory, outOfMemoryReason(ow, 1), Format::Tiff);
+    return failed(Failure::OutOfMemory, outOfMemoryReason(ow, window), Format::Tiff);
   }
-  uint32_t y = 0;  // the next row from the top
-  auto add = [&](const uint32_t* pixels, uint32_t rows) {
-    for (uint32_t r = 0; r < rows; ++r, ++y) {
-      const uint32_t* line = pixels + size_t(r) * w;
-      for (uint32_t x = 0; x < w; ++x) {
-        quint64* sum = &sums[size_t(x / k) * 4];
+  auto add = [&](const uint32_t* pixels, uint32_t x0, uint32_t y0, uint32_t cols, uint32_t rows) {
+    // The band's last piece: each of its rows is whole once added.
+    const bool last = x0 + cols == w;
+    for (uint32_t r = 0; r < rows; ++r) {
+      const uint32_t y = y0 + r, oy = y / k;
+      quint32* blockSums = &sums[size_t(oy % window) * size_t(ow) * 4];
+      const uint32_t* line = pixels + size_t(r) * cols;
+      for (uint32_t x = 0; x < cols; ++x) {
+        quint32* sum = blockSums + size_t((x0 + x) / k) * 4;
         const uint32_t p = line[x];
         sum[0] += TIFFGetR(p);
         sum[1] += TIFFGetG(p);
         sum[2] += TIFFGetB(p);
         sum[3] += TIFFGetA(p);
       }
-      if ((y + 1) % k != 0 && y + 1 != h) continue;
+      if (!last || ((y + 1) % k != 0 && y + 1 != h)) continue;
       // The block's last row: its means go out.
-      const uint32_t oy = y / k, blockRows = y - oy * k + 1;
+      const uint32_t blockRows = y - oy * k + 1;
       auto* out = reinterpret_cast<QRgb*>(image.scanLine(int(oy)));
       for (int ox = 0; ox < ow; ++ox) {
-        const quint64 n = quint64(blockRows) * qMin<uint32_t>(k, w - uint32_t(ox) * k);
-        const quint64* sum = &sums[size_t(ox) * 4];
+        const quint32 n = blockRows * qMin<uint32_t>(k, w - uint32_t(ox) * k);
+        const quint32* sum = blockSums + size_t(ox) * 4;
         out[ox] = qRgba(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), int(sum[3] / n));
       }
-      std::fill(sums.begin(), sums.end(), 0);
+      std::fill(blockSums, blockSums + size_t(ow) * 4, 0);
     }
   };
-  if (ReadResult read = tiffEachBand(tif, img, w, h, k, add); !read.ok()) return read;
+  if (ReadResult read = tiffEachBand(tif, img, w, h, piece, add); !read.ok()) return read;
   if (!alpha) image.convertTo(QImage::Format_RGB32);
   return tiffUpright(std::move(image), w, h, img.orientation);
 }
@@ -414,9 +446,46 @@ HeaderResult tiffHeader(TiffStream stream) {
 
 namespace {
 
+// The colours a picture's samples stand for, as a refusal names them.
+QString tiffColours(TIFF* t) {
+  uint16_t photometric = 0, inks = INKSET_CMYK;
+  if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric)) return QStringLiteral("unnamed colour");
+  switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+      return QStringLiteral("grey");
+    case PHOTOMETRIC_RGB:
+      return QStringLiteral("RGB");
+    case PHOTOMETRIC_PALETTE:
+      return QStringLiteral("palette");
+    case PHOTOMETRIC_MASK:
+      return QStringLiteral("transparency mask");
+    case PHOTOMETRIC_SEPARATED:
+      TIFFGetFieldDefaulted(t, TIFFTAG_INKSET, &inks);
+      return inks == INKSET_CMYK ? QStringLiteral("CMYK") : QStringLiteral("multi-ink");
+    case PHOTOMETRIC_YCBCR:
+      return QStringLiteral("YCbCr");
+    case PHOTOMETRIC_CIELAB:
+      return QStringLiteral("CIE L*a*b*");
+    case PHOTOMETRIC_ICCLAB:
+      return QStringLiteral("ICC L*a*b*");
+    case PHOTOMETRIC_ITULAB:
+      return QStringLiteral("ITU L*a*b*");
+    case PHOTOMETRIC_CFA:
+      return QStringLiteral("colour filter array");
+    case PHOTOMETRIC_LOGL:
+      return QStringLiteral("LogL");
+    case PHOTOMETRIC_LOGLUV:
+      return QStringLiteral("LogLuv");
+    default:
+      return QStringLiteral("photometric %1").arg(photometric);
+  }
+}
+
 // What the readers and the check judge of a file before its pixels, in the
 // same order: a size, a layout they take, a kind of picture libtiff's RGBA
-// reader reads. A failure, or none with the size in w and h.
+// reader reads, compressed as it decodes. A failure, or none with the size
+// in w and h.
 ReadResult tiffJudged(TiffHandle& tif, const ReadOptions& options, uint32_t* w, uint32_t* h) {
   if (!tif.get()) return failed(Failure::Corrupt, tif.message(), Format::Tiff);
   if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, w) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, h) ||
@@ -437,10 +506,33 @@ ReadResult tiffJudged(TiffHandle& tif, const ReadOptions& options, uint32_t* w, 
                       .arg(bits)
                       .arg(floating ? QStringLiteral("floating-point") : QStringLiteral("integer")),
                   Format::Tiff);
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+  if (!TIFFIsCODECConfigured(compression)) {
+    const TIFFCodec* codec = TIFFFindCODEC(compression);
+    return failed(
+        Failure::Unsupported,
+        QStringLiteral("TIFF: pictures compressed with %1 are not supported")
+            .arg(codec ? QString::fromLatin1(codec->name) : QStringLiteral("method %1").arg(compression)),
+        Format::Tiff);
+  }
+  // The reader's own word on the kind of picture: what it says "Sorry" of
+  // is a kind it does not take, told as such; anything else is damage.
   char why[1024] = {0};
-  if (!TIFFRGBAImageOK(tif.get(), why))
-    return failed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), Format::Tiff);
-  return {};
+  bool readable = TIFFRGBAImageOK(tif.get(), why);
+  if (readable) {
+    TIFFRGBAImage img;
+    readable = TIFFRGBAImageBegin(&img, tif.get(), 1, why);
+    if (readable) TIFFRGBAImageEnd(&img);
+  }
+  if (readable) return {};
+  if (std::strncmp(why, "Sorry", 5) == 0)
+    return failed(Failure::Unsupported,
+                  QStringLiteral("TIFF: pictures of %1-bit %2 samples are not supported")
+                      .arg(bits)
+                      .arg(tiffColours(tif.get())),
+                  Format::Tiff);
+  return failed(Failure::Corrupt, QStringLiteral("TIFF: ") + QString::fromLocal8Bit(why), Format::Tiff);
 }
 
 }  // namespace
@@ -511,7 +603,8 @@ HeaderResult tiffCheckWhole(TiffStream stream) {
   uint16_t compression = COMPRESSION_NONE;
   TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
   stream.countOnly = compression == COMPRESSION_NONE;
-  const ReadResult read = tiffEachBand(tif, img, w, h, 64, [](const uint32_t*, uint32_t) {});
+  const ReadResult read = tiffEachBand(tif, img, w, h, tiffPiece(tif.get(), w, h, 64),
+                                       [](const uint32_t*, uint32_t, uint32_t, uint32_t, uint32_t) {});
   if (!read.ok()) return headerFailed(read.failure, read.reason, Format::Tiff);
   HeaderResult r;
   r.format = Format::Tiff;
