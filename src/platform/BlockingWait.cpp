@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -75,15 +76,24 @@ bool onlyModifier(const QKeyEvent* key) {
   }
 }
 
-// Who gave the keyboard to the field that has it. The person does by a
-// click, a Tab or a shortcut of theirs; a control the program disabled or
-// hid passes the keyboard on as a Tab would, and a setFocus of the program's
-// own gives it too: neither is the person's choice of where to type. A box
-// that opens and closes gives the keyboard back where it was.
+// Who gave the keyboard to the field that has it, window by window. The
+// person does by a click, a Tab or a shortcut of theirs, and by a press on
+// the field that has it already; a control the program disabled or hid
+// passes the keyboard on as a Tab would, and a setFocus of the program's
+// own gives it too: neither is the person's choice of where to type. Each
+// window keeps its own choice: what a box's controls take is the box's, and
+// when the box closes the keyboard comes back to the field with the choice.
 class FocusWatch : public QObject {
  public:
-  QPointer<QObject> chosen;  // the field the person last gave the keyboard to
-  QSet<int> keysDown;        // keys pressed and not yet released
+  QSet<int> keysDown;  // keys pressed and not yet released
+
+  // The person gave the keyboard to this field of the window that has it.
+  bool chosen(const QObject* field) const {
+    QWindow* window = QGuiApplication::focusWindow();
+    for (const auto& [w, f] : m_chosen)
+      if (w == window) return f && f == field;
+    return false;
+  }
 
  protected:
   bool eventFilter(QObject* target, QEvent* event) override {
@@ -97,25 +107,30 @@ class FocusWatch : public QObject {
     }
     // Controls only: the windows and the style hear of the keyboard too.
     if (!target->isWidgetType()) return false;
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::MouseButtonPress && event->spontaneous()) {
+      // The keyboard has moved with the press already, if it moves at all.
+      QObject* focus = QGuiApplication::focusObject();
+      if (focus && isOrIsInside(target, focus)) choose(QGuiApplication::focusWindow(), focus);
+    } else if (event->type() == QEvent::FocusOut) {
       m_left = target;
       m_leftAny = true;
     } else if (event->type() == QEvent::FocusIn) {
+      QWindow* window = windowWithFocusOn(target);
       switch (static_cast<QFocusEvent*>(event)->reason()) {
         case Qt::MouseFocusReason:
         case Qt::ShortcutFocusReason:
-          chosen = target;
+          choose(window, target);
           break;
         case Qt::TabFocusReason:
         case Qt::BacktabFocusReason:
-          chosen = leftStillThere() ? target : nullptr;
+          choose(window, leftStillThere() ? target : nullptr);
           break;
         case Qt::ActiveWindowFocusReason:
         case Qt::PopupFocusReason:
         case Qt::MenuBarFocusReason:
           break;
         default:
-          chosen = nullptr;
+          choose(window, nullptr);
           break;
       }
       m_left = nullptr;
@@ -131,6 +146,29 @@ class FocusWatch : public QObject {
     return m_left && m_left->property("enabled").toBool() && m_left->property("visible").toBool();
   }
 
+  static bool isOrIsInside(const QObject* target, const QObject* control) {
+    for (const QObject* o = target; o; o = o->parent())
+      if (o == control) return true;
+    return false;
+  }
+
+  // The window whose keyboard the control has; none for a focus event
+  // that moved no keyboard (a dialog's own, sent as it shows).
+  static QWindow* windowWithFocusOn(const QObject* control) {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+      if (w->focusObject() == control) return w;
+    return nullptr;
+  }
+
+  void choose(QWindow* window, QObject* field) {
+    if (!window) return;
+    m_chosen.erase(std::remove_if(m_chosen.begin(), m_chosen.end(),
+                                  [window](const auto& c) { return !c.first || c.first == window; }),
+                   m_chosen.end());
+    m_chosen.emplace_back(window, field);
+  }
+
+  std::vector<std::pair<QPointer<QWindow>, QPointer<QObject>>> m_chosen;
   QPointer<QObject> m_left;
   bool m_leftAny = false;
 };
@@ -164,7 +202,7 @@ class InputHold : public QObject {
       // Typing is kept only for the field the person chose, and never for a secret one.
       QObject* field = QGuiApplication::focusObject();
       m_typingFor =
-          field && field == focusWatch().chosen && takesText(field) && !secret(field) ? field : nullptr;
+          field && focusWatch().chosen(field) && takesText(field) && !secret(field) ? field : nullptr;
       qApp->installEventFilter(this);
       QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -29,6 +30,12 @@ class TestBlockingWait : public QObject {
   int m_returns = 0;
 
   QWindow* window() { return m_window.windowHandle(); }
+  // What was kept has come by the time a key posted after it is delivered.
+  static void allKeptDelivered() {
+    QLineEdit probe;
+    QCoreApplication::postEvent(&probe, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    QTRY_COMPARE(probe.text(), QStringLiteral("x"));
+  }
   QPoint buttonCentre() { return centreOf(m_button); }
   QPoint centreOf(QWidget* w) { return w->mapTo(&m_window, w->rect().center()); }
   void clickOn(QWidget* w) { QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centreOf(w)); }
@@ -264,30 +271,50 @@ class TestBlockingWait : public QObject {
   }
 
   // Typing is kept for the field the person gave the keyboard to, by a
-  // click or a Tab; not for one the program moved it to (its own setFocus,
-  // a control it greyed passing the keyboard on), nor for a password field.
+  // click or a Tab, or a press on it once it has the keyboard; a box that
+  // opened and closed since gives the keyboard back with the choice. Not for
+  // a field the program moved the keyboard to (its own setFocus, a control
+  // it greyed passing the keyboard on), nor for a password field.
   void typingIsKeptOnlyForTheFieldThePersonChose_data() {
     QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("fieldNow");
     QTest::addColumn<QString>("textAfter");
     // clang-format off
-    QTest::newRow("a click in the field")   << "click"   << "field"  << "407";
-    QTest::newRow("a Tab into the field")   << "tab"     << "field"  << "407";
-    QTest::newRow("the program's setFocus") << "program" << "field"  << "40";
-    QTest::newRow("a greyed button")        << "greyed"  << "next"   << "";
-    QTest::newRow("a password field")       << "secret"  << "secret" << "";
+    QTest::newRow("a click in the field")   << "click"   << "type:7"   << "field"  << "407";
+    QTest::newRow("a Tab into the field")   << "tab"     << "type:7"   << "field"  << "407";
+    QTest::newRow("the program's setFocus") << "program" << "type:7"   << "field"  << "40";
+    QTest::newRow("then a press on it")     << "program,press" << "type:7" << "field" << "407";
+    QTest::newRow("a box opened and closed") << "box"    << "type:7"   << "field"  << "407";
+    QTest::newRow("a greyed button")        << "greyed"  << "type:7"   << "next"   << "";
+    QTest::newRow("a password field")       << "secret"  << "type:7"   << "secret" << "";
     // clang-format on
   }
   void typingIsKeptOnlyForTheFieldThePersonChose() {
     QFETCH(QString, how);
+    QFETCH(QString, typed);
     QFETCH(QString, fieldNow);
     QFETCH(QString, textAfter);
     if (how == QLatin1String("tab")) {
       clickOn(m_secret);
       QTest::keyClick(window(), Qt::Key_Tab);
-    } else if (how == QLatin1String("program")) {
+    } else if (how.startsWith(QLatin1String("program"))) {
       clickOn(m_button);
       m_field->setFocus();
+      if (how.endsWith(QLatin1String("press"))) clickOn(m_field);
+    } else if (how == QLatin1String("box")) {
+      clickOn(m_button);
+      clickOn(m_field);
+      QDialog box(&m_window);
+      auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+      ok->setDefault(true);
+      box.show();
+      QVERIFY(QTest::qWaitForWindowActive(&box));
+      QTRY_VERIFY(ok->hasFocus());
+      box.close();
+      // The window manager gives the keyboard back to the window.
+      m_window.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&m_window));
     } else if (how == QLatin1String("greyed")) {
       clickOn(m_greyed);
     } else if (how == QLatin1String("secret")) {
@@ -300,12 +327,9 @@ class TestBlockingWait : public QObject {
     field->end(false);
     {
       BlockingWait wait;
-      give(QStringLiteral("type:7"));
+      give(typed);
     }
-    // What was kept has come by the time a key posted after it is delivered.
-    QLineEdit probe;
-    QCoreApplication::postEvent(&probe, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
-    QTRY_COMPARE(probe.text(), QStringLiteral("x"));
+    allKeptDelivered();
     QCOMPARE(field->text(), textAfter);
     QVERIFY(field->hasFocus());
   }

@@ -767,6 +767,13 @@ bool inputQueueEmpty() {
   return QWindowSystemInterface::windowSystemEventsQueued() == 0;
 }
 
+bool queuedSoFarHandled() {
+  auto reached = std::make_shared<bool>(false);
+  QMetaObject::invokeMethod(
+      qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
+  return waitFor([reached] { return *reached; });
+}
+
 InputFromOutside::InputFromOutside(std::function<bool()> due, std::function<bool()> give)
     : m_thread([this, due = std::move(due), give = std::move(give)] {
         while (!m_stop.load() && !due()) std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -333,6 +333,9 @@ class DueSteps : public QObject {
 // No input waits in the window system's queue: what was queued has been
 // taken by the program (or dropped by it).
 bool inputQueueEmpty();
+// What the program queued for itself so far has been handled: the text a
+// wait kept, among it.
+bool queuedSoFarHandled();
 
 // Runs `give` on a thread of its own as soon as `due` holds: input queued
 // from there reaches the window system's queue even while the window's

@@ -1,0 +1,273 @@
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/AboutBox.h"
+#include "app/App.h"
+#include "app/MenuBar.h"
+#include "app/Strings.h"
+#include "mainwindow/W_Main.h"
+#include "printing/PrintFields.h"
+#include "support/Journey.h"
+#include "support/ServiceWindow.h"
+#include "support/TestEnv.h"
+
+using fakeservice::FakeService;
+using fakeservice::Fault;
+
+// Text typed or composed while a wait blocks the window, through the
+// person's whole session: whatever an input method composes follows the
+// rule of typed keys; the field the person put the keyboard in keeps their
+// choice through a box, a login, another page; a field the program put the
+// keyboard in, and a password field, get nothing; kept text given once the
+// keyboard is elsewhere is dropped. The input is given as a person's
+// arrives while the fake holds the price.
+class TestTypingDuringWaitsJourney : public QObject {
+  Q_OBJECT
+ private slots:
+  void initTestCase();
+  void init();
+  void cleanup();
+  void cleanupTestCase();
+  void digitsTypedAfterWhatCameBeforeArrive_data();
+  void digitsTypedAfterWhatCameBeforeArrive();
+  void theFieldTheProgramPutTheKeyboardInKeepsNothingUntilClicked_data();
+  void theFieldTheProgramPutTheKeyboardInKeepsNothingUntilClicked();
+
+ private:
+  W_Main& w() { return journey::window(); }
+  // What a field showed while a price was held.
+  struct HeldPrice {
+    QString asked;   // when the service held it, before any input
+    QString inWait;  // once every input had been taken, the price still held
+  };
+  // `start` makes the price come due; once the service holds it, each step
+  // of `input` is given in turn, as a person's input arrives, once the one
+  // before has been taken; then the price comes and is shown. `field` is
+  // read meanwhile.
+  bool inputDuringAHeldPrice(const QString& field, const QStringList& input,
+                             const std::function<bool()>& start, HeldPrice& seen);
+  // A width typed where the keyboard is and entered with Return, "125"
+  // typed while its price is held: the digits arrive after the price.
+  void digitsDuringAHeldPriceArrive();
+
+  FakeService m_fake;
+  journey::DueSteps m_due;
+};
+
+namespace {
+const QString kPrice = QStringLiteral("/pvx/images/price");
+}  // namespace
+
+void TestTypingDuringWaitsJourney::initTestCase() {
+  QVERIFY(journey::start(m_fake));
+}
+
+void TestTypingDuringWaitsJourney::init() {
+  servicewindow::clearFake(m_fake);
+  testenv::clearLog();
+}
+
+void TestTypingDuringWaitsJourney::cleanup() {
+  m_due.reset();
+  m_fake.clearFaults();
+  QVERIFY(journey::waitFor([] { return !QApplication::activeModalWidget(); }));
+}
+
+void TestTypingDuringWaitsJourney::cleanupTestCase() {
+  m_fake.stop();
+}
+
+namespace {
+// One step of a person's input: "click:<control>", "tab", "return", a
+// digit.
+bool giveStep(const QString& step) {
+  if (step == QLatin1String("tab")) return journey::queueKey(Qt::Key_Tab);
+  if (step == QLatin1String("return")) return journey::queueKey(Qt::Key_Return, QStringLiteral("\r"));
+  if (step.startsWith(QLatin1String("click:"))) return journey::queueClick(step.mid(6));
+  return journey::queueKey(Qt::Key_0 + step.toInt(), step);
+}
+}  // namespace
+
+bool TestTypingDuringWaitsJourney::inputDuringAHeldPrice(const QString& field, const QStringList& input,
+                                                         const std::function<bool()>& start,
+                                                         HeldPrice& seen) {
+  m_fake.setFault(kPrice, Fault::hold().onlyFor(1));
+  auto given = std::make_shared<int>(-1);
+  auto ok = std::make_shared<bool>(true);
+  auto released = std::make_shared<bool>(false);
+  const int steps = int(input.size());
+  m_due.whenDue([this] { return m_fake.held(kPrice) == 1; },
+                [&seen, field, given] {
+                  seen.asked = journey::shownText(field);
+                  *given = 0;
+                });
+  for (int i = 0; i < steps; ++i)
+    m_due.whenDue([given, i] { return *given == i && journey::inputQueueEmpty(); },
+                  [given, ok, step = input.at(i)] {
+                    *ok = giveStep(step) && *ok;
+                    ++*given;
+                  });
+  m_due.whenDue([given, steps] { return *given == steps && journey::inputQueueEmpty(); },
+                [this, &seen, field, ok, released] {
+                  seen.inWait = journey::shownText(field);
+                  *ok = m_fake.held(kPrice) == 1 && *ok;
+                  m_fake.release(kPrice);
+                  *released = true;
+                });
+  const qsizetype pricedBefore = m_fake.requests(kPrice).size();
+  if (!start()) return false;
+  if (!journey::waitFor([released] { return *released && journey::inputQueueEmpty(); }, 30000)) return false;
+  if (!journey::queuedSoFarHandled() || !*ok) return false;
+  return journey::waitFor([&] {
+    return m_fake.held(kPrice) == 0 && m_fake.requests(kPrice).size() > pricedBefore &&
+           journey::shownText("Label_calculatedPrice") != Strings::text(QStringLiteral("Strings.PleaseWait"));
+  });
+}
+
+void TestTypingDuringWaitsJourney::digitsDuringAHeldPriceArrive() {
+  QVERIFY(journey::keyDirectly(Qt::Key_A, Qt::ControlModifier));
+  QVERIFY(journey::typeDirectly(QStringLiteral("50")));
+  journey::ModalAnswers boxes;
+  HeldPrice seen;
+  QVERIFY(inputDuringAHeldPrice(
+      "TextField_RLwidth", {"1", "2", "5"}, [] { return journey::keyDirectly(Qt::Key_Return); }, seen));
+  QVERIFY(journey::priceSettled());
+  QCOMPARE(seen.inWait, seen.asked);
+  QCOMPARE(journey::shownText("TextField_RLwidth"), seen.asked + QStringLiteral("125"));
+  QCOMPARE(journey::focus(), journey::control("TextField_RLwidth"));
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+  // A size again, priced, before the next journey.
+  QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("50")));
+  QVERIFY(journey::keyDirectly(Qt::Key_Return));
+  QVERIFY(journey::waitFor([this] { return w().Timer_Pricing->isActive(); }));
+  QVERIFY(journey::priceSettled());
+}
+
+// The width clicked and retyped, then something else of the person's
+// session: a box opened and closed, a login, another page. The keyboard is
+// back in the width, or put there again with a click; a size typed there,
+// entered with Return, and "125" typed while its price is held arrive
+// after the price. (After a box the digits used to be dropped for the rest
+// of the run: the box's button took the person's choice of field with it.)
+void TestTypingDuringWaitsJourney::digitsTypedAfterWhatCameBeforeArrive_data() {
+  QTest::addColumn<QString>("before");
+  QTest::addColumn<bool>("clickBack");
+  // clang-format off
+  QTest::newRow("About, closed with Return")           << "about"  << false;
+  QTest::newRow("About, then a click on the width")    << "about"  << true;
+  QTest::newRow("the room's Delete, Escape")           << "delete" << true;
+  QTest::newRow("a login and its box")                 << "login"  << true;
+  QTest::newRow("another page and back")               << "page"   << true;
+  // clang-format on
+}
+
+void TestTypingDuringWaitsJourney::digitsTypedAfterWhatCameBeforeArrive() {
+  QFETCH(QString, before);
+  QFETCH(bool, clickBack);
+  QVERIFY(journey::toWallArt());
+  QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("40")));
+  QVERIFY(journey::priceSettled());
+  {
+    // The About box is no message box: the answerer would close it.
+    std::optional<journey::ModalAnswers> boxes;
+    if (before != QLatin1String("about")) boxes.emplace();
+    if (before == QLatin1String("about")) {
+      MainMenuBar* bar = MainMenuBar::existing();
+      QVERIFY(journey::clickDirectly(bar, bar->actionGeometry(bar->FileMenu->menuAction()).center()));
+      QVERIFY(journey::waitFor([bar] { return bar->FileMenu->isVisible(); }));
+      QVERIFY(journey::clickDirectly(bar->FileMenu, bar->FileMenu->actionGeometry(bar->FileAbout).center()));
+      // Return once the box has the keyboard, as a person answers it.
+      QVERIFY(journey::waitFor([] {
+        const Window_About* about = Window_About::existing();
+        return about && QApplication::focusWidget() == about->PushButton_OK;
+      }));
+      QVERIFY(journey::keyDirectly(Qt::Key_Return));
+      QVERIFY(journey::waitFor([] { return !Window_About::existing(); }));
+    } else if (before == QLatin1String("delete")) {
+      boxes->escape();
+      QVERIFY(journey::clickDirectly("PushButton_deleteRoom"));
+    } else if (before == QLatin1String("login")) {
+      boxes->enter();  // "Log in OK"
+      QVERIFY(journey::toPageDirectly(2));
+      QVERIFY(journey::clickDirectly("PushButton_PVXlogin"));
+      QVERIFY(journey::waitFor([] { return journey::enabled("PushButton_PVXlogin"); }, 30000));
+    } else {
+      QVERIFY(journey::toPageDirectly(0));
+    }
+    QVERIFY(journey::waitFor(
+        [&] { return (!boxes || boxes->allUsed()) && !QApplication::activeModalWidget(); }, 30000));
+    if (boxes) QVERIFY2(boxes->unexpected.isEmpty(), qPrintable(boxes->unexpected.join('|')));
+  }
+  if (before == QLatin1String("login")) QVERIFY(journey::toWallArt());
+  if (before == QLatin1String("page")) QVERIFY(journey::toPageDirectly(1));
+  QVERIFY(journey::priceSettled());
+  if (clickBack) QVERIFY(journey::clickDirectly("TextField_RLwidth"));
+  QCOMPARE(journey::focus(), journey::control("TextField_RLwidth"));
+  digitsDuringAHeldPriceArrive();
+}
+
+// Adjust and two clicks on a known object: the program puts the keyboard
+// into the object's width and the price comes due. Digits typed while the
+// service holds it reach that field only if the person has clicked it
+// since: the keyboard is then where they put it.
+void TestTypingDuringWaitsJourney::theFieldTheProgramPutTheKeyboardInKeepsNothingUntilClicked_data() {
+  QTest::addColumn<bool>("clicked");
+  QTest::addColumn<QString>("arrives");
+  QTest::newRow("put there by the program") << false << "";
+  QTest::newRow("then clicked by the person") << true << "100";
+}
+
+void TestTypingDuringWaitsJourney::theFieldTheProgramPutTheKeyboardInKeepsNothingUntilClicked() {
+  QFETCH(bool, clicked);
+  QFETCH(QString, arrives);
+  QVERIFY(journey::toWallArt());
+  QVERIFY(journey::waitFor([this] { return !w().RoomPic.isNull(); }));
+  QVERIFY(journey::priceSettled());
+  // The price comes due when the test says, once the keyboard is where the row puts it.
+  const int period = w().Timer_Pricing->Period();
+  const auto restore = qScopeGuard([this, period] { w().Timer_Pricing->SetPeriod(period); });
+  w().Timer_Pricing->SetPeriod(600000);
+  QVERIFY(journey::clickDirectly("PushButton_ScaleRoom"));
+  QVERIFY(journey::waitFor([] {
+    return journey::shownText("Label_ScaleHelp") == Strings::text(QStringLiteral("Strings.ChooseFirst"));
+  }));
+  QWidget* canvas = journey::control("CanvasRoom");
+  QVERIFY(canvas);
+  const int y = canvas->height() / 2;
+  const int left = canvas->width() / 2 - 225;
+  QVERIFY(journey::clickDirectly(canvas, QPoint(left, y)));
+  QVERIFY(journey::clickDirectly(canvas, QPoint(left + 450, y)));
+  QVERIFY(journey::waitFor([this] {
+    return journey::shownText("Label_ScaleHelp") == Strings::text(QStringLiteral("Strings.ChooseSize")) &&
+           journey::focus() == journey::control("TextField_SizeRef") && w().Timer_Pricing->isActive();
+  }));
+  if (clicked) QVERIFY(journey::clickDirectly("TextField_SizeRef"));
+  QVERIFY(journey::shownText("TextField_SizeRef").isEmpty());
+
+  journey::ModalAnswers boxes;
+  HeldPrice seen;
+  QVERIFY(inputDuringAHeldPrice(
+      "TextField_SizeRef", {"1", "0", "0"},
+      [this] {
+        w().Timer_Pricing->start(0);
+        return true;
+      },
+      seen));
+  QVERIFY(journey::priceSettled());
+  QCOMPARE(seen.inWait, QString());
+  QCOMPARE(journey::shownText("TextField_SizeRef"), arrives);
+  QCOMPARE(journey::focus(), journey::control("TextField_SizeRef"));
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+  // Leaving the field ends the calibration, keeping what was typed.
+  QVERIFY(journey::toPageDirectly(0));
+  QVERIFY(journey::waitFor([] { return journey::shownText("Label_ScaleHelp").isEmpty(); }));
+}
+
+TESSIVO_TEST_MAIN(TestTypingDuringWaitsJourney, App)
+#include "tst_typing_during_waits.moc"
