@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <QWindow>
@@ -70,6 +71,48 @@ bool onlyModifier(const QKeyEvent* key) {
     case Qt::Key_Super_R:
     case Qt::Key_CapsLock:
     case Qt::Key_NumLock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What the person does reaches the program as Qt's input events (pointer,
+// keys, wheel, tablet, touch, gestures, context menu) and as the events Qt
+// makes of them: shortcuts, drags and drops, recognised gestures, kinetic
+// scrolling, text an input method composed, a file opened from the desktop.
+bool carriesInput(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::InputMethod:
+    case QEvent::Shortcut:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Gesture:
+    case QEvent::GestureOverride:
+    case QEvent::ScrollPrepare:
+    case QEvent::Scroll:
+    case QEvent::WhatsThis:
+    case QEvent::FileOpen:
+      return true;
+    default:
+      return event->isInputEvent();
+  }
+}
+
+// Of those, these change nothing: the pointer passing over the window, a
+// pen coming near, and the question Qt asks a control before a key
+// (whether it takes the key itself rather than a shortcut).
+bool harmless(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+    case QEvent::TabletEnterProximity:
+    case QEvent::TabletLeaveProximity:
+    case QEvent::ShortcutOverride:
       return true;
     default:
       return false;
@@ -214,23 +257,25 @@ class InputHold : public QObject {
     if (--depth > 0) return;
     qApp->removeEventFilter(this);
     QGuiApplication::restoreOverrideCursor();
-    // Typed text goes to its field in the order typed, behind what is queued
-    // already, while the field still has the keyboard; once it has not, the
-    // rest is dropped with it.
+    // Typed and composed text goes to its field in the order given, behind
+    // what is queued already, while the field still has the keyboard; once
+    // it has not, the rest is dropped with it.
     QPointer<QObject> field = m_typingFor;
     m_typingFor = nullptr;
     auto stopped = std::make_shared<bool>(false);
-    for (std::unique_ptr<QKeyEvent>& k : m_kept) {
+    for (std::unique_ptr<QEvent>& k : m_kept) {
       if (!field) break;
-      std::shared_ptr<QKeyEvent> key(k.release());
+      std::shared_ptr<QEvent> typed(k.release());
       QMetaObject::invokeMethod(
           field.data(),
-          [field, key, stopped] {
+          [this, field, typed, stopped] {
             if (*stopped || !field || QGuiApplication::focusObject() != field || !takesText(field)) {
               *stopped = true;
               return;
             }
-            QCoreApplication::sendEvent(field, key.get());
+            m_delivering = true;
+            const auto done = qScopeGuard([this] { m_delivering = false; });
+            QCoreApplication::sendEvent(field, typed.get());
           },
           Qt::QueuedConnection);
     }
@@ -272,23 +317,6 @@ class InputHold : public QObject {
       case QEvent::NonClientAreaMouseMove:
         // A press dropped, or held since before the wait, drags nothing meanwhile.
         return (static_cast<QMouseEvent*>(event)->buttons() & (m_droppedButtons | m_heldFromBefore)) != 0;
-      case QEvent::Wheel:
-      case QEvent::ContextMenu:
-      case QEvent::DragEnter:
-      case QEvent::DragMove:
-      case QEvent::Drop:
-      case QEvent::TouchBegin:
-      case QEvent::TouchUpdate:
-      case QEvent::TouchEnd:
-      case QEvent::TouchCancel:
-      case QEvent::TabletPress:
-      case QEvent::TabletMove:
-      case QEvent::TabletRelease:
-      case QEvent::NativeGesture:
-      case QEvent::Shortcut:
-        if (boxOpenedMeanwhile()) return false;
-        keepNothing();
-        return true;
       case QEvent::KeyPress:
         return holdKey(target, static_cast<QKeyEvent*>(event));
       case QEvent::KeyRelease: {
@@ -304,8 +332,18 @@ class InputHold : public QObject {
         if (!key->isAutoRepeat()) m_droppedKeys.remove(key->key());
         return true;
       }
+      case QEvent::InputMethod:
+        // Qt's input method sends it straight to the field, never as the
+        // window system's: whatever comes while no kept text is being
+        // delivered is the person's.
+        if (m_delivering || boxOpenedMeanwhile()) return false;
+        keepTyping(target, event);
+        return true;
       default:
-        return false;
+        // Anything else the person does is dropped, and so is what they typed around it.
+        if (!carriesInput(event) || harmless(event) || boxOpenedMeanwhile()) return false;
+        keepNothing();
+        return true;
     }
   }
 
@@ -348,13 +386,22 @@ class InputHold : public QObject {
     if (!key->spontaneous() || boxOpenedMeanwhile()) return false;
     m_droppedKeys.insert(key->key());
     if (onlyModifier(key)) return true;
-    // The window system's key goes to the window; the field is where the keyboard is.
-    QObject* field = target->isWindowType() ? QGuiApplication::focusObject() : target;
-    if (typesText(key) && m_typingFor && field == m_typingFor && takesText(field))
-      m_kept.emplace_back(static_cast<QKeyEvent*>(key->clone()));
+    if (typesText(key))
+      keepTyping(target, key);
     else
       keepNothing();
     return true;
+  }
+
+  // Text typed or composed for the field it is kept for is kept, in order;
+  // given anywhere else, it voids what was kept.
+  void keepTyping(QObject* target, const QEvent* typed) {
+    // The window system's key goes to the window; the field is where the keyboard is.
+    QObject* field = target->isWindowType() ? QGuiApplication::focusObject() : target;
+    if (m_typingFor && field == m_typingFor && takesText(field))
+      m_kept.emplace_back(typed->clone());
+    else
+      keepNothing();
   }
 
   std::vector<QPointer<QWindow>> m_modalAtOpen;
@@ -363,7 +410,8 @@ class InputHold : public QObject {
   QSet<int> m_keysFromBefore;         // the same for keys
   QSet<int> m_droppedKeys;
   QPointer<QObject> m_typingFor;  // the field typing is kept for in this wait
-  std::vector<std::unique_ptr<QKeyEvent>> m_kept;
+  std::vector<std::unique_ptr<QEvent>> m_kept;
+  bool m_delivering = false;  // kept text is being handed to its field
 };
 
 InputHold& hold() {

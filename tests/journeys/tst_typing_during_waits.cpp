@@ -34,6 +34,8 @@ class TestTypingDuringWaitsJourney : public QObject {
   void init();
   void cleanup();
   void cleanupTestCase();
+  void composedTextDuringAHeldPriceFollowsTheTypingRule_data();
+  void composedTextDuringAHeldPriceFollowsTheTypingRule();
   void digitsTypedAfterWhatCameBeforeArrive_data();
   void digitsTypedAfterWhatCameBeforeArrive();
   void theFieldTheProgramPutTheKeyboardInKeepsNothingUntilClicked_data();
@@ -85,11 +87,13 @@ void TestTypingDuringWaitsJourney::cleanupTestCase() {
 
 namespace {
 // One step of a person's input: "click:<control>", "tab", "return", a
-// digit.
+// digit, "preedit:<text>" and "commit:<text>" from an input method.
 bool giveStep(const QString& step) {
   if (step == QLatin1String("tab")) return journey::queueKey(Qt::Key_Tab);
   if (step == QLatin1String("return")) return journey::queueKey(Qt::Key_Return, QStringLiteral("\r"));
   if (step.startsWith(QLatin1String("click:"))) return journey::queueClick(step.mid(6));
+  if (step.startsWith(QLatin1String("preedit:"))) return journey::composeDirectly(step.mid(8), QString());
+  if (step.startsWith(QLatin1String("commit:"))) return journey::composeDirectly(QString(), step.mid(7));
   return journey::queueKey(Qt::Key_0 + step.toInt(), step);
 }
 }  // namespace
@@ -128,6 +132,51 @@ bool TestTypingDuringWaitsJourney::inputDuringAHeldPrice(const QString& field, c
     return m_fake.held(kPrice) == 0 && m_fake.requests(kPrice).size() > pricedBefore &&
            journey::shownText("Label_calculatedPrice") != Strings::text(QStringLiteral("Strings.PleaseWait"));
   });
+}
+
+// A width entered with Return, its price held by the service, and text an
+// input method composed for the width meanwhile (a dead key's é, a word of
+// an IME after its pre-edit): once a click meanwhile was dropped, none of
+// it arrives, and the price is the one of the width shown; without one it
+// arrives once the price has come, and not before. (The composed text used
+// to reach the width at once: "60.0é" beside a price of 60.)
+void TestTypingDuringWaitsJourney::composedTextDuringAHeldPriceFollowsTheTypingRule_data() {
+  QTest::addColumn<QString>("input");
+  QTest::addColumn<QString>("arrives");
+  // clang-format off
+  QTest::newRow("the height clicked, a dead key's é")     << "click:TextField_RLheight,commit:é" << "";
+  QTest::newRow("a pre-edit, the height clicked, a word") << "preedit:か,click:TextField_RLheight,commit:カ" << "";
+  QTest::newRow("é, then Return")                         << "commit:é,return" << "";
+  QTest::newRow("a dead key's é")                         << "commit:é" << "é";
+  QTest::newRow("a pre-edit, then its word")              << "preedit:か,commit:カ" << "カ";
+  QTest::newRow("a digit, é, a digit")                    << "5,commit:é,7" << "5é7";
+  // clang-format on
+}
+
+void TestTypingDuringWaitsJourney::composedTextDuringAHeldPriceFollowsTheTypingRule() {
+  QFETCH(QString, input);
+  QFETCH(QString, arrives);
+  QVERIFY(journey::toWallArt());
+  QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("60")));
+  journey::ModalAnswers boxes;
+  HeldPrice seen;
+  // Return in the field asks for the price a second later.
+  QVERIFY(inputDuringAHeldPrice(
+      "TextField_RLwidth", input.split(QLatin1Char(',')), [] { return journey::keyDirectly(Qt::Key_Return); },
+      seen));
+  QVERIFY(journey::priceSettled());
+
+  QCOMPARE(seen.inWait, seen.asked);
+  QCOMPARE(journey::shownText("TextField_RLwidth"), seen.asked + arrives);
+  QCOMPARE(journey::focus(), journey::control("TextField_RLwidth"));
+  QCOMPARE(m_fake.requests(kPrice).last().json()["FrameWidth"].get<double>(),
+           printfields::millimetres(seen.asked, w().Metric));
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+  // A size again, priced, before the next journey.
+  QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("60")));
+  QVERIFY(journey::keyDirectly(Qt::Key_Return));
+  QVERIFY(journey::waitFor([this] { return w().Timer_Pricing->isActive(); }));
+  QVERIFY(journey::priceSettled());
 }
 
 void TestTypingDuringWaitsJourney::digitsDuringAHeldPriceArrive() {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
+#include <QGesture>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -41,7 +42,9 @@ class TestBlockingWait : public QObject {
   void clickOn(QWidget* w) { QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centreOf(w)); }
 
   // Input as a comma-separated list: "click", "type:<text>", "backspace",
-  // "return", "ctrl:<letter>".
+  // "return", "ctrl:<letter>", "tab", "shift", what an input method
+  // composed ("preedit:<text>", "commit:<text>"), "gesture" (a pinch Qt
+  // recognised on a touchpad).
   void give(const QString& steps) {
     for (const QString& step : steps.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
       if (step == QLatin1String("click")) {
@@ -58,6 +61,16 @@ class TestBlockingWait : public QObject {
         QTest::keyClick(window(), Qt::Key_Tab);
       } else if (step == QLatin1String("shift")) {
         QTest::keyClick(window(), Qt::Key_Shift);
+      } else if (step.startsWith(QLatin1String("preedit:")) || step.startsWith(QLatin1String("commit:"))) {
+        // Qt's input method hands it straight to the control with the keyboard.
+        const bool commit = step.startsWith(QLatin1String("commit:"));
+        QInputMethodEvent composed(commit ? QString() : step.mid(8), {});
+        if (commit) composed.setCommitString(step.mid(7));
+        QCoreApplication::sendEvent(QGuiApplication::focusObject(), &composed);
+      } else if (step == QLatin1String("gesture")) {
+        QPinchGesture pinch;
+        QGestureEvent gesture({&pinch});
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &gesture);
       }
     }
   }
@@ -74,6 +87,7 @@ class TestBlockingWait : public QObject {
     m_slider = new QSlider(Qt::Horizontal);
     m_slider->setRange(0, 100);
     m_slider->setValue(50);
+    m_field->grabGesture(Qt::PinchGesture);
     const QList<QWidget*> shown = {m_secret, m_field, m_button, m_greyed, m_next, m_slider};
     for (QWidget* w : shown) layout->addWidget(w);
     connect(m_button, &QPushButton::clicked, this, [this] { ++m_clicks; });
@@ -121,6 +135,13 @@ class TestBlockingWait : public QObject {
     QTest::newRow("a Tab, then digits")     << "tab,type:40"         << "40"    << 0;
     QTest::newRow("a typo put right")       << "type:12,backspace,type:5" << "4015" << 0;
     QTest::newRow("Shift alone")            << "type:1,shift,type:2" << "4012"  << 0;
+    QTest::newRow("composed text")          << "commit:é"            << "40é"   << 0;
+    QTest::newRow("a pre-edit, its word")   << "preedit:か,commit:カ" << "40カ" << 0;
+    QTest::newRow("typed and composed")     << "type:1,commit:é,type:2" << "401é2" << 0;
+    QTest::newRow("a click, composed text") << "click,commit:é"      << "40"    << 1;
+    QTest::newRow("a pre-edit, a click")    << "preedit:か,click,commit:カ" << "40" << 1;
+    QTest::newRow("composed text, Return")  << "commit:é,return"     << "40"    << 0;
+    QTest::newRow("a gesture, then digits") << "gesture,type:5"      << "40"    << 0;
     // clang-format on
   }
   void inputDuringAWait() {
@@ -142,7 +163,8 @@ class TestBlockingWait : public QObject {
     QVERIFY(!QGuiApplication::overrideCursor());
     // Typed text comes once the wait is over; nothing else ever does.
     QTRY_COMPARE(m_field->text(), fieldAfter);
-    QCoreApplication::processEvents();
+    allKeptDelivered();
+    QCOMPARE(m_field->text(), fieldAfter);
     QCOMPARE(m_clicks, 0);
     QCOMPARE(m_returns, 0);
     QVERIFY(m_field->hasFocus());
@@ -288,6 +310,9 @@ class TestBlockingWait : public QObject {
     QTest::newRow("a box opened and closed") << "box"    << "type:7"   << "field"  << "407";
     QTest::newRow("a greyed button")        << "greyed"  << "type:7"   << "next"   << "";
     QTest::newRow("a password field")       << "secret"  << "type:7"   << "secret" << "";
+    QTest::newRow("composed, the program's setFocus") << "program" << "commit:7" << "field" << "40";
+    QTest::newRow("composed, a greyed button") << "greyed" << "commit:7" << "next" << "";
+    QTest::newRow("composed, a password field") << "secret" << "commit:7" << "secret" << "";
     // clang-format on
   }
   void typingIsKeptOnlyForTheFieldThePersonChose() {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -357,6 +358,19 @@ bool typeArrivingTogetherDirectly(const QString& text) {
   }
   QWindowSystemInterface::flushWindowSystemEvents();
   QCoreApplication::processEvents();
+  return true;
+}
+
+bool composeDirectly(const QString& preedit, const QString& commit) {
+  if (!keyWindow()) return refuse(QStringLiteral("no window has the keyboard"));
+  QObject* control = QGuiApplication::focusObject();
+  if (!control) return refuse(QStringLiteral("no control has the keyboard"));
+  QList<QInputMethodEvent::Attribute> shown;
+  if (!preedit.isEmpty())
+    shown << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1);
+  QInputMethodEvent composed(preedit, shown);
+  composed.setCommitString(commit);
+  QCoreApplication::sendEvent(control, &composed);
   return true;
 }
 

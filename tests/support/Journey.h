@@ -143,6 +143,14 @@ bool retypeDirectly(const QString& field, const QString& text);
 // first is handled, so each key's handler finds the later keys waiting.
 bool typeArrivingTogetherDirectly(const QString& text);
 
+// What an input method hands the control that has the keyboard: the text it
+// is composing (shown in the field until committed) and the text it commits
+// (a dead key and its letter, a compose sequence, a word chosen in an IME).
+// Qt's input method sends it straight to the control, not through the
+// window system's queue, so it may be given from a step inside the
+// program's wait as well.
+bool composeDirectly(const QString& preedit, const QString& commit);
+
 // ---- Input that arrives while the program is busy ------------------------------
 // Put in the window system's queue and left there, as input arrives while a
 // handler runs: the program takes it whenever it next takes the person's
