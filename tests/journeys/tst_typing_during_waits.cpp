@@ -40,6 +40,8 @@ class TestTypingDuringWaitsJourney : public QObject {
   void digitsTypedAfterWhatCameBeforeArrive();
   void theFieldTheProgramPutTheKeyboardInKeepsNothingUntilClicked_data();
   void theFieldTheProgramPutTheKeyboardInKeepsNothingUntilClicked();
+  void aPasswordFieldTheKeyboardWasPutInKeepsNothing();
+  void keptDigitsAreDroppedOnceAnotherProgramHasTheKeyboard();
 
  private:
   W_Main& w() { return journey::window(); }
@@ -87,10 +89,12 @@ void TestTypingDuringWaitsJourney::cleanupTestCase() {
 
 namespace {
 // One step of a person's input: "click:<control>", "tab", "return", a
-// digit, "preedit:<text>" and "commit:<text>" from an input method.
+// digit, "preedit:<text>" and "commit:<text>" from an input method, "away"
+// (a click into another program's window).
 bool giveStep(const QString& step) {
   if (step == QLatin1String("tab")) return journey::queueKey(Qt::Key_Tab);
   if (step == QLatin1String("return")) return journey::queueKey(Qt::Key_Return, QStringLiteral("\r"));
+  if (step == QLatin1String("away")) return journey::queueKeyboardToAnotherProgram();
   if (step.startsWith(QLatin1String("click:"))) return journey::queueClick(step.mid(6));
   if (step.startsWith(QLatin1String("preedit:"))) return journey::composeDirectly(step.mid(8), QString());
   if (step.startsWith(QLatin1String("commit:"))) return journey::composeDirectly(QString(), step.mid(7));
@@ -316,6 +320,70 @@ void TestTypingDuringWaitsJourney::theFieldTheProgramPutTheKeyboardInKeepsNothin
   // Leaving the field ends the calibration, keeping what was typed.
   QVERIFY(journey::toPageDirectly(0));
   QVERIFY(journey::waitFor([] { return journey::shownText("Label_ScaleHelp").isEmpty(); }));
+}
+
+// The width changed and left for the Preferences page, and the password
+// field clicked: the price comes due there and the service holds it.
+// Digits typed meanwhile never reach the password, though the person put
+// the keyboard there.
+void TestTypingDuringWaitsJourney::aPasswordFieldTheKeyboardWasPutInKeepsNothing() {
+  QVERIFY(journey::toWallArt());
+  // The price comes due when the test says, with the keyboard in the password.
+  const int period = w().Timer_Pricing->Period();
+  const auto restore = qScopeGuard([this, period] { w().Timer_Pricing->SetPeriod(period); });
+  w().Timer_Pricing->SetPeriod(600000);
+  QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("55")));
+  QVERIFY(journey::toPageDirectly(2));
+  QVERIFY(journey::clickDirectly("TextField_password"));
+  QVERIFY(journey::waitFor([this] {
+    return journey::focus() == journey::control("TextField_password") && w().Timer_Pricing->isActive();
+  }));
+  const QString password = journey::shownText("TextField_password");
+  const QString pin = journey::shownText("TextField_PIN");
+
+  journey::ModalAnswers boxes;
+  HeldPrice seen;
+  QVERIFY(inputDuringAHeldPrice(
+      "TextField_password", {"1", "2", "5"},
+      [this] {
+        w().Timer_Pricing->start(0);
+        return true;
+      },
+      seen));
+  QVERIFY(journey::priceSettled());
+  QCOMPARE(seen.inWait, password);
+  QCOMPARE(journey::shownText("TextField_password"), password);
+  QCOMPARE(journey::shownText("TextField_PIN"), pin);
+  QCOMPARE(journey::focus(), journey::control("TextField_password"));
+  QCOMPARE(m_fake.requests(kPrice).last().json()["FrameWidth"].get<double>(),
+           printfields::millimetres(QStringLiteral("55"), w().Metric));
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
+}
+
+// A width entered with Return, its price held, "125" typed into it and then
+// a click into another program's window: the digits kept for the width are
+// not delivered once the keyboard is elsewhere, and coming back the person
+// finds the width as it was when the price was asked.
+void TestTypingDuringWaitsJourney::keptDigitsAreDroppedOnceAnotherProgramHasTheKeyboard() {
+  QVERIFY(journey::toWallArt());
+  QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("50")));
+  journey::ModalAnswers boxes;
+  HeldPrice seen;
+  QVERIFY(inputDuringAHeldPrice(
+      "TextField_RLwidth", {"1", "2", "5", "away"}, [] { return journey::keyDirectly(Qt::Key_Return); },
+      seen));
+  // Still away: nothing went to the width behind the person's back.
+  QVERIFY(!QGuiApplication::focusWindow());
+  QCOMPARE(seen.inWait, seen.asked);
+  QCOMPARE(journey::shownText("TextField_RLwidth"), seen.asked);
+
+  // Back in the window: the width was left when the keyboard went, and is priced again as it reads.
+  QVERIFY(journey::clickDirectly("TextField_RLwidth"));
+  QVERIFY(journey::priceSettled());
+  QCOMPARE(journey::shownText("TextField_RLwidth"), seen.asked);
+  QCOMPARE(m_fake.requests(kPrice).last().json()["FrameWidth"].get<double>(),
+           printfields::millimetres(seen.asked, w().Metric));
+  QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
 }
 
 TESSIVO_TEST_MAIN(TestTypingDuringWaitsJourney, App)

@@ -170,6 +170,20 @@ class TestBlockingWait : public QObject {
     QVERIFY(m_field->hasFocus());
   }
 
+  // Kept text goes to its field only while the field has the keyboard: the
+  // program moving the keyboard on as the wait ends drops it, there and in
+  // the field that has the keyboard now.
+  void keptTextIsDroppedOnceTheKeyboardIsElsewhere() {
+    {
+      BlockingWait wait;
+      give(QStringLiteral("type:12,commit:é"));
+    }
+    m_next->setFocus();
+    allKeptDelivered();
+    QCOMPARE(m_field->text(), QStringLiteral("40"));
+    QCOMPARE(m_next->text(), QString());
+  }
+
   // A press taken before the wait gets its release: the button or slider is
   // not left held down, but the button does not click inside the wait; a
   // click whose press came during the wait stays dropped.

@@ -448,6 +448,11 @@ bool queueRelease(QWidget* widget, QPoint at) {
   return true;
 }
 
+bool queueKeyboardToAnotherProgram() {
+  QWindowSystemInterface::handleWindowActivated<Queued>(nullptr, Qt::ActiveWindowFocusReason);
+  return true;
+}
+
 bool queueKey(QEvent::Type type, int k, bool repeat) {
   QWindow* w = keyWindow();
   if (!w) return refuse(QStringLiteral("no window has the keyboard"));

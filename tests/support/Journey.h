@@ -171,6 +171,10 @@ bool queueClose(QWidget* widget);
 // The release of a button pressed with pressDirectly(), at a point of the
 // widget, left in the queue: the press came before the program got busy.
 bool queueRelease(QWidget* widget, QPoint at);
+// A click into a window of another program: the window system takes the
+// keyboard from this program's windows. Any helper that clicks or types
+// gives it back first, as a click into this program's window would.
+bool queueKeyboardToAnotherProgram();
 // One key event put in the window system's queue for where the keyboard
 // is, and nothing handled: it reaches the program when the program next
 // takes input, as a key held down while the program works delivers its
