@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -56,12 +55,26 @@ class TestTypingDuringWaitsJourney : public QObject {
   // read meanwhile.
   bool inputDuringAHeldPrice(const QString& field, const QStringList& input,
                              const std::function<bool()>& start, HeldPrice& seen);
+  // The armed price comes due only when priceComesDue() says, once the
+  // keyboard is where the journey wants it; cleanup() gives the period back.
+  void holdTheArmedPrice() { w().Timer_Pricing->SetPeriod(600000); }
+  bool priceComesDue() {
+    w().Timer_Pricing->start(0);
+    return true;
+  }
+  // A size typed over the width, entered with Return and priced: the next
+  // journey finds a size the service priced, not text a journey left there.
+  bool priceAgain(const QString& width) {
+    return journey::retypeDirectly("TextField_RLwidth", width) && journey::keyDirectly(Qt::Key_Return) &&
+           journey::waitFor([this] { return w().Timer_Pricing->isActive(); }) && journey::priceSettled();
+  }
   // A width typed where the keyboard is and entered with Return, "125"
   // typed while its price is held: the digits arrive after the price.
   void digitsDuringAHeldPriceArrive();
 
   FakeService m_fake;
   journey::DueSteps m_due;
+  int m_pricingPeriod = 0;
 };
 
 namespace {
@@ -70,6 +83,7 @@ const QString kPrice = QStringLiteral("/pvx/images/price");
 
 void TestTypingDuringWaitsJourney::initTestCase() {
   QVERIFY(journey::start(m_fake));
+  m_pricingPeriod = w().Timer_Pricing->Period();
 }
 
 void TestTypingDuringWaitsJourney::init() {
@@ -78,6 +92,7 @@ void TestTypingDuringWaitsJourney::init() {
 }
 
 void TestTypingDuringWaitsJourney::cleanup() {
+  w().Timer_Pricing->SetPeriod(m_pricingPeriod);
   m_due.reset();
   m_fake.clearFaults();
   QVERIFY(journey::waitFor([] { return !QApplication::activeModalWidget(); }));
@@ -176,11 +191,7 @@ void TestTypingDuringWaitsJourney::composedTextDuringAHeldPriceFollowsTheTypingR
   QCOMPARE(m_fake.requests(kPrice).last().json()["FrameWidth"].get<double>(),
            printfields::millimetres(seen.asked, w().Metric));
   QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
-  // A size again, priced, before the next journey.
-  QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("60")));
-  QVERIFY(journey::keyDirectly(Qt::Key_Return));
-  QVERIFY(journey::waitFor([this] { return w().Timer_Pricing->isActive(); }));
-  QVERIFY(journey::priceSettled());
+  QVERIFY(priceAgain(QStringLiteral("60")));
 }
 
 void TestTypingDuringWaitsJourney::digitsDuringAHeldPriceArrive() {
@@ -195,11 +206,7 @@ void TestTypingDuringWaitsJourney::digitsDuringAHeldPriceArrive() {
   QCOMPARE(journey::shownText("TextField_RLwidth"), seen.asked + QStringLiteral("125"));
   QCOMPARE(journey::focus(), journey::control("TextField_RLwidth"));
   QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
-  // A size again, priced, before the next journey.
-  QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("50")));
-  QVERIFY(journey::keyDirectly(Qt::Key_Return));
-  QVERIFY(journey::waitFor([this] { return w().Timer_Pricing->isActive(); }));
-  QVERIFY(journey::priceSettled());
+  QVERIFY(priceAgain(QStringLiteral("50")));
 }
 
 // The width clicked and retyped, then something else of the person's
@@ -282,23 +289,10 @@ void TestTypingDuringWaitsJourney::theFieldTheProgramPutTheKeyboardInKeepsNothin
   QVERIFY(journey::toWallArt());
   QVERIFY(journey::waitFor([this] { return !w().RoomPic.isNull(); }));
   QVERIFY(journey::priceSettled());
-  // The price comes due when the test says, once the keyboard is where the row puts it.
-  const int period = w().Timer_Pricing->Period();
-  const auto restore = qScopeGuard([this, period] { w().Timer_Pricing->SetPeriod(period); });
-  w().Timer_Pricing->SetPeriod(600000);
-  QVERIFY(journey::clickDirectly("PushButton_ScaleRoom"));
-  QVERIFY(journey::waitFor([] {
-    return journey::shownText("Label_ScaleHelp") == Strings::text(QStringLiteral("Strings.ChooseFirst"));
-  }));
-  QWidget* canvas = journey::control("CanvasRoom");
-  QVERIFY(canvas);
-  const int y = canvas->height() / 2;
-  const int left = canvas->width() / 2 - 225;
-  QVERIFY(journey::clickDirectly(canvas, QPoint(left, y)));
-  QVERIFY(journey::clickDirectly(canvas, QPoint(left + 450, y)));
+  holdTheArmedPrice();
+  QVERIFY(journey::measureOnTheRoomDirectly(450));
   QVERIFY(journey::waitFor([this] {
-    return journey::shownText("Label_ScaleHelp") == Strings::text(QStringLiteral("Strings.ChooseSize")) &&
-           journey::focus() == journey::control("TextField_SizeRef") && w().Timer_Pricing->isActive();
+    return journey::focus() == journey::control("TextField_SizeRef") && w().Timer_Pricing->isActive();
   }));
   if (clicked) QVERIFY(journey::clickDirectly("TextField_SizeRef"));
   QVERIFY(journey::shownText("TextField_SizeRef").isEmpty());
@@ -306,12 +300,7 @@ void TestTypingDuringWaitsJourney::theFieldTheProgramPutTheKeyboardInKeepsNothin
   journey::ModalAnswers boxes;
   HeldPrice seen;
   QVERIFY(inputDuringAHeldPrice(
-      "TextField_SizeRef", {"1", "0", "0"},
-      [this] {
-        w().Timer_Pricing->start(0);
-        return true;
-      },
-      seen));
+      "TextField_SizeRef", {"1", "0", "0"}, [this] { return priceComesDue(); }, seen));
   QVERIFY(journey::priceSettled());
   QCOMPARE(seen.inWait, QString());
   QCOMPARE(journey::shownText("TextField_SizeRef"), arrives);
@@ -328,10 +317,7 @@ void TestTypingDuringWaitsJourney::theFieldTheProgramPutTheKeyboardInKeepsNothin
 // the keyboard there.
 void TestTypingDuringWaitsJourney::aPasswordFieldTheKeyboardWasPutInKeepsNothing() {
   QVERIFY(journey::toWallArt());
-  // The price comes due when the test says, with the keyboard in the password.
-  const int period = w().Timer_Pricing->Period();
-  const auto restore = qScopeGuard([this, period] { w().Timer_Pricing->SetPeriod(period); });
-  w().Timer_Pricing->SetPeriod(600000);
+  holdTheArmedPrice();
   QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("55")));
   QVERIFY(journey::toPageDirectly(2));
   QVERIFY(journey::clickDirectly("TextField_password"));
@@ -344,12 +330,7 @@ void TestTypingDuringWaitsJourney::aPasswordFieldTheKeyboardWasPutInKeepsNothing
   journey::ModalAnswers boxes;
   HeldPrice seen;
   QVERIFY(inputDuringAHeldPrice(
-      "TextField_password", {"1", "2", "5"},
-      [this] {
-        w().Timer_Pricing->start(0);
-        return true;
-      },
-      seen));
+      "TextField_password", {"1", "2", "5"}, [this] { return priceComesDue(); }, seen));
   QVERIFY(journey::priceSettled());
   QCOMPARE(seen.inWait, password);
   QCOMPARE(journey::shownText("TextField_password"), password);

@@ -603,6 +603,18 @@ bool priceSettled() {
          });
 }
 
+bool measureOnTheRoomDirectly(int pixels) {
+  QWidget* canvas = control(QStringLiteral("CanvasRoom"));
+  const auto helpSays = [](const char* key) {
+    return waitFor([key] { return shownText("Label_ScaleHelp") == Strings::text(QString::fromLatin1(key)); });
+  };
+  if (!canvas || !clickDirectly("PushButton_ScaleRoom") || !helpSays("Strings.ChooseFirst")) return false;
+  const int y = canvas->height() / 2;
+  const int left = (canvas->width() - pixels) / 2;
+  return clickDirectly(canvas, QPoint(left, y)) && clickDirectly(canvas, QPoint(left + pixels, y)) &&
+         helpSays("Strings.ChooseSize");
+}
+
 bool toWallArt() {
   W_Main* w = W_Main::existing();
   if (!w || !clickPageTabDirectly(0) || !waitFor([] { return shown("PushButton_Search"); }) ||

@@ -230,6 +230,9 @@ Window_Edit* openEditDialog();
 bool toWallArt();
 // A price is shown (not "Please wait") and no size check or pricing is due.
 bool priceSettled();
+// Adjust, then a click at each end of an object `pixels` wide across the
+// middle of the room: true once the help line asks for the object's width.
+bool measureOnTheRoomDirectly(int pixels);
 
 // ---- The menu bar ----------------------------------------------------------------
 
