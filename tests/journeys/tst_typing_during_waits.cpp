@@ -62,6 +62,13 @@ class TestTypingDuringWaitsJourney : public QObject {
     w().Timer_Pricing->start(0);
     return true;
   }
+  // The Wall Art page with its price settled: where the journey before left
+  // the person, or reached again with a search and a card.
+  bool onWallArt() {
+    if (w().TabPanel1->Value() == 1 && journey::shown("Slider_FrameSize") && !w().Timer_Pricing->isActive())
+      return journey::priceSettled();
+    return journey::toWallArt();
+  }
   // A size typed over the width, entered with Return and priced: the next
   // journey finds a size the service priced, not text a journey left there.
   bool priceAgain(const QString& width) {
@@ -175,7 +182,7 @@ void TestTypingDuringWaitsJourney::composedTextDuringAHeldPriceFollowsTheTypingR
 void TestTypingDuringWaitsJourney::composedTextDuringAHeldPriceFollowsTheTypingRule() {
   QFETCH(QString, input);
   QFETCH(QString, arrives);
-  QVERIFY(journey::toWallArt());
+  QVERIFY(onWallArt());
   QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("60")));
   journey::ModalAnswers boxes;
   HeldPrice seen;
@@ -230,7 +237,7 @@ void TestTypingDuringWaitsJourney::digitsTypedAfterWhatCameBeforeArrive_data() {
 void TestTypingDuringWaitsJourney::digitsTypedAfterWhatCameBeforeArrive() {
   QFETCH(QString, before);
   QFETCH(bool, clickBack);
-  QVERIFY(journey::toWallArt());
+  QVERIFY(onWallArt());
   QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("40")));
   QVERIFY(journey::priceSettled());
   {
@@ -286,7 +293,7 @@ void TestTypingDuringWaitsJourney::theFieldTheProgramPutTheKeyboardInKeepsNothin
 void TestTypingDuringWaitsJourney::theFieldTheProgramPutTheKeyboardInKeepsNothingUntilClicked() {
   QFETCH(bool, clicked);
   QFETCH(QString, arrives);
-  QVERIFY(journey::toWallArt());
+  QVERIFY(onWallArt());
   QVERIFY(journey::waitFor([this] { return !w().RoomPic.isNull(); }));
   QVERIFY(journey::priceSettled());
   holdTheArmedPrice();
@@ -346,7 +353,7 @@ void TestTypingDuringWaitsJourney::aPasswordFieldTheKeyboardWasPutInKeepsNothing
 // not delivered once the keyboard is elsewhere, and coming back the person
 // finds the width as it was when the price was asked.
 void TestTypingDuringWaitsJourney::keptDigitsAreDroppedOnceAnotherProgramHasTheKeyboard() {
-  QVERIFY(journey::toWallArt());
+  QVERIFY(onWallArt());
   QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("50")));
   journey::ModalAnswers boxes;
   HeldPrice seen;
