@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSet>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -75,15 +77,66 @@ bool onlyModifier(const QKeyEvent* key) {
   }
 }
 
-// Who gave the keyboard to the field that has it. The person does by a
-// click, a Tab or a shortcut of theirs; a control the program disabled or
-// hid passes the keyboard on as a Tab would, and a setFocus of the program's
-// own gives it too: neither is the person's choice of where to type. A box
-// that opens and closes gives the keyboard back where it was.
+// What the person does reaches the program as Qt's input events (pointer,
+// keys, wheel, tablet, touch, gestures, context menu) and as the events Qt
+// makes of them: shortcuts, drags and drops, recognised gestures, kinetic
+// scrolling, text an input method composed, a file opened from the desktop.
+bool carriesInput(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::InputMethod:
+    case QEvent::Shortcut:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::Gesture:
+    case QEvent::GestureOverride:
+    case QEvent::ScrollPrepare:
+    case QEvent::Scroll:
+    case QEvent::WhatsThis:
+    case QEvent::FileOpen:
+      return true;
+    default:
+      return event->isInputEvent();
+  }
+}
+
+// Of those, these change nothing: the pointer passing over the window, a
+// pen coming near, and the question Qt asks a control before a key
+// (whether it takes the key itself rather than a shortcut).
+bool harmless(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+    case QEvent::TabletEnterProximity:
+    case QEvent::TabletLeaveProximity:
+    case QEvent::ShortcutOverride:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Who gave the keyboard to the field that has it, window by window. The
+// person does by a click, a Tab or a shortcut of theirs, and by a press on
+// the field that has it already; a control the program disabled or hid
+// passes the keyboard on as a Tab would, and a setFocus of the program's
+// own gives it too: neither is the person's choice of where to type. Each
+// window keeps its own choice: what a box's controls take is the box's, and
+// when the box closes the keyboard comes back to the field with the choice.
 class FocusWatch : public QObject {
  public:
-  QPointer<QObject> chosen;  // the field the person last gave the keyboard to
-  QSet<int> keysDown;        // keys pressed and not yet released
+  QSet<int> keysDown;  // keys pressed and not yet released
+
+  // The person gave the keyboard to this field of the window that has it.
+  bool chosen(const QObject* field) const {
+    QWindow* window = QGuiApplication::focusWindow();
+    for (const auto& [w, f] : m_chosen)
+      if (w == window) return f && f == field;
+    return false;
+  }
 
  protected:
   bool eventFilter(QObject* target, QEvent* event) override {
@@ -97,25 +150,30 @@ class FocusWatch : public QObject {
     }
     // Controls only: the windows and the style hear of the keyboard too.
     if (!target->isWidgetType()) return false;
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::MouseButtonPress && event->spontaneous()) {
+      // The keyboard has moved with the press already, if it moves at all.
+      QObject* focus = QGuiApplication::focusObject();
+      if (focus && isOrIsInside(target, focus)) choose(QGuiApplication::focusWindow(), focus);
+    } else if (event->type() == QEvent::FocusOut) {
       m_left = target;
       m_leftAny = true;
     } else if (event->type() == QEvent::FocusIn) {
+      QWindow* window = windowWithFocusOn(target);
       switch (static_cast<QFocusEvent*>(event)->reason()) {
         case Qt::MouseFocusReason:
         case Qt::ShortcutFocusReason:
-          chosen = target;
+          choose(window, target);
           break;
         case Qt::TabFocusReason:
         case Qt::BacktabFocusReason:
-          chosen = leftStillThere() ? target : nullptr;
+          choose(window, leftStillThere() ? target : nullptr);
           break;
         case Qt::ActiveWindowFocusReason:
         case Qt::PopupFocusReason:
         case Qt::MenuBarFocusReason:
           break;
         default:
-          chosen = nullptr;
+          choose(window, nullptr);
           break;
       }
       m_left = nullptr;
@@ -131,6 +189,29 @@ class FocusWatch : public QObject {
     return m_left && m_left->property("enabled").toBool() && m_left->property("visible").toBool();
   }
 
+  static bool isOrIsInside(const QObject* target, const QObject* control) {
+    for (const QObject* o = target; o; o = o->parent())
+      if (o == control) return true;
+    return false;
+  }
+
+  // The window whose keyboard the control has; none for a focus event
+  // that moved no keyboard (a dialog's own, sent as it shows).
+  static QWindow* windowWithFocusOn(const QObject* control) {
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+      if (w->focusObject() == control) return w;
+    return nullptr;
+  }
+
+  void choose(QWindow* window, QObject* field) {
+    if (!window) return;
+    m_chosen.erase(std::remove_if(m_chosen.begin(), m_chosen.end(),
+                                  [window](const auto& c) { return !c.first || c.first == window; }),
+                   m_chosen.end());
+    m_chosen.emplace_back(window, field);
+  }
+
+  std::vector<std::pair<QPointer<QWindow>, QPointer<QObject>>> m_chosen;
   QPointer<QObject> m_left;
   bool m_leftAny = false;
 };
@@ -164,7 +245,7 @@ class InputHold : public QObject {
       // Typing is kept only for the field the person chose, and never for a secret one.
       QObject* field = QGuiApplication::focusObject();
       m_typingFor =
-          field && field == focusWatch().chosen && takesText(field) && !secret(field) ? field : nullptr;
+          field && focusWatch().chosen(field) && takesText(field) && !secret(field) ? field : nullptr;
       qApp->installEventFilter(this);
       QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     }
@@ -176,23 +257,25 @@ class InputHold : public QObject {
     if (--depth > 0) return;
     qApp->removeEventFilter(this);
     QGuiApplication::restoreOverrideCursor();
-    // Typed text goes to its field in the order typed, behind what is queued
-    // already, while the field still has the keyboard; once it has not, the
-    // rest is dropped with it.
+    // Typed and composed text goes to its field in the order given, behind
+    // what is queued already, while the field still has the keyboard; once
+    // it has not, the rest is dropped with it.
     QPointer<QObject> field = m_typingFor;
     m_typingFor = nullptr;
     auto stopped = std::make_shared<bool>(false);
-    for (std::unique_ptr<QKeyEvent>& k : m_kept) {
+    for (std::unique_ptr<QEvent>& k : m_kept) {
       if (!field) break;
-      std::shared_ptr<QKeyEvent> key(k.release());
+      std::shared_ptr<QEvent> typed(k.release());
       QMetaObject::invokeMethod(
           field.data(),
-          [field, key, stopped] {
+          [this, field, typed, stopped] {
             if (*stopped || !field || QGuiApplication::focusObject() != field || !takesText(field)) {
               *stopped = true;
               return;
             }
-            QCoreApplication::sendEvent(field, key.get());
+            m_delivering = true;
+            const auto done = qScopeGuard([this] { m_delivering = false; });
+            QCoreApplication::sendEvent(field, typed.get());
           },
           Qt::QueuedConnection);
     }
@@ -234,23 +317,6 @@ class InputHold : public QObject {
       case QEvent::NonClientAreaMouseMove:
         // A press dropped, or held since before the wait, drags nothing meanwhile.
         return (static_cast<QMouseEvent*>(event)->buttons() & (m_droppedButtons | m_heldFromBefore)) != 0;
-      case QEvent::Wheel:
-      case QEvent::ContextMenu:
-      case QEvent::DragEnter:
-      case QEvent::DragMove:
-      case QEvent::Drop:
-      case QEvent::TouchBegin:
-      case QEvent::TouchUpdate:
-      case QEvent::TouchEnd:
-      case QEvent::TouchCancel:
-      case QEvent::TabletPress:
-      case QEvent::TabletMove:
-      case QEvent::TabletRelease:
-      case QEvent::NativeGesture:
-      case QEvent::Shortcut:
-        if (boxOpenedMeanwhile()) return false;
-        keepNothing();
-        return true;
       case QEvent::KeyPress:
         return holdKey(target, static_cast<QKeyEvent*>(event));
       case QEvent::KeyRelease: {
@@ -266,8 +332,18 @@ class InputHold : public QObject {
         if (!key->isAutoRepeat()) m_droppedKeys.remove(key->key());
         return true;
       }
+      case QEvent::InputMethod:
+        // Qt's input method sends it straight to the field, never as the
+        // window system's: whatever comes while no kept text is being
+        // delivered is the person's.
+        if (m_delivering || boxOpenedMeanwhile()) return false;
+        keepTyping(target, event);
+        return true;
       default:
-        return false;
+        // Anything else the person does is dropped, and so is what they typed around it.
+        if (!carriesInput(event) || harmless(event) || boxOpenedMeanwhile()) return false;
+        keepNothing();
+        return true;
     }
   }
 
@@ -310,13 +386,22 @@ class InputHold : public QObject {
     if (!key->spontaneous() || boxOpenedMeanwhile()) return false;
     m_droppedKeys.insert(key->key());
     if (onlyModifier(key)) return true;
-    // The window system's key goes to the window; the field is where the keyboard is.
-    QObject* field = target->isWindowType() ? QGuiApplication::focusObject() : target;
-    if (typesText(key) && m_typingFor && field == m_typingFor && takesText(field))
-      m_kept.emplace_back(static_cast<QKeyEvent*>(key->clone()));
+    if (typesText(key))
+      keepTyping(target, key);
     else
       keepNothing();
     return true;
+  }
+
+  // Text typed or composed for the field it is kept for is kept, in order;
+  // given anywhere else, it voids what was kept.
+  void keepTyping(QObject* target, const QEvent* typed) {
+    // The window system's key goes to the window; the field is where the keyboard is.
+    QObject* field = target->isWindowType() ? QGuiApplication::focusObject() : target;
+    if (m_typingFor && field == m_typingFor && takesText(field))
+      m_kept.emplace_back(typed->clone());
+    else
+      keepNothing();
   }
 
   std::vector<QPointer<QWindow>> m_modalAtOpen;
@@ -325,7 +410,8 @@ class InputHold : public QObject {
   QSet<int> m_keysFromBefore;         // the same for keys
   QSet<int> m_droppedKeys;
   QPointer<QObject> m_typingFor;  // the field typing is kept for in this wait
-  std::vector<std::unique_ptr<QKeyEvent>> m_kept;
+  std::vector<std::unique_ptr<QEvent>> m_kept;
+  bool m_delivering = false;  // kept text is being handed to its field
 };
 
 InputHold& hold() {

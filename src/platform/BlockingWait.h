@@ -6,16 +6,20 @@ class QObject;
 
 // While one lives on the window's thread, the window is busy for the person:
 // it paints, its timers run and its close is taken, but clicks, wheel turns,
-// drops, touches and shortcut keys are dropped, never delivered later. Text
-// typed into the field the person put the keyboard in before the wait (by a
-// click or a Tab of theirs) is kept and reaches that field, in order, once
-// the outermost wait ends, so a digit typed while a price is asked is not
-// lost; once anything else they did in the wait is dropped, all of it is
-// dropped too. A field the program moved the keyboard to, and a password or
-// PIN field, get nothing. A button pressed before the wait, with the mouse
-// or a key, is let go by its release there, without a click. A box or
-// dialog that comes up during the wait takes input as usual. A busy cursor
-// shows meanwhile. Nested waits share one filter. Made elsewhere than on the window's thread it does nothing.
+// drops, touches, gestures and shortcut keys are dropped, never delivered
+// later. Text typed, or composed by an input method, into the field the
+// person put the keyboard in before the wait (by a click, a Tab, or a press
+// on it once it has the keyboard) is kept and reaches that field, in order,
+// once the outermost wait ends, and only while it still has the keyboard, so
+// a digit typed while a price is asked is not lost; once anything else they
+// did in the wait is dropped, all of it is dropped too. A box that opened
+// and closed before gives the keyboard back to that field with the choice.
+// A field the program moved the keyboard to, and a password or PIN field,
+// get nothing. A button pressed before the wait, with the mouse or a key, is
+// let go by its release there, without a click. A box or dialog that comes
+// up during the wait takes input as usual. A busy cursor shows meanwhile.
+// Nested waits share one filter. Made elsewhere than on the window's thread
+// it does nothing.
 class BlockingWait {
  public:
   BlockingWait();

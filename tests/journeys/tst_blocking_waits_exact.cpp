@@ -7,7 +7,6 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <functional>
-#include <memory>
 
 #include "app/App.h"
 #include "app/MenuBar.h"
@@ -44,9 +43,6 @@ class TestBlockingWaitsExactJourney : public QObject {
 
  private:
   W_Main& w() { return journey::window(); }
-  // What the program queued for itself so far has been handled: the keys a
-  // wait kept among it.
-  bool queuedSoFarHandled();
   // The price comes due by `start` and the service holds it; `release`
   // gives the release of the button held down before: it is let go, but no
   // delete question opens, the room stays, and the wait ends within its bound.
@@ -82,13 +78,6 @@ void TestBlockingWaitsExactJourney::cleanup() {
 
 void TestBlockingWaitsExactJourney::cleanupTestCase() {
   m_fake.stop();
-}
-
-bool TestBlockingWaitsExactJourney::queuedSoFarHandled() {
-  auto reached = std::make_shared<bool>(false);
-  QMetaObject::invokeMethod(
-      qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
-  return journey::waitFor([reached] { return *reached; });
 }
 
 // A size typed and entered with Return, its price held by the service; the
@@ -156,7 +145,7 @@ void TestBlockingWaitsExactJourney::inputDuringAHeldPriceChangesNoSize() {
   QVERIFY(journey::keyDirectly(Qt::Key_Return));
   QVERIFY(journey::waitFor([&] { return released && journey::inputQueueEmpty(); }, 30000));
   QVERIFY(journey::priceSettled());
-  QVERIFY(queuedSoFarHandled());
+  QVERIFY(journey::queuedSoFarHandled());
 
   QCOMPARE(journey::shownText("TextField_RLwidth"), widthBefore);
   QCOMPARE(journey::shownText("TextField_RLheight"), heightBefore);
@@ -204,7 +193,7 @@ void TestBlockingWaitsExactJourney::keysDuringTheLoginLeaveThePinEmpty() {
       },
       30000));
   QVERIFY(journey::waitFor([] { return journey::inputQueueEmpty(); }));
-  QVERIFY(queuedSoFarHandled());
+  QVERIFY(journey::queuedSoFarHandled());
 
   QCOMPARE(focusInWait, journey::control("TextField_PIN"));
   QCOMPARE(journey::shownText("TextField_PIN"), QString());
@@ -250,7 +239,7 @@ void TestBlockingWaitsExactJourney::releaseInAHeldPriceClicksNothing(QAbstractBu
   QVERIFY(start());
   QVERIFY(journey::waitFor([&] { return released && journey::inputQueueEmpty(); }, 30000));
   QVERIFY(journey::priceSettled());
-  QVERIFY(queuedSoFarHandled());
+  QVERIFY(journey::queuedSoFarHandled());
   const qint64 waited = sinceAsked.elapsed();
 
   QVERIFY(!downInWait);
@@ -375,7 +364,7 @@ void TestBlockingWaitsExactJourney::clicksDuringASlowKeyringAreDropped() {
   // Without an answer the keyring's wait ends at its time-out.
   QVERIFY(journey::waitFor(
       [&] { return given.given() && store->waiting.load() == 0 && journey::inputQueueEmpty(); }, 30000));
-  QVERIFY(queuedSoFarHandled());
+  QVERIFY(journey::queuedSoFarHandled());
   QVERIFY(journey::listSettled());
 
   QCOMPARE(m_fake.requests(kSearch).size(), searchesBefore);

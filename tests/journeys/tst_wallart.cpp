@@ -126,21 +126,10 @@ void TestWallArtJourney::keysTypedIntoACalibrationWidthWaitForNoComposition() {
   QVERIFY(confirmArtwork(QStringLiteral("Rooftops of Lyon")));
   QVERIFY(journey::chooseDirectly("Popup_Rooms", QStringLiteral("Studio")));
   QVERIFY(journey::waitFor([&] { return !w().RoomPic.isNull() && w().RoomPic.width() == 3000; }));
-  QVERIFY(journey::clickDirectly("PushButton_ScaleRoom"));
-  QVERIFY(journey::waitFor([] {
-    return journey::shownText("Label_ScaleHelp").startsWith(QStringLiteral("Click on the left edge"));
-  }));
-  QWidget* canvas = journey::control("CanvasRoom");
-  QVERIFY(canvas);
-  const int y = canvas->height() / 2;
-  const int left = canvas->width() / 2 - 225;
   // An object 450 px across: its first typed digit, 1 cm, makes the artwork
   // many times the photo's size.
-  QVERIFY(journey::clickDirectly(canvas, QPoint(left, y)));
-  QVERIFY(journey::clickDirectly(canvas, QPoint(left + 450, y)));
-  QVERIFY(journey::waitFor([] {
-    return journey::shownText("Label_ScaleHelp") == QStringLiteral("Now enter the width of the object");
-  }));
+  QVERIFY(journey::measureOnTheRoomDirectly(450));
+  QCOMPARE(journey::shownText("Label_ScaleHelp"), QStringLiteral("Now enter the width of the object"));
   // The program puts the keyboard into the field; the price comes meanwhile.
   QVERIFY(journey::waitFor([] { return journey::focus() == journey::control("TextField_SizeRef"); }));
   QVERIFY(journey::waitFor([] { return !journey::shownText("Label_calculatedPrice").isEmpty(); }));

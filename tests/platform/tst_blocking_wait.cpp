@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QGesture>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -29,12 +31,20 @@ class TestBlockingWait : public QObject {
   int m_returns = 0;
 
   QWindow* window() { return m_window.windowHandle(); }
+  // What was kept has come by the time a key posted after it is delivered.
+  static void allKeptDelivered() {
+    QLineEdit probe;
+    QCoreApplication::postEvent(&probe, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    QTRY_COMPARE(probe.text(), QStringLiteral("x"));
+  }
   QPoint buttonCentre() { return centreOf(m_button); }
   QPoint centreOf(QWidget* w) { return w->mapTo(&m_window, w->rect().center()); }
   void clickOn(QWidget* w) { QTest::mouseClick(window(), Qt::LeftButton, Qt::NoModifier, centreOf(w)); }
 
   // Input as a comma-separated list: "click", "type:<text>", "backspace",
-  // "return", "ctrl:<letter>".
+  // "return", "ctrl:<letter>", "tab", "shift", what an input method
+  // composed ("preedit:<text>", "commit:<text>"), "gesture" (a pinch Qt
+  // recognised on a touchpad).
   void give(const QString& steps) {
     for (const QString& step : steps.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
       if (step == QLatin1String("click")) {
@@ -51,6 +61,16 @@ class TestBlockingWait : public QObject {
         QTest::keyClick(window(), Qt::Key_Tab);
       } else if (step == QLatin1String("shift")) {
         QTest::keyClick(window(), Qt::Key_Shift);
+      } else if (step.startsWith(QLatin1String("preedit:")) || step.startsWith(QLatin1String("commit:"))) {
+        // Qt's input method hands it straight to the control with the keyboard.
+        const bool commit = step.startsWith(QLatin1String("commit:"));
+        QInputMethodEvent composed(commit ? QString() : step.mid(8), {});
+        if (commit) composed.setCommitString(step.mid(7));
+        QCoreApplication::sendEvent(QGuiApplication::focusObject(), &composed);
+      } else if (step == QLatin1String("gesture")) {
+        QPinchGesture pinch;
+        QGestureEvent gesture({&pinch});
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &gesture);
       }
     }
   }
@@ -67,6 +87,7 @@ class TestBlockingWait : public QObject {
     m_slider = new QSlider(Qt::Horizontal);
     m_slider->setRange(0, 100);
     m_slider->setValue(50);
+    m_field->grabGesture(Qt::PinchGesture);
     const QList<QWidget*> shown = {m_secret, m_field, m_button, m_greyed, m_next, m_slider};
     for (QWidget* w : shown) layout->addWidget(w);
     connect(m_button, &QPushButton::clicked, this, [this] { ++m_clicks; });
@@ -114,6 +135,13 @@ class TestBlockingWait : public QObject {
     QTest::newRow("a Tab, then digits")     << "tab,type:40"         << "40"    << 0;
     QTest::newRow("a typo put right")       << "type:12,backspace,type:5" << "4015" << 0;
     QTest::newRow("Shift alone")            << "type:1,shift,type:2" << "4012"  << 0;
+    QTest::newRow("composed text")          << "commit:é"            << "40é"   << 0;
+    QTest::newRow("a pre-edit, its word")   << "preedit:か,commit:カ" << "40カ" << 0;
+    QTest::newRow("typed and composed")     << "type:1,commit:é,type:2" << "401é2" << 0;
+    QTest::newRow("a click, composed text") << "click,commit:é"      << "40"    << 1;
+    QTest::newRow("a pre-edit, a click")    << "preedit:か,click,commit:カ" << "40" << 1;
+    QTest::newRow("composed text, Return")  << "commit:é,return"     << "40"    << 0;
+    QTest::newRow("a gesture, then digits") << "gesture,type:5"      << "40"    << 0;
     // clang-format on
   }
   void inputDuringAWait() {
@@ -135,10 +163,25 @@ class TestBlockingWait : public QObject {
     QVERIFY(!QGuiApplication::overrideCursor());
     // Typed text comes once the wait is over; nothing else ever does.
     QTRY_COMPARE(m_field->text(), fieldAfter);
-    QCoreApplication::processEvents();
+    allKeptDelivered();
+    QCOMPARE(m_field->text(), fieldAfter);
     QCOMPARE(m_clicks, 0);
     QCOMPARE(m_returns, 0);
     QVERIFY(m_field->hasFocus());
+  }
+
+  // Kept text goes to its field only while the field has the keyboard: the
+  // program moving the keyboard on as the wait ends drops it, there and in
+  // the field that has the keyboard now.
+  void keptTextIsDroppedOnceTheKeyboardIsElsewhere() {
+    {
+      BlockingWait wait;
+      give(QStringLiteral("type:12,commit:é"));
+    }
+    m_next->setFocus();
+    allKeptDelivered();
+    QCOMPARE(m_field->text(), QStringLiteral("40"));
+    QCOMPARE(m_next->text(), QString());
   }
 
   // A press taken before the wait gets its release: the button or slider is
@@ -264,30 +307,53 @@ class TestBlockingWait : public QObject {
   }
 
   // Typing is kept for the field the person gave the keyboard to, by a
-  // click or a Tab; not for one the program moved it to (its own setFocus,
-  // a control it greyed passing the keyboard on), nor for a password field.
+  // click or a Tab, or a press on it once it has the keyboard; a box that
+  // opened and closed since gives the keyboard back with the choice. Not for
+  // a field the program moved the keyboard to (its own setFocus, a control
+  // it greyed passing the keyboard on), nor for a password field.
   void typingIsKeptOnlyForTheFieldThePersonChose_data() {
     QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("fieldNow");
     QTest::addColumn<QString>("textAfter");
     // clang-format off
-    QTest::newRow("a click in the field")   << "click"   << "field"  << "407";
-    QTest::newRow("a Tab into the field")   << "tab"     << "field"  << "407";
-    QTest::newRow("the program's setFocus") << "program" << "field"  << "40";
-    QTest::newRow("a greyed button")        << "greyed"  << "next"   << "";
-    QTest::newRow("a password field")       << "secret"  << "secret" << "";
+    QTest::newRow("a click in the field")   << "click"   << "type:7"   << "field"  << "407";
+    QTest::newRow("a Tab into the field")   << "tab"     << "type:7"   << "field"  << "407";
+    QTest::newRow("the program's setFocus") << "program" << "type:7"   << "field"  << "40";
+    QTest::newRow("then a press on it")     << "program,press" << "type:7" << "field" << "407";
+    QTest::newRow("a box opened and closed") << "box"    << "type:7"   << "field"  << "407";
+    QTest::newRow("a greyed button")        << "greyed"  << "type:7"   << "next"   << "";
+    QTest::newRow("a password field")       << "secret"  << "type:7"   << "secret" << "";
+    QTest::newRow("composed, the program's setFocus") << "program" << "commit:7" << "field" << "40";
+    QTest::newRow("composed, a greyed button") << "greyed" << "commit:7" << "next" << "";
+    QTest::newRow("composed, a password field") << "secret" << "commit:7" << "secret" << "";
     // clang-format on
   }
   void typingIsKeptOnlyForTheFieldThePersonChose() {
     QFETCH(QString, how);
+    QFETCH(QString, typed);
     QFETCH(QString, fieldNow);
     QFETCH(QString, textAfter);
     if (how == QLatin1String("tab")) {
       clickOn(m_secret);
       QTest::keyClick(window(), Qt::Key_Tab);
-    } else if (how == QLatin1String("program")) {
+    } else if (how.startsWith(QLatin1String("program"))) {
       clickOn(m_button);
       m_field->setFocus();
+      if (how.endsWith(QLatin1String("press"))) clickOn(m_field);
+    } else if (how == QLatin1String("box")) {
+      clickOn(m_button);
+      clickOn(m_field);
+      QDialog box(&m_window);
+      auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+      ok->setDefault(true);
+      box.show();
+      QVERIFY(QTest::qWaitForWindowActive(&box));
+      QTRY_VERIFY(ok->hasFocus());
+      box.close();
+      // The window manager gives the keyboard back to the window.
+      m_window.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&m_window));
     } else if (how == QLatin1String("greyed")) {
       clickOn(m_greyed);
     } else if (how == QLatin1String("secret")) {
@@ -300,12 +366,9 @@ class TestBlockingWait : public QObject {
     field->end(false);
     {
       BlockingWait wait;
-      give(QStringLiteral("type:7"));
+      give(typed);
     }
-    // What was kept has come by the time a key posted after it is delivered.
-    QLineEdit probe;
-    QCoreApplication::postEvent(&probe, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
-    QTRY_COMPARE(probe.text(), QStringLiteral("x"));
+    allKeptDelivered();
     QCOMPARE(field->text(), textAfter);
     QVERIFY(field->hasFocus());
   }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -361,6 +362,19 @@ bool typeArrivingTogetherDirectly(const QString& text) {
   return true;
 }
 
+bool composeDirectly(const QString& preedit, const QString& commit) {
+  if (!keyWindow()) return refuse(QStringLiteral("no window has the keyboard"));
+  QObject* control = QGuiApplication::focusObject();
+  if (!control) return refuse(QStringLiteral("no control has the keyboard"));
+  QList<QInputMethodEvent::Attribute> shown;
+  if (!preedit.isEmpty())
+    shown << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, int(preedit.size()), 1);
+  QInputMethodEvent composed(preedit, shown);
+  composed.setCommitString(commit);
+  QCoreApplication::sendEvent(control, &composed);
+  return true;
+}
+
 bool typeDirectly(const QString& text) {
   QWindow* w = keyWindow();
   if (!w) return refuse(QStringLiteral("no window has the keyboard"));
@@ -432,6 +446,11 @@ bool queueRelease(QWidget* widget, QPoint at) {
   QWindowSystemInterface::handleMouseEvent<Queued>(top->windowHandle(), nextTimestamp(), local,
                                                    top->mapToGlobal(local), Qt::NoButton, Qt::LeftButton,
                                                    QEvent::MouseButtonRelease);
+  return true;
+}
+
+bool queueKeyboardToAnotherProgram() {
+  QWindowSystemInterface::handleWindowActivated<Queued>(nullptr, Qt::ActiveWindowFocusReason);
   return true;
 }
 
@@ -589,6 +608,18 @@ bool priceSettled() {
            return !price.isEmpty() && price != Strings::text(QStringLiteral("Strings.PleaseWait")) &&
                   !w->Timer_FixPVX->isActive() && !w->Timer_Pricing->isActive();
          });
+}
+
+bool measureOnTheRoomDirectly(int pixels) {
+  QWidget* canvas = control(QStringLiteral("CanvasRoom"));
+  const auto helpSays = [](const char* key) {
+    return waitFor([key] { return shownText("Label_ScaleHelp") == Strings::text(QString::fromLatin1(key)); });
+  };
+  if (!canvas || !clickDirectly("PushButton_ScaleRoom") || !helpSays("Strings.ChooseFirst")) return false;
+  const int y = canvas->height() / 2;
+  const int left = (canvas->width() - pixels) / 2;
+  return clickDirectly(canvas, QPoint(left, y)) && clickDirectly(canvas, QPoint(left + pixels, y)) &&
+         helpSays("Strings.ChooseSize");
 }
 
 bool toWallArt() {
@@ -800,6 +831,13 @@ void GapProbe::stop() {
 
 bool inputQueueEmpty() {
   return QWindowSystemInterface::windowSystemEventsQueued() == 0;
+}
+
+bool queuedSoFarHandled() {
+  auto reached = std::make_shared<bool>(false);
+  QMetaObject::invokeMethod(
+      qApp, [reached] { *reached = true; }, Qt::QueuedConnection);
+  return waitFor([reached] { return *reached; });
 }
 
 InputFromOutside::InputFromOutside(std::function<bool()> due, std::function<bool()> give)

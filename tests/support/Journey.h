@@ -144,6 +144,14 @@ bool retypeDirectly(const QString& field, const QString& text);
 // first is handled, so each key's handler finds the later keys waiting.
 bool typeArrivingTogetherDirectly(const QString& text);
 
+// What an input method hands the control that has the keyboard: the text it
+// is composing (shown in the field until committed) and the text it commits
+// (a dead key and its letter, a compose sequence, a word chosen in an IME).
+// Qt's input method sends it straight to the control, not through the
+// window system's queue, so it may be given from a step inside the
+// program's wait as well.
+bool composeDirectly(const QString& preedit, const QString& commit);
+
 // ---- Input that arrives while the program is busy ------------------------------
 // Put in the window system's queue and left there, as input arrives while a
 // handler runs: the program takes it whenever it next takes the person's
@@ -164,6 +172,10 @@ bool queueClose(QWidget* widget);
 // The release of a button pressed with pressDirectly(), at a point of the
 // widget, left in the queue: the press came before the program got busy.
 bool queueRelease(QWidget* widget, QPoint at);
+// A click into a window of another program: the window system takes the
+// keyboard from this program's windows. Any helper that clicks or types
+// gives it back first, as a click into this program's window would.
+bool queueKeyboardToAnotherProgram();
 // One key event put in the window system's queue for where the keyboard
 // is, and nothing handled: it reaches the program when the program next
 // takes input, as a key held down while the program works delivers its
@@ -227,6 +239,9 @@ Window_Edit* openEditDialog();
 bool toWallArt();
 // A price is shown (not "Please wait") and no size check or pricing is due.
 bool priceSettled();
+// Adjust, then a click at each end of an object `pixels` wide across the
+// middle of the room: true once the help line asks for the object's width.
+bool measureOnTheRoomDirectly(int pixels);
 
 // ---- The menu bar ----------------------------------------------------------------
 
@@ -352,6 +367,9 @@ class DueSteps : public QObject {
 // No input waits in the window system's queue: what was queued has been
 // taken by the program (or dropped by it).
 bool inputQueueEmpty();
+// What the program queued for itself so far has been handled: the text a
+// wait kept, among it.
+bool queuedSoFarHandled();
 
 // Runs `give` on a thread of its own as soon as `due` holds: input queued
 // from there reaches the window system's queue even while the window's
