@@ -241,35 +241,29 @@ void TestTypingDuringWaitsJourney::digitsTypedAfterWhatCameBeforeArrive() {
   QVERIFY(journey::retypeDirectly("TextField_RLwidth", QStringLiteral("40")));
   QVERIFY(journey::priceSettled());
   {
-    // The About box is no message box: the answerer would close it.
-    std::optional<journey::ModalAnswers> boxes;
-    if (before != QLatin1String("about")) boxes.emplace();
+    // Opening the File menu takes the keyboard from the width, which arms
+    // its price: the box is answered once that has run beneath it.
+    journey::ModalAnswers boxes;
     if (before == QLatin1String("about")) {
+      boxes.enter();
       MainMenuBar* bar = MainMenuBar::existing();
       QVERIFY(journey::clickDirectly(bar, bar->actionGeometry(bar->FileMenu->menuAction()).center()));
       QVERIFY(journey::waitFor([bar] { return bar->FileMenu->isVisible(); }));
       QVERIFY(journey::clickDirectly(bar->FileMenu, bar->FileMenu->actionGeometry(bar->FileAbout).center()));
-      // Return once the box has the keyboard, as a person answers it.
-      QVERIFY(journey::waitFor([] {
-        const Window_About* about = Window_About::existing();
-        return about && QApplication::focusWidget() == about->PushButton_OK;
-      }));
-      QVERIFY(journey::keyDirectly(Qt::Key_Return));
       QVERIFY(journey::waitFor([] { return !Window_About::existing(); }));
     } else if (before == QLatin1String("delete")) {
-      boxes->escape();
+      boxes.escape();
       QVERIFY(journey::clickDirectly("PushButton_deleteRoom"));
     } else if (before == QLatin1String("login")) {
-      boxes->enter();  // "Log in OK"
+      boxes.enter();  // "Log in OK"
       QVERIFY(journey::toPageDirectly(2));
       QVERIFY(journey::clickDirectly("PushButton_PVXlogin"));
       QVERIFY(journey::waitFor([] { return journey::enabled("PushButton_PVXlogin"); }, 30000));
     } else {
       QVERIFY(journey::toPageDirectly(0));
     }
-    QVERIFY(journey::waitFor(
-        [&] { return (!boxes || boxes->allUsed()) && !QApplication::activeModalWidget(); }, 30000));
-    if (boxes) QVERIFY2(boxes->unexpected.isEmpty(), qPrintable(boxes->unexpected.join('|')));
+    QVERIFY(journey::waitFor([&] { return boxes.allUsed() && !QApplication::activeModalWidget(); }, 30000));
+    QVERIFY2(boxes.unexpected.isEmpty(), qPrintable(boxes.unexpected.join('|')));
   }
   if (before == QLatin1String("login")) QVERIFY(journey::toWallArt());
   if (before == QLatin1String("page")) QVERIFY(journey::toPageDirectly(1));

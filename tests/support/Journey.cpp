@@ -477,10 +477,20 @@ bool listSettled() {
   });
 }
 
-bool nothingElseDue(int waitsHeld) {
+namespace {
+// A timer of the window's that starts work is armed: work that may open a
+// wait of its own. Beneath a wait that blocks the window they start nothing
+// (they wait for its end), so they count only where none is open.
+bool windowWorkDue() {
   W_Main* w = W_Main::existing();
-  return w && BlockingWait::depth() == waitsHeld && !w->Timer_Pricing->isActive() &&
-         !w->Timer_FixPVX->isActive();
+  if (!w || BlockingWait::depth() > 0) return false;
+  return (w->Timer_Pricing && w->Timer_Pricing->isActive()) ||
+         (w->Timer_FixPVX && w->Timer_FixPVX->isActive());
+}
+}  // namespace
+
+bool nothingElseDue(int waitsHeld) {
+  return W_Main::existing() && BlockingWait::depth() == waitsHeld && !windowWorkDue();
 }
 
 // The repeating step a held press keeps going: Qt keeps it to the slider and
@@ -699,16 +709,39 @@ bool ModalAnswers::eventFilter(QObject* watched, QEvent* event) {
     else if (event->type() == QEvent::Hide)
       m_waitsAtShow.remove(box);
   }
+  // The answer given reached the box: a wait open by then would have
+  // dropped it before any filter installed earlier than its own saw it.
+  if (m_answered && m_given && !m_taken && event->spontaneous()) {
+    const bool toBox = watched == m_answered->windowHandle() || watched == m_answered.data();
+    switch (m_given->kind) {
+      case Answer::Kind::Escape:
+      case Answer::Kind::Return:
+        m_taken = toBox && event->type() == QEvent::KeyPress;
+        break;
+      case Answer::Kind::Close:
+        m_taken = toBox && event->type() == QEvent::Close;
+        break;
+      case Answer::Kind::Button:
+        m_taken = toBox && event->type() == QEvent::MouseButtonRelease;
+        break;
+      case Answer::Kind::Act:
+        break;
+    }
+  }
   return false;
 }
 
 QString ModalAnswers::holdingBack() const {
   QWidget* box = QApplication::activeModalWidget();
   if (!box || !box->isVisible()) return {};
-  if (QGuiApplication::focusWindow() != box->windowHandle())
+  // The window has the keyboard once the window system made it active,
+  // and one of its controls once Qt has finished activating it.
+  const QWidget* control = QApplication::focusWidget();
+  if (QGuiApplication::focusWindow() != box->windowHandle() || !control || control->window() != box)
     return QStringLiteral("the box without the keyboard: ") + boxText(box);
   if (BlockingWait::depth() > m_waitsAtShow.value(box, BlockingWait::depth()))
     return QStringLiteral("a wait open beneath the box: ") + boxText(box);
+  if (windowWorkDue()) return QStringLiteral("the window's own work due beneath the box: ") + boxText(box);
   return {};
 }
 
@@ -744,9 +777,19 @@ void ModalAnswers::poll() {
   // A box seen first here came before this answerer: its waits are the
   // ones open now.
   if (!m_waitsAtShow.contains(box)) m_waitsAtShow.insert(box, BlockingWait::depth());
+  // An answer is judged once the program has taken it from the queue.
+  if (box == m_answered && !inputQueueEmpty()) return;
+  if (box == m_answered && m_given && !m_taken) {
+    // Taken from the queue inside a wait that opened after it was given (a
+    // price the timer that gave it ran in): dropped. A person answers again
+    // once the window is idle.
+    if (holdingBack().isEmpty()) give(box, *m_given);
+    return;
+  }
   // A person answers a box once it has the keyboard (a key sent before the
   // window system has made it active goes to the window that still has it)
-  // and once the busy window beneath it is idle again.
+  // and once the busy window beneath it is idle again, with nothing of its
+  // own due that could open a wait before the answer is taken.
   if (!m_answers.empty() && !holdingBack().isEmpty()) return;
   if (box == m_answered) {
     // The last answer should have closed it.
@@ -775,33 +818,44 @@ void ModalAnswers::poll() {
     a.steps(box);
   } else {
     m_acted = nullptr;
-    m_answered = box;
-    QWindow* w = box->windowHandle();
-    switch (a.kind) {
-      case Answer::Kind::Escape:
-        QTest::keyClick(w, Qt::Key_Escape);
-        break;
-      case Answer::Kind::Return:
-        QTest::keyClick(w, Qt::Key_Return);
-        break;
-      case Answer::Kind::Close:
-        QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(w);
-        break;
-      case Answer::Kind::Button: {
-        QAbstractButton* chosen = nullptr;
-        for (QAbstractButton* b : buttonsOf(box))
-          if (plain(b->text()) == a.button) chosen = b;
-        if (chosen)
-          clickDirectly(chosen);
-        else
-          unexpected << QStringLiteral("no button ") + a.button + QStringLiteral(" in: ") + boxText(box);
-        break;
-      }
-      case Answer::Kind::Act:
-        break;
-    }
+    give(box, a);
   }
   m_inHand.remove(box);
+}
+
+void ModalAnswers::give(QWidget* box, const Answer& a) {
+  m_answered = box;
+  m_given = a;
+  m_taken = false;
+  // Queued, as a person's key or click comes: the program takes it when it
+  // takes input. Handed over at once it would land wherever this timer
+  // fires, a field's LostFocus step inside the box's own activation among
+  // them, and close the box under Qt's feet.
+  switch (a.kind) {
+    case Answer::Kind::Escape:
+      queueKey(Qt::Key_Escape);
+      break;
+    case Answer::Kind::Return:
+      queueKey(Qt::Key_Return);
+      break;
+    case Answer::Kind::Close:
+      queueClose(box);
+      break;
+    case Answer::Kind::Button: {
+      QAbstractButton* chosen = nullptr;
+      for (QAbstractButton* b : buttonsOf(box))
+        if (plain(b->text()) == a.button) chosen = b;
+      if (chosen) {
+        queueClick(chosen, chosen->rect().center());
+      } else {
+        unexpected << QStringLiteral("no button ") + a.button + QStringLiteral(" in: ") + boxText(box);
+        m_given.reset();
+      }
+      break;
+    }
+    case Answer::Kind::Act:
+      break;
+  }
 }
 
 // ---- Responsiveness ------------------------------------------------------------------

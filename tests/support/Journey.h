@@ -271,6 +271,8 @@ bool importBatchList(const QString& path);
 // As a person does, it answers a box once the box has the keyboard and the
 // window is not busy beneath it: while a wait opened after the box came up
 // runs (a price asked under it), the window drops the answer, so it waits.
+// The answer is queued as a person's key or click is; one the busy window
+// dropped before the box got it is given again once the window is idle.
 class ModalAnswers : public QObject {
   Q_OBJECT
  public:
@@ -315,12 +317,15 @@ class ModalAnswers : public QObject {
     std::function<void(QWidget*)> steps;
   };
   void poll();
-  void answer(QWidget* box);
+  // Queues the answer's key, click or close for the box.
+  void give(QWidget* box, const Answer& a);
   std::deque<Answer> m_answers;
   QTimer m_timer;
-  QPointer<QWidget> m_answered;  // the box the last closing answer went to
-  QPointer<QWidget> m_acted;     // the box the last act() steps went to
-  QSet<QWidget*> m_inHand;       // boxes being answered right now
+  QPointer<QWidget> m_answered;   // the box the last closing answer went to
+  std::optional<Answer> m_given;  // that answer
+  bool m_taken = false;           // the box got it
+  QPointer<QWidget> m_acted;      // the box the last act() steps went to
+  QSet<QWidget*> m_inHand;        // boxes being answered right now
   // How many waits that block the window were open as each box came up.
   QHash<const QWidget*, int> m_waitsAtShow;
 };
