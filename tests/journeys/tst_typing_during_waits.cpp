@@ -4,7 +4,6 @@
 #include <QTest>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "app/AboutBox.h"
 #include "app/App.h"

@@ -215,7 +215,9 @@ void TestLogin::offlineLoginSendsNothing() {
   QCOMPARE(w().PopupMenu_Publishers->RowCount(), 4);
   QVERIFY(logTexts().isEmpty());
   QVERIFY(m_fake.requests("/core/apikey").isEmpty());
-  QCOMPARE(m_fake.requests(FakeService::probePath()).size(), 1);
+  // The probe gave up on the silent page; on a busy machine the fake's own
+  // thread may read the request it was sent only after that.
+  QTRY_COMPARE(m_fake.requests(FakeService::probePath()).size(), 1);
 }
 
 void TestLogin::businessLabels_data() {
