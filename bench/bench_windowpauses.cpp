@@ -8,8 +8,9 @@
 // Return, for an upload of a 24-MP photo, a room import of one and a batch
 // import of 1,000 rows of them: from the dialog's answer to the handler's
 // end, the first and the longest time a 1 ms timer could not run, beside a
-// handler that only asks the dialog, pressed just before each in the same
-// run: the goal holds for what the handler adds to that pause, which is the
+// handler that only asks the dialog, pressed just before each, and the
+// window left idle as long as the handler ran, just after: the goal holds
+// for what the handler adds to the larger of those pauses, which are the
 // dialog's own closing and what a busy machine takes from any handler.
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -437,33 +438,51 @@ void BM_AfterFileChosen(benchmark::State& state, Chosen what) {
   std::unique_ptr<Dialogs> before = Dialogs::install(std::move(dialogs));
   // One press of the button and its dialog's answer: the first turn of the
   // loop after the answer and the longest pause; nothing when it never ended.
-  auto pressed = [&](QAbstractButton* b) -> std::optional<std::pair<qint64, qint64>> {
+  struct Figures {
+    qint64 first, longest, took;
+  };
+  auto pressed = [&](QAbstractButton* b) -> std::optional<Figures> {
     *answers = {answer};
     answered.invalidate();
     AfterAnswer after(answered);
     bool done = false;
+    qint64 took = 0;
     QTimer::singleShot(0, b, [&] {
       b->click();
+      took = answered.isValid() ? answered.elapsed() : 0;
       done = true;
     });
     if (!runUntil([&] { return done; }, 300000)) return std::nullopt;
     after.stop();
-    return std::make_pair(after.first, after.longest);
+    return Figures{after.first, after.longest, took};
   };
-  // Before each press the handler that only asks, in the same moment of the
-  // run: the dialog's own closing and what the machine takes from the window
-  // then, which the handler's pause is judged beyond.
+  // The longest pause of the window's loop left idle this long: what the
+  // machine itself takes from the window over a handler's whole run.
+  auto idleFor = [](qint64 ms) {
+    QElapsedTimer since;
+    since.start();
+    AfterAnswer idle(since);
+    runUntil([&] { return since.elapsed() >= ms; }, int(ms) + 60000);
+    idle.stop();
+    return idle.longest;
+  };
+  // Around each press, in the same moment of the run: before it the handler
+  // that only asks (the dialog's own closing), after it the window left idle
+  // as long as the handler ran (what a busy machine takes from any handler
+  // that lasts that long). The handler's pause is judged beyond the larger.
   std::vector<qint64> firsts, longests, baselines;
   for (auto _ : state) {
+    qint64 asked = 0;
     if (what != Chosen::Nothing) {
       const auto baseline = pressed(&asksOnly);
       if (!baseline) break;
-      baselines.push_back(baseline->second);
+      asked = baseline->longest;
     }
     const auto figures = pressed(button);
     if (!figures) break;
     firsts.push_back(figures->first);
-    longests.push_back(figures->second);
+    longests.push_back(figures->longest);
+    if (what != Chosen::Nothing) baselines.push_back(std::max(asked, idleFor(figures->took)));
     if (what == Chosen::RoomImport) {
       w.Popup_Rooms->SetSelectedRowIndex(w.Popup_Rooms->findText(QStringLiteral("Hallway")));
       runUntil([&w] { return w.RoomPic.width() == 1600 && !w.Timer_FixPVX->isActive(); });
@@ -502,9 +521,8 @@ void BM_AfterFileChosen(benchmark::State& state, Chosen what) {
     std::printf(" (goal < 50 ms: %s)", worst < 50 ? "met" : "MISSED");
   else
     std::printf(
-        "; beside the handler that only asks, pressed just before each: %s; added to the worst %lld ms "
-        "(goal: "
-        "added < 50 ms: %s)",
+        "; beside the handler that only asks pressed just before each, or the window left idle as long just "
+        "after: %s; added to the worst %lld ms (goal: added < 50 ms: %s)",
         qPrintable(spread(baselines)), static_cast<long long>(worst), worst < 50 ? "met" : "MISSED");
   std::printf("; in turn %s\n", qPrintable(each.join(QStringLiteral(", "))));
   std::fflush(stdout);
