@@ -23,6 +23,13 @@ using fakeservice::Fault;
 // An answer that trickles for longer than the idle time-out.
 const QByteArray kSlowBody = "123456789012345678901234567890";
 
+// A table of one row per kind of wait: kept responsive, and blocking.
+static void bothKindsOfWait() {
+  QTest::addColumn<bool>("responsive");
+  QTest::newRow("kept responsive") << true;
+  QTest::newRow("blocking") << false;
+}
+
 class TestHttp : public QObject {
   Q_OBJECT
 
@@ -230,11 +237,7 @@ class TestHttp : public QObject {
 
   // Both kinds of wait let the window's timers run: a blocking one drops
   // the person's input, not the rest.
-  void timersRunWhileAnExchangeWaits_data() {
-    QTest::addColumn<bool>("responsive");
-    QTest::newRow("kept responsive") << true;
-    QTest::newRow("blocking") << false;
-  }
+  void timersRunWhileAnExchangeWaits_data() { bothKindsOfWait(); }
   void timersRunWhileAnExchangeWaits() {
     QFETCH(bool, responsive);
     m_fake.setFault(QStringLiteral("/test/wait"), Fault::silence());
@@ -358,11 +361,7 @@ class TestHttp : public QObject {
 
   // The progress handler runs on the caller's thread, with numbers that
   // end at the whole body, whichever kind of wait.
-  void progressHandlerRunsOnTheCallersThread_data() {
-    QTest::addColumn<bool>("responsive");
-    QTest::newRow("kept responsive") << true;
-    QTest::newRow("blocking") << false;
-  }
+  void progressHandlerRunsOnTheCallersThread_data() { bothKindsOfWait(); }
   void progressHandlerRunsOnTheCallersThread() {
     QFETCH(bool, responsive);
     const QString path = QStringLiteral("/test/sink");
@@ -631,11 +630,7 @@ class TestHttp : public QObject {
   // A body source whose read fails ends the exchange there, kept responsive
   // or not, instead of ending the body short and leaving the far side to
   // wait for the rest it was promised.
-  void aFailedReadEndsTheExchange_data() {
-    QTest::addColumn<bool>("responsive");
-    QTest::newRow("kept responsive") << true;
-    QTest::newRow("blocking") << false;
-  }
+  void aFailedReadEndsTheExchange_data() { bothKindsOfWait(); }
   void aFailedReadEndsTheExchange() {
     QFETCH(bool, responsive);
     m_fake.setAnswer(QStringLiteral("/test/sink"), 200, "ok");
